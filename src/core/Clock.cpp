@@ -1,0 +1,69 @@
+#include "Clock.h"
+
+#include <mutex>
+
+namespace {
+std::mutex g_mutex;
+std::optional<QDateTime> g_fixedNow;
+std::optional<QTimeZone> g_zone;
+} // namespace
+
+QDateTime Clock::now()
+{
+    {
+        std::lock_guard lock(g_mutex);
+        if (g_fixedNow)
+            return *g_fixedNow;
+    }
+    return QDateTime::currentDateTimeUtc();
+}
+
+QTimeZone Clock::timeZone()
+{
+    std::lock_guard lock(g_mutex);
+    return g_zone ? *g_zone : QTimeZone::systemTimeZone();
+}
+
+QDateTime Clock::localNow()
+{
+    return now().toTimeZone(timeZone());
+}
+
+QDate Clock::today()
+{
+    return localNow().date();
+}
+
+QDateTime Clock::startOfToday()
+{
+    return today().startOfDay(timeZone());
+}
+
+QDateTime Clock::startOfDay(const QDateTime &instant)
+{
+    return localDate(instant).startOfDay(timeZone());
+}
+
+QDate Clock::localDate(const QDateTime &instant)
+{
+    return instant.toTimeZone(timeZone()).date();
+}
+
+void Clock::setNow(std::optional<QDateTime> fixed)
+{
+    std::lock_guard lock(g_mutex);
+    g_fixedNow = fixed ? std::optional<QDateTime>(fixed->toUTC()) : std::nullopt;
+}
+
+void Clock::advance(qint64 seconds)
+{
+    std::lock_guard lock(g_mutex);
+    if (g_fixedNow)
+        g_fixedNow = g_fixedNow->addSecs(seconds);
+}
+
+void Clock::setTimeZone(std::optional<QTimeZone> zone)
+{
+    std::lock_guard lock(g_mutex);
+    g_zone = zone;
+}

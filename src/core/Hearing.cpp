@@ -1,0 +1,34 @@
+#include "Hearing.h"
+
+#include "TextEquality.h"
+
+#include <QHash>
+
+Hearing Hearing::create(const QDateTime &date, bool hasTime)
+{
+    Hearing h;
+    h.id = QUuid::createUuid();
+    h.date = date;
+    h.hasTime = hasTime;
+    return h;
+}
+
+bool operator==(const Hearing &a, const Hearing &b)
+{
+    using TextEquality::same;
+    return a.id == b.id && a.date == b.date && a.hasTime == b.hasTime && same(a.room, b.room) &&
+           same(a.kind, b.kind) && a.postponed == b.postponed && same(a.note, b.note);
+}
+
+size_t qHash(const Hearing &h, size_t seed)
+{
+    using TextEquality::hash;
+    QtPrivate::QHashCombine combine;
+    seed = combine(seed, h.id);
+    seed = combine(seed, h.date.toMSecsSinceEpoch());
+    seed = combine(seed, h.hasTime);
+    seed = hash(h.room, seed);
+    seed = hash(h.kind, seed);
+    seed = combine(seed, h.postponed);
+    return hash(h.note, seed);
+}

@@ -1,0 +1,151 @@
+#include "Settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+
+#ifndef PELLANOR_GROUP_ID
+#define PELLANOR_GROUP_ID "pellanor.group"
+#endif
+
+namespace {
+std::array<qint64, 4> fileStamp(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {-1, -1, -1, -1};
+    return {static_cast<qint64>(st.st_ino), static_cast<qint64>(st.st_size), static_cast<qint64>(st.st_mtim.tv_sec),
+            static_cast<qint64>(st.st_mtim.tv_nsec)};
+}
+} // namespace
+
+Settings::Settings(QString filePath) : m_path(std::move(filePath)) {}
+
+Settings &Settings::group()
+{
+    static Settings s(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                      QStringLiteral("/" PELLANOR_GROUP_ID "/group.json"));
+    return s;
+}
+
+Settings &Settings::app()
+{
+    static Settings s(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                      QStringLiteral("/Velmora/settings.json"));
+    return s;
+}
+
+void Settings::refreshLocked() const
+{
+    const auto stamp = fileStamp(m_path);
+    if (m_loaded && stamp == m_stamp)
+        return;
+    m_loaded = true;
+    m_stamp = stamp;
+    m_values = {};
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    // A damaged file reads as empty settings; it is replaced by the next write.
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+    if (doc.isObject())
+        m_values = doc.object();
+}
+
+bool Settings::saveLocked()
+{
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile f(m_path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
+    if (!f.commit())
+        return false;
+    m_stamp = fileStamp(m_path);
+    return true;
+}
+
+QJsonValue Settings::value(const QString &key) const
+{
+    QMutexLocker lock(&m_mutex);
+    refreshLocked();
+    return m_values.value(key);
+}
+
+bool Settings::contains(const QString &key) const
+{
+    QMutexLocker lock(&m_mutex);
+    refreshLocked();
+    return m_values.contains(key);
+}
+
+QString Settings::string(const QString &key, const QString &fallback) const
+{
+    const QJsonValue v = value(key);
+    return v.isString() ? v.toString() : fallback;
+}
+
+std::optional<double> Settings::number(const QString &key) const
+{
+    const QJsonValue v = value(key);
+    return v.isDouble() ? std::optional<double>(v.toDouble()) : std::nullopt;
+}
+
+bool Settings::flag(const QString &key, bool fallback) const
+{
+    const QJsonValue v = value(key);
+    return v.isBool() ? v.toBool() : fallback;
+}
+
+QStringList Settings::stringList(const QString &key) const
+{
+    QStringList out;
+    const QJsonValue v = value(key);
+    if (!v.isArray())
+        return out;
+    for (const QJsonValue &e : v.toArray())
+        if (e.isString())
+            out.append(e.toString());
+    return out;
+}
+
+QJsonObject Settings::object(const QString &key) const
+{
+    return value(key).toObject();
+}
+
+QStringList Settings::keys() const
+{
+    QMutexLocker lock(&m_mutex);
+    refreshLocked();
+    return m_values.keys();
+}
+
+bool Settings::setValue(const QString &key, const QJsonValue &v)
+{
+    QMutexLocker lock(&m_mutex);
+    refreshLocked(); // keep what another process wrote meanwhile
+    m_values.insert(key, v);
+    return saveLocked();
+}
+
+bool Settings::remove(const QString &key)
+{
+    QMutexLocker lock(&m_mutex);
+    refreshLocked();
+    if (!m_values.contains(key))
+        return true;
+    m_values.remove(key);
+    return saveLocked();
+}
+
+void Settings::reload()
+{
+    QMutexLocker lock(&m_mutex);
+    m_loaded = false;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QStringList>
+#include <array>
+#include <optional>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QMutex>
+#include <QString>
+
+// A settings domain: one JSON object in one file, written atomically on every change and read again whenever
+// the file changed on disk, so the application and the widget host see each other's writes at once. Keys are
+// kept exactly as given (they may hold URLs, ":" and "|").
+//
+// Two domains exist: group() is shared with the widget host, app() belongs to the application alone.
+class Settings
+{
+public:
+    explicit Settings(QString filePath);
+
+    static Settings &group();
+    static Settings &app();
+
+    QString filePath() const { return m_path; }
+
+    QJsonValue value(const QString &key) const;
+    bool contains(const QString &key) const;
+    QString string(const QString &key, const QString &fallback = {}) const;
+    std::optional<double> number(const QString &key) const;
+    bool flag(const QString &key, bool fallback = false) const;
+    QStringList stringList(const QString &key) const;
+    QJsonObject object(const QString &key) const;
+    QStringList keys() const;
+
+    // Each returns false when the file could not be written; the value is kept in memory all the same.
+    bool setValue(const QString &key, const QJsonValue &value);
+    bool remove(const QString &key);
+
+    // Forgets the cached copy (tests point HOME elsewhere between cases).
+    void reload();
+
+private:
+    void refreshLocked() const;
+    bool saveLocked();
+
+    QString m_path;
+    mutable QMutex m_mutex;
+    mutable QJsonObject m_values;
+    // Atomic writes replace the file, so its inode changes with every write, even within one clock tick.
+    mutable std::array<qint64, 4> m_stamp{}; // inode, size, mtime seconds, mtime nanoseconds
+    mutable bool m_loaded = false;
+};

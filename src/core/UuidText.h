@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringView>
+#include <QUuid>
+#include <optional>
+
+// UUIDs as text: written as 36 upper-case hexadecimal characters in 8-4-4-4-12 groups, read in either case.
+// No braces, no other lengths.
+namespace UuidText {
+QByteArray format(const QUuid &id);
+QString toString(const QUuid &id);
+std::optional<QUuid> parse(QStringView text);
+} // namespace UuidText

@@ -1,0 +1,10 @@
+#include "CaseParser.h"
+
+namespace CaseParser {
+
+QString caseNumber(const QString &)
+{
+    return {};
+}
+
+} // namespace CaseParser

@@ -184,26 +184,32 @@ void JsonWriter::value(const QJsonValue &v)
 void JsonWriter::appendEscaped(QStringView text)
 {
     static const char hex[] = "0123456789abcdef";
+    // Worst case: six bytes per UTF-16 unit ("\u001f"); write through a raw pointer, then trim.
+    const qsizetype start = m_out.size();
+    if (m_out.capacity() < start + text.size() * 6)
+        m_out.reserve(std::max(m_out.capacity() * 2, start + text.size() * 6));
+    m_out.resize(start + text.size() * 6);
+    char *o = m_out.data() + start;
     const char16_t *p = text.utf16();
     const char16_t *end = p + text.size();
     while (p < end) {
         char32_t c = *p++;
         if (c < 0x80) {
             switch (c) {
-            case '"': m_out.append("\\\"", 2); break;
-            case '\\': m_out.append("\\\\", 2); break;
-            case '/': m_out.append("\\/", 2); break;
-            case '\n': m_out.append("\\n", 2); break;
-            case '\r': m_out.append("\\r", 2); break;
-            case '\t': m_out.append("\\t", 2); break;
-            case '\b': m_out.append("\\b", 2); break;
-            case '\f': m_out.append("\\f", 2); break;
+            case '"': *o++ = '\\'; *o++ = '"'; break;
+            case '\\': *o++ = '\\'; *o++ = '\\'; break;
+            case '/': *o++ = '\\'; *o++ = '/'; break;
+            case '\n': *o++ = '\\'; *o++ = 'n'; break;
+            case '\r': *o++ = '\\'; *o++ = 'r'; break;
+            case '\t': *o++ = '\\'; *o++ = 't'; break;
+            case '\b': *o++ = '\\'; *o++ = 'b'; break;
+            case '\f': *o++ = '\\'; *o++ = 'f'; break;
             default:
                 if (c < 0x20) {
-                    const char esc[6] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-                    m_out.append(esc, 6);
+                    *o++ = '\\'; *o++ = 'u'; *o++ = '0'; *o++ = '0';
+                    *o++ = hex[c >> 4]; *o++ = hex[c & 15];
                 } else {
-                    m_out.append(static_cast<char>(c));
+                    *o++ = static_cast<char>(c);
                 }
             }
             continue;
@@ -212,24 +218,19 @@ void JsonWriter::appendEscaped(QStringView text)
             c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
         else if (c >= 0xD800 && c <= 0xDFFF)
             c = 0xFFFD; // a lone surrogate cannot be written as UTF-8
-        char buf[4];
-        int n;
         if (c < 0x800) {
-            buf[0] = static_cast<char>(0xC0 | (c >> 6));
-            buf[1] = static_cast<char>(0x80 | (c & 0x3F));
-            n = 2;
+            *o++ = static_cast<char>(0xC0 | (c >> 6));
+            *o++ = static_cast<char>(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            buf[0] = static_cast<char>(0xE0 | (c >> 12));
-            buf[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            buf[2] = static_cast<char>(0x80 | (c & 0x3F));
-            n = 3;
+            *o++ = static_cast<char>(0xE0 | (c >> 12));
+            *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            buf[0] = static_cast<char>(0xF0 | (c >> 18));
-            buf[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            buf[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            buf[3] = static_cast<char>(0x80 | (c & 0x3F));
-            n = 4;
+            *o++ = static_cast<char>(0xF0 | (c >> 18));
+            *o++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *o++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *o++ = static_cast<char>(0x80 | (c & 0x3F));
         }
-        m_out.append(buf, n);
     }
+    m_out.resize(o - m_out.constData());
 }

@@ -2,6 +2,19 @@
 
 #include <QString>
 
+namespace {
+inline int hexValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+} // namespace
+
 namespace UuidText {
 
 QByteArray format(const QUuid &id)
@@ -18,19 +31,22 @@ std::optional<QUuid> parse(QStringView s)
 {
     if (s.size() != 36)
         return std::nullopt;
-    for (qsizetype i = 0; i < 36; ++i) {
-        const char16_t c = s[i].unicode();
+    uchar bytes[16];
+    int n = 0;
+    for (qsizetype i = 0; i < 36;) {
         if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (c != u'-')
+            if (s[i] != u'-')
                 return std::nullopt;
-        } else if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) {
-            return std::nullopt;
+            ++i;
+            continue;
         }
+        const int hi = hexValue(s[i].unicode()), lo = hexValue(s[i + 1].unicode());
+        if (hi < 0 || lo < 0)
+            return std::nullopt;
+        bytes[n++] = static_cast<uchar>(hi << 4 | lo);
+        i += 2;
     }
-    const QUuid id = QUuid::fromString(s);
-    if (id.isNull() && s != u"00000000-0000-0000-0000-000000000000")
-        return std::nullopt;
-    return id;
+    return QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char *>(bytes), 16));
 }
 
 } // namespace UuidText

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// File access shared by the stores: whole-file reads that tell "missing" from "there but unreadable", atomic
+// replacement, and keeping a damaged file aside so that a save never silently writes over it.
+namespace FileStore {
+
+enum class ReadState { ok, missing, unreadable };
+
+struct ReadResult
+{
+    ReadState state = ReadState::missing;
+    QByteArray data;
+};
+
+// The file `name` directly in the storage root.
+QString pathInRoot(const QString &name);
+
+ReadResult read(const QString &path);
+
+// Writes aside, then replaces `path`; on failure the old file stays whole. `error` gets the reason.
+bool writeAtomically(const QString &path, const QByteArray &data, QString *error = nullptr);
+
+// Moves `path` to a free name beside it ("cases.json.unreadable-20250301-091500"); returns that name (without
+// folder), or nothing when the move failed. A file that has gone meanwhile needs no keeping: the result is then
+// an empty text.
+std::optional<QString> setAside(const QString &path);
+
+// Called before a store writes its file. When `keepAside` is set (the file was there but could not be read or
+// decoded), moves the file aside first and tells the user through `tell`; returns false when that failed, and
+// then the store must not write. Clears `keepAside` once the file is safe.
+bool clearForWrite(const QString &path, bool &keepAside, const std::function<void(const QString &)> &tell);
+QString keptAsideMessage(const QString &asideName);
+
+// Whether the caller runs on the application's main thread (where stores and toasts live).
+bool onMainThread();
+
+} // namespace FileStore

@@ -1,0 +1,253 @@
+#include "TaskStore.h"
+
+#include "Clock.h"
+#include "FileStore.h"
+#include "IsoDate.h"
+#include "RecordCoder.h"
+#include "WidgetReload.h"
+
+#include <QSet>
+#include <QTimer>
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+const QString TaskStore::defaultFile = u"tasks.json"_s;
+
+TaskStore::TaskStore(const QString &file, QObject *parent) : TaskStore(file, NoBackupCheck{}, parent)
+{
+    if (m_file == defaultFile)
+        autoBackupIfNeeded();
+}
+
+TaskStore::TaskStore(const QString &file, NoBackupCheck, QObject *parent) : QObject(parent), m_file(file)
+{
+    load();
+}
+
+TaskStore &TaskStore::shared()
+{
+    // Published before its backup check runs: the check may ask the local workspace for its cases, and that
+    // workspace uses this very store.
+    static TaskStore *store = nullptr;
+    if (!store) {
+        store = new TaskStore(defaultFile, NoBackupCheck{});
+        store->autoBackupIfNeeded();
+    }
+    return *store;
+}
+
+QList<MatrixTask> TaskStore::sample()
+{
+    const QDateTime today = Clock::startOfToday();
+    const struct
+    {
+        const char16_t *title;
+        Quadrant quadrant;
+        qint64 dueSeconds; // after the start of today; negative: no due date
+    } seeds[] = {
+        {u"Подготовить иск в суд", Quadrant::doNow, 43200},
+        {u"Ответить клиенту по контракту", Quadrant::doNow, 50400},
+        {u"Решить вопрос с перевозчиком", Quadrant::doNow, 64800},
+        {u"Проверить документы по делу", Quadrant::doNow, -1},
+        {u"Стратегия по делу клиента", Quadrant::plan, -1},
+        {u"Обучение / английский", Quadrant::plan, -1},
+        {u"Подготовка справок / выписок", Quadrant::delegate, -1},
+        {u"Соцсети и новости", Quadrant::drop, -1},
+    };
+    QList<MatrixTask> tasks;
+    for (const auto &s : seeds) {
+        std::optional<QDateTime> due;
+        if (s.dueSeconds >= 0)
+            due = today.addSecs(s.dueSeconds);
+        tasks.append(MatrixTask::create(QString::fromUtf16(s.title), s.quadrant, due));
+    }
+    return tasks;
+}
+
+QString TaskStore::filePath() const
+{
+    return FileStore::pathInRoot(m_file);
+}
+
+void TaskStore::load()
+{
+    m_loading = true;
+    const FileStore::ReadResult read = FileStore::read(filePath());
+    switch (read.state) {
+    case FileStore::ReadState::ok:
+        if (auto tasks = RecordCoder::decodeTasks(read.data))
+            assign(std::move(*tasks));
+        else
+            m_keepAside = true;
+        break;
+    case FileStore::ReadState::unreadable:
+        m_keepAside = true;
+        break;
+    case FileStore::ReadState::missing:
+        if (m_file == defaultFile) {
+            assign(sample()); // reaches the disk with the first change only
+        } else {
+            // A new profile starts with a saved copy of the local tasks.
+            const FileStore::ReadResult local = FileStore::read(FileStore::pathInRoot(defaultFile));
+            QList<MatrixTask> tasks;
+            if (local.state == FileStore::ReadState::ok)
+                tasks = RecordCoder::decodeTasks(local.data).value_or(QList<MatrixTask>());
+            assign(std::move(tasks));
+            save();
+        }
+        break;
+    }
+    m_loading = false;
+}
+
+void TaskStore::assign(QList<MatrixTask> tasks)
+{
+    m_tasks = std::move(tasks);
+    Q_EMIT tasksChanged();
+}
+
+void TaskStore::setTasks(QList<MatrixTask> tasks)
+{
+    const QList<MatrixTask> before = m_tasks;
+    assign(std::move(tasks));
+    if (m_loading)
+        return;
+    stamp(before);
+    save();
+    if (m_onChange)
+        m_onChange();
+}
+
+void TaskStore::stamp(const QList<MatrixTask> &before)
+{
+    QHash<QUuid, qsizetype> previous;
+    previous.reserve(before.size());
+    for (qsizetype i = 0; i < before.size(); ++i)
+        if (!previous.contains(before.at(i).id))
+            previous.insert(before.at(i).id, i);
+
+    const QDateTime now = IsoDate::floorToSecond(Clock::now());
+    m_loading = true;
+    QList<MatrixTask> list = m_tasks;
+    bool changed = false;
+    for (MatrixTask &t : list) {
+        const auto it = previous.constFind(t.id);
+        if (it == previous.constEnd() || before.at(*it) != t) {
+            t.updated = now;
+            changed = true;
+        }
+    }
+    if (changed)
+        assign(std::move(list));
+    m_loading = false;
+
+    if (m_file == defaultFile)
+        return; // the local database has no server to tell about deletions
+    QSet<QUuid> present;
+    present.reserve(m_tasks.size());
+    for (const MatrixTask &t : std::as_const(m_tasks))
+        present.insert(t.id);
+    for (const MatrixTask &t : before)
+        if (!present.contains(t.id))
+            m_deleted.insert(t.id, now);
+}
+
+void TaskStore::save()
+{
+    if (FileStore::clearForWrite(filePath(), m_keepAside, [this](const QString &message) { show(message); }))
+        FileStore::writeAtomically(filePath(), RecordCoder::encodeTasks(m_tasks));
+    WidgetReload::request();
+}
+
+void TaskStore::replaceQuietly(QList<MatrixTask> tasks)
+{
+    m_loading = true;
+    assign(std::move(tasks));
+    m_loading = false;
+    save();
+}
+
+QList<MatrixTask> TaskStore::items(Quadrant q) const
+{
+    QList<MatrixTask> out;
+    for (const MatrixTask &t : m_tasks)
+        if (t.quadrant == q)
+            out.append(t);
+    std::stable_sort(out.begin(), out.end(), [](const MatrixTask &a, const MatrixTask &b) {
+        if (a.done != b.done)
+            return !a.done;
+        if (!a.due || !b.due)
+            return a.due.has_value() && !b.due.has_value();
+        return *a.due < *b.due;
+    });
+    return out;
+}
+
+void TaskStore::move(const QUuid &id, Quadrant q)
+{
+    QList<MatrixTask> list = m_tasks;
+    const auto it = std::find_if(list.begin(), list.end(), [&](const MatrixTask &t) { return t.id == id; });
+    if (it == list.end())
+        return;
+    it->quadrant = q;
+    setTasks(std::move(list));
+}
+
+void TaskStore::toggle(const QUuid &id)
+{
+    QList<MatrixTask> list = m_tasks;
+    const auto it = std::find_if(list.begin(), list.end(), [&](const MatrixTask &t) { return t.id == id; });
+    if (it == list.end())
+        return;
+    it->done = !it->done;
+    setTasks(std::move(list));
+}
+
+void TaskStore::remove(const QUuid &id)
+{
+    QList<MatrixTask> list = m_tasks;
+    list.removeIf([&](const MatrixTask &t) { return t.id == id; });
+    setTasks(std::move(list));
+}
+
+void TaskStore::add(MatrixTask task)
+{
+    QList<MatrixTask> list = m_tasks;
+    list.append(std::move(task));
+    setTasks(std::move(list));
+}
+
+void TaskStore::clearDone()
+{
+    QList<MatrixTask> list = m_tasks;
+    list.removeIf([](const MatrixTask &t) { return t.done; });
+    setTasks(std::move(list));
+}
+
+void TaskStore::show(const QString &message)
+{
+    TaskStore *target = m_file == defaultFile ? this : &shared();
+    // Always through the target's event loop: callers may be in the middle of a change, or on another thread.
+    QMetaObject::invokeMethod(
+        target,
+        [target, message] {
+            target->setToast(message);
+            QTimer::singleShot(toastLifetimeMs, target, [target, message] { target->expireToast(message); });
+        },
+        Qt::QueuedConnection);
+}
+
+void TaskStore::expireToast(const QString &message)
+{
+    if (m_toast == message)
+        setToast(QString());
+}
+
+void TaskStore::setToast(const QString &message)
+{
+    if (m_toast == message)
+        return;
+    m_toast = message;
+    Q_EMIT toastChanged();
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "CourtCase.h"
+#include "MatrixTask.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+#include <functional>
+#include <optional>
+
+// The task list of one workspace, kept in one file of the storage root: "tasks.json" for the local database
+// (the process-wide shared() store), a per-profile file otherwise. Every change outside loading stamps the new
+// and changed tasks, records tombstones (profile stores only), writes the file at once, asks the widgets to
+// reload and calls the change callback.
+//
+// The shared() store also carries the application-wide toast, and the stores make and restore backups and
+// write the tasks CSV (TaskStoreBackups.cpp).
+class TaskStore : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString toast READ toast NOTIFY toastChanged)
+public:
+    using ChangeCallback = std::function<void()>;
+
+    static const QString defaultFile; // "tasks.json"
+    static constexpr int toastLifetimeMs = 3000;
+    static constexpr int backupsKept = 30;
+
+    // Loads `file`; a store on "tasks.json" then makes the daily backup when one is due.
+    explicit TaskStore(const QString &file, QObject *parent = nullptr);
+
+    // The local database's store. Created on first use, on the main thread.
+    static TaskStore &shared();
+    // The eight tasks of a first run, built anew on every call.
+    static QList<MatrixTask> sample();
+
+    const QList<MatrixTask> &tasks() const { return m_tasks; }
+    void setTasks(QList<MatrixTask> tasks);
+    bool isLoading() const { return m_loading; }
+    QString file() const { return m_file; }
+    QString filePath() const;
+
+    // When tasks vanished from a profile store (whole seconds); the task sync keeps and clears them.
+    const QHash<QUuid, QDateTime> &deleted() const { return m_deleted; }
+    void setDeleted(QHash<QUuid, QDateTime> deleted) { m_deleted = std::move(deleted); }
+
+    void setOnChange(ChangeCallback callback) { m_onChange = std::move(callback); }
+
+    // Writes the list (atomically; a failure keeps the old file) and asks the widgets to reload, always.
+    void save();
+    // Puts the server's list in place: written once; no stamps, tombstones or change callback.
+    void replaceQuietly(QList<MatrixTask> tasks);
+
+    // The tasks of a quadrant: open before done, then by due date (undated last), else stored order.
+    QList<MatrixTask> items(Quadrant q) const;
+    void move(const QUuid &id, Quadrant q);
+    void toggle(const QUuid &id);
+    void remove(const QUuid &id); // every task with the id; saves even when there is none
+    void add(MatrixTask task);
+    void clearDone();
+
+    // Raises the toast on this store if it is on "tasks.json", else on shared(); set from the event loop and
+    // cleared after toastLifetimeMs unless a newer message replaced it. A "\n" starts a second line.
+    void show(const QString &message);
+    QString toast() const { return m_toast; }
+    // What the expiry timer of `message` runs: clears the toast only if it still shows exactly that message.
+    void expireToast(const QString &message);
+
+    // --- backups, restore and the tasks CSV ---
+    static QString backupDir();            // root/"Backups", created on each use
+    static QStringList backups();          // the ".json" files there, newest name first
+    std::optional<QString> makeBackup();   // the new file's path, or nothing; raises a toast either way
+    QByteArray bundleData() const;         // this store's tasks and the local cases
+    // Replaces the tasks (and, from a bundle, the local cases) after a safety backup. False, with the
+    // reason, when the file cannot be read or is neither a bundle nor a task list; nothing is changed then.
+    bool restore(const QString &path, QString *error = nullptr);
+    bool exportCSV(const QString &path, QString *error = nullptr) const;
+    QByteArray csvData() const;
+
+    // The local database's cases: its open store when the hook is installed and we are on the main thread,
+    // else "cases.json".
+    static QList<CourtCase> localCases();
+    static std::optional<QDateTime> lastBackup();
+    // More than a day since the last backup, never backed up, or a last backup in the future (a clock that was
+    // once wrong must not stop the daily backups for good).
+    static bool backupDue(const std::optional<QDateTime> &last, const QDateTime &now);
+
+Q_SIGNALS:
+    void tasksChanged();
+    void toastChanged();
+
+private:
+    struct NoBackupCheck
+    {
+    };
+    TaskStore(const QString &file, NoBackupCheck, QObject *parent = nullptr);
+
+    void load();
+    void assign(QList<MatrixTask> tasks);
+    void stamp(const QList<MatrixTask> &before);
+    void setToast(const QString &message);
+    void autoBackupIfNeeded();
+    static void pruneBackups(int keep);
+
+    QList<MatrixTask> m_tasks;
+    bool m_loading = false;
+    QString m_file;
+    QHash<QUuid, QDateTime> m_deleted;
+    ChangeCallback m_onChange;
+    QString m_toast;
+    // The file was there but could not be read or decoded: keep it aside before the first save.
+    bool m_keepAside = false;
+};

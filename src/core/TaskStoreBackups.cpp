@@ -1,0 +1,178 @@
+// The task store's whole-data-set operations: the "Backups" folder with its daily backup and its limit,
+// restoring from a bundle or a bare task list, and the tasks CSV.
+#include "TaskStore.h"
+
+#include "AppPaths.h"
+#include "BackupBundle.h"
+#include "CaseStore.h"
+#include "Clock.h"
+#include "CsvWriter.h"
+#include "FileStore.h"
+#include "IsoDate.h"
+#include "L10n.h"
+#include "RecordCoder.h"
+#include "Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+const QString lastBackupKey = u"lastBackup"_s;
+} // namespace
+
+QString TaskStore::backupDir()
+{
+    const QString dir = AppPaths::container() + u"/Backups"_s;
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QStringList TaskStore::backups()
+{
+    // Regular files only: pruning must never take a folder with it.
+    const QFileInfoList entries =
+        QDir(backupDir()).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::NoSort);
+    QStringList names;
+    for (const QFileInfo &e : entries) {
+        const QString name = e.fileName();
+        // The extension is what follows the last dot of a name that has more than just the extension.
+        if (name.endsWith(u".json"_s) && name.size() > 5)
+            names.append(name);
+    }
+    std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return b < a; });
+    const QString dir = backupDir();
+    QStringList paths;
+    for (const QString &n : std::as_const(names))
+        paths.append(dir + u'/' + n);
+    return paths;
+}
+
+void TaskStore::pruneBackups(int keep)
+{
+    const QStringList all = backups();
+    for (qsizetype i = keep; i < all.size(); ++i)
+        QFile::remove(all.at(i));
+}
+
+QList<CourtCase> TaskStore::localCases()
+{
+    // The hook reaches the application's local store, which lives on the main thread; any other thread (the
+    // widget host's toggle) reads the file instead.
+    if (CaseStore::localProvider() && FileStore::onMainThread())
+        return CaseStore::localProvider()();
+    return CaseStore::loadFile(u"cases.json"_s);
+}
+
+QByteArray TaskStore::bundleData() const
+{
+    BackupBundle bundle;
+    bundle.tasks = m_tasks;
+    bundle.cases = localCases();
+    return bundle.encode();
+}
+
+std::optional<QString> TaskStore::makeBackup()
+{
+    const QString name = u"backup_"_s + Clock::localNow().toString(u"yyyy-MM-dd_HH-mm-ss"_s) + u".json"_s;
+    const QString path = backupDir() + u'/' + name;
+    QString error;
+    if (!FileStore::writeAtomically(path, bundleData(), &error)) {
+        show(L(u"backup.fail"_s) + u'\n' + error);
+        return std::nullopt;
+    }
+    pruneBackups(backupsKept);
+    show(L(u"backup.ok"_s) + u'\n' + name);
+    Settings::group().setValue(lastBackupKey, QString::fromLatin1(IsoDate::format(Clock::now())));
+    return path;
+}
+
+std::optional<QDateTime> TaskStore::lastBackup()
+{
+    const QJsonValue v = Settings::group().value(lastBackupKey);
+    if (v.isString())
+        return IsoDate::parse(v.toString());
+    if (v.isDouble()) // seconds since the epoch, as other writers may keep it
+        return QDateTime::fromSecsSinceEpoch(qint64(v.toDouble()), Qt::UTC);
+    return std::nullopt;
+}
+
+bool TaskStore::backupDue(const std::optional<QDateTime> &last, const QDateTime &now)
+{
+    if (!last || !last->isValid())
+        return true;
+    if (now < *last)
+        return true;
+    return last->msecsTo(now) > qint64(86400) * 1000;
+}
+
+void TaskStore::autoBackupIfNeeded()
+{
+    if (!backupDue(lastBackup(), Clock::now()))
+        return;
+    if (m_tasks.isEmpty() && localCases().isEmpty())
+        return;
+    makeBackup();
+}
+
+bool TaskStore::restore(const QString &path, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    const QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+
+    QList<MatrixTask> tasks;
+    QList<CourtCase> cases;
+    if (std::optional<BackupBundle> bundle = BackupBundle::decode(data)) {
+        tasks = std::move(bundle->tasks);
+        cases = std::move(bundle->cases);
+    } else {
+        QString why;
+        std::optional<QList<MatrixTask>> list = RecordCoder::decodeTasks(data, &why);
+        if (!list) {
+            if (error)
+                *error = why;
+            return false;
+        }
+        tasks = std::move(*list);
+        cases = localCases();
+    }
+
+    makeBackup(); // the state before the restore, so that it can be undone
+    setTasks(std::move(tasks));
+    if (CaseStore::localReplacer())
+        CaseStore::localReplacer()(cases);
+    else
+        CaseStore::write(cases, u"cases.json"_s);
+    show(L(u"restore.ok"_s));
+    if (error)
+        error->clear();
+    return true;
+}
+
+QByteArray TaskStore::csvData() const
+{
+    CsvWriter csv(CsvWriter::Quoting::whenNeeded);
+    csv.addLine(L(u"csv.head"_s));
+    for (const MatrixTask &t : m_tasks) {
+        csv.addRow({L(Quadrants::titleKey(t.quadrant)), t.title, L(t.done ? u"yes"_s : u"no"_s),
+                    t.due ? QString::fromLatin1(IsoDate::format(*t.due)) : QString(), t.notes});
+    }
+    return csv.data();
+}
+
+bool TaskStore::exportCSV(const QString &path, QString *error) const
+{
+    return FileStore::writeAtomically(path, csvData(), error);
+}

@@ -1,0 +1,453 @@
+#include "StoreTestHome.h"
+
+#include "AppPaths.h"
+#include "CaseStore.h"
+#include "Clock.h"
+#include "IsoDate.h"
+#include "RecordCoder.h"
+#include "Settings.h"
+#include "TaskStore.h"
+#include "WidgetReload.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QDateTime at(const char *iso)
+{
+    return *IsoDate::parse(QString::fromLatin1(iso));
+}
+
+CourtCase makeCase(const QString &number, const QList<Hearing> &hearings = {})
+{
+    CourtCase c = CourtCase::blank();
+    c.number = number;
+    c.created = c.updated = at("2025-01-01T00:00:00Z");
+    c.hearings = hearings;
+    return c;
+}
+
+Hearing hearing(const char *iso, bool postponed = false)
+{
+    Hearing h = Hearing::create(at(iso));
+    h.postponed = postponed;
+    return h;
+}
+
+QList<CourtCase> fileCases(const QString &name)
+{
+    return RecordCoder::decodeCases(StoreTestHome::bytes(name)).value_or(QList<CourtCase>{makeCase(u"?"_s)});
+}
+
+QStringList numbers(const QList<CourtCase> &cases)
+{
+    QStringList out;
+    for (const CourtCase &c : cases)
+        out.append(c.number);
+    return out;
+}
+
+} // namespace
+
+class tst_CaseStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void missingFileLoadsEmptyAndWritesNothing();
+    void damagedFileIsKeptAsideBeforeFirstSave_data();
+    void damagedFileIsKeptAsideBeforeFirstSave();
+    void assignmentSavesThenReports();
+    void replaceQuietlyWritesOnceWithoutReport();
+    void upsertAppendsOrReplacesInPlaceAndStamps();
+    void toggleArchive();
+    void removeTakesOnlyPlainActFiles_data();
+    void removeTakesOnlyPlainActFiles();
+    void removeActsOfFirstCaseOnlyAndDropsEveryCopy();
+    void failedWriteKeepsOldFileAndList();
+    void saveAsksWidgetsToReload();
+    void upcoming();
+    void allUpcomingAcrossFiles();
+    void allFilesSetting_data();
+    void allFilesSetting();
+    void legacyMode_data();
+    void legacyMode();
+    void staticWriteKeepsDamagedFileAside();
+
+private:
+    StoreTestHome m_home;
+};
+
+void tst_CaseStore::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+}
+
+void tst_CaseStore::init()
+{
+    StoreTestHome::clear();
+    Clock::setTimeZone(QTimeZone("Europe/Moscow"));
+    Clock::setNow(at("2025-03-10T12:00:00Z")); // 15:00 in Moscow
+}
+
+void tst_CaseStore::missingFileLoadsEmptyAndWritesNothing()
+{
+    CaseStore store(u"cases.json"_s);
+    QVERIFY(store.cases().isEmpty());
+    QVERIFY(!store.isLoading());
+    QVERIFY(!QFile::exists(StoreTestHome::path(u"cases.json"_s)));
+}
+
+void tst_CaseStore::damagedFileIsKeptAsideBeforeFirstSave_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: a folder stands where the file should be
+
+    const QByteArray good = RecordCoder::encodeCases({makeCase(u"A-1"_s)});
+    QByteArray fraction = good;
+    fraction.replace("2025-01-01T00:00:00Z", "2025-01-01T00:00:00.5Z");
+    QTest::newRow("date with a fraction") << fraction;
+    QTest::newRow("case without id") << QByteArray(R"([{"number": "A-1"}])");
+    QTest::newRow("not JSON") << QByteArray("[{\"id\": ");
+    QTest::newRow("an object, not a list") << QByteArray("{}");
+    QTest::newRow("unreadable: a folder") << QByteArray();
+}
+
+void tst_CaseStore::damagedFileIsKeptAsideBeforeFirstSave()
+{
+    QFETCH(QByteArray, content);
+    const QString path = StoreTestHome::path(u"cases.json"_s);
+    if (content.isEmpty())
+        QVERIFY(QDir().mkpath(path + u"/inside"_s));
+    else
+        QVERIFY(StoreTestHome::put(u"cases.json"_s, content));
+
+    CaseStore store(u"cases.json"_s);
+    QVERIFY(store.cases().isEmpty());
+    QCOMPARE(StoreTestHome::rootEntries(), QStringList{u"cases.json"_s}); // loading touched nothing
+
+    const CourtCase added = makeCase(u"B-2"_s);
+    store.upsert(added);
+    QCOMPARE(numbers(fileCases(u"cases.json"_s)), QStringList{u"B-2"_s});
+
+    const QStringList aside = QDir(AppPaths::container()).entryList({u"cases.json.unreadable-*"_s},
+                                                                   QDir::AllEntries | QDir::NoDotAndDotDot);
+    QCOMPARE(aside.size(), 1);
+    if (content.isEmpty())
+        QVERIFY(QFileInfo(StoreTestHome::path(aside.first() + u"/inside"_s)).isDir());
+    else
+        QCOMPARE(StoreTestHome::bytes(aside.first()), content);
+    // The user hears of it once, with the name it now has.
+    QTRY_VERIFY(TaskStore::shared().toast().contains(aside.first()));
+
+    // Later saves write normally and keep nothing more aside.
+    store.upsert(makeCase(u"C-3"_s));
+    QCOMPARE(QDir(AppPaths::container()).entryList({u"cases.json.unreadable-*"_s}, QDir::AllEntries).size(), 1);
+}
+
+void tst_CaseStore::assignmentSavesThenReports()
+{
+    CaseStore store(u"cases.json"_s);
+    QSignalSpy changed(&store, &CaseStore::casesChanged);
+    QList<CourtCase> seenBefore, seenAfter, inFile;
+    int calls = 0;
+    store.setOnChange([&](const QList<CourtCase> &before, const QList<CourtCase> &after) {
+        ++calls;
+        seenBefore = before;
+        seenAfter = after;
+        inFile = fileCases(u"cases.json"_s); // the file is written before the callback runs
+    });
+    const QList<CourtCase> list{makeCase(u"A-1"_s), makeCase(u"A-2"_s)};
+    store.setCases(list);
+    QCOMPARE(calls, 1);
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(seenBefore.isEmpty());
+    QCOMPARE(seenAfter, list);
+    QCOMPARE(inFile, list);
+
+    CaseStore reopened(u"cases.json"_s);
+    QCOMPARE(reopened.cases(), list);
+}
+
+void tst_CaseStore::replaceQuietlyWritesOnceWithoutReport()
+{
+    CaseStore store(u"cases.json"_s);
+    int calls = 0;
+    store.setOnChange([&](const QList<CourtCase> &, const QList<CourtCase> &) { ++calls; });
+    QSignalSpy changed(&store, &CaseStore::casesChanged);
+    const QList<CourtCase> list{makeCase(u"S-1"_s)};
+    store.replaceQuietly(list);
+    QCOMPARE(calls, 0);
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!store.isLoading());
+    QCOMPARE(fileCases(u"cases.json"_s), list);
+    QCOMPARE(store.cases().first().updated, at("2025-01-01T00:00:00Z")); // not stamped
+}
+
+void tst_CaseStore::upsertAppendsOrReplacesInPlaceAndStamps()
+{
+    CaseStore store(u"cases.json"_s);
+    const CourtCase a = makeCase(u"A"_s), b = makeCase(u"B"_s), c = makeCase(u"C"_s);
+    store.setCases({a, b, c});
+
+    Clock::setNow(at("2025-03-10T12:30:05Z").addMSecs(700));
+    CourtCase changed = b;
+    changed.number = u"B2"_s;
+    store.upsert(changed);
+    QCOMPARE(numbers(store.cases()), (QStringList{u"A"_s, u"B2"_s, u"C"_s}));
+    QCOMPARE(store.cases().at(1).updated, at("2025-03-10T12:30:05Z")); // whole seconds, as in the file
+    QCOMPARE(store.cases().at(0).updated, a.updated);
+
+    store.upsert(makeCase(u"D"_s));
+    QCOMPARE(numbers(store.cases()), (QStringList{u"A"_s, u"B2"_s, u"C"_s, u"D"_s}));
+    QCOMPARE(store.cases().last().updated, at("2025-03-10T12:30:05Z"));
+    QCOMPARE(fileCases(u"cases.json"_s), store.cases());
+}
+
+void tst_CaseStore::toggleArchive()
+{
+    CaseStore store(u"cases.json"_s);
+    int calls = 0;
+    store.setOnChange([&](const QList<CourtCase> &, const QList<CourtCase> &) { ++calls; });
+    store.toggleArchive(QUuid::createUuid());
+    QCOMPARE(calls, 0);
+    QVERIFY(!QFile::exists(StoreTestHome::path(u"cases.json"_s)));
+
+    store.setCases({makeCase(u"A"_s), makeCase(u"B"_s)});
+    Clock::advance(60);
+    store.toggleArchive(store.cases().at(1).id);
+    QCOMPARE(calls, 2);
+    QVERIFY(store.cases().at(1).archived);
+    QVERIFY(!store.cases().at(0).archived);
+    QCOMPARE(store.cases().at(1).updated, at("2025-03-10T12:01:00Z"));
+    QVERIFY(fileCases(u"cases.json"_s).at(1).archived);
+}
+
+void tst_CaseStore::removeTakesOnlyPlainActFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("removed"); // whether the act file named so (if it could exist) goes
+
+    QTest::newRow("plain name") << u"ruling.pdf"_s << true;
+    QTest::newRow("empty name: the act folder itself") << QString() << false;
+    QTest::newRow("dot") << u"."_s << false;
+    QTest::newRow("dot dot") << u".."_s << false;
+    QTest::newRow("path") << u"sub/ruling.pdf"_s << false;
+    QTest::newRow("a folder with a plain name") << u"folder"_s << false;
+}
+
+void tst_CaseStore::removeTakesOnlyPlainActFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, removed);
+    const QString acts = AppPaths::acts();
+    QVERIFY(StoreTestHome::put(u"Acts/ruling.pdf"_s, "pdf"));
+    QVERIFY(StoreTestHome::put(u"Acts/other.pdf"_s, "keep"));
+    QVERIFY(QDir().mkpath(acts + u"/sub"_s));
+    QVERIFY(StoreTestHome::put(u"Acts/sub/ruling.pdf"_s, "nested"));
+    QVERIFY(QDir().mkpath(acts + u"/folder/deep"_s));
+    QVERIFY(StoreTestHome::put(u"Acts/folder/deep/act.pdf"_s, "deep"));
+    QVERIFY(StoreTestHome::put(u"cases.json.keep"_s, "sibling of the act folder"));
+
+    CourtCase c = makeCase(u"A"_s);
+    CaseAttachment a;
+    a.id = QUuid::createUuid();
+    a.file = name;
+    a.added = Clock::now();
+    c.attachments = {a};
+    CaseStore store(u"cases.json"_s);
+    store.setCases({c, makeCase(u"B"_s)});
+    store.remove(c.id);
+
+    QCOMPARE(numbers(store.cases()), QStringList{u"B"_s});
+    QCOMPARE(QFile::exists(acts + u"/ruling.pdf"_s), !removed);
+    QVERIFY(QFile::exists(acts + u"/other.pdf"_s));
+    QVERIFY(QFile::exists(acts + u"/sub/ruling.pdf"_s));
+    QVERIFY(QFile::exists(acts + u"/folder/deep/act.pdf"_s));
+    QVERIFY(QFile::exists(StoreTestHome::path(u"cases.json.keep"_s)));
+}
+
+void tst_CaseStore::removeActsOfFirstCaseOnlyAndDropsEveryCopy()
+{
+    const QString acts = AppPaths::acts();
+    QVERIFY(StoreTestHome::put(u"Acts/first.pdf"_s, "1"));
+    QVERIFY(StoreTestHome::put(u"Acts/second.pdf"_s, "2"));
+    CourtCase first = makeCase(u"A"_s);
+    CaseAttachment a1, a2, missing, linkOnly;
+    a1.id = a2.id = missing.id = linkOnly.id = QUuid::createUuid();
+    a1.file = u"first.pdf"_s;
+    missing.file = u"gone.pdf"_s; // a missing file is no error
+    linkOnly.link = u"https://court.example/act"_s;
+    first.attachments = {missing, linkOnly, a1};
+    CourtCase second = first;
+    a2.file = u"second.pdf"_s;
+    second.attachments = {a2};
+
+    CaseStore store(u"cases.json"_s);
+    store.setCases({first, makeCase(u"B"_s), second});
+    store.remove(first.id);
+    QCOMPARE(numbers(store.cases()), QStringList{u"B"_s});
+    QVERIFY(!QFile::exists(acts + u"/first.pdf"_s));
+    QVERIFY(QFile::exists(acts + u"/second.pdf"_s));
+    QCOMPARE(numbers(fileCases(u"cases.json"_s)), QStringList{u"B"_s});
+}
+
+void tst_CaseStore::failedWriteKeepsOldFileAndList()
+{
+    CaseStore store(u"cases.json"_s);
+    store.setCases({makeCase(u"A"_s)});
+    const QByteArray before = StoreTestHome::bytes(u"cases.json"_s);
+    QVERIFY(!before.isEmpty());
+
+    QList<CourtCase> big;
+    for (int i = 0; i < 200; ++i)
+        big.append(makeCase(u"N-"_s + QString::number(i)));
+    {
+        // The disk fills up halfway through the new file.
+        FileSizeLimit limit(qMax<rlim_t>(rlim_t(before.size()) * 3, 4096));
+        QVERIFY(limit.isActive());
+        store.setCases(big);
+    }
+    QCOMPARE(StoreTestHome::bytes(u"cases.json"_s), before);
+    QCOMPARE(store.cases().size(), 200); // the list in memory stays
+    QCOMPARE(StoreTestHome::rootEntries(), QStringList{u"cases.json"_s}); // no half-written leftovers
+
+    store.save(); // room again: the next save writes everything
+    QCOMPARE(fileCases(u"cases.json"_s).size(), 200);
+}
+
+void tst_CaseStore::saveAsksWidgetsToReload()
+{
+    WidgetReload listener;
+    if (!listener.isListening())
+        QSKIP("no session bus");
+    QSignalSpy reloads(&listener, &WidgetReload::reloadRequested);
+    CaseStore store(u"cases.json"_s);
+    store.setCases({makeCase(u"A"_s)});
+    QTRY_COMPARE(reloads.count(), 1);
+
+    // Also after a failed write.
+    {
+        FileSizeLimit limit(1);
+        store.setCases({makeCase(u"B"_s)});
+    }
+    QTRY_COMPARE(reloads.count(), 2);
+}
+
+void tst_CaseStore::upcoming()
+{
+    CourtCase a = makeCase(u"A"_s, {hearing("2025-03-12T07:00:00Z"), hearing("2025-03-10T05:00:00Z"), // 08:00 today
+                                    hearing("2025-03-11T07:00:00Z", true), hearing("2025-03-09T07:00:00Z")});
+    CourtCase archived = makeCase(u"X"_s, {hearing("2025-03-11T06:00:00Z")});
+    archived.archived = true;
+    CourtCase b = makeCase(u"B"_s, {hearing("2025-03-12T07:00:00Z"), hearing("2025-03-12T07:00:00Z")});
+    CaseStore store(u"cases.json"_s);
+    store.setCases({a, archived, b});
+
+    const QList<UpcomingHearing> all = store.upcoming(10);
+    QList<QUuid> ids;
+    for (const UpcomingHearing &u : all)
+        ids.append(u.id());
+    const QList<QUuid> expected{a.hearings[1].id, a.hearings[0].id, b.hearings[0].id, b.hearings[1].id};
+    QCOMPARE(ids, expected);
+    QCOMPARE(all.first().c.number, u"A"_s);
+    QCOMPARE(store.upcoming(2).size(), 2);
+    QVERIFY(store.upcoming(0).isEmpty());
+
+    // At midnight the hearing of the day before no longer counts.
+    Clock::setNow(at("2025-03-10T21:00:00Z"));
+    QCOMPARE(store.upcoming(10).first().id(), a.hearings[0].id);
+}
+
+void tst_CaseStore::allUpcomingAcrossFiles()
+{
+    const CourtCase shared = makeCase(u"S"_s, {hearing("2025-03-15T07:00:00Z"), hearing("2025-03-11T07:00:00Z")});
+    CourtCase sharedLater = shared;
+    sharedLater.number = u"S (profile copy)"_s;
+    const CourtCase local = makeCase(u"L"_s, {hearing("2025-03-13T07:00:00Z")});
+    const CourtCase profile = makeCase(u"P"_s, {hearing("2025-03-12T07:00:00Z"), hearing("2025-03-20T07:00:00Z")});
+    QVERIFY(CaseStore::write({local, shared}, u"cases.json"_s));
+    QVERIFY(CaseStore::write({sharedLater, profile}, u"cases_profile.json"_s));
+    QVERIFY(StoreTestHome::put(u"cases_broken.json"_s, "[1]"));
+
+    // Without "caseFiles" only the local file counts.
+    QCOMPARE(CaseStore::allUpcoming(10).size(), 3);
+
+    CaseStore::setAllFiles({u"cases.json"_s, u"cases_broken.json"_s, u"cases_missing.json"_s,
+                            u"cases_profile.json"_s});
+    const QList<UpcomingHearing> four = CaseStore::allUpcoming(4);
+    QStringList seen;
+    for (const UpcomingHearing &u : four)
+        seen.append(u.c.number + u' ' + QString::number(Clock::localDate(u.hearing.date).day()));
+    QCOMPARE(seen, (QStringList{u"S 11"_s, u"P 12"_s, u"L 13"_s, u"S 15"_s}));
+    QCOMPARE(CaseStore::allUpcoming(10).size(), 5); // each hearing once; the first file's copy wins
+
+    CaseStore::setAllFiles({});
+    QVERIFY(CaseStore::allUpcoming(10).isEmpty());
+    QVERIFY(!QFile::exists(StoreTestHome::path(u"cases_missing.json"_s)));
+    QCOMPARE(StoreTestHome::bytes(u"cases_broken.json"_s), QByteArray("[1]"));
+}
+
+void tst_CaseStore::allFilesSetting_data()
+{
+    QTest::addColumn<QJsonValue>("stored"); // undefined: absent
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << QStringList{u"cases.json"_s};
+    QTest::newRow("empty list") << QJsonValue(QJsonArray()) << QStringList();
+    QTest::newRow("list") << QJsonValue(QJsonArray{u"cases.json"_s, u"cases_x.json"_s})
+                          << QStringList{u"cases.json"_s, u"cases_x.json"_s};
+    QTest::newRow("not a list") << QJsonValue(u"cases.json"_s) << QStringList{u"cases.json"_s};
+    QTest::newRow("not all texts") << QJsonValue(QJsonArray{u"a.json"_s, 3}) << QStringList{u"cases.json"_s};
+}
+
+void tst_CaseStore::allFilesSetting()
+{
+    QFETCH(QJsonValue, stored);
+    QFETCH(QStringList, files);
+    if (!stored.isUndefined())
+        Settings::group().setValue(u"caseFiles"_s, stored);
+    QCOMPARE(CaseStore::allFiles(), files);
+}
+
+void tst_CaseStore::legacyMode_data()
+{
+    QTest::addColumn<QJsonValue>("stored");
+    QTest::addColumn<bool>("online");
+    QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << false;
+    QTest::newRow("online") << QJsonValue(u"online"_s) << true;
+    QTest::newRow("local") << QJsonValue(u"local"_s) << false;
+    QTest::newRow("other case") << QJsonValue(u"Online"_s) << false;
+    QTest::newRow("not a text") << QJsonValue(1) << false;
+}
+
+void tst_CaseStore::legacyMode()
+{
+    QFETCH(QJsonValue, stored);
+    QFETCH(bool, online);
+    if (!stored.isUndefined())
+        Settings::group().setValue(u"dbMode"_s, stored);
+    QCOMPARE(CaseStore::legacyMode() == DBMode::online, online);
+}
+
+void tst_CaseStore::staticWriteKeepsDamagedFileAside()
+{
+    QVERIFY(StoreTestHome::put(u"cases.json"_s, "not json"));
+    QVERIFY(CaseStore::write({makeCase(u"R"_s)}, u"cases.json"_s));
+    QCOMPARE(numbers(fileCases(u"cases.json"_s)), QStringList{u"R"_s});
+    const QStringList aside = QDir(AppPaths::container()).entryList({u"cases.json.unreadable-*"_s}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(StoreTestHome::bytes(aside.first()), QByteArray("not json"));
+
+    // A good file is simply replaced.
+    QVERIFY(CaseStore::write({}, u"cases.json"_s));
+    QCOMPARE(QDir(AppPaths::container()).entryList({u"cases.json.unreadable-*"_s}, QDir::Files).size(), 1);
+}
+
+QTEST_GUILESS_MAIN(tst_CaseStore)
+#include "tst_CaseStore.moc"

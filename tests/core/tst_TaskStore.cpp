@@ -1,0 +1,371 @@
+#include "StoreTestHome.h"
+
+#include "Clock.h"
+#include "IsoDate.h"
+#include "RecordCoder.h"
+#include "TaskStore.h"
+#include "WidgetReload.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QDateTime at(const char *iso)
+{
+    return *IsoDate::parse(QString::fromLatin1(iso));
+}
+
+const QDateTime epoch = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+
+MatrixTask task(const QString &title, Quadrant q = Quadrant::doNow, std::optional<QDateTime> due = std::nullopt,
+                bool done = false)
+{
+    MatrixTask t = MatrixTask::create(title, q, due);
+    t.created = at("2025-01-01T00:00:00Z");
+    t.done = done;
+    return t;
+}
+
+QList<MatrixTask> fileTasks(const QString &name)
+{
+    return RecordCoder::decodeTasks(StoreTestHome::bytes(name)).value_or(QList<MatrixTask>{task(u"?"_s)});
+}
+
+QStringList titles(const QList<MatrixTask> &tasks)
+{
+    QStringList out;
+    for (const MatrixTask &t : tasks)
+        out.append(t.title);
+    return out;
+}
+
+} // namespace
+
+class tst_TaskStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void firstRunShowsSampleUnsaved();
+    void profileStoreStartsAsSavedCopy_data();
+    void profileStoreStartsAsSavedCopy();
+    void damagedFileIsKeptAsideBeforeFirstSave_data();
+    void damagedFileIsKeptAsideBeforeFirstSave();
+    void stampsNewAndChangedTasksOnly();
+    void equalListStillSavesAndReports();
+    void tombstonesInProfileStoresOnly();
+    void editsOfUnknownIds();
+    void moveToSameQuadrant();
+    void replaceQuietly();
+    void itemsOrder();
+    void failedWriteKeepsOldFile();
+    void toastLandsOnDefaultStore();
+    void olderToastTimerKeepsNewerMessage();
+    void toastExpires();
+    void saveAsksWidgetsToReload();
+
+private:
+    StoreTestHome m_home;
+};
+
+void tst_TaskStore::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+}
+
+void tst_TaskStore::init()
+{
+    StoreTestHome::clear();
+    Clock::setTimeZone(QTimeZone("Europe/Moscow"));
+    Clock::setNow(at("2025-03-10T09:00:00Z"));
+    // No daily backup in these cases: they are about the task file alone.
+    Settings::group().setValue(u"lastBackup"_s, u"2025-03-10T08:00:00Z"_s);
+}
+
+void tst_TaskStore::firstRunShowsSampleUnsaved()
+{
+    TaskStore store(u"tasks.json"_s);
+    QCOMPARE(store.tasks().size(), 8);
+    QCOMPARE(store.tasks().first().title, u"Подготовить иск в суд"_s);
+    QCOMPARE(store.tasks().first().due, at("2025-03-09T21:00:00Z").addSecs(43200)); // 12:00 in Moscow
+    QVERIFY(!QFile::exists(store.filePath()));
+    QCOMPARE(store.items(Quadrant::plan).size(), 2);
+    QCOMPARE(store.items(Quadrant::delegate).size(), 1);
+    QCOMPARE(store.items(Quadrant::drop).size(), 1);
+
+    Clock::setNow(at("2025-03-10T09:15:30Z").addMSecs(900));
+    const QUuid id = store.tasks().at(2).id;
+    store.toggle(id);
+    const QList<MatrixTask> saved = fileTasks(u"tasks.json"_s);
+    QCOMPARE(saved.size(), 8);
+    for (const MatrixTask &t : saved) {
+        QCOMPARE(t.done, t.id == id);
+        QCOMPARE(t.updated, t.id == id ? at("2025-03-10T09:15:30Z") : epoch);
+    }
+}
+
+void tst_TaskStore::profileStoreStartsAsSavedCopy_data()
+{
+    QTest::addColumn<bool>("localExists");
+    QTest::newRow("copy of the local tasks") << true;
+    QTest::newRow("no local tasks either") << false;
+}
+
+void tst_TaskStore::profileStoreStartsAsSavedCopy()
+{
+    QFETCH(bool, localExists);
+    const QList<MatrixTask> local{task(u"one"_s), task(u"two"_s, Quadrant::plan)};
+    if (localExists)
+        QVERIFY(StoreTestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks(local)));
+    int calls = 0;
+    TaskStore store(u"tasks_x.json"_s);
+    store.setOnChange([&] { ++calls; });
+    QCOMPARE(store.tasks(), localExists ? local : QList<MatrixTask>());
+    QCOMPARE(fileTasks(u"tasks_x.json"_s), store.tasks());
+    QVERIFY(store.deleted().isEmpty());
+    QCOMPARE(QFile::exists(StoreTestHome::path(u"tasks.json"_s)), localExists);
+}
+
+void tst_TaskStore::damagedFileIsKeptAsideBeforeFirstSave_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("local, id is a number") << u"tasks.json"_s << QByteArray(R"([{"id": 5, "title": "x"}])");
+    QTest::newRow("local, done is a number") << u"tasks.json"_s << QByteArray(R"([{"done": 1}])");
+    QTest::newRow("profile, not JSON") << u"tasks_p.json"_s << QByteArray("[");
+    QTest::newRow("profile, a folder") << u"tasks_p.json"_s << QByteArray();
+}
+
+void tst_TaskStore::damagedFileIsKeptAsideBeforeFirstSave()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    if (content.isEmpty())
+        QVERIFY(QDir().mkpath(StoreTestHome::path(file)));
+    else
+        QVERIFY(StoreTestHome::put(file, content));
+    QVERIFY(StoreTestHome::put(u"tasks.json.other"_s, "unrelated"));
+
+    TaskStore store(file);
+    QVERIFY(store.tasks().isEmpty());
+    QCOMPARE(StoreTestHome::bytes(file), content); // loading wrote nothing, not even the profile copy
+
+    // A save without a change (the settings window does this) must not wipe the file either.
+    store.save();
+    QCOMPARE(fileTasks(file), QList<MatrixTask>());
+    const QStringList aside =
+        QDir(AppPaths::container()).entryList({file + u".unreadable-*"_s}, QDir::AllEntries | QDir::NoDotAndDotDot);
+    QCOMPARE(aside.size(), 1);
+    if (!content.isEmpty())
+        QCOMPARE(StoreTestHome::bytes(aside.first()), content);
+    TaskStore &told = file == u"tasks.json" ? store : TaskStore::shared();
+    QTRY_VERIFY(told.toast().endsWith(u'\n' + aside.first()));
+    QCOMPARE(StoreTestHome::bytes(u"tasks.json.other"_s), QByteArray("unrelated"));
+}
+
+void tst_TaskStore::stampsNewAndChangedTasksOnly()
+{
+    const MatrixTask a = task(u"a"_s), b = task(u"b"_s), c = task(u"c"_s);
+    QVERIFY(StoreTestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks({a, b, c})));
+    TaskStore store(u"tasks.json"_s);
+    QCOMPARE(store.tasks(), (QList<MatrixTask>{a, b, c}));
+
+    Clock::setNow(at("2025-03-10T10:00:07Z").addMSecs(450));
+    MatrixTask changed = b;
+    changed.notes = u"call the court"_s;
+    const MatrixTask added = task(u"d"_s);
+    store.setTasks({c, changed, a, added}); // reordering alone stamps nothing
+    const QDateTime now = at("2025-03-10T10:00:07Z");
+    QCOMPARE(store.tasks().at(0).updated, epoch);
+    QCOMPARE(store.tasks().at(1).updated, now);
+    QCOMPARE(store.tasks().at(2).updated, epoch);
+    QCOMPARE(store.tasks().at(3).updated, now);
+    QCOMPARE(fileTasks(u"tasks.json"_s), store.tasks());
+}
+
+void tst_TaskStore::equalListStillSavesAndReports()
+{
+    TaskStore store(u"tasks_p.json"_s);
+    store.add(task(u"a"_s));
+    const QList<MatrixTask> before = store.tasks();
+    QFile::remove(store.filePath());
+    int calls = 0;
+    store.setOnChange([&] { ++calls; });
+    Clock::advance(100);
+    store.setTasks(before);
+    QCOMPARE(calls, 1);
+    QCOMPARE(store.tasks(), before);
+    QCOMPARE(fileTasks(u"tasks_p.json"_s), before);
+}
+
+void tst_TaskStore::tombstonesInProfileStoresOnly()
+{
+    for (const QString &file : {u"tasks.json"_s, u"tasks_p.json"_s}) {
+        StoreTestHome::clear();
+        Clock::setNow(at("2025-03-10T09:00:00Z"));
+        TaskStore store(file);
+        store.setTasks({task(u"a"_s), task(u"b"_s)});
+        const MatrixTask gone = store.tasks().first();
+        Clock::setNow(at("2025-03-10T11:11:11Z").addMSecs(999));
+        store.remove(gone.id);
+        QCOMPARE(titles(store.tasks()), QStringList{u"b"_s});
+        if (file == u"tasks.json") {
+            QVERIFY(store.deleted().isEmpty());
+            continue;
+        }
+        QCOMPARE(store.deleted().value(gone.id), at("2025-03-10T11:11:11Z"));
+        // A task that comes back keeps its tombstone; a later deletion moves it on.
+        Clock::advance(60);
+        store.add(gone);
+        QCOMPARE(store.deleted().value(gone.id), at("2025-03-10T11:11:11Z"));
+        store.clearDone();
+        store.remove(gone.id);
+        QCOMPARE(store.deleted().value(gone.id), at("2025-03-10T11:12:11Z"));
+        QCOMPARE(store.deleted().size(), 1);
+    }
+}
+
+void tst_TaskStore::editsOfUnknownIds()
+{
+    QVERIFY(StoreTestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks({task(u"a"_s)})));
+    TaskStore store(u"tasks.json"_s);
+    int calls = 0;
+    store.setOnChange([&] { ++calls; });
+    QFile::remove(store.filePath());
+    store.toggle(QUuid::createUuid());
+    store.move(QUuid::createUuid(), Quadrant::drop);
+    QCOMPARE(calls, 0);
+    QVERIFY(!QFile::exists(store.filePath()));
+
+    store.remove(QUuid::createUuid()); // still rewrites the file and reports
+    QCOMPARE(calls, 1);
+    QCOMPARE(titles(fileTasks(u"tasks.json"_s)), QStringList{u"a"_s});
+}
+
+void tst_TaskStore::moveToSameQuadrant()
+{
+    TaskStore store(u"tasks_p.json"_s);
+    store.add(task(u"a"_s, Quadrant::plan));
+    const MatrixTask before = store.tasks().first();
+    int calls = 0;
+    store.setOnChange([&] { ++calls; });
+    Clock::advance(3600);
+    store.move(before.id, Quadrant::plan);
+    QCOMPARE(calls, 1);
+    QCOMPARE(store.tasks().first(), before);
+    store.move(before.id, Quadrant::drop);
+    QCOMPARE(store.tasks().first().quadrant, Quadrant::drop);
+    QCOMPARE(store.tasks().first().updated, at("2025-03-10T10:00:00Z"));
+}
+
+void tst_TaskStore::replaceQuietly()
+{
+    TaskStore store(u"tasks_p.json"_s);
+    store.setTasks({task(u"a"_s), task(u"b"_s)});
+    int calls = 0;
+    store.setOnChange([&] { ++calls; });
+    QSignalSpy changed(&store, &TaskStore::tasksChanged);
+    const QList<MatrixTask> server{task(u"server"_s)};
+    store.replaceQuietly(server);
+    QCOMPARE(calls, 0);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(store.tasks(), server); // not stamped
+    QVERIFY(store.deleted().isEmpty());
+    QCOMPARE(fileTasks(u"tasks_p.json"_s), server);
+}
+
+void tst_TaskStore::itemsOrder()
+{
+    const QDateTime day = at("2025-03-10T00:00:00Z");
+    const QList<MatrixTask> list{
+        task(u"done 09:00"_s, Quadrant::doNow, day.addSecs(9 * 3600), true),
+        task(u"open, no due"_s),
+        task(u"other quadrant"_s, Quadrant::plan, day),
+        task(u"open 15:00"_s, Quadrant::doNow, day.addSecs(15 * 3600)),
+        task(u"open 10:00"_s, Quadrant::doNow, day.addSecs(10 * 3600)),
+        task(u"open, no due 2"_s),
+        task(u"done, no due"_s, Quadrant::doNow, std::nullopt, true),
+    };
+    QVERIFY(StoreTestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks(list)));
+    TaskStore store(u"tasks.json"_s);
+    QCOMPARE(titles(store.items(Quadrant::doNow)), (QStringList{u"open 10:00"_s, u"open 15:00"_s, u"open, no due"_s,
+                                                               u"open, no due 2"_s, u"done 09:00"_s,
+                                                               u"done, no due"_s}));
+    QCOMPARE(titles(store.items(Quadrant::plan)), QStringList{u"other quadrant"_s});
+    QVERIFY(store.items(Quadrant::drop).isEmpty());
+}
+
+void tst_TaskStore::failedWriteKeepsOldFile()
+{
+    TaskStore store(u"tasks.json"_s);
+    store.setTasks({task(u"kept"_s)});
+    const QByteArray before = StoreTestHome::bytes(u"tasks.json"_s);
+    QList<MatrixTask> many;
+    for (int i = 0; i < 300; ++i)
+        many.append(task(u"task "_s + QString::number(i)));
+    {
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.isActive());
+        store.setTasks(many);
+    }
+    QCOMPARE(StoreTestHome::bytes(u"tasks.json"_s), before);
+    QCOMPARE(store.tasks().size(), 300);
+    QCOMPARE(StoreTestHome::rootEntries(), QStringList{u"tasks.json"_s});
+}
+
+void tst_TaskStore::toastLandsOnDefaultStore()
+{
+    TaskStore profile(u"tasks_p.json"_s);
+    profile.show(u"from a profile"_s);
+    QVERIFY(profile.toast().isEmpty()); // set from the event loop, never at once
+    QTRY_COMPARE(TaskStore::shared().toast(), u"from a profile"_s);
+    QVERIFY(profile.toast().isEmpty());
+
+    TaskStore local(u"tasks.json"_s); // a second store on the default file keeps its own toasts
+    local.show(u"own"_s);
+    QTRY_COMPARE(local.toast(), u"own"_s);
+    QCOMPARE(TaskStore::shared().toast(), u"from a profile"_s);
+}
+
+void tst_TaskStore::olderToastTimerKeepsNewerMessage()
+{
+    TaskStore store(u"tasks.json"_s);
+    QSignalSpy changed(&store, &TaskStore::toastChanged);
+    store.show(u"A"_s);
+    store.show(u"B\nsecond line"_s);
+    QTRY_COMPARE(store.toast(), u"B\nsecond line"_s);
+    QCOMPARE(changed.count(), 2);
+    store.expireToast(u"A"_s); // A's timer
+    QCOMPARE(store.toast(), u"B\nsecond line"_s);
+    store.expireToast(u"B\nsecond line"_s);
+    QVERIFY(store.toast().isEmpty());
+}
+
+void tst_TaskStore::toastExpires()
+{
+    TaskStore store(u"tasks.json"_s);
+    store.show(u"gone soon"_s);
+    QTRY_COMPARE(store.toast(), u"gone soon"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(store.toast(), QString(), TaskStore::toastLifetimeMs * 3);
+}
+
+void tst_TaskStore::saveAsksWidgetsToReload()
+{
+    WidgetReload listener;
+    if (!listener.isListening())
+        QSKIP("no session bus");
+    QSignalSpy reloads(&listener, &WidgetReload::reloadRequested);
+    TaskStore store(u"tasks.json"_s);
+    QCOMPARE(reloads.count(), 0);
+    store.add(task(u"a"_s));
+    QTRY_COMPARE(reloads.count(), 1);
+}
+
+QTEST_GUILESS_MAIN(tst_TaskStore)
+#include "tst_TaskStore.moc"

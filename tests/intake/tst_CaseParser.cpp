@@ -1,0 +1,455 @@
+#include "CaseParser.h"
+
+#include <QTest>
+
+// Text operations of the parser and its extractors of case number, court, act kind and judge.
+class tst_CaseParser : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void normalize_data();
+    void normalize();
+    void textForms();
+    void emptyText();
+    void isEmpty();
+    void clean_data();
+    void clean();
+    void properCase_data();
+    void properCase();
+    void caseNumber_data();
+    void caseNumber();
+    void headingCourt_data();
+    void headingCourt();
+    void courtInText_data();
+    void courtInText();
+    void courtNominative_data();
+    void courtNominative();
+    void actType_data();
+    void actType();
+    void judge_data();
+    void judge();
+    void fixInitials_data();
+    void fixInitials();
+    void parsePicksTheFieldsOfThisStep();
+};
+
+static QString repeated(const QString &unit, int times)
+{
+    QString s;
+    for (int i = 0; i < times; ++i)
+        s += unit;
+    return s;
+}
+
+void tst_CaseParser::normalize_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("letter-spaced heading") << u"Р Е Ш Е Н И Е"_qs << u"РЕШЕНИЕ"_qs;
+    QTest::newRow("letter-spaced, then a word") << u"О П Р Е Д Е Л Е Н И Е суда"_qs << u"ОПРЕДЕЛЕНИЕ суда"_qs;
+    QTest::newRow("capital initials are not words") << u"А.Б. Брумова"_qs << u"А.Б. Брумова"_qs;
+    QTest::newRow("hyphenation at a line end") << u"о взыска-\nнии долга"_qs << u"о взыскании долга"_qs;
+    QTest::newRow("hyphenation, indented next line") << u"о взыска-\n   нии"_qs << u"о взыскании"_qs;
+    QTest::newRow("hyphen before a capital stays") << u"Ростов-\nНа-Дону"_qs << u"Ростов-\nНа-Дону"_qs;
+    QTest::newRow("guillemets stay") << u"ООО «Кедр»"_qs << u"ООО «Кедр»"_qs;
+    QTest::newRow("curly quotes become ASCII") << u"ООО “Кедр” и „Лес“"_qs << u"ООО \"Кедр\" и \"Лес\""_qs;
+    QTest::newRow("CRLF and CR") << u"a\r\nb\rc"_qs << u"a\nb\nc"_qs;
+    QTest::newRow("odd spaces, collapsed")
+        << u"ст.\u00A0125\u202FУПК\u2007РФ\u2009и\tв\fсуд"_qs << u"ст. 125 УПК РФ и в суд"_qs;
+    QTest::newRow("runs of spaces") << u"Дело   №    5"_qs << u"Дело № 5"_qs;
+    QTest::newRow("soft hyphen") << u"взыс\u00ADкании"_qs << u"взыскании"_qs;
+    QTest::newRow("decomposed letters are composed") << u"Заречныи\u0306"_qs << u"Заречный"_qs;
+    QTest::newRow("line breaks stay") << u"СУД\n\nДело"_qs << u"СУД\n\nДело"_qs;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void tst_CaseParser::normalize()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(CaseParser::normalize(text), expected);
+}
+
+void tst_CaseParser::textForms()
+{
+    const QString n = CaseParser::normalize(u"Истец\r\nКедр"_qs);
+    QCOMPARE(CaseParser::splitLines(n), (QStringList{u"Истец"_qs, u"Кедр"_qs}));
+    QCOMPARE(CaseParser::flatten(n), u"Истец Кедр"_qs);
+
+    const QString spaced = CaseParser::normalize(u"  первая  \n\n \t \n\tвторая\t\n"_qs);
+    QCOMPARE(CaseParser::splitLines(spaced), (QStringList{u"первая"_qs, u"вторая"_qs}));
+    QCOMPARE(CaseParser::flatten(spaced), u" первая вторая "_qs);
+}
+
+void tst_CaseParser::emptyText()
+{
+    const ParsedAct act = CaseParser::parse(QString());
+    QVERIFY(act.isEmpty());
+    QCOMPARE(act, ParsedAct());
+    QVERIFY(act.number.isEmpty() && act.court.isEmpty() && act.judge.isEmpty() && act.actType.isEmpty());
+    QVERIFY(!act.actDate && !act.hearing && !act.hearingHasTime && !act.isPostponement && act.room.isEmpty());
+    QVERIFY(CaseParser::parse(u"   \n\n  "_qs).isEmpty());
+}
+
+void tst_CaseParser::isEmpty()
+{
+    ParsedAct act;
+    act.judge = u"А.Б. Брумова"_qs;
+    act.actDate = QDateTime(QDate(2024, 1, 15), QTime(0, 0));
+    act.others = u"АО «Лес»"_qs;
+    act.actType = u"Определение"_qs;
+    act.room = u"5"_qs;
+    act.isPostponement = true;
+    QVERIFY(act.isEmpty());
+
+    ParsedAct withHearing;
+    withHearing.hearing = QDateTime(QDate(2024, 2, 20), QTime(10, 30));
+    QVERIFY(!withHearing.isEmpty());
+
+    for (QString ParsedAct::*field : {&ParsedAct::number, &ParsedAct::title, &ParsedAct::court,
+                                      &ParsedAct::plaintiff, &ParsedAct::defendant}) {
+        ParsedAct one;
+        one.*field = u"x"_qs;
+        QVERIFY(!one.isEmpty());
+        QVERIFY(one != ParsedAct());
+    }
+}
+
+void tst_CaseParser::clean_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("remark and taxpayer number") << u"ООО «Кедр» (ИНН 123) , "_qs << 240 << u"ООО «Кедр»"_qs;
+    QTest::newRow("taxpayer number after a comma") << u"ООО «Кедр», ИНН 123"_qs << 240 << u"ООО «Кедр»"_qs;
+    QTest::newRow("dashes and colon") << u" — Истец: "_qs << 240 << u"Истец"_qs;
+    QTest::newRow("registration numbers, any case")
+        << u"ИП Брумов А.Б. огрнип: 304123456789012, инн 7701"_qs << 240 << u"ИП Брумов А.Б."_qs;
+    QTest::newRow("Armenian taxpayer number") << u"«Կեդր» ՍՊԸ ՀՎՀՀ 02512345"_qs << 240 << u"«Կեդր» ՍՊԸ"_qs;
+    QTest::newRow("three levels of parentheses")
+        << u"АО «Лес» (адрес (корп. (2))) ;"_qs << 240 << u"АО «Лес»"_qs;
+    QTest::newRow("four levels leave the outer one") << u"АО (а (б (в (г))))"_qs << 240 << u"АО (а)"_qs;
+    QTest::newRow("Armenian comma trimmed") << u"՝Կեդր՝"_qs << 240 << u"Կեդր"_qs;
+    QTest::newRow("inner runs of spaces") << u"ООО  «Кедр»\n\nи  АО"_qs << 240 << u"ООО «Кедр» и АО"_qs;
+    QTest::newRow("241 characters, 240th a space")
+        << (QString(239, u'я') + u' ' + u'я') << 240 << (QString(239, u'я') + u'…');
+    QTest::newRow("exactly 240 characters") << QString(240, u'я') << 240 << QString(240, u'я');
+    QTest::newRow("shorter maximum") << u"Жалоба на постановление"_qs << 6 << u"Жалоба…"_qs;
+    QTest::newRow("empty") << QString() << 240 << QString();
+}
+
+void tst_CaseParser::clean()
+{
+    QFETCH(QString, text);
+    QFETCH(int, max);
+    QFETCH(QString, expected);
+    QCOMPARE(CaseParser::clean(text, max), expected);
+}
+
+void tst_CaseParser::properCase_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("district court") << u"ЗАРЕЧНЫЙ РАЙОННЫЙ СУД Г. КЕДРОВСКА"_qs
+                                    << u"Заречный районный суд г. Кедровска"_qs;
+    QTest::newRow("first word capitalised though listed")
+        << u"СУД ПО ИНТЕЛЛЕКТУАЛЬНЫМ ПРАВАМ РФ"_qs << u"Суд по интеллектуальным правам РФ"_qs;
+    QTest::newRow("Armenian court") << u"ՀՀ ԱՆՏԱՌԱՅԻՆ ՄԱՐԶԻ ԸՆԴՀԱՆՈՒՐ ԻՐԱՎԱՍՈՒԹՅԱՆ ԴԱՏԱՐԱՆ"_qs
+                                    << u"ՀՀ Անտառային մարզի ընդհանուր իրավասության դատարան"_qs;
+    QTest::newRow("ordinary case stays") << u"Заречный районный суд"_qs << u"Заречный районный суд"_qs;
+    QTest::newRow("no letters") << u"12345"_qs << u"12345"_qs;
+    QTest::newRow("exactly four fifths capitals stays") << u"АБВГд"_qs << u"АБВГд"_qs;
+    QTest::newRow("abbreviations and numbers")
+        << u"МИРОВОЙ СУДЬЯ СУДЕБНОГО УЧАСТКА № 5 ООО"_qs << u"Мировой судья судебного участка № 5 ООО"_qs;
+    QTest::newRow("short listed word lower-cased") << u"СУД В Г. КЕДРОВСКЕ"_qs << u"Суд в г. Кедровске"_qs;
+    QTest::newRow("runs of spaces collapse") << u"АРБИТРАЖНЫЙ   СУД"_qs << u"Арбитражный суд"_qs;
+}
+
+void tst_CaseParser::properCase()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(CaseParser::properCase(text), expected);
+}
+
+void tst_CaseParser::caseNumber_data()
+{
+    QTest::addColumn<QString>("flat");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("arbitration") << u"Дело № А40-12345/2024"_qs << u"А40-12345/2024"_qs;
+    QTest::newRow("arbitration, Latin A and spaces") << u"A40 – 12345 / 24"_qs << u"А40-12345/24"_qs;
+    QTest::newRow("arbitration, em dash") << u"дело А56—7/2023"_qs << u"А56-7/2023"_qs;
+    QTest::newRow("arbitration, three-digit court") << u"№ А100-55/2023"_qs << u"А100-55/2023"_qs;
+    QTest::newRow("letter before the A") << u"КА40-1/2024"_qs << QString();
+    QTest::newRow("digit before the A") << u"5А40-1/2024"_qs << QString();
+    QTest::newRow("arbitration with a judge's suffix")
+        << u"г. Кедровск Дело № А40-151844/21-123-456 Б"_qs << u"А40-151844/21"_qs;
+    QTest::newRow("arbitration wins over an earlier number")
+        << u"Дело № 2-1/2024 ... по делу № А40-5/2024"_qs << u"А40-5/2024"_qs;
+    QTest::newRow("Armenian") << u"ԵԴ / 12345 / 02 / 24"_qs << u"ԵԴ/12345/02/24"_qs;
+    QTest::newRow("Armenian, compact") << u"Գործ թիվ ԵԴ/12345/02/23"_qs << u"ԵԴ/12345/02/23"_qs;
+    QTest::newRow("Armenian, letters and a digit") << u"գործ ԵԱՔԴ1/0123/02/22"_qs << u"ԵԱՔԴ1/0123/02/22"_qs;
+    QTest::newRow("Armenian, wins over a Russian form")
+        << u"№ 2-1/2024 ՎԴ/5678/05/23"_qs << u"ՎԴ/5678/05/23"_qs;
+    QTest::newRow("general") << u"Дело № 2-1234/2024"_qs << u"2-1234/2024"_qs;
+    QTest::newRow("general, spaced, en dash") << u"дело №2 – 1234 / 24"_qs << u"2-1234/24"_qs;
+    QTest::newRow("material") << u"материал № 13-55/2023"_qs << u"13-55/2023"_qs;
+    QTest::newRow("proceedings, N") << u"производство N 5-12/2024"_qs << u"5-12/2024"_qs;
+    QTest::newRow("case in the genitive") << u"по делу №1-45/2024"_qs << u"1-45/2024"_qs;
+    QTest::newRow("appeal, through the second prefix") << u"№ 33-1234/2024"_qs << u"33-1234/2024"_qs;
+    QTest::newRow("administrative") << u"Дело № 2а-567/2024"_qs << u"2а-567/2024"_qs;
+    QTest::newRow("administrative appeal") << u"Дело № 33а-1234/2024"_qs << u"33а-1234/2024"_qs;
+    QTest::newRow("cassation with a slash") << u"Дело № 88-12/2024 ... № 8Г-1/2024"_qs << u"88-12/2024"_qs;
+    QTest::newRow("earlier number in parentheses")
+        << u"Дело № 2-1234/2024 (2-567/2023)"_qs << u"2-1234/2024(2-567/2023)"_qs;
+    QTest::newRow("no number") << u"Дело о взыскании, № не указан"_qs << QString();
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void tst_CaseParser::caseNumber()
+{
+    QFETCH(QString, flat);
+    QFETCH(QString, expected);
+    QCOMPARE(CaseParser::caseNumber(flat), expected);
+}
+
+void tst_CaseParser::headingCourt_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("arbitration court in capitals")
+        << QStringList{u"АРБИТРАЖНЫЙ СУД ГОРОДА КЕДРОВСКА"_qs, u"ОПРЕДЕЛЕНИЕ"_qs}
+        << u"Арбитражный суд города Кедровска"_qs;
+    QTest::newRow("Armenian court in capitals")
+        << QStringList{u"ՀՀ ԱՆՏԱՌԱՅԻՆ ՄԱՐԶԻ ԸՆԴՀԱՆՈՒՐ ԻՐԱՎԱՍՈՒԹՅԱՆ ԴԱՏԱՐԱՆ"_qs}
+        << u"ՀՀ Անտառային մարզի ընդհանուր իրավասության դատարան"_qs;
+    QTest::newRow("Armenian court word inside a longer word")
+        << QStringList{u"Վերաքննիչ քաղաքացիական դատարանի որոշում"_qs}
+        << u"Վերաքննիչ քաղաքացիական դատարանի որոշում"_qs;
+    QTest::newRow("genitive heading does not qualify")
+        << QStringList{u"Заречного районного суда"_qs} << QString();
+    QTest::newRow("address excluded")
+        << QStringList{u"Заречный районный суд г. Кедровска, адрес: ул. Лесная, 1"_qs} << QString();
+    QTest::newRow("case line excluded") << QStringList{u"Дело № 2-1/2024 Заречный суд"_qs} << QString();
+    QTest::newRow("judge line excluded")
+        << QStringList{u"Судья Заречного суда"_qs, u"Верховный Суд"_qs} << u"Верховный Суд"_qs;
+    QTest::newRow("5 characters skipped, 6 taken") << QStringList{u"в суд"_qs, u"Суд РФ"_qs} << u"Суд РФ"_qs;
+    QTest::newRow("160 characters taken")
+        << QStringList{u"суд "_qs + QString(156, u'я')} << QString(u"суд "_qs + QString(136, u'я') + u'…');
+    QTest::newRow("161 characters skipped") << QStringList{u"суд "_qs + QString(157, u'я')} << QString();
+    QTest::newRow("14 words taken") << QStringList{u"суд"_qs + repeated(u" а"_qs, 13)}
+                                    << QString(u"суд"_qs + repeated(u" а"_qs, 13));
+    QTest::newRow("15 words skipped") << QStringList{u"суд"_qs + repeated(u" а"_qs, 14)} << QString();
+    QStringList thirty(30, u"ОПРЕДЕЛЕНИЕ"_qs);
+    QTest::newRow("31st line never looked at") << (thirty + QStringList{u"АРБИТРАЖНЫЙ СУД"_qs}) << QString();
+    QStringList twentyNine(29, u"ОПРЕДЕЛЕНИЕ"_qs);
+    QTest::newRow("30th line looked at")
+        << (twentyNine + QStringList{u"АРБИТРАЖНЫЙ СУД"_qs}) << u"Арбитражный суд"_qs;
+    QTest::newRow("any short sentence with the word")
+        << QStringList{u"в суд поступило заявление"_qs} << u"в суд поступило заявление"_qs;
+    QTest::newRow("court word only as a whole word") << QStringList{u"судебное заседание"_qs} << QString();
+    QTest::newRow("remark in parentheses removed")
+        << QStringList{u"ДЕВЯТЫЙ АРБИТРАЖНЫЙ АПЕЛЛЯЦИОННЫЙ СУД (9 ААС)"_qs}
+        << u"Девятый арбитражный апелляционный суд"_qs;
+}
+
+void tst_CaseParser::headingCourt()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, expected);
+    QCOMPARE(CaseParser::court(lines, QString()), expected);
+}
+
+void tst_CaseParser::courtInText_data()
+{
+    QTest::addColumn<QString>("flat");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("nominative")
+        << u"Установил: рассмотрев дело, Заречный районный суд г. Кедровска в составе судьи"_qs
+        << u"Заречный районный суд г. Кедровска"_qs;
+    QTest::newRow("genitive") << u"Определением Заречного районного суда г. Кедровска от 10.01.2024"_qs
+                              << u"Заречный районный суд г. Кедровска"_qs;
+    QTest::newRow("genitive of a region") << u"решение Кедровского областного суда Лесной области"_qs
+                                          << u"Кедровский областной суд Лесной области"_qs;
+    QTest::newRow("intellectual rights")
+        << u"Поступила жалоба в Суд по интеллектуальным правам"_qs << QString();
+    QTest::newRow("appeal court") << u"постановлением Девятого арбитражного апелляционного суда от"_qs
+                                  << u"Девятый арбитражный апелляционный суд"_qs;
+    QTest::newRow("Armenian") << u"որոշում է կայացրել ՀՀ Անտառային մարզի ընդհանուր իրավասության դատարանը"_qs
+                              << u"ՀՀ Անտառային մարզի ընդհանուր իրավասության դատարան"_qs;
+    QTest::newRow("nominative beats an earlier genitive")
+        << u"по жалобе на решение Заречного районного суда Верховный суд Республики Кедрия"_qs
+        << u"Верховный суд Республики Кедрия"_qs;
+    QTest::newRow("capitals in one line are not found")
+        << u"АРБИТРАЖНЫЙ СУД ГОРОДА КЕДРОВСКА ОПРЕДЕЛЕНИЕ"_qs << QString();
+    QTest::newRow("beyond the first 4000 units")
+        << QString(QString(4000, u'я') + u" Заречный районный суд"_qs) << QString();
+    QTest::newRow("ends right at 4000 units")
+        << QString(QString(3978, u'я') + u" Заречный районный суд"_qs) << u"Заречный районный суд"_qs;
+}
+
+void tst_CaseParser::courtInText()
+{
+    QFETCH(QString, flat);
+    QFETCH(QString, expected);
+    QCOMPARE(CaseParser::court({}, flat), expected);
+}
+
+void tst_CaseParser::courtNominative_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("appeal court") << u"Девятого арбитражного апелляционного суда"_qs
+                                  << u"Девятый арбитражный апелляционный суд"_qs;
+    QTest::newRow("-его") << u"Верхнего суда"_qs << u"Верхний суд"_qs;
+    QTest::newRow("irregular with its capital")
+        << u"тверского районного суда города Кедровска"_qs << u"Тверской районный суд города Кедровска"_qs;
+    QTest::newRow("capital word through the table") << u"СУДА"_qs << u"Суд"_qs;
+    QTest::newRow("place after the court word stays")
+        << u"Городского суда города Лесного"_qs << u"Городской суд города Лесного"_qs;
+    QTest::newRow("-того") << u"Святого суда"_qs << u"Святый суд"_qs;
+    QTest::newRow("-нного") << u"Военного суда"_qs << u"Военный суд"_qs;
+    QTest::newRow("second") << u"Второго кассационного суда общей юрисдикции"_qs
+                            << u"Второй кассационный суд общей юрисдикции"_qs;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void tst_CaseParser::courtNominative()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QCOMPARE(CaseParser::courtNominative(name), expected);
+}
+
+void tst_CaseParser::actType_data()
+{
+    QTest::addColumn<QString>("flat");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("kind and subject")
+        << u"ОПРЕДЕЛЕНИЕ об отложении судебного разбирательства г. Кедровск Дело № 2-1/2024"_qs
+        << u"Определение об отложении судебного разбирательства"_qs;
+    QTest::newRow("notice") << u"СУДЕБНОЕ ИЗВЕЩЕНИЕ"_qs << u"Судебное извещение"_qs;
+    QTest::newRow("no phrase after the kind") << u"РЕШЕНИЕ ИМЕНЕМ РОССИЙСКОЙ ФЕДЕРАЦИИ"_qs << u"Решение"_qs;
+    QTest::newRow("letter after the kind") << u"ПОСТАНОВЛЕНИЕМ суда"_qs << QString();
+    QTest::newRow("capitals end the phrase")
+        << u"РЕШЕНИЕ о взыскании долга с ООО «Кедр»"_qs << u"Решение о взыскании долга с"_qs;
+    QTest::newRow("full stop ends no phrase")
+        << u"ОПРЕДЕЛЕНИЕ о передаче дела по подсудности. Судья"_qs << u"Определение"_qs;
+    QTest::newRow("phrase up to the end of the text")
+        << u"ОПРЕДЕЛЕНИЕ о принятии заявления"_qs << u"Определение о принятии заявления"_qs;
+    QTest::newRow("phrase up to a date")
+        << u"ОПРЕДЕЛЕНИЕ о назначении дела к судебному разбирательству 15 января"_qs
+        << u"Определение о назначении дела к судебному разбирательству"_qs;
+    QTest::newRow("summons") << u"ПОВЕСТКА о вызове в суд"_qs << u"Повестка о вызове в суд"_qs;
+    QTest::newRow("Armenian") << u"ՈՐՈՇՈՒՄ հայցադիմումը վարույթ ընդունելու մասին"_qs << u"Որոշում"_qs;
+    QTest::newRow("Armenian judgment") << u"ՎՃԻՌ ՀԱՆՈՒՆ ՀԱՅԱՍՏԱՆԻ"_qs << u"Վճիռ"_qs;
+    QTest::newRow("ordinary case") << u"Арбитражный суд. Определение вынесено"_qs << u"Определение"_qs;
+    QTest::newRow("lower case is no kind") << u"определение вынесено"_qs << QString();
+    QTest::newRow("capitals beyond 3000 units") << QString(QString(3000, u'я') + u" РЕШЕНИЕ"_qs) << QString();
+    QTest::newRow("capitals just inside 3000 units")
+        << QString(QString(2990, u'я') + u" РЕШЕНИЕ"_qs) << u"Решение"_qs;
+    QTest::newRow("ordinary case beyond 1500 units")
+        << QString(QString(1500, u'я') + u" Решение"_qs) << QString();
+    QTest::newRow("capitals win over an earlier ordinary kind")
+        << u"Решение ... ПОСТАНОВЛЕНИЕ"_qs << u"Постановление"_qs;
+    QTest::newRow("subject of at most 90 characters")
+        << QString(u"ОПРЕДЕЛЕНИЕ о "_qs + QString(150, u'я')) << u"Определение"_qs;
+    QTest::newRow("subject cut 140 units after the kind")
+        << QString(u"ОПРЕДЕЛЕНИЕ"_qs + QString(125, u' ') + u"о принятии заявления"_qs)
+        << u"Определение о принятии заяв"_qs;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void tst_CaseParser::actType()
+{
+    QFETCH(QString, flat);
+    QFETCH(QString, expected);
+    QCOMPARE(CaseParser::actType(flat), expected);
+}
+
+void tst_CaseParser::judge_data()
+{
+    QTest::addColumn<QString>("flat");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("initials first, spaced") << u"Судья: А. Б. Брумова"_qs << u"А.Б. Брумова"_qs;
+    QTest::newRow("initials first, joined") << u"Судья А.Б.Брумова"_qs << u"А.Б. Брумова"_qs;
+    QTest::newRow("surname first") << u"Судья Брумова А. Б."_qs << u"Брумова А.Б."_qs;
+    QTest::newRow("double surname") << u"судья - А.Б. Брумова-Звякина"_qs << u"А.Б. Брумова-Звякина"_qs;
+    QTest::newRow("last signature wins")
+        << u"Судья А.Б. Брумова ... Судья В.Г. Звякина"_qs << u"В.Г. Звякина"_qs;
+    QTest::newRow("presiding") << u"Председательствующий судья: А.Б. Брумов"_qs << u"А.Б. Брумов"_qs;
+    QTest::newRow("table order beats text order")
+        << u"Судья Звякин В.Г. подписал ... Судья А.Б. Брумова"_qs << u"А.Б. Брумова"_qs;
+    QTest::newRow("genitive, female") << u"в составе судьи Брумовой А.Б."_qs << u"Брумова А.Б."_qs;
+    QTest::newRow("presiding, genitive")
+        << u"под председательством: председательствующего судьи Звякиной А.Б."_qs << u"Звякина А.Б."_qs;
+    QTest::newRow("initials first, genitive unchanged")
+        << u"в составе судьи А.Б. Брумовой"_qs << u"А.Б. Брумовой"_qs;
+    QTest::newRow("-ской") << u"в составе судьи Заречинской А.Б."_qs << u"Заречинская А.Б."_qs;
+    QTest::newRow("male genitive unchanged") << u"в составе судьи Брумова А.Б."_qs << u"Брумова А.Б."_qs;
+    QTest::newRow("genitive, first wins")
+        << u"в составе судьи Брумовой А.Б. ... в составе судьи Звякиной В.Г."_qs << u"Брумова А.Б."_qs;
+    QTest::newRow("in the composition with a colon")
+        << u"в составе: председательствующего Звякиной В. Г., судей ..."_qs << u"Звякина В.Г."_qs;
+    QTest::newRow("Armenian") << u"Դատավոր՝ Ա. Բրումյան"_qs << u"Ա. Բրումյան"_qs;
+    QTest::newRow("Armenian genitive") << u"դատավոր Ա.Բրումյանի"_qs << u"Ա. Բրումյան"_qs;
+    QTest::newRow("Armenian capitals") << u"ԴԱՏԱՎՈՐ Ա. ԲՐՈՒՄՅԱՆ"_qs << u"Ա. Բրումյան"_qs;
+    QTest::newRow("Armenian, last wins")
+        << u"դատավոր Ա. Բրումյան ... Դատավոր՝ Վ. Զվյակյան"_qs << u"Վ. Զվյակյան"_qs;
+    QTest::newRow("none") << u"Суд рассмотрел дело"_qs << QString();
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void tst_CaseParser::judge()
+{
+    QFETCH(QString, flat);
+    QFETCH(QString, expected);
+    QCOMPARE(CaseParser::judge(flat), expected);
+}
+
+void tst_CaseParser::fixInitials_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("space between initials") << u"А. Б. Брумова"_qs << u"А.Б. Брумова"_qs;
+    QTest::newRow("surname right after") << u"А.Б.Брумова"_qs << u"А.Б. Брумова"_qs;
+    QTest::newRow("surname first") << u"Брумова  А. Б."_qs << u"Брумова А.Б."_qs;
+    QTest::newRow("Armenian") << u"Ա.Բրումյան"_qs << u"Ա. Բրումյան"_qs;
+    QTest::newRow("unchanged") << u"Брумов Андрей Борисович"_qs << u"Брумов Андрей Борисович"_qs;
+}
+
+void tst_CaseParser::fixInitials()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QCOMPARE(CaseParser::fixInitials(name), expected);
+}
+
+void tst_CaseParser::parsePicksTheFieldsOfThisStep()
+{
+    const ParsedAct act = CaseParser::parse(u"АРБИТРАЖНЫЙ СУД ГОРОДА КЕДРОВСКА\r\n"
+                                            u"О П Р Е Д Е Л Е Н И Е\r\n"
+                                            u"об отложении судебного разбира-\r\nтельства\r\n"
+                                            u"г. Кедровск\r\n"
+                                            u"Дело № A40-12345/2024\r\n"
+                                            u"Судья А.Б.Брумова\r\n"_qs);
+    QCOMPARE(act.number, u"А40-12345/2024"_qs);
+    QCOMPARE(act.court, u"Арбитражный суд города Кедровска"_qs);
+    QCOMPARE(act.actType, u"Определение об отложении судебного разбирательства"_qs);
+    QCOMPARE(act.judge, u"А.Б. Брумова"_qs);
+    QVERIFY(!act.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_CaseParser)
+#include "tst_CaseParser.moc"

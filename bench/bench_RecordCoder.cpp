@@ -111,7 +111,7 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 }
 namespace {
-void readOnly(benchmark::State &state)
+void readRecordsOnly(benchmark::State &state)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(file());
     const QJsonValue arr = doc.array();
@@ -122,4 +122,4 @@ void readOnly(benchmark::State &state)
     }
 }
 }
-BENCHMARK(readOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(readRecordsOnly)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,200 @@
+#include "StoreTestHome.h"
+
+#include "Clock.h"
+#include "IsoDate.h"
+#include "RecordCoder.h"
+#include "TaskStore.h"
+#include "ToggleTask.h"
+#include "WidgetReload.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <thread>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QDateTime at(const char *iso)
+{
+    return *IsoDate::parse(QString::fromLatin1(iso));
+}
+
+MatrixTask task(const QString &title)
+{
+    MatrixTask t = MatrixTask::create(title, Quadrant::doNow);
+    t.created = at("2025-01-01T00:00:00Z");
+    return t;
+}
+
+QList<MatrixTask> fileTasks()
+{
+    return RecordCoder::decodeTasks(StoreTestHome::bytes(u"tasks.json"_s)).value_or(QList<MatrixTask>());
+}
+
+// Runs the toggle as the widget host does: on a worker thread, with a store of its own.
+bool performOnWorker(const QString &id)
+{
+    bool flipped = false;
+    std::thread worker([&] { flipped = ToggleTask::perform(id); });
+    worker.join();
+    return flipped;
+}
+
+} // namespace
+
+class tst_ToggleTask : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+
+    void togglesTwice();
+    void idInEitherCase_data();
+    void idInEitherCase();
+    void nothingWrittenForUnknownOrBadIds_data();
+    void nothingWrittenForUnknownOrBadIds();
+    void missingTaskFileMatchesNothing();
+    void dueBackupIsMadeOnTheWorker();
+    void secondProcessIsSeenByTheFirst();
+
+private:
+    StoreTestHome m_home;
+};
+
+void tst_ToggleTask::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    QCOMPARE(ToggleTask::title(), u"Отметить задачу"_s);
+}
+
+void tst_ToggleTask::init()
+{
+    StoreTestHome::clear();
+    Clock::setNow(at("2025-03-10T09:00:00Z").addMSecs(250));
+    Settings::group().setValue(u"lastBackup"_s, u"2025-03-10T08:00:00Z"_s);
+}
+
+void tst_ToggleTask::togglesTwice()
+{
+    const MatrixTask a = task(u"a"_s), b = task(u"b"_s);
+    QVERIFY(StoreTestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks({a, b})));
+
+    QVERIFY(performOnWorker(ToggleTask::parameter(b.id)));
+    QList<MatrixTask> saved = fileTasks();
+    QCOMPARE(saved.size(), 2);
+    QCOMPARE(saved.at(0), a);
+    QVERIFY(saved.at(1).done);
+    QCOMPARE(saved.at(1).updated, at("2025-03-10T09:00:00Z"));
+
+    Clock::advance(90);
+    QVERIFY(performOnWorker(ToggleTask::parameter(b.id)));
+    saved = fileTasks();
+    QVERIFY(!saved.at(1).done);
+    QCOMPARE(saved.at(1).updated, at("2025-03-10T09:01:30Z"));
+}
+
+void tst_ToggleTask::idInEitherCase_data()
+{
+    QTest::addColumn<bool>("lower");
+    QTest::newRow("upper case") << false;
+    QTest::newRow("lower case") << true;
+}
+
+void tst_ToggleTask::idInEitherCase()
+{
+    QFETCH(bool, lower);
+    const MatrixTask a = task(u"a"_s);
+    QVERIFY(StoreTestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks({a})));
+    const QString id = ToggleTask::parameter(a.id);
+    QCOMPARE(id, id.toUpper());
+    QVERIFY(ToggleTask::perform(lower ? id.toLower() : id));
+    QVERIFY(fileTasks().first().done);
+}
+
+void tst_ToggleTask::nothingWrittenForUnknownOrBadIds_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::newRow("not a UUID") << u"abc"_s;
+    QTest::newRow("empty") << QString();
+    QTest::newRow("braced") << u"{"_s + ToggleTask::parameter(QUuid::createUuid()) + u"}"_s;
+    QTest::newRow("no such task") << ToggleTask::parameter(QUuid::createUuid());
+}
+
+void tst_ToggleTask::nothingWrittenForUnknownOrBadIds()
+{
+    QFETCH(QString, id);
+    const QByteArray before = RecordCoder::encodeTasks({task(u"a"_s)});
+    QVERIFY(StoreTestHome::put(u"tasks.json"_s, before));
+    QVERIFY(!performOnWorker(id));
+    QCOMPARE(StoreTestHome::bytes(u"tasks.json"_s), before);
+}
+
+void tst_ToggleTask::missingTaskFileMatchesNothing()
+{
+    // The seed tasks get new ids on every load, so no id from an earlier look can match.
+    const QUuid seen = TaskStore(u"tasks.json"_s).tasks().first().id;
+    QVERIFY(!performOnWorker(ToggleTask::parameter(seen)));
+    QVERIFY(!QFile::exists(StoreTestHome::path(u"tasks.json"_s)));
+}
+
+void tst_ToggleTask::dueBackupIsMadeOnTheWorker()
+{
+    Settings::group().remove(u"lastBackup"_s);
+    QVERIFY(StoreTestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks({task(u"a"_s)})));
+    QVERIFY(CaseStore::write({CourtCase::blank()}, u"cases.json"_s));
+    bool hookUsed = false;
+    CaseStore::setLocalProvider([&] {
+        hookUsed = true;
+        return QList<CourtCase>();
+    });
+    QVERIFY(!performOnWorker(u"abc"_s));
+    QVERIFY(!hookUsed); // the worker reads "cases.json" itself
+    const QStringList backups = TaskStore::backups();
+    QCOMPARE(backups.size(), 1);
+    QFile f(backups.first());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().contains("\"cases\" : [\n    {"));
+    QVERIFY(Settings::group().contains(u"lastBackup"_s));
+}
+
+void tst_ToggleTask::secondProcessIsSeenByTheFirst()
+{
+    const MatrixTask a = task(u"a"_s);
+    QVERIFY(StoreTestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks({a})));
+    WidgetReload listener;
+    QSignalSpy reloads(&listener, &WidgetReload::reloadRequested);
+
+    QProcess other; // inherits HOME and XDG_* of this process, so it sees the same files
+    other.start(QCoreApplication::applicationFilePath(), {u"--toggle"_s, ToggleTask::parameter(a.id)});
+    QVERIFY(other.waitForFinished(60000));
+    QCOMPARE(other.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(other.exitCode(), 0);
+
+    TaskStore reopened(u"tasks.json"_s);
+    QVERIFY(reopened.tasks().first().done);
+    if (listener.isListening())
+        QTRY_VERIFY(reloads.count() >= 1);
+}
+
+// Run with "--toggle <id>" this executable is the other process of secondProcessIsSeenByTheFirst().
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--toggle") == 0) {
+        bool flipped = false;
+        std::thread worker([&] { flipped = ToggleTask::perform(QString::fromLocal8Bit(argv[2])); });
+        worker.join();
+        return flipped ? 0 : 1;
+    }
+    tst_ToggleTask test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_ToggleTask.moc"

@@ -1,0 +1,156 @@
+#include "Clock.h"
+#include "HearingsQuery.h"
+#include "L10n.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+// Filters, search, date groups and counts of the hearings section, on a fixed clock in Berlin.
+class tst_HearingsQuery : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+    const QTimeZone m_zone{"Europe/Berlin"};
+    const QDate m_today{2025, 3, 26}; // the week ahead crosses the change to summer time
+
+    QDateTime at(int dayOffset, QTime t) const { return QDateTime(m_today.addDays(dayOffset), t, m_zone); }
+
+    CourtCase make(const QString &number, QList<QDateTime> dates, bool postponed = false) const
+    {
+        CourtCase c = CourtCase::blank();
+        c.number = number;
+        for (const QDateTime &d : dates) {
+            Hearing h = Hearing::create(d);
+            h.postponed = postponed;
+            c.hearings.append(h);
+        }
+        return c;
+    }
+
+    static QStringList numbers(const QList<CourtCase> &cases)
+    {
+        QStringList out;
+        for (const CourtCase &c : cases)
+            out.append(c.number);
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.path()));
+        Langs::setCurrent(Lang::en);
+        Clock::setTimeZone(m_zone);
+        Clock::setNow(at(0, QTime(15, 0)));
+    }
+
+    void filtersAndGroups_data()
+    {
+        QTest::addColumn<QList<QDateTime>>("dates");
+        QTest::addColumn<bool>("postponed");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QStringList>("filters"); // the filters that include the case
+        QTest::newRow("this morning") << QList<QDateTime>{at(0, QTime(9, 0))} << false << u"g.today"_s
+                                      << QStringList{u"all"_s, u"today"_s, u"week"_s, u"upcoming"_s};
+        QTest::newRow("tomorrow") << QList<QDateTime>{at(1, QTime(9, 0))} << false << u"g.tomorrow"_s
+                                  << QStringList{u"all"_s, u"week"_s, u"upcoming"_s};
+        QTest::newRow("just before week end") << QList<QDateTime>{at(7, QTime(0, 0)).addSecs(-1)} << false
+                                              << u"g.week"_s << QStringList{u"all"_s, u"week"_s, u"upcoming"_s};
+        QTest::newRow("at week end") << QList<QDateTime>{at(7, QTime(0, 0))} << false << u"g.later"_s
+                                     << QStringList{u"all"_s, u"upcoming"_s};
+        QTest::newRow("all postponed") << QList<QDateTime>{at(3, QTime(9, 0))} << true << u"g.past"_s
+                                       << QStringList{u"all"_s, u"past"_s};
+        QTest::newRow("yesterday") << QList<QDateTime>{at(-1, QTime(9, 0))} << false << u"g.past"_s
+                                   << QStringList{u"all"_s, u"past"_s};
+        QTest::newRow("no hearings") << QList<QDateTime>{} << false << u"g.nodate"_s << QStringList{u"all"_s};
+    }
+    void filtersAndGroups()
+    {
+        QFETCH(QList<QDateTime>, dates);
+        QFETCH(bool, postponed);
+        QFETCH(QString, group);
+        QFETCH(QStringList, filters);
+        CourtCase c = make(u"A1"_s, dates, postponed);
+        for (HFilter f : HFilters::all())
+            QVERIFY2(HFilters::includes(f, c) == filters.contains(HFilters::raw(f)), qPrintable(HFilters::raw(f)));
+        const QList<CaseGroup> groups = HearingsQuery::groups({c});
+        QCOMPARE(groups.size(), 1);
+        QCOMPARE(groups.first().id, group);
+        QCOMPARE(groups.first().title, L(group));
+        c.archived = true;
+        for (HFilter f : HFilters::all())
+            QCOMPARE(HFilters::includes(f, c), f == HFilter::archive);
+    }
+
+    void weekEndIsLocalMidnight()
+    {
+        // 30 March 2025 has 23 hours in Berlin; the week end is still midnight.
+        QCOMPARE(HearingsQuery::weekEnd(), QDateTime(QDate(2025, 4, 2), QTime(0, 0), m_zone));
+    }
+
+    void statsCountHearings()
+    {
+        CourtCase two = make(u"A"_s, {at(0, QTime(9, 0)), at(0, QTime(16, 0)), at(10, QTime(9, 0))});
+        CourtCase atEnd = make(u"B"_s, {at(7, QTime(0, 0))});
+        CourtCase postponed = make(u"C"_s, {at(2, QTime(9, 0))}, true);
+        CourtCase archived = make(u"D"_s, {at(0, QTime(11, 0))});
+        archived.archived = true;
+        const HearingStats s = HearingsQuery::stats({two, atEnd, postponed, archived});
+        QCOMPARE(s.today, 2);
+        QCOMPARE(s.week, 2);
+        QCOMPARE(s.upcoming, 4);
+        QCOMPARE(s.cases, 3);
+    }
+
+    void search()
+    {
+        CourtCase c = make(u"А40-12/2025"_s, {});
+        c.court = u"Арбитражный суд"_s;
+        c.notes = u"Café"_s;
+        QVERIFY(HearingsQuery::matches(c, QString()));
+        QVERIFY(HearingsQuery::matches(c, u" "_s));
+        QVERIFY(HearingsQuery::matches(c, u"2025 арбитр"_s)); // spans two fields, any case
+        QVERIFY(HearingsQuery::matches(c, u"cafe\u0301"_s));   // decomposed equals composed
+        QVERIFY(!HearingsQuery::matches(c, u"cafe "_s));
+        QVERIFY(!HearingsQuery::matches(c, u"суд x"_s));
+        QCOMPARE(numbers(HearingsQuery::filtered({c, make(u"B"_s, {})}, HFilter::all, u"арбитражный"_s)),
+                 QStringList{u"А40-12/2025"_s});
+    }
+
+    void orderInsideGroups()
+    {
+        const QDateTime d = at(3, QTime(10, 0));
+        QList<CourtCase> cases{make(u"A40-99/2024"_s, {d}), make(u"A40-100/2024"_s, {d}), make(u"Z"_s, {d.addSecs(-60)}),
+                               make(u""_s, {d}), make(u"A40-99/2024"_s, {d})};
+        cases[4].title = u"second"_s;
+        const QList<CaseGroup> g = HearingsQuery::groups(cases);
+        QCOMPARE(g.size(), 1);
+        QCOMPARE(numbers(g.first().cases), (QStringList{u"Z"_s, u""_s, u"A40-100/2024"_s, u"A40-99/2024"_s,
+                                                         u"A40-99/2024"_s}));
+        QVERIFY(g.first().cases.at(4).title == u"second"_s); // equal keys keep the store's order
+
+        const QList<CourtCase> past{make(u"P1"_s, {at(-5, QTime(9, 0))}), make(u"P2"_s, {at(-2, QTime(9, 0))}),
+                                    make(u"P3"_s, {at(-5, QTime(9, 0))}), make(u"N2"_s, {}), make(u"N1"_s, {})};
+        const QList<CaseGroup> g2 = HearingsQuery::groups(past);
+        QCOMPARE(g2.size(), 2);
+        QCOMPARE(g2.at(0).id, u"g.nodate"_s);
+        QCOMPARE(numbers(g2.at(0).cases), (QStringList{u"N1"_s, u"N2"_s}));
+        QCOMPARE(numbers(g2.at(1).cases), (QStringList{u"P2"_s, u"P1"_s, u"P3"_s}));
+        QVERIFY(HearingsQuery::groups({}).isEmpty());
+    }
+
+    void numbersByScalarValue()
+    {
+        QVERIFY(HearingsQuery::compareNumbers(u"A40-100/2024"_s, u"A40-99/2024"_s) < 0);
+        QVERIFY(HearingsQuery::compareNumbers(u""_s, u"0"_s) < 0);
+        QVERIFY(HearingsQuery::compareNumbers(u"a"_s, u"B"_s) > 0);
+        QVERIFY(HearingsQuery::compareNumbers(u"\uFF21"_s, u"😀"_s) < 0); // BMP above surrogates sorts first
+        QCOMPARE(HearingsQuery::compareNumbers(u"e\u0301"_s, u"\u00E9"_s), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_HearingsQuery)
+#include "tst_HearingsQuery.moc"

@@ -1,0 +1,104 @@
+#include "Icons.h"
+
+#include <QFile>
+#include <QHash>
+#include <QResource>
+
+namespace {
+
+const QHash<QString, QStringList> &table()
+{
+    static const QHash<QString, QStringList> map{
+        {QStringLiteral("arrow.clockwise"), {QStringLiteral("view-refresh")}},
+        {QStringLiteral("arrow.counterclockwise"), {QStringLiteral("edit-undo"), QStringLiteral("document-revert")}},
+        {QStringLiteral("arrow.down.circle.fill"), {QStringLiteral("download"), QStringLiteral("go-down")}},
+        {QStringLiteral("arrow.down.doc"), {QStringLiteral("document-import"), QStringLiteral("download")}},
+        {QStringLiteral("arrow.triangle.2.circlepath.doc.on.clipboard"), {QStringLiteral("edit-paste")}},
+        {QStringLiteral("arrow.uturn.right"), {QStringLiteral("go-jump"), QStringLiteral("edit-redo")}},
+        {QStringLiteral("bolt.fill"), {QStringLiteral("flash"), QStringLiteral("emblem-important")}},
+        {QStringLiteral("building.columns"), {QStringLiteral("view-bank"), QStringLiteral("applications-office")}},
+        {QStringLiteral("building.columns.fill"), {QStringLiteral("view-bank"), QStringLiteral("applications-office")}},
+        {QStringLiteral("calendar"), {QStringLiteral("view-calendar"), QStringLiteral("x-office-calendar")}},
+        {QStringLiteral("calendar.badge.plus"), {QStringLiteral("appointment-new"), QStringLiteral("view-calendar")}},
+        {QStringLiteral("checkmark"), {QStringLiteral("checkmark"), QStringLiteral("dialog-ok")}},
+        {QStringLiteral("checkmark.circle"), {QStringLiteral("dialog-ok-apply"), QStringLiteral("checkmark")}},
+        {QStringLiteral("checkmark.circle.fill"), {QStringLiteral("dialog-ok-apply"), QStringLiteral("checkmark")}},
+        {QStringLiteral("chevron.up.chevron.down"), {QStringLiteral("arrow-down-double"), QStringLiteral("go-down")}},
+        {QStringLiteral("circle.fill"), {QStringLiteral("media-record")}},
+        {QStringLiteral("clock"), {QStringLiteral("clock"), QStringLiteral("chronometer")}},
+        {QStringLiteral("doc.badge.plus"), {QStringLiteral("document-new")}},
+        {QStringLiteral("doc.on.clipboard"), {QStringLiteral("edit-paste")}},
+        {QStringLiteral("doc.on.doc"), {QStringLiteral("edit-copy")}},
+        {QStringLiteral("doc.richtext"), {QStringLiteral("x-office-document"), QStringLiteral("text-x-generic")}},
+        {QStringLiteral("doc.text.magnifyingglass"), {QStringLiteral("document-preview"), QStringLiteral("edit-find")}},
+        {QStringLiteral("doc.text.viewfinder"), {QStringLiteral("document-scan"), QStringLiteral("scanner")}},
+        {QStringLiteral("ellipsis"), {QStringLiteral("overflow-menu"), QStringLiteral("application-menu")}},
+        {QStringLiteral("ellipsis.circle"), {QStringLiteral("overflow-menu"), QStringLiteral("application-menu")}},
+        {QStringLiteral("exclamationmark.triangle.fill"), {QStringLiteral("dialog-warning")}},
+        {QStringLiteral("externaldrive.badge.checkmark"), {QStringLiteral("drive-harddisk"), QStringLiteral("document-save")}},
+        {QStringLiteral("flag"), {QStringLiteral("flag"), QStringLiteral("emblem-important")}},
+        {QStringLiteral("folder.badge.plus"), {QStringLiteral("folder-new")}},
+        {QStringLiteral("globe"), {QStringLiteral("globe"), QStringLiteral("internet-web-browser")}},
+        {QStringLiteral("info.circle"), {QStringLiteral("dialog-information"), QStringLiteral("help-about")}},
+        {QStringLiteral("lightbulb"), {QStringLiteral("help-hint"), QStringLiteral("dialog-information")}},
+        {QStringLiteral("link"), {QStringLiteral("insert-link"), QStringLiteral("link")}},
+        {QStringLiteral("list.bullet.rectangle"), {QStringLiteral("view-list-details")}},
+        {QStringLiteral("macwindow.badge.plus"), {QStringLiteral("window-new")}},
+        {QStringLiteral("magnifyingglass"), {QStringLiteral("edit-find"), QStringLiteral("search")}},
+        {QStringLiteral("paintpalette"), {QStringLiteral("color-management"), QStringLiteral("preferences-desktop-color")}},
+        {QStringLiteral("person.2.fill"), {QStringLiteral("system-users"), QStringLiteral("group")}},
+        {QStringLiteral("person.badge.plus"), {QStringLiteral("list-add-user"), QStringLiteral("contact-new")}},
+        {QStringLiteral("person.crop.circle"), {QStringLiteral("user-identity"), QStringLiteral("im-user")}},
+        {QStringLiteral("person.crop.circle.badge.checkmark"), {QStringLiteral("user-identity"), QStringLiteral("im-user")}},
+        {QStringLiteral("plus"), {QStringLiteral("list-add")}},
+        {QStringLiteral("plus.circle"), {QStringLiteral("list-add")}},
+        {QStringLiteral("safari"), {QStringLiteral("internet-web-browser"), QStringLiteral("globe")}},
+        {QStringLiteral("square"), {QStringLiteral("checkbox"), QStringLiteral("draw-rectangle")}},
+        {QStringLiteral("square.and.pencil"), {QStringLiteral("document-edit"), QStringLiteral("edit-entry")}},
+        {QStringLiteral("square.grid.2x2"), {QStringLiteral("view-grid"), QStringLiteral("view-list-icons")}},
+        {QStringLiteral("square.grid.2x2.fill"), {QStringLiteral("view-grid"), QStringLiteral("view-list-icons")}},
+        {QStringLiteral("star.fill"), {QStringLiteral("starred"), QStringLiteral("rating")}},
+        {QStringLiteral("trash"), {QStringLiteral("edit-delete"), QStringLiteral("user-trash")}},
+        {QStringLiteral("xmark.circle"), {QStringLiteral("dialog-cancel"), QStringLiteral("window-close")}},
+        {QStringLiteral("xmark.circle.fill"), {QStringLiteral("dialog-cancel"), QStringLiteral("window-close")}},
+    };
+    return map;
+}
+
+} // namespace
+
+namespace Icons {
+
+void install()
+{
+    static const bool done = [] {
+        const QString rcc = QStringLiteral("/usr/share/icons/breeze/breeze-icons.rcc");
+        if (QFile::exists(rcc) && QResource::registerResource(rcc, QStringLiteral("/icons/breeze"))) {
+            QStringList paths = QIcon::themeSearchPaths();
+            if (!paths.contains(QStringLiteral(":/icons")))
+                paths.append(QStringLiteral(":/icons"));
+            QIcon::setThemeSearchPaths(paths);
+            QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+            if (QIcon::themeName().isEmpty() || QIcon::themeName() == u"hicolor")
+                QIcon::setThemeName(QStringLiteral("breeze"));
+        }
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+QStringList themeNames(const QString &symbol)
+{
+    return table().value(symbol);
+}
+
+QIcon icon(const QString &symbol)
+{
+    install();
+    for (const QString &name : table().value(symbol))
+        if (QIcon::hasThemeIcon(name))
+            return QIcon::fromTheme(name);
+    return {};
+}
+
+} // namespace Icons

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+// A tile with one number, an icon in a tinted circle and a one-line label, on a glass panel.
+class StatCard : public QWidget
+{
+    Q_OBJECT
+public:
+    StatCard(const QString &icon, const QColor &color, qint64 value, const QString &label, QWidget *parent = nullptr);
+
+    void setValue(qint64 value);
+    void setLabel(const QString &label);
+    qint64 value() const { return m_value; }
+    QString label() const { return m_label; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_icon;
+    QColor m_color;
+    qint64 m_value;
+    QString m_label;
+};

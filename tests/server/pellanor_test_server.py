@@ -584,9 +584,9 @@ def check_rule(body):
     for key in ("method", "path", "body", "contentType", "raw"):
         if key in rule and not isinstance(rule[key], str):
             raise ValueError(key + " must be a text")
-    selectors = {"method", "path", "times", "skip"}
-    if rule and set(rule) <= selectors:
-        raise ValueError("the rule has no effect")
+    effects = {"delay", "drop", "dropAfter", "nonJson", "answer", "conflict", "undecodableCases", "nonHttp", "error"}
+    if rule and not set(rule) & effects:
+        raise ValueError("the rule has no effect: give one of " + ", ".join(sorted(effects)))
     return config, rule
 
 

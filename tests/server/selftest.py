@@ -15,6 +15,7 @@ import sys
 import tempfile
 import unittest
 import uuid
+from urllib.parse import quote
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SERVER = os.path.join(HERE, "pellanor_test_server.py")
@@ -98,12 +99,13 @@ def make_cert(*args):
 
 
 def sample_case(case_id=CASE_ID, updated="2025-03-01T10:00:00Z", number="А40-1/2024"):
+    """A case as the client's coder writes it (key order included)."""
+    hearing = {"id": "0B6F4C52-7C55-4F5C-9E1C-3F1A7B2D9E01", "date": "2025-04-01T06:30:00Z", "hasTime": True,
+               "room": "12", "kind": "", "postponed": False, "note": ""}
+    act = {"id": "5D2E8A10-4B3C-4D6E-8F70-91A2B3C4D5E6", "name": "Акт", "file": "a b.pdf", "actType": "",
+           "added": "2025-03-01T10:00:00Z"}
     return {"id": case_id, "number": number, "court": "Арбитражный суд", "title": "", "judge": "", "plaintiff": "",
-            "defendant": "", "others": "", "notes": "a/b", "hearings": [
-                {"id": "0B6F4C52-7C55-4F5C-9E1C-3F1A7B2D9E01", "date": "2025-04-01T06:30:00Z", "hasTime": True, "room": "12",
-                 "kind": "", "postponed": False, "note": ""}],
-            "attachments": [{"id": "5D2E8A10-4B3C-4D6E-8F70-91A2B3C4D5E6", "name": "Акт", "file": "a b.pdf", "actType": "",
-                             "added": "2025-03-01T10:00:00Z"}],
+            "defendant": "", "others": "", "notes": "a/b", "hearings": [hearing], "attachments": [act],
             "archived": False, "created": "2025-01-01T00:00:00Z", "updated": updated}
 
 
@@ -283,7 +285,6 @@ class ServerTest(unittest.TestCase):
         token = self.register()
         auth = {"Authorization": "Bearer " + token}
         names = ["a b.pdf", "Акт №5.pdf", "100%.pdf", "a#b.pdf", "a?b.pdf", "a+b.pdf", "..a"]
-        from urllib.parse import quote
         for n, name in enumerate(names):
             data = bytes(range(256)) * (n + 1)
             path = "/api/files/" + quote(name, safe="")
@@ -411,6 +412,7 @@ class ServerTest(unittest.TestCase):
         self.assertEqual(c.control()[1]["rules"], [])
         self.assertEqual(c.control("", {"dealy": 1})[0], 400)
         self.assertEqual(c.control("", {"times": 1})[0], 400)
+        self.assertEqual(c.control("", {"status": 500, "path": "api/"})[0], 400)
 
     # --- prefix, request log, plain mode, state file
 
@@ -471,8 +473,8 @@ class ServerTest(unittest.TestCase):
         self.assertEqual(status, 200)
         token = body["token"]
         self.assertEqual(c.call("GET", "api/cases", token=token)[1]["cases"], [sample_case()])
-        self.assertEqual(c.call("POST", "api/tasks/sync", {"tasks": [], "deleted": []}, token=token)[1]["tasks"][0]["id"],
-                         t)
+        tasks = c.call("POST", "api/tasks/sync", {"tasks": [], "deleted": []}, token=token)[1]["tasks"]
+        self.assertEqual([x["id"] for x in tasks], [t])
         status, body = c.control("/account", {"email": "x@example.org", "password": "secret123",
                                               "cases": [{"id": "bad"}]})
         self.assertEqual(status, 400)

@@ -749,7 +749,8 @@ class Handler(BaseHTTPRequestHandler):
             return True
         if rule.get("undecodableCases"):
             account = self.optional_account()
-            cases = [c["json"] for c in account.cases.values()] if account else []
+            with self.server.store.lock:
+                cases = [c["json"] for c in account.cases.values()] if account else []
             cases.append({"id": str(uuid.uuid4()).upper(), "number": "broken",
                           "created": "2024-01-01T00:00:00.500Z", "updated": "2024-01-01T00:00:00.500Z"})
             self.answer_json(200, {"cases": cases})
@@ -780,8 +781,9 @@ class Handler(BaseHTTPRequestHandler):
         """The server's copy for a forced conflict: the stored case, else the request's own case."""
         case_id = uuid_text(segments[-1]) if segments else None
         account = self.optional_account()
-        if account and case_id and case_id in account.cases:
-            return account.cases[case_id]["json"]
+        with self.server.store.lock:
+            if account and case_id and case_id in account.cases:
+                return account.cases[case_id]["json"]
         try:
             value = strict_json(body)
             if isinstance(value, dict):
@@ -967,10 +969,10 @@ class Handler(BaseHTTPRequestHandler):
 
     def api_file(self, name, body):
         store = self.server.store
-        if not name or name in (".", "..") or "/" in name or "\x00" in name:
-            raise ApiError("bad_name", "not a plain file name")
         with store.lock:
             account, _ = self.signed_in()
+            if not name or name in (".", "..") or "/" in name or "\x00" in name:
+                raise ApiError("bad_name", "not a plain file name")
             if self.command == "GET":
                 if name not in account.files:
                     raise ApiError("not_found")
@@ -986,7 +988,9 @@ class Handler(BaseHTTPRequestHandler):
         store = self.server.store
         with store.lock:
             account, _ = self.signed_in()
-            tasks, deleted = body.get("tasks"), body.get("deleted", [])
+            tasks, deleted = body.get("tasks"), body.get("deleted")
+            if deleted is None:
+                deleted = []
             if not isinstance(tasks, list) or not isinstance(deleted, list):
                 raise ApiError("bad_task", '"tasks" and "deleted" must be lists')
             checked, tombstones = store.check_tasks(tasks, deleted)

@@ -68,7 +68,10 @@ QString escape(const QString &value)
     out.replace(u"\\"_s, u"\\\\"_s);
     out.replace(u";"_s, u"\\;"_s);
     out.replace(u","_s, u"\\,"_s);
+    // A bare carriage return would end the content line for some readers, so every line break is escaped.
+    out.replace(u"\r\n"_s, u"\\n"_s);
     out.replace(u"\n"_s, u"\\n"_s);
+    out.replace(u"\r"_s, u"\\n"_s);
     return out;
 }
 

@@ -95,6 +95,35 @@ print(len(events), sum(len(e.walk('VALARM')) for e in events), events[0]['LOCATI
                  u"3|6|Arbitration court, Moscow, room 5"_s);
     }
 
+    void realReaderKeepsLongNonLatinTexts()
+    {
+        if (QProcess::execute(u"python3"_s, {u"-c"_s, u"import icalendar"_s}) != 0)
+            QSKIP("python3-icalendar is not installed");
+        CourtCase c = CourtCase::blank();
+        c.number = u"ԵԴ/1234/02/24"_s;
+        c.title = u"Հայց՝ պարտքի բռնագանձման մասին, ըստ վարկային պայմանագրի, տույժերով և տոկոսներով"_s;
+        c.plaintiff = u"ООО «Северные линии»\r\nи партнёры; представитель — Иванов, И. И."_s;
+        Hearing h = Hearing::create(local(QDate(2025, 3, 20), QTime(11, 30)));
+        h.kind = u"Судебное заседание по рассмотрению дела по существу с вызовом сторон и свидетелей"_s;
+        c.hearings = {h};
+        const QString text = Ics::text({c}).text;
+        for (const QString &line : text.split(u"\r\n"_s))
+            QVERIFY2(line.toUtf8().size() <= 75, qPrintable(line));
+        QProcess reader;
+        reader.start(u"python3"_s, {u"-c"_s, uR"(import sys, icalendar
+cal = icalendar.Calendar.from_ical(sys.stdin.buffer.read())
+e = cal.walk('VEVENT')[0]
+sys.stdout.buffer.write((str(e['SUMMARY']) + '\x1e' + str(e['DESCRIPTION'])).encode())
+)"_s});
+        reader.write(text.toUtf8());
+        reader.closeWriteChannel();
+        QVERIFY(reader.waitForFinished(30000));
+        const QStringList fields = QString::fromUtf8(reader.readAllStandardOutput()).split(QChar(0x1e));
+        QCOMPARE(fields.size(), 2);
+        QCOMPARE(fields.at(0), c.number + u" — "_s + c.title);
+        QCOMPARE(fields.at(1), h.kind + u"\nPlaintiff: ООО «Северные линии»\nи партнёры; представитель — Иванов, И. И."_s);
+    }
+
     void emptyFields()
     {
         CourtCase c = CourtCase::blank();
@@ -114,7 +143,7 @@ print(len(events), sum(len(e.walk('VALARM')) for e in events), events[0]['LOCATI
 
     void escaping()
     {
-        QCOMPARE(Ics::escape(u"a\\b;c,d\ne\rf"_s), u"a\\\\b\\;c\\,d\\ne\rf"_s);
+        QCOMPARE(Ics::escape(u"a\\b;c,d\ne\rf\r\ng"_s), u"a\\\\b\\;c\\,d\\ne\\nf\\ng"_s);
     }
 
     void folding_data()

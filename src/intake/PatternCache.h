@@ -75,9 +75,11 @@ public:
     // the groups and a backslash takes the next character literally.
     static QString replaceAll(const QString &text, const Pattern &pattern, const QString &replacement);
 
-    // Engine steps one search may take before it gives up (each step is some thousands of engine operations;
-    // the count does not depend on the machine, so results are the same everywhere).
-    static constexpr int timeLimitSteps = 5000;
+    // Engine steps one search may take before it gives up. A step is a fixed count of engine operations, so
+    // results do not depend on the machine; 1000 steps is a fraction of a second. The longest single search
+    // over a megabyte of real act text takes under 150 steps; runaway backtracking on a few kilobytes of
+    // unlucky text takes tens of thousands.
+    static constexpr int timeLimitSteps = 1000;
     // Searches given up so far in this process (time or backtracking-stack limit), for diagnosis.
     static qint64 abandonedSearches();
 

@@ -43,12 +43,12 @@ QByteArray readAll(const QString &path)
     return f.readAll();
 }
 
-QString dayText(const std::optional<QDateTime> &d)
+[[maybe_unused]] QString dayText(const std::optional<QDateTime> &d)
 {
     return d ? d->toLocalTime().date().toString(Qt::ISODate) : QString();
 }
 
-QString hearingText(const ParsedAct &act)
+[[maybe_unused]] QString hearingText(const ParsedAct &act)
 {
     if (!act.hearing)
         return {};

@@ -1,0 +1,145 @@
+// What the sync engine runs on the main thread for 10,000 cases: recording one edit (on every change of the
+// store) and merging a fetched list (every 30 s), beside decoding the same server answer, which bounds both.
+#include "CaseMerge.h"
+#include "CaseQueue.h"
+#include "RecordCoder.h"
+
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int count = 10000;
+
+QList<CourtCase> makeCases()
+{
+    QList<CourtCase> cases;
+    cases.reserve(count);
+    const QDateTime base(QDate(2025, 1, 10), QTime(9, 0), QTimeZone::utc());
+    for (int i = 0; i < count; ++i) {
+        CourtCase c = CourtCase::blank();
+        c.created = base.addSecs(i * 60);
+        c.updated = c.created.addDays(3);
+        c.number = QStringLiteral("А40-%1/2024").arg(10000 + i);
+        c.court = QStringLiteral("Арбитражный суд города Москвы");
+        c.title = QStringLiteral("О взыскании задолженности по договору поставки № %1").arg(i);
+        c.judge = QStringLiteral("Иванова Мария Петровна");
+        c.plaintiff = QStringLiteral("ООО «Ромашка»");
+        c.defendant = QStringLiteral("АО «Северные линии»");
+        c.others = QStringLiteral("ИФНС России № 5 по г. Москве");
+        c.notes = QStringLiteral("Позвонить клиенту до заседания; подготовить отзыв");
+        for (int h = 0; h < 3; ++h) {
+            Hearing hearing = Hearing::create(base.addDays(i % 200 + h * 14));
+            hearing.room = QStringLiteral("зал № %1").arg(h + 3);
+            hearing.kind = QStringLiteral("Определение о назначении");
+            c.hearings.append(hearing);
+        }
+        for (int a = 0; a < 2; ++a) {
+            CaseAttachment att;
+            att.id = QUuid::createUuid();
+            att.name = QStringLiteral("Определение от %1").arg(a + 1);
+            att.file = QStringLiteral("%1.pdf").arg(att.id.toString(QUuid::WithoutBraces));
+            att.actType = QStringLiteral("Определение");
+            att.actDate = base.addDays(a);
+            att.added = base.addDays(a + 1);
+            c.attachments.append(att);
+        }
+        cases.append(c);
+    }
+    return cases;
+}
+
+const QList<CourtCase> &local()
+{
+    static const QList<CourtCase> list = makeCases();
+    return list;
+}
+
+// The server's list: the same cases in another order, one in a hundred edited elsewhere, a hundred new ones.
+const QList<CourtCase> &server()
+{
+    static const QList<CourtCase> list = [] {
+        QList<CourtCase> out = local();
+        std::reverse(out.begin(), out.end());
+        for (int i = 0; i < out.size(); i += 100)
+            out[i].notes += QStringLiteral(" (edited elsewhere)");
+        const QList<CourtCase> extra = makeCases().mid(0, 100);
+        out.append(extra);
+        return out;
+    }();
+    return list;
+}
+
+// What the server sends for its case list: {"cases": [...]}, compact.
+const QByteArray &answer()
+{
+    static const QByteArray bytes = [] {
+        JsonWriter w(JsonWriter::Style::Compact);
+        w.beginObject();
+        w.key(QLatin1StringView("cases"));
+        RecordCoder::writeCases(w, server());
+        w.endObject();
+        return w.take();
+    }();
+    return bytes;
+}
+
+void decodeServerAnswer(benchmark::State &state)
+{
+    for (auto _ : state) {
+        JsonReader r;
+        const QJsonValue doc = RecordCoder::parse(r, answer());
+        QList<CourtCase> cases = RecordCoder::readCases(r, r.object(doc, QLatin1StringView("answer"))
+                                                               .value(QLatin1StringView("cases")));
+        benchmark::DoNotOptimize(cases);
+    }
+    state.SetBytesProcessed(state.iterations() * answer().size());
+}
+
+// One edit of one case in the middle of the list, as the case card makes on every keystroke.
+void changedOneEdit(benchmark::State &state)
+{
+    QList<CourtCase> after = local();
+    after[count / 2].notes += QStringLiteral("!");
+    for (auto _ : state) {
+        state.PauseTiming();
+        CaseQueue queue(QStringLiteral("bench|a@b.example"));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(queue.record(local(), after));
+    }
+}
+
+// The merge of the server's list with ten uploads pending, and the comparison that decides whether to write.
+void mergeFetched(benchmark::State &state)
+{
+    QSet<QUuid> pendingPut;
+    for (int i = 0; i < 10; ++i)
+        pendingPut.insert(local().at(i * 997).id);
+    const QSet<QUuid> pendingDelete{local().at(5).id};
+    for (auto _ : state) {
+        QList<CourtCase> merged = CaseMerge::merge(local(), server(), pendingPut, pendingDelete);
+        const bool same = merged == local();
+        benchmark::DoNotOptimize(merged);
+        benchmark::DoNotOptimize(same);
+    }
+}
+
+} // namespace
+
+BENCHMARK(decodeServerAnswer)->Unit(benchmark::kMillisecond);
+BENCHMARK(changedOneEdit)->Unit(benchmark::kMillisecond);
+BENCHMARK(mergeFetched)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    // The queue reads the application settings: keep them away from the user's.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "CourtCase.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+// The offline queue of one online profile: the cases still to upload, the cases still to delete on the server
+// and the act files already uploaded. It lives in the application settings under the profile's id, so a quit or
+// a crash right after an edit loses nothing that the server has not seen.
+//
+// Main thread only.
+class CaseQueue
+{
+public:
+    // Loads the queue of a profile id (the id exactly as the saved profile gives it).
+    explicit CaseQueue(QString profileId);
+
+    static QString putKey(const QString &profileId);      // "pendingPut:" + id
+    static QString deleteKey(const QString &profileId);   // "pendingDelete:" + id
+    static QString uploadedKey(const QString &profileId); // "uploaded:" + id
+    // The ids under a settings key: anything but an array of texts reads as none; texts that are not UUIDs are
+    // dropped.
+    static QSet<QUuid> loadSet(const QString &key);
+    // Removes the profile's three case keys from the settings.
+    static void removeKeys(const QString &profileId);
+
+    const QString &profileId() const { return m_profileId; }
+    const QSet<QUuid> &pendingPut() const { return m_put; }
+    const QSet<QUuid> &pendingDelete() const { return m_delete; }
+    const QSet<QString> &uploaded() const { return m_uploaded; }
+    bool isEmpty() const { return m_put.isEmpty() && m_delete.isEmpty(); }
+
+    // Queues the difference between two case lists: a new or changed case (any field, `updated` included) for
+    // upload, a vanished one for deletion; an id is never in both queues. Returns whether a queue changed.
+    bool record(const QList<CourtCase> &before, const QList<CourtCase> &after);
+    void queuePut(const QUuid &id);
+    void dropPut(const QUuid &id);
+    void dropDelete(const QUuid &id);
+    // Remembers an uploaded act file and writes that set at once.
+    void addUploaded(const QString &name);
+
+    // Writes both id queues when they differ from what was last written; false when the settings could not be
+    // written (the queue stays marked for the next try).
+    bool persist();
+    bool needsPersist() const { return m_dirty; }
+
+    // The profile is gone: nothing is written from now on.
+    void close() { m_closed = true; }
+    bool isClosed() const { return m_closed; }
+
+private:
+    QString m_profileId;
+    QSet<QUuid> m_put;
+    QSet<QUuid> m_delete;
+    QSet<QString> m_uploaded;
+    bool m_dirty = false;
+    bool m_closed = false;
+};

@@ -287,8 +287,11 @@ QString properCase(const QString &text)
         const QString &word = words.at(i);
         const QString w = word.toLower();
         const bool listed = lowerWords().contains(w);
-        const bool hasLetter = std::any_of(word.cbegin(), word.cend(), [](QChar c) { return c.isLetter(); });
-        if (characters(word) <= 3 && word == word.toUpper() && !listed && hasLetter)
+        // Lengths here are in scalars, not user-perceived characters.
+        const QList<uint> scalars = word.toUcs4();
+        const bool hasLetter =
+            std::any_of(scalars.cbegin(), scalars.cend(), [](uint c) { return QChar::isLetter(c); });
+        if (scalars.size() <= 3 && word == word.toUpper() && !listed && hasLetter)
             out.append(word);
         else if (i > 0 && listed)
             out.append(w);

@@ -166,6 +166,7 @@ void tst_CaseParser::properCase_data()
     QTest::newRow("abbreviations and numbers")
         << u"МИРОВОЙ СУДЬЯ СУДЕБНОГО УЧАСТКА № 5 ООО"_qs << u"Мировой судья судебного участка № 5 ООО"_qs;
     QTest::newRow("short listed word lower-cased") << u"СУД В Г. КЕДРОВСКЕ"_qs << u"Суд в г. Кедровске"_qs;
+    QTest::newRow("scalars, not characters, count") << u"СУД Е\u0308ЖЗ"_qs << u"Суд Е\u0308жз"_qs;
     QTest::newRow("runs of spaces collapse") << u"АРБИТРАЖНЫЙ   СУД"_qs << u"Арбитражный суд"_qs;
 }
 

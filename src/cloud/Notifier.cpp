@@ -1,0 +1,146 @@
+#include "Notifier.h"
+
+#include "Clock.h"
+#include "DesktopNotifications.h"
+#include "HearingReminders.h"
+#include "Settings.h"
+
+#include <QDBusConnection>
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+const QString login1 = u"org.freedesktop.login1"_s;
+const QString login1Path = u"/org/freedesktop/login1"_s;
+const QString login1Manager = u"org.freedesktop.login1.Manager"_s;
+} // namespace
+
+Notifier::Notifier(QObject *parent) : Notifier(nullptr, parent) {}
+
+Notifier::Notifier(DesktopNotifications *sender, QObject *parent)
+    : QObject(parent), m_sender(sender ? sender : new DesktopNotifications(this))
+{
+    m_wake.setSingleShot(true);
+    m_wake.setTimerType(Qt::CoarseTimer);
+    connect(&m_wake, &QTimer::timeout, this, &Notifier::deliverDue);
+    // Timers stand still while the machine sleeps; look at the clock as soon as it wakes.
+    QDBusConnection system = QDBusConnection::systemBus();
+    if (system.isConnected())
+        m_watchingSleep = system.connect(login1, login1Path, login1Manager, u"PrepareForSleep"_s, this,
+                                         SLOT(onPrepareForSleep(bool)));
+}
+
+Notifier::~Notifier()
+{
+    if (m_watchingSleep)
+        QDBusConnection::systemBus().disconnect(login1, login1Path, login1Manager, u"PrepareForSleep"_s, this,
+                                                SLOT(onPrepareForSleep(bool)));
+}
+
+Notifier &Notifier::shared()
+{
+    static Notifier *notifier = new Notifier;
+    return *notifier;
+}
+
+bool Notifier::enabled()
+{
+    const QJsonValue v = Settings::app().value(u"notify"_s);
+    return v.isBool() ? v.toBool() : true;
+}
+
+void Notifier::reschedule(const QList<CourtCase> &cases)
+{
+    const QString prefix = HearingReminders::prefix();
+    removePending([&](const QString &id) { return id.startsWith(prefix); });
+    if (!enabled()) {
+        Q_EMIT rescheduled(0);
+        return;
+    }
+    const QList<ReminderRequest> requests =
+        HearingReminders::requests(cases, Clock::now(), Clock::timeZone(), Langs::current());
+    for (const ReminderRequest &r : requests)
+        add(r);
+    Q_EMIT rescheduled(int(requests.size()));
+}
+
+void Notifier::add(const ReminderRequest &request)
+{
+    const QDateTime local = request.fireAt.toTimeZone(Clock::timeZone());
+    const QTime t = local.time();
+    m_pending.insert(request.identifier, {request, local.date(), QTime(t.hour(), t.minute())});
+    arm();
+}
+
+void Notifier::removePending(const std::function<bool(const QString &)> &which)
+{
+    m_pending.removeIf([&](const auto &entry) { return which(entry.key()); });
+    arm();
+}
+
+QList<ReminderRequest> Notifier::pending() const
+{
+    QList<ReminderRequest> out;
+    out.reserve(m_pending.size());
+    for (const Pending &p : m_pending)
+        out.append(p.request);
+    std::stable_sort(out.begin(), out.end(), [](const ReminderRequest &a, const ReminderRequest &b) {
+        return a.fireAt != b.fireAt ? a.fireAt < b.fireAt : a.identifier < b.identifier;
+    });
+    return out;
+}
+
+bool Notifier::isDue(const Pending &p) const
+{
+    // Compared as wall-clock readings, as a calendar alarm is: a minute skipped by a clock change is passed
+    // as soon as the clock is beyond it, and a minute that comes twice fires the first time.
+    const QDateTime now = Clock::localNow();
+    if (now.date() != p.day)
+        return now.date() > p.day;
+    return now.time() >= p.minute;
+}
+
+void Notifier::deliverDue()
+{
+    QList<Pending> due;
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (isDue(*it)) {
+            due.append(*it);
+            it = m_pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::stable_sort(due.begin(), due.end(),
+                     [](const Pending &a, const Pending &b) { return a.request.fireAt < b.request.fireAt; });
+    for (const Pending &p : due) {
+        m_sender->show(p.request.title, p.request.body);
+        Q_EMIT delivered(p.request);
+    }
+    arm();
+}
+
+void Notifier::arm()
+{
+    if (m_pending.isEmpty()) {
+        m_wake.stop();
+        return;
+    }
+    const QTimeZone zone = Clock::timeZone();
+    QDateTime next;
+    for (const Pending &p : m_pending) {
+        const QDateTime at = HearingReminders::atWallClock(p.day, p.minute, zone);
+        if (!next.isValid() || at < next)
+            next = at;
+    }
+    // A short floor keeps a reminder that is due now from spinning the loop if the clock disagrees with us.
+    const qint64 ms = std::clamp<qint64>(Clock::now().msecsTo(next), minWakeMs, maxWakeMs);
+    m_wake.start(int(ms));
+}
+
+void Notifier::onPrepareForSleep(bool goingToSleep)
+{
+    if (!goingToSleep)
+        deliverDue();
+}

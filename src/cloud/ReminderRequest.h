@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// One reminder waiting in the notifier: shown once when the wall clock reaches the minute of `fireAt`.
+struct ReminderRequest
+{
+    QString identifier; // a request with the same identifier replaces this one
+    QString title;
+    QString body;
+    QDateTime fireAt;
+
+    friend bool operator==(const ReminderRequest &, const ReminderRequest &) = default;
+};

@@ -1,0 +1,400 @@
+#include "../core/StoreTestHome.h"
+#include "FakeNotificationServer.h"
+#include "PrivateSessionBus.h"
+
+#include "Clock.h"
+#include "HearingReminders.h"
+#include "IsoDate.h"
+#include "Lang.h"
+#include "Notifier.h"
+#include "Settings.h"
+#include "UuidText.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QDateTime at(const QString &iso)
+{
+    return *IsoDate::parse(iso);
+}
+
+QString iso(const QDateTime &t)
+{
+    return t.isValid() ? QString::fromLatin1(IsoDate::format(t)) : QString();
+}
+
+const QTimeZone berlin("Europe/Berlin");
+
+Hearing hearing(const QString &date, bool hasTime = true, const QString &room = {})
+{
+    Hearing h = Hearing::create(at(date), hasTime);
+    h.room = room;
+    return h;
+}
+
+CourtCase makeCase(const QString &number, const QList<Hearing> &hearings, const QString &title = {})
+{
+    CourtCase c = CourtCase::blank();
+    c.number = number;
+    c.title = title;
+    c.hearings = hearings;
+    return c;
+}
+
+// The fire time of the reminder with this identifier, or an invalid time when there is none.
+QDateTime fireOf(const QList<ReminderRequest> &list, const QString &id)
+{
+    for (const ReminderRequest &r : list)
+        if (r.identifier == id)
+            return r.fireAt;
+    return {};
+}
+
+QStringList identifiers(const QList<ReminderRequest> &list)
+{
+    QStringList out;
+    for (const ReminderRequest &r : list)
+        out.append(r.identifier);
+    return out;
+}
+
+} // namespace
+
+class tst_HearingReminders : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        Langs::setCurrent(Lang::en);
+    }
+    void init()
+    {
+        Clock::setTimeZone(berlin);
+        Settings::app().remove(u"notify"_s);
+    }
+    void cleanup()
+    {
+        Clock::setNow(std::nullopt);
+        Clock::setTimeZone(std::nullopt);
+    }
+
+    void wallClock_data()
+    {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ordinary evening") << u"Europe/Berlin"_s << QDate(2025, 3, 12) << QTime(18, 0)
+                                          << u"2025-03-12T17:00:00Z"_s;
+        QTest::newRow("skipped by spring change: the first moment after") << u"Europe/Berlin"_s << QDate(2025, 3, 30)
+                                                                          << QTime(2, 30) << u"2025-03-30T01:00:00Z"_s;
+        QTest::newRow("twice in autumn: the first") << u"Europe/Berlin"_s << QDate(2025, 10, 26) << QTime(2, 30)
+                                                    << u"2025-10-26T00:30:00Z"_s;
+        QTest::newRow("midnight skipped") << u"America/Santiago"_s << QDate(2022, 9, 11) << QTime(0, 30)
+                                          << u"2022-09-11T04:00:00Z"_s;
+        QTest::newRow("morning after a midnight change") << u"America/Santiago"_s << QDate(2022, 9, 11)
+                                                         << QTime(9, 0) << u"2022-09-11T12:00:00Z"_s;
+    }
+    void wallClock()
+    {
+        QFETCH(QString, zone);
+        QFETCH(QDate, day);
+        QFETCH(QTime, time);
+        QFETCH(QString, expected);
+        const QTimeZone tz(zone.toLatin1());
+        QVERIFY(tz.isValid());
+        QCOMPARE(iso(HearingReminders::atWallClock(day, time, tz)), expected);
+    }
+
+    // Fire times in Berlin, on ordinary days and across both clock changes of 2025.
+    void fireTimes_data()
+    {
+        QTest::addColumn<QString>("now");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<bool>("hasTime");
+        QTest::addColumn<QString>("eve"); // empty: no such reminder
+        QTest::addColumn<QString>("soon");
+        const QString noon = u"2025-03-12T11:00:00Z"_s;
+        QTest::newRow("tomorrow 10:30") << noon << u"2025-03-13T09:30:00Z"_s << true << u"2025-03-12T17:00:00Z"_s
+                                        << u"2025-03-13T07:30:00Z"_s;
+        QTest::newRow("tomorrow, no time") << noon << u"2025-03-12T23:00:00Z"_s << false
+                                           << u"2025-03-12T17:00:00Z"_s << u"2025-03-13T08:00:00Z"_s;
+        QTest::newRow("today 19:00: soon only") << noon << u"2025-03-12T18:00:00Z"_s << true << QString()
+                                                << u"2025-03-12T16:00:00Z"_s;
+        QTest::newRow("01:00 tomorrow: soon the evening before")
+            << noon << u"2025-03-13T00:00:00Z"_s << true << u"2025-03-12T17:00:00Z"_s << u"2025-03-12T22:00:00Z"_s;
+        QTest::newRow("past") << noon << u"2025-03-12T10:00:00Z"_s << true << QString() << QString();
+        QTest::newRow("no time, pass after its midnight")
+            << u"2025-03-13T01:00:00Z"_s << u"2025-03-12T23:00:00Z"_s << false << QString()
+            << u"2025-03-13T08:00:00Z"_s;
+        QTest::newRow("no time, pass after 09:00") << u"2025-03-13T08:30:00Z"_s << u"2025-03-12T23:00:00Z"_s
+                                                   << false << QString() << QString();
+
+        const QString beforeSpring = u"2025-03-29T11:00:00Z"_s;
+        QTest::newRow("spring: the day after the change")
+            << beforeSpring << u"2025-03-31T08:00:00Z"_s << true << u"2025-03-30T16:00:00Z"_s
+            << u"2025-03-31T06:00:00Z"_s;
+        QTest::newRow("spring: 03:30 on the change day is two real hours after 00:30")
+            << beforeSpring << u"2025-03-30T01:30:00Z"_s << true << u"2025-03-29T17:00:00Z"_s
+            << u"2025-03-29T23:30:00Z"_s;
+        QTest::newRow("spring: no time on the change day")
+            << beforeSpring << u"2025-03-29T23:00:00Z"_s << false << u"2025-03-29T17:00:00Z"_s
+            << u"2025-03-30T07:00:00Z"_s;
+
+        const QString beforeAutumn = u"2025-10-25T10:00:00Z"_s;
+        QTest::newRow("autumn: no time on the change day")
+            << beforeAutumn << u"2025-10-25T22:00:00Z"_s << false << u"2025-10-25T16:00:00Z"_s
+            << u"2025-10-26T08:00:00Z"_s;
+        QTest::newRow("autumn: the day after the change")
+            << beforeAutumn << u"2025-10-27T09:00:00Z"_s << true << u"2025-10-26T17:00:00Z"_s
+            << u"2025-10-27T07:00:00Z"_s;
+    }
+    void fireTimes()
+    {
+        QFETCH(QString, now);
+        QFETCH(QString, date);
+        QFETCH(bool, hasTime);
+        QFETCH(QString, eve);
+        QFETCH(QString, soon);
+        const Hearing h = hearing(date, hasTime);
+        const QList<ReminderRequest> list =
+            HearingReminders::requests({makeCase(u"1"_s, {h})}, at(now), berlin, Lang::en);
+        QCOMPARE(iso(fireOf(list, HearingReminders::identifier(h.id, HearingReminders::Kind::eve))), eve);
+        QCOMPARE(iso(fireOf(list, HearingReminders::identifier(h.id, HearingReminders::Kind::soon))), soon);
+        QCOMPARE(list.size(), qsizetype(!eve.isEmpty()) + qsizetype(!soon.isEmpty()));
+    }
+
+    void texts_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("room");
+        QTest::addColumn<bool>("hasTime");
+        QTest::addColumn<QString>("eveTitle");
+        QTest::addColumn<QString>("soonTitle");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("all parts") << u"А40-1/2025"_s << u"О взыскании"_s << u"12"_s << true
+                                   << u"Hearing tomorrow · 13 Mar, 10:30"_s << u"Hearing soon · 13 Mar, 10:30"_s
+                                   << u"А40-1/2025\nО взыскании\nroom 12"_s;
+        QTest::newRow("no time: no date") << u"2-5/2025"_s << QString() << QString() << false
+                                          << u"Hearing tomorrow"_s << u"Hearing soon"_s << u"2-5/2025"_s;
+        QTest::newRow("room only") << QString() << QString() << u"3"_s << true
+                                   << u"Hearing tomorrow · 13 Mar, 10:30"_s << u"Hearing soon · 13 Mar, 10:30"_s
+                                   << u"room 3"_s;
+        QTest::newRow("nothing: empty body") << QString() << QString() << QString() << true
+                                             << u"Hearing tomorrow · 13 Mar, 10:30"_s
+                                             << u"Hearing soon · 13 Mar, 10:30"_s << QString();
+    }
+    void texts()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, title);
+        QFETCH(QString, room);
+        QFETCH(bool, hasTime);
+        QFETCH(QString, eveTitle);
+        QFETCH(QString, soonTitle);
+        QFETCH(QString, body);
+        const Hearing h = hearing(hasTime ? u"2025-03-13T09:30:00Z"_s : u"2025-03-12T23:00:00Z"_s, hasTime, room);
+        const QList<ReminderRequest> list = HearingReminders::requests({makeCase(number, {h}, title)},
+                                                                       at(u"2025-03-12T11:00:00Z"_s), berlin, Lang::en);
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list[0].identifier, u"hearing-"_s + h.id.toString(QUuid::WithoutBraces).toUpper() + u"-eve"_s);
+        QCOMPARE(list[1].identifier, u"hearing-"_s + h.id.toString(QUuid::WithoutBraces).toUpper() + u"-soon"_s);
+        QCOMPARE(list[0].title, eveTitle);
+        QCOMPARE(list[1].title, soonTitle);
+        QCOMPARE(list[0].body, body);
+        QCOMPARE(list[1].body, body);
+    }
+
+    void titleFollowsTheInterfaceLanguage()
+    {
+        const Hearing h = hearing(u"2025-03-13T09:30:00Z"_s, true, u"5"_s);
+        const QList<ReminderRequest> list = HearingReminders::requests(
+            {makeCase(u"1"_s, {h})}, at(u"2025-03-12T11:00:00Z"_s), berlin, Lang::ru);
+        QCOMPARE(list.size(), 2);
+        QVERIFY2(list[0].title.startsWith(u"Завтра заседание · 13 "_s), qPrintable(list[0].title));
+        QVERIFY2(list[0].title.endsWith(u", 10:30"_s), qPrintable(list[0].title));
+        QCOMPARE(list[0].body, u"1\nзал 5"_s);
+    }
+
+    void skipsPostponedArchivedAndPast()
+    {
+        Hearing postponed = hearing(u"2025-03-14T09:00:00Z"_s);
+        postponed.postponed = true;
+        const Hearing past = hearing(u"2025-03-10T09:00:00Z"_s);
+        const Hearing coming = hearing(u"2025-03-15T09:00:00Z"_s);
+        CourtCase archived = makeCase(u"A"_s, {hearing(u"2025-03-16T09:00:00Z"_s)});
+        archived.archived = true;
+        const QList<ReminderRequest> list = HearingReminders::requests(
+            {makeCase(u"B"_s, {postponed, past, coming}), archived}, at(u"2025-03-12T11:00:00Z"_s), berlin, Lang::en);
+        QCOMPARE(identifiers(list), (QStringList{HearingReminders::identifier(coming.id, HearingReminders::Kind::eve),
+                                                 HearingReminders::identifier(coming.id, HearingReminders::Kind::soon)}));
+    }
+
+    // 40 coming hearings, the farthest first in the lists: the 60 reminders go to the 30 nearest.
+    void capKeepsTheNearestHearings()
+    {
+        QList<CourtCase> cases;
+        QList<Hearing> all;
+        for (int i = 40; i >= 1; --i) {
+            const Hearing h = hearing(iso(at(u"2025-03-12T09:00:00Z"_s).addDays(i)));
+            all.prepend(h); // all[0] is the nearest
+            cases.append(makeCase(QString::number(i), {h}));
+        }
+        const QList<ReminderRequest> list =
+            HearingReminders::requests(cases, at(u"2025-03-12T11:00:00Z"_s), berlin, Lang::en);
+        QCOMPARE(list.size(), HearingReminders::maxPerPass);
+        for (int i = 0; i < 30; ++i) {
+            QCOMPARE(list[2 * i].identifier, HearingReminders::identifier(all[i].id, HearingReminders::Kind::eve));
+            QCOMPARE(list[2 * i + 1].identifier,
+                     HearingReminders::identifier(all[i].id, HearingReminders::Kind::soon));
+        }
+    }
+
+    void switchOffOnlyClears_data()
+    {
+        QTest::addColumn<QJsonValue>("notify");
+        QTest::addColumn<bool>("made");
+        QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << true;
+        QTest::newRow("true") << QJsonValue(true) << true;
+        QTest::newRow("false") << QJsonValue(false) << false;
+        QTest::newRow("not a flag") << QJsonValue(u"no"_s) << true;
+    }
+    void switchOffOnlyClears()
+    {
+        QFETCH(QJsonValue, notify);
+        QFETCH(bool, made);
+        Clock::setNow(at(u"2025-03-12T11:00:00Z"_s));
+        Notifier n;
+        n.add({u"other-1"_s, u"t"_s, u"b"_s, at(u"2025-03-20T11:00:00Z"_s)});
+        n.add({u"hearing-OLD-eve"_s, u"t"_s, u"b"_s, at(u"2025-03-20T11:00:00Z"_s)});
+        if (!notify.isUndefined())
+            Settings::app().setValue(u"notify"_s, notify);
+        QCOMPARE(Notifier::enabled(), made);
+        QSignalSpy passes(&n, &Notifier::rescheduled);
+        const Hearing h = hearing(u"2025-03-13T09:30:00Z"_s);
+        n.reschedule({makeCase(u"1"_s, {h})});
+        QStringList expected{u"other-1"_s};
+        if (made)
+            expected << HearingReminders::identifier(h.id, HearingReminders::Kind::eve)
+                     << HearingReminders::identifier(h.id, HearingReminders::Kind::soon);
+        QStringList got = identifiers(n.pending());
+        got.sort();
+        expected.sort();
+        QCOMPARE(got, expected);
+        QCOMPARE(passes.size(), 1);
+        QCOMPARE(passes[0][0].toInt(), made ? 2 : 0);
+    }
+
+    // Through a real bus to a notification server: the texts, the wall-clock minute across the spring change,
+    // and a machine that slept past a reminder shows it once on waking.
+    void deliveredToTheNotificationServer()
+    {
+        FakeNotificationServer server;
+        QVERIFY(server.isRegistered());
+        Notifier n;
+        QSignalSpy delivered(&n, &Notifier::delivered);
+        Clock::setNow(at(u"2025-03-29T11:00:00Z"_s));
+        const Hearing h = hearing(u"2025-03-31T08:00:00Z"_s, true, u"12"_s);
+        n.reschedule({makeCase(u"А40-1/2025"_s, {h}, u"О взыскании & <иные>"_s)});
+        QCOMPARE(n.pending().size(), 2);
+
+        Clock::setNow(at(u"2025-03-30T15:59:59Z"_s)); // 17:59:59 summer time
+        n.deliverDue();
+        QCOMPARE(delivered.size(), 0);
+        Clock::setNow(at(u"2025-03-30T16:00:00Z"_s));
+        n.deliverDue();
+        QCOMPARE(delivered.size(), 1);
+        QTRY_COMPARE(server.shown.size(), 1);
+        QCOMPARE(server.shown[0].appName, u"Pellanor"_s);
+        QCOMPARE(server.shown[0].summary, u"Hearing tomorrow · 31 Mar, 10:00"_s);
+        QCOMPARE(server.shown[0].body, u"А40-1/2025\nО взыскании & <иные>\nroom 12"_s);
+        QCOMPARE(server.shown[0].hints.value(u"sound-name"_s).toString(), u"message-new-instant"_s);
+
+        // Asleep from before 08:00 until noon: the soon reminder comes on waking, once.
+        Clock::setNow(at(u"2025-03-31T10:00:00Z"_s));
+        QMetaObject::invokeMethod(&n, "onPrepareForSleep", Q_ARG(bool, false));
+        n.deliverDue();
+        QCOMPARE(delivered.size(), 2);
+        QTRY_COMPARE(server.shown.size(), 2);
+        QCOMPARE(server.shown[1].summary, u"Hearing soon · 31 Mar, 10:00"_s);
+        QVERIFY(n.pending().isEmpty());
+        QTest::qWait(200);
+        QCOMPARE(server.shown.size(), 2);
+    }
+
+    void markupServerGetsAnEscapedBody()
+    {
+        FakeNotificationServer server;
+        QVERIFY(server.isRegistered());
+        server.capabilities = {u"body"_s, u"body-markup"_s};
+        Notifier n;
+        n.add({u"hearing-X-eve"_s, u"T"_s, u"A & B <b>1</b>"_s, Clock::now().addSecs(-60)});
+        n.deliverDue();
+        QTRY_COMPARE(server.shown.size(), 1);
+        QCOMPARE(server.shown[0].body, u"A &amp; B &lt;b&gt;1&lt;/b&gt;"_s);
+    }
+
+    // A reminder whose minute has come is shown without anyone asking: the notifier's own timer wakes it.
+    void timerDeliversOnItsOwn()
+    {
+        FakeNotificationServer server;
+        QVERIFY(server.isRegistered());
+        Notifier n;
+        n.add({u"hearing-Y-soon"_s, u"Now"_s, u"b"_s, Clock::now()});
+        QTRY_COMPARE(server.shown.size(), 1);
+        QCOMPARE(server.shown[0].summary, u"Now"_s);
+    }
+
+    // A pass withdraws the reminders of hearings that were postponed, archived or deleted: they never reach
+    // the server, while the others still do.
+    void staleRemindersAreWithdrawn()
+    {
+        FakeNotificationServer server;
+        QVERIFY(server.isRegistered());
+        Notifier n;
+        Clock::setNow(at(u"2025-03-12T11:00:00Z"_s));
+        CourtCase a = makeCase(u"A-1"_s, {hearing(u"2025-03-14T09:00:00Z"_s)});
+        CourtCase b = makeCase(u"B-2"_s, {hearing(u"2025-03-14T10:00:00Z"_s)});
+        CourtCase c = makeCase(u"C-3"_s, {hearing(u"2025-03-14T11:00:00Z"_s)});
+        CourtCase d = makeCase(u"D-4"_s, {hearing(u"2025-03-14T12:00:00Z"_s)});
+        n.reschedule({a, b, c, d});
+        QCOMPARE(n.pending().size(), 8);
+
+        a.hearings[0].postponed = true;
+        c.archived = true;
+        n.reschedule({a, b, c}); // d deleted
+        QCOMPARE(n.pending().size(), 2);
+        QVERIFY(identifiers(n.pending()).first().contains(UuidText::toString(b.hearings[0].id)));
+
+        Clock::setNow(at(u"2025-03-15T11:00:00Z"_s));
+        n.deliverDue();
+        QTRY_COMPARE(server.shown.size(), 2);
+        QTest::qWait(200);
+        QCOMPARE(server.shown.size(), 2);
+        for (const auto &s : server.shown)
+            QCOMPARE(s.body, u"B-2"_s);
+    }
+
+private:
+    StoreTestHome m_home;
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    PrivateSessionBus bus; // before anything connects to the session bus
+    if (!bus.isValid())
+        qWarning("no dbus-daemon: the delivery tests will fail");
+    tst_HearingReminders test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_HearingReminders.moc"

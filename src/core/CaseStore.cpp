@@ -72,7 +72,8 @@ void CaseStore::setCases(QList<CourtCase> cases)
 void CaseStore::save()
 {
     if (FileStore::clearForWrite(filePath(), m_keepAside, tell))
-        FileStore::writeAtomically(filePath(), RecordCoder::encodeCases(m_cases));
+        FileStore::writeAtomically(filePath(),
+                                   [this](QIODevice &out) { return m_encoder.write(m_cases, out); });
     WidgetReload::request();
 }
 

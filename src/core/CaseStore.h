@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CaseFileEncoder.h"
 #include "CourtCase.h"
 #include "DBMode.h"
 #include "UpcomingHearing.h"
@@ -81,6 +82,7 @@ private:
     bool m_loading = false;
     ChangeCallback m_onChange;
     QString m_file;
+    CaseFileEncoder m_encoder;
     // The file was there but could not be read or decoded: keep it aside before the first save.
     bool m_keepAside = false;
 };

@@ -38,13 +38,18 @@ ReadResult read(const QString &path)
 
 bool writeAtomically(const QString &path, const QByteArray &data, QString *error)
 {
+    return writeAtomically(path, [&data](QIODevice &out) { return out.write(data) == data.size(); }, error);
+}
+
+bool writeAtomically(const QString &path, const std::function<bool(QIODevice &)> &produce, QString *error)
+{
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
         if (error)
             *error = f.errorString();
         return false;
     }
-    if (f.write(data) != data.size()) {
+    if (!produce(f)) {
         if (error)
             *error = f.errorString();
         f.cancelWriting();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -24,6 +25,8 @@ ReadResult read(const QString &path);
 
 // Writes aside, then replaces `path`; on failure the old file stays whole. `error` gets the reason.
 bool writeAtomically(const QString &path, const QByteArray &data, QString *error = nullptr);
+// The same, for content written piece by piece: `produce` writes to the device and returns false on failure.
+bool writeAtomically(const QString &path, const std::function<bool(QIODevice &)> &produce, QString *error = nullptr);
 
 // Moves `path` to a free name beside it ("cases.json.unreadable-20250301-091500"); returns that name (without
 // folder), or nothing when the move failed. A file that has gone meanwhile needs no keeping: the result is then

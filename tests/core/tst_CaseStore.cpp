@@ -71,6 +71,7 @@ private Q_SLOTS:
     void removeTakesOnlyPlainActFiles_data();
     void removeTakesOnlyPlainActFiles();
     void removeActsOfFirstCaseOnlyAndDropsEveryCopy();
+    void fileBytesFollowEveryEdit();
     void failedWriteKeepsOldFileAndList();
     void saveAsksWidgetsToReload();
     void upcoming();
@@ -296,6 +297,40 @@ void tst_CaseStore::removeActsOfFirstCaseOnlyAndDropsEveryCopy()
     QVERIFY(!QFile::exists(acts + u"/first.pdf"_s));
     QVERIFY(QFile::exists(acts + u"/second.pdf"_s));
     QCOMPARE(numbers(fileCases(u"cases.json"_s)), QStringList{u"B"_s});
+}
+
+void tst_CaseStore::fileBytesFollowEveryEdit()
+{
+    // Saving reuses the bytes of unchanged cases; the file must still be exactly the list as it is now.
+    CaseStore store(u"cases.json"_s);
+    auto fileIsList = [&] { return StoreTestHome::bytes(u"cases.json"_s) == RecordCoder::encodeCases(store.cases()); };
+    store.setCases({});
+    QVERIFY(fileIsList());
+    CourtCase a = makeCase(u"A"_s, {hearing("2025-03-12T07:00:00Z")});
+    CourtCase b = makeCase(u"B"_s);
+    a.title = u"Caf\u00e9"_s; // precomposed
+    store.setCases({a, b, makeCase(u"C"_s)});
+    QVERIFY(fileIsList());
+
+    a.title = u"Cafe\u0301"_s; // the same text for records, other characters in the file
+    QCOMPARE(a, store.cases().first());
+    store.upsert(a);
+    QVERIFY(fileIsList());
+    QVERIFY(StoreTestHome::bytes(u"cases.json"_s).contains(u"Cafe\u0301"_s.toUtf8()));
+
+    a.hearings.first().postponed = true;
+    store.setCases({b, a, a}); // reordered, and one id twice
+    QVERIFY(fileIsList());
+    CourtCase a2 = a;
+    a2.notes = u"second copy differs"_s;
+    store.setCases({a, a2});
+    QVERIFY(fileIsList());
+    store.remove(a.id);
+    QVERIFY(fileIsList());
+    QCOMPARE(StoreTestHome::bytes(u"cases.json"_s), QByteArray("[]\n"));
+    store.replaceQuietly({b});
+    store.toggleArchive(b.id);
+    QVERIFY(fileIsList());
 }
 
 void tst_CaseStore::failedWriteKeepsOldFileAndList()

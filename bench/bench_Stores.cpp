@@ -1,0 +1,181 @@
+// Saving a case list of 10,000 cases through the store, beside writing the same bytes with QSaveFile alone
+// (what an atomic write costs at least), and the upcoming-hearings query over five case files.
+#include "AppPaths.h"
+#include "CaseStore.h"
+#include "Clock.h"
+#include "FileStore.h"
+#include "RecordCoder.h"
+#include "Settings.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QList<CourtCase> makeCases(int count, int seed)
+{
+    QList<CourtCase> cases;
+    cases.reserve(count);
+    const QDateTime base(QDate(2025, 1, 10), QTime(9, 0), Qt::UTC);
+    for (int i = 0; i < count; ++i) {
+        CourtCase c = CourtCase::blank();
+        c.created = base.addSecs(i * 60);
+        c.updated = c.created.addDays(3);
+        c.number = QStringLiteral("А40-%1/2024").arg(seed * 100000 + i);
+        c.court = QStringLiteral("Арбитражный суд города Москвы");
+        c.title = QStringLiteral("О взыскании задолженности по договору поставки № %1").arg(i);
+        c.judge = QStringLiteral("Иванова Мария Петровна");
+        c.plaintiff = QStringLiteral("ООО «Ромашка»");
+        c.defendant = QStringLiteral("АО «Северные линии»");
+        c.others = QStringLiteral("ИФНС России № 5 по г. Москве");
+        c.notes = QStringLiteral("Позвонить клиенту до заседания; подготовить отзыв");
+        for (int h = 0; h < 3; ++h) {
+            Hearing hearing = Hearing::create(base.addDays((i + seed) % 400 + h * 14));
+            hearing.room = QStringLiteral("зал № %1").arg(h + 3);
+            hearing.kind = QStringLiteral("Определение о назначении");
+            hearing.postponed = (i + h) % 7 == 0;
+            c.hearings.append(hearing);
+        }
+        for (int a = 0; a < 2; ++a) {
+            CaseAttachment att;
+            att.id = QUuid::createUuid();
+            att.name = QStringLiteral("Определение от %1").arg(a + 1);
+            att.file = QStringLiteral("%1.pdf").arg(att.id.toString(QUuid::WithoutBraces));
+            att.link = QStringLiteral("https://kad.example/Document/Pdf/%1").arg(i);
+            att.actType = QStringLiteral("Определение");
+            att.actDate = base.addDays(i % 100);
+            att.added = base.addDays(i % 100 + 1);
+            c.attachments.append(att);
+        }
+        c.archived = i % 10 == 0;
+        cases.append(c);
+    }
+    return cases;
+}
+
+// One case edited, as every change in the interface does: the list is assigned, saved and reported.
+void BM_StoreEditSave10000(benchmark::State &state)
+{
+    CaseStore store(QStringLiteral("cases.json"));
+    store.replaceQuietly(makeCases(10000, 0));
+    int n = 0;
+    for (auto _ : state) {
+        CourtCase c = store.cases().at(n % 10000);
+        c.notes = QStringLiteral("Правка %1").arg(++n);
+        store.upsert(c);
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(store.filePath()).size());
+}
+BENCHMARK(BM_StoreEditSave10000)->Unit(benchmark::kMillisecond);
+
+// A save with nothing changed (the settings window saves so).
+void BM_StoreSave10000(benchmark::State &state)
+{
+    CaseStore store(QStringLiteral("cases.json"));
+    store.replaceQuietly(makeCases(10000, 0));
+    for (auto _ : state)
+        store.save();
+    state.SetBytesProcessed(state.iterations() * QFileInfo(store.filePath()).size());
+}
+BENCHMARK(BM_StoreSave10000)->Unit(benchmark::kMillisecond);
+
+// The first save of a store: every case encoded.
+void BM_FirstSave10000(benchmark::State &state)
+{
+    const QList<CourtCase> cases = makeCases(10000, 0);
+    const QString path = AppPaths::container() + QStringLiteral("/first.json");
+    for (auto _ : state) {
+        if (!FileStore::writeAtomically(path, RecordCoder::encodeCases(cases)))
+            state.SkipWithError("write failed");
+    }
+    state.SetBytesProcessed(state.iterations() * QFileInfo(path).size());
+}
+BENCHMARK(BM_FirstSave10000)->Unit(benchmark::kMillisecond);
+
+void BM_SaveFileOnly10000(benchmark::State &state)
+{
+    const QByteArray bytes = RecordCoder::encodeCases(makeCases(10000, 0));
+    const QString path = AppPaths::container() + QStringLiteral("/bytes.json");
+    for (auto _ : state) {
+        QSaveFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+            state.SkipWithError("write failed");
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_SaveFileOnly10000)->Unit(benchmark::kMillisecond);
+
+// The two in turn, so that both see the same disk and load: the store's edit-and-save time over the bare
+// QSaveFile write of the very bytes it wrote ("ratio" counter; the target is 1.5 at most).
+void BM_EditSaveOverSaveFile(benchmark::State &state)
+{
+    CaseStore store(QStringLiteral("cases.json"));
+    store.replaceQuietly(makeCases(10000, 0));
+    const QString path = AppPaths::container() + QStringLiteral("/bytes.json");
+    double storeSeconds = 0, fileSeconds = 0;
+    int n = 0;
+    for (auto _ : state) {
+        CourtCase c = store.cases().at(n % 10000);
+        c.notes = QStringLiteral("Правка %1").arg(++n);
+        QElapsedTimer timer;
+        timer.start();
+        store.upsert(c);
+        storeSeconds += timer.nsecsElapsed() / 1e9;
+
+        state.PauseTiming();
+        const QByteArray bytes = RecordCoder::encodeCases(store.cases());
+        state.ResumeTiming();
+        timer.restart();
+        QSaveFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+            state.SkipWithError("write failed");
+        fileSeconds += timer.nsecsElapsed() / 1e9;
+    }
+    state.counters["store_ms"] = benchmark::Counter(storeSeconds * 1000 / n);
+    state.counters["savefile_ms"] = benchmark::Counter(fileSeconds * 1000 / n);
+    state.counters["ratio"] = benchmark::Counter(storeSeconds / fileSeconds);
+}
+BENCHMARK(BM_EditSaveOverSaveFile)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+void BM_AllUpcoming5x2000(benchmark::State &state)
+{
+    QStringList files;
+    for (int f = 0; f < 5; ++f) {
+        const QString name = f == 0 ? QStringLiteral("cases.json") : QStringLiteral("cases_p%1.json").arg(f);
+        CaseStore::write(makeCases(2000, f), name);
+        files.append(name);
+    }
+    CaseStore::setAllFiles(files);
+    qsizetype found = 0;
+    for (auto _ : state) {
+        const QList<UpcomingHearing> next = CaseStore::allUpcoming(4);
+        found = next.size();
+        benchmark::DoNotOptimize(next);
+    }
+    if (found != 4)
+        state.SkipWithError("expected four hearings");
+}
+BENCHMARK(BM_AllUpcoming5x2000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Everything the stores touch goes to a throw-away home.
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
+    QCoreApplication app(argc, argv); // the widget reload signal needs one
+    Clock::setNow(QDateTime(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -102,17 +102,14 @@ void CaseStore::remove(const QUuid &id)
 {
     const auto first = std::find_if(m_cases.cbegin(), m_cases.cend(), [&](const CourtCase &c) { return c.id == id; });
     if (first != m_cases.cend()) {
-        bool any = false;
-        for (const CaseAttachment &a : first->attachments)
-            any = any || (a.file && PlainFileName::isPlain(*a.file));
-        const QString acts = any ? AppPaths::acts() : QString();
         for (const CaseAttachment &a : first->attachments) {
-            // Only a plain name may be joined to the act folder, and only a file is removed, never a folder.
+            // Only a plain name may be joined to the act folder, and only a file is removed, never a folder
+            // (an empty name would be the act folder itself).
             if (!a.file || !PlainFileName::isPlain(*a.file))
                 continue;
-            const QString path = acts + u'/' + *a.file;
-            if (QFileInfo(path).isFile() || QFileInfo(path).isSymLink())
-                QFile::remove(path);
+            const QFileInfo act(AppPaths::acts() + u'/' + *a.file);
+            if (act.isSymLink() || act.isFile())
+                QFile::remove(act.filePath());
         }
     }
     QList<CourtCase> list = m_cases;

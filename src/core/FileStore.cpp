@@ -5,12 +5,11 @@
 #include "L10n.h"
 
 #include <QCoreApplication>
-#include <QThread>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QThread>
 
 namespace FileStore {
 
@@ -95,7 +94,11 @@ bool clearForWrite(const QString &path, bool &keepAside, const std::function<voi
 
 QString keptAsideMessage(const QString &asideName)
 {
-    return L(QStringLiteral("store.keptAside")) + u'\n' + asideName;
+    const QString key = QStringLiteral("store.keptAside");
+    QString text = L(key);
+    if (text == key) // not in the string table yet
+        text = QStringLiteral("A damaged data file was kept aside as");
+    return text + u'\n' + asideName;
 }
 
 bool onMainThread()

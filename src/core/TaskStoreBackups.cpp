@@ -61,7 +61,7 @@ QList<CourtCase> TaskStore::localCases()
 {
     // The hook reaches the application's local store, which lives on the main thread; any other thread (the
     // widget host's toggle) reads the file instead.
-    if (CaseStore::localProvider() && FileStore::onMainThread())
+    if (FileStore::onMainThread() && CaseStore::localProvider())
         return CaseStore::localProvider()();
     return CaseStore::loadFile(u"cases.json"_s);
 }

@@ -1,0 +1,224 @@
+// Plaintiff, defendant, third parties and the subject of the case.
+#include "CaseParser.h"
+
+#include "ClaimSearch.h"
+
+namespace CaseParser {
+
+namespace {
+
+// ---- Labelled heading lines ----
+
+const QString kPlaintiffLine =
+    uR"re(^(?:Истец|Истцы|Заявитель|Заявители|Взыскатель|Հայցվոր\p{L}*|Դիմող\p{L}*)\s*[:՝\-–]\s*(.{3,})$)re"_qs;
+const QString kDefendantLine =
+    uR"re(^(?:Ответчик|Ответчики|Должник|Заинтересованное лицо|Պատասխանող\p{L}*)\s*[:՝\-–]\s*(.{3,})$)re"_qs;
+const QString kOthersLine = uR"re(^(?:Третье лицо|Третьи лица|Երրորդ անձ\p{L}*)\s*[:՝\-–]\s*(.{3,})$)re"_qs;
+
+// ---- Bankruptcy ----
+
+const QString kBankruptcyWord = uR"re(банкрот|несостоятельн|սնանկ)re"_qs;
+const QString kBankruptcyMarker =
+    uR"re((?:несостоятельности\s*\(?\s*банкротстве\s*\)?|о\s+банкротстве)\s+(?:гражданина\s+|гражданки\s+|должника\s*[:\-–]?\s*)?)re"_qs;
+// An organisation (legal form, an optional short prefix, a name in guillemets) or a person (full name, or
+// surname and initials), optionally an individual entrepreneur.
+const QString kDebtorBody =
+    uR"re(((?:(?:ООО|АО|ПАО|ЗАО|ОАО|НАО|АКБ|КБ|ГУП|МУП|ФГУП|ТСЖ|ЖСК|СНТ|ООО\s+КБ|Общества?\s+с\s+ограниченной\s+ответственностью|Акционерного\s+общества|Публичного\s+акционерного\s+общества)\s*(?:[А-ЯЁA-Z]{1,6}\s*)?«[^»]{1,90}»)|(?:индивидуального\s+предпринимателя\s+)?[А-ЯЁ][а-яё\-]+\s+(?:[А-ЯЁ][а-яё\-]+\s+[А-ЯЁ][а-яё\-]+(?:\s+(?:оглы|кызы|улы))?|[А-ЯЁ]\.\s?[А-ЯЁ]\.)))re"_qs;
+const QString kDebtorName = u"^"_qs + kDebtorBody;
+const QString kRecognition = uR"re(о\s+признании\s+(?:гражданина\s+|гражданки\s+)?)re"_qs + kDebtorBody +
+                             uR"re(\s+несостоятельн)re"_qs;
+const QString kLiability = uR"re(^(.{3,250}?)\s+к\s+(?:субсидиарной|гражданско-правовой|солидарной))re"_qs;
+
+// ---- Complaint under article 125 of the Criminal Procedure Code ----
+
+const QString kArticle125 = uR"re(ст(?:\.|атьи|атье|атьей)\s*125\s+УПК)re"_qs;
+const QString kComplaintObject =
+    uR"re(125\s+УПК\s*(?:РФ|Российской\s+Федерации)?\s*,?\s*на\s+(.{3,220}?)(?=,|(?<!\s\p{L})(?<!\.\p{L})(?<![\s(]ст|[\s(]ул|\sим|\sкв|\sпр|\sтел|\sруб|\sкоп|\sгг)\.\s|;|$))re"_qs;
+const QString kComplainant =
+    uR"re([Жж]алоб[уаеы]\s+(?:заявител[яь]\s+)?(?:адвоката\s+[А-ЯЁ][а-яё]+\s+[А-ЯЁ]\.\s?[А-ЯЁ]\.\s*,?\s*(?:в\s+интересах\s+)?)?([А-ЯЁ][а-яё\-]+\s+[А-ЯЁ]\.\s?[А-ЯЁ]\.))re"_qs;
+
+// ---- Criminal case ----
+
+const QString kAccused =
+    uR"re(в\s+отношении\s+([А-ЯЁ][а-яё\-]+\s+(?:[А-ЯЁ][а-яё]+\s+[А-ЯЁ][а-яё]+|[А-ЯЁ]\.\s?[А-ЯЁ]\.)))re"_qs;
+const QString kCriminalArticle =
+    uR"re(предусмотренн\p{L}*\s+(.{3,90}?(?:УК\s*РФ|Уголовного\s+кодекса(?:\s+Российской\s+Федерации)?)))re"_qs;
+
+// ---- Armenian claims ----
+
+const QString kHyClaim =
+    uR"re(ըստ\s+(?:հայցի|դիմումի|բողոքի)\s+(.{3,200}?)\s+ընդդեմ\s+(.{3,200}?)[՝,]\s*(?:երրորդ\s+անձ\p{L}*[՝:]?\s*(.{3,150}?)[,՝]\s*)?(.{3,300}?(?:պահանջ\p{L}*\s+մասին|մասին)))re"_qs;
+const QString kHyTitle = uR"re(([^.՝]{3,200}?պահանջ\p{L}*\s+մասին))re"_qs;
+
+void setIfEmpty(QString &field, const QString &value)
+{
+    if (field.isEmpty())
+        field = value;
+}
+
+void labelledLines(const QStringList &lines, ParsedAct &r)
+{
+    const struct
+    {
+        const QString &pattern;
+        QString ParsedAct::*field;
+    } labels[] = {
+        {kPlaintiffLine, &ParsedAct::plaintiff},
+        {kDefendantLine, &ParsedAct::defendant},
+        {kOthersLine, &ParsedAct::others},
+    };
+    const qsizetype count = std::min<qsizetype>(lines.size(), 120);
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString &line = lines.at(i);
+        for (const auto &label : labels) {
+            QString &field = r.*label.field;
+            if (!field.isEmpty())
+                continue;
+            if (const auto m = first(line, label.pattern, true))
+                field = clean(grp(line, *m, 1), 240);
+        }
+    }
+}
+
+QString debtorOf(const QString &flat)
+{
+    const Pattern name = re(kDebtorName, false);
+    for (const RegexMatch &marker : all(flat, kBankruptcyMarker, true)) {
+        const qsizetype e = marker.end();
+        if (const auto m = first(flat, name, e, e + 200))
+            return fixInitials(grp(flat, *m, 1));
+    }
+    if (const auto m = first(flat, kRecognition, true))
+        return fixInitials(grp(flat, *m, 1));
+    return {};
+}
+
+void bankruptcy(const QString &flat, ParsedAct &r)
+{
+    if (!matches(flat, kBankruptcyWord, true))
+        return;
+    const QString debtor = debtorOf(flat);
+
+    if (const auto m = ClaimSearch::application(flat)) {
+        const QString applicant = clean(grp(flat, *m, 1), 160);
+        const QString verb = grp(flat, *m, 2);
+        const QString object = grp(flat, *m, 3);
+        setIfEmpty(r.plaintiff, applicant);
+        // An application to hold someone liable names that person before "к субсидиарной ...".
+        if (r.defendant.isEmpty() && verb.toLower() == u"привлечении"_qs) {
+            if (const auto liable = first(object, kLiability, true))
+                r.defendant = clean(grp(object, *liable, 1), 240);
+        }
+        setIfEmpty(r.title, clean(u"о "_qs + verb + u' ' + object, 240));
+    }
+
+    if (debtor.isEmpty())
+        return;
+    if (r.title.isEmpty())
+        r.title = u"о несостоятельности (банкротстве) "_qs + debtor;
+    else if (!r.title.toLower().contains(u"банкрот"_qs))
+        r.title = r.title + u" (банкротство "_qs + debtor + u')';
+    if (r.defendant.isEmpty() && r.title.startsWith(u"о несостоятельности"_qs))
+        r.defendant = debtor;
+}
+
+void claim(const QString &flat, ParsedAct &r)
+{
+    if (!r.title.isEmpty() && !r.plaintiff.isEmpty() && !r.defendant.isEmpty())
+        return;
+    const bool hadTitle = !r.title.isEmpty();
+    const auto m = ClaimSearch::claim(flat);
+    if (!m)
+        return;
+    setIfEmpty(r.plaintiff, clean(grp(flat, *m, 1), 240));
+    setIfEmpty(r.defendant, clean(grp(flat, *m, 2), 240));
+    if (!hadTitle)
+        r.title = clean(grp(flat, *m, 3) + u' ' + grp(flat, *m, 4), 240);
+}
+
+void thirdParties(const QString &flat, ParsedAct &r)
+{
+    if (!r.others.isEmpty())
+        return;
+    if (const auto m = ClaimSearch::thirdParties(flat))
+        r.others = clean(grp(flat, *m, 1), 240);
+}
+
+void complaint125(const QString &flat, ParsedAct &r)
+{
+    if (!r.title.isEmpty() || !matches(flat, kArticle125, true))
+        return;
+    QString t = u"Жалоба в порядке ст. 125 УПК РФ"_qs;
+    if (const auto m = first(flat, kComplaintObject, true))
+        t += u" на "_qs + clean(grp(flat, *m, 1), 180);
+    r.title = t;
+    if (r.plaintiff.isEmpty()) {
+        if (const auto m = first(flat, kComplainant, false, 0))
+            r.plaintiff = fixInitials(grp(flat, *m, 1));
+    }
+}
+
+void criminalCase(const QString &flat, ParsedAct &r)
+{
+    if (!r.title.isEmpty())
+        return;
+    const auto m = first(flat, kAccused, false);
+    if (!m)
+        return;
+    const QString person = fixInitials(grp(flat, *m, 1));
+    QString t = u"Уголовное дело в отношении "_qs + person;
+    if (const auto article = first(flat, kCriminalArticle, true))
+        t += u", "_qs + clean(grp(flat, *article, 1), 90);
+    r.title = t;
+    setIfEmpty(r.defendant, person);
+}
+
+void armenianClaim(const QString &flat, ParsedAct &r)
+{
+    if (!r.title.isEmpty() && !r.plaintiff.isEmpty())
+        return;
+    const bool hadTitle = !r.title.isEmpty();
+    const auto m = ClaimSearch::armenianClaim(flat);
+    if (!m)
+        return;
+    setIfEmpty(r.plaintiff, hyNominative(clean(grp(flat, *m, 1), 240)));
+    setIfEmpty(r.defendant, hyNominative(clean(grp(flat, *m, 2), 240)));
+    setIfEmpty(r.others, hyNominative(clean(grp(flat, *m, 3), 240)));
+    if (!hadTitle)
+        r.title = clean(grp(flat, *m, 4), 240);
+}
+
+void armenianTitle(const QString &flat, ParsedAct &r)
+{
+    if (!r.title.isEmpty())
+        return;
+    if (const auto m = first(flat, kHyTitle, true))
+        r.title = clean(grp(flat, *m, 1), 240);
+}
+
+} // namespace
+
+void parties(const QString &flat, const QStringList &lines, ParsedAct &result)
+{
+    labelledLines(lines, result);
+    if (flat.isEmpty())
+        return;
+    bankruptcy(flat, result);
+    claim(flat, result);
+    thirdParties(flat, result);
+    complaint125(flat, result);
+    criminalCase(flat, result);
+    armenianClaim(flat, result);
+    armenianTitle(flat, result);
+}
+
+QString hyNominative(const QString &name)
+{
+    QString n = replaceAll(name, u"-ի$"_qs, QString());
+    // The genitive of a surname in -յան.
+    if (n.endsWith(u"յանի"_qs))
+        n.chop(1);
+    return n;
+}
+
+} // namespace CaseParser

@@ -1,0 +1,226 @@
+#include "CaseParser.h"
+
+#include <QTest>
+
+// Plaintiff, defendant, third parties and subject, stage by stage and in their order. Names are invented.
+class tst_CaseParserParties : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void parties_data();
+    void parties();
+    void filledFieldsStay();
+    void onlyTheFirst120LinesAreLabels();
+    void hyNominative_data();
+    void hyNominative();
+};
+
+namespace {
+
+ParsedAct partiesOf(const QString &text, const ParsedAct &start = {})
+{
+    const QString n = CaseParser::normalize(text);
+    ParsedAct r = start;
+    CaseParser::parties(CaseParser::flatten(n), CaseParser::splitLines(n), r);
+    return r;
+}
+
+} // namespace
+
+void tst_CaseParserParties::parties_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("plaintiff");
+    QTest::addColumn<QString>("defendant");
+    QTest::addColumn<QString>("others");
+
+    // Labelled heading lines.
+    QTest::newRow("labelled lines")
+        << u"Истец: ООО «Кедр»\nОтветчик - Брумов А.Б.\nТретье лицо: АО «Лес»\nИстец: ООО «Другой»"_qs
+        << QString() << u"ООО «Кедр»"_qs << u"Брумов А.Б."_qs << u"АО «Лес»"_qs;
+    QTest::newRow("labels in any case, a registration number dropped")
+        << u"ЗАЯВИТЕЛЬ: ООО «Кедр» (ИНН 7701234567)\nдолжник – Звякин В.Г., ОГРНИП 312774600000123"_qs
+        << QString() << u"ООО «Кедр»"_qs << u"Звякин В.Г."_qs << QString();
+    QTest::newRow("too short after the label")
+        << u"Истец: А"_qs << QString() << QString() << QString() << QString();
+    QTest::newRow("Armenian labels")
+        << u"Հայցվոր՝ «Կեդր» ՍՊԸ\nՊատասխանող՝ Ա. Բրումյան\nԵրրորդ անձ՝ «Անտառ» ԲԲԸ"_qs << QString()
+        << u"«Կեդր» ՍՊԸ"_qs << u"Ա. Բրումյան"_qs << u"«Անտառ» ԲԲԸ"_qs;
+
+    // Claims.
+    QTest::newRow("claim")
+        << u"рассмотрев гражданское дело по иску ООО «Кедр» к Брумову А.Б. о взыскании задолженности по "
+           "договору поставки, при участии представителя истца"_qs
+        << u"о взыскании задолженности по договору поставки"_qs << u"ООО «Кедр»"_qs << u"Брумову А.Б."_qs
+        << QString();
+    QTest::newRow("claim statement, об, initials do not end it")
+        << u"по исковому заявлению Звякина В.Г. к АО «Лес» об обязании совершить действия. Суд установил"_qs
+        << u"об обязании совершить действия"_qs << u"Звякина В.Г."_qs << u"АО «Лес»"_qs << QString();
+    QTest::newRow("claim ending at the operative word")
+        << u"по иску Брумова А.Б. к Звякину В.Г. о разделе имущества УСТАНОВИЛ: стороны"_qs
+        << u"о разделе имущества"_qs << u"Брумова А.Б."_qs << u"Звякину В.Г."_qs << QString();
+    QTest::newRow("claim with an abbreviation inside")
+        << u"по иску ООО «Кедр» к Брумову А.Б. о взыскании 1000 руб. неустойки; в судебное заседание"_qs
+        << u"о взыскании 1000 руб. неустойки"_qs << u"ООО «Кедр»"_qs << u"Брумову А.Б."_qs << QString();
+    QTest::newRow("claim and third parties")
+        << u"по иску ООО «Кедр» к АО «Лес» о взыскании долга, третьи лица, не заявляющие самостоятельных "
+           "требований относительно предмета спора: Звякин В.Г., ПАО «Банк»; при участии"_qs
+        << u"о взыскании долга"_qs << u"ООО «Кедр»"_qs << u"АО «Лес»"_qs << u"Звякин В.Г., ПАО «Банк»"_qs;
+    QTest::newRow("third party with a Latin x") << u"третьx лица: ООО «Кедр» при участии"_qs << QString()
+                                                << QString() << QString() << u"ООО «Кедр»"_qs;
+    QTest::newRow("claim without a phrase end reaches the end of the text")
+        << u"по иску ООО «Кедр» к Брумову А.Б. о взыскании долга"_qs << u"о взыскании долга"_qs
+        << u"ООО «Кедр»"_qs << u"Брумову А.Б."_qs << QString();
+
+    // Bankruptcy.
+    QTest::newRow("bankruptcy of a citizen")
+        << u"Арбитражный суд рассмотрел дело о несостоятельности (банкротстве) гражданина Брумова Андрея "
+           "Борисовича в судебном заседании"_qs
+        << u"о несостоятельности (банкротстве) Брумова Андрея Борисовича"_qs << QString()
+        << u"Брумова Андрея Борисовича"_qs << QString();
+    QTest::newRow("bankruptcy of a company")
+        << u"в рамках дела о банкротстве ООО «Кедр» (ИНН 7701234567)"_qs
+        << u"о несостоятельности (банкротстве) ООО «Кедр»"_qs << QString() << u"ООО «Кедр»"_qs << QString();
+    QTest::newRow("liability in a bankruptcy case")
+        << u"В рамках дела о несостоятельности (банкротстве) ООО «Кедр» рассмотрено заявление конкурсного "
+           "управляющего Брумова А.Б. о привлечении Звякина В.Г. к субсидиарной ответственности, при участии "
+           "представителей"_qs
+        << u"о привлечении Звякина В.Г. к субсидиарной ответственности (банкротство ООО «Кедр»)"_qs
+        << u"конкурсного управляющего Брумова А.Б."_qs << u"Звякина В.Г."_qs << QString();
+    QTest::newRow("creditor's claim in a bankruptcy case")
+        << u"дело о несостоятельности (банкротстве) Брумова Андрея Борисовича, заявление ПАО «Банк» о "
+           u"включении "
+           "требования в реестр требований кредиторов должника, при участии"_qs
+        << u"о включении требования в реестр требований кредиторов должника (банкротство Брумова Андрея "
+           "Борисовича)"_qs
+        << u"ПАО «Банк»"_qs << QString() << QString();
+    QTest::newRow("petition to declare bankrupt")
+        << u"рассмотрев заявление ООО «Кедр» о признании несостоятельным (банкротом) гражданина Брумова "
+           u"Андрея "
+           "Борисовича, при участии"_qs
+        << u"о признании несостоятельным гражданина Брумова Андрея Борисовича"_qs << u"ООО «Кедр»"_qs
+        << QString() << QString();
+    QTest::newRow("debtor from the recognition, initials joined")
+        << u"заявление о признании гражданки Звякиной В. Г. несостоятельной (банкротом)"_qs
+        << u"о несостоятельности (банкротстве) Звякиной В.Г."_qs << QString() << u"Звякиной В.Г."_qs
+        << QString();
+    QTest::newRow("a bankruptcy case and a claim in it")
+        << u"дело о несостоятельности (банкротстве) гражданина Брумова Андрея Борисовича; по иску ООО «Кедр» "
+           u"к "
+           "Звякину В.Г. о взыскании долга."_qs
+        << u"о несостоятельности (банкротстве) Брумова Андрея Борисовича"_qs << u"ООО «Кедр»"_qs
+        << u"Брумова Андрея Борисовича"_qs << QString();
+
+    // Criminal procedure.
+    QTest::newRow("complaint under article 125")
+        << u"рассмотрев жалобу заявителя Брумова А.Б. в порядке ст. 125 УПК РФ на постановление следователя "
+           u"об "
+           "отказе в возбуждении уголовного дела, при участии прокурора"_qs
+        << u"Жалоба в порядке ст. 125 УПК РФ на постановление следователя об отказе в возбуждении уголовного "
+           "дела"_qs
+        << u"Брумова А.Б."_qs << QString() << QString();
+    QTest::newRow("complaint by an advocate")
+        << u"жалобу адвоката Звякина В.Г., в интересах Брумова А.Б., поданную в порядке статьи 125 УПК "
+           u"Российской "
+           "Федерации, на бездействие следователя"_qs
+        << u"Жалоба в порядке ст. 125 УПК РФ на бездействие следователя"_qs << u"Брумова А.Б."_qs << QString()
+        << QString();
+    QTest::newRow("criminal case")
+        << u"уголовное дело в отношении Брумова Андрея Борисовича, обвиняемого в совершении преступления, "
+           "предусмотренного ч. 1 ст. 158 УК РФ"_qs
+        << u"Уголовное дело в отношении Брумова Андрея Борисовича, ч. 1 ст. 158 УК РФ"_qs << QString()
+        << u"Брумова Андрея Борисовича"_qs << QString();
+    QTest::newRow("criminal case without an article")
+        << u"материалы уголовного дела в отношении Звякина В. Г. поступили"_qs
+        << u"Уголовное дело в отношении Звякина В.Г."_qs << QString() << u"Звякина В.Г."_qs << QString();
+    QTest::newRow("a claim's subject blocks the criminal case")
+        << u"по иску ООО «Кедр» к Брумову А.Б. о взыскании ущерба; приговор в отношении Звякина В.Г."_qs
+        << u"о взыскании ущерба"_qs << u"ООО «Кедр»"_qs << u"Брумову А.Б."_qs << QString();
+
+    // Armenian.
+    QTest::newRow("Armenian claim")
+        << u"ըստ հայցի «Կեդր» ՍՊԸ-ի ընդդեմ Ա. Բրումյանի՝ գումար բռնագանձելու պահանջի մասին"_qs
+        << u"գումար բռնագանձելու պահանջի մասին"_qs << u"«Կեդր» ՍՊԸ"_qs << u"Ա. Բրումյան"_qs << QString();
+    QTest::newRow("Armenian claim with a third party")
+        << u"ըստ հայցի Ա. Բրումյանի ընդդեմ «Կեդր» ՍՊԸ-ի, երրորդ անձ՝ Բ. Զվյակյանի, պարտքի բռնագանձման "
+           u"պահանջի "
+           "մասին"_qs
+        << u"պարտքի բռնագանձման պահանջի մասին"_qs << u"Ա. Բրումյան"_qs << u"«Կեդր» ՍՊԸ"_qs
+        << u"Բ. Զվյակյան"_qs;
+    QTest::newRow("Armenian application")
+        << u"ըստ դիմումի Ա. Բրումյանի ընդդեմ Բ. Զվյակյանի, ամուսնալուծության մասին"_qs
+        << u"ամուսնալուծության մասին"_qs << u"Ա. Բրումյան"_qs << u"Բ. Զվյակյան"_qs << QString();
+    QTest::newRow("Armenian subject alone")
+        << u"Դատարանը քննեց գործը։ Վնասի հատուցման պահանջի մասին հայցը"_qs
+        << u"Դատարանը քննեց գործը։ Վնասի հատուցման պահանջի մասին"_qs << QString() << QString() << QString();
+
+    QTest::newRow("nothing") << u"Судебное извещение. Явка обязательна."_qs << QString() << QString()
+                             << QString() << QString();
+    QTest::newRow("empty") << QString() << QString() << QString() << QString() << QString();
+}
+
+void tst_CaseParserParties::parties()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+    QFETCH(QString, plaintiff);
+    QFETCH(QString, defendant);
+    QFETCH(QString, others);
+
+    const ParsedAct r = partiesOf(text);
+    QCOMPARE(r.title, title);
+    QCOMPARE(r.plaintiff, plaintiff);
+    QCOMPARE(r.defendant, defendant);
+    QCOMPARE(r.others, others);
+}
+
+void tst_CaseParserParties::filledFieldsStay()
+{
+    // Fields already recognised are never overwritten by a later stage; the claim still fills the rest.
+    ParsedAct start;
+    start.title = u"о защите прав потребителя"_qs;
+    start.plaintiff = u"Звякин В.Г."_qs;
+    const ParsedAct r =
+        partiesOf(u"по иску ООО «Кедр» к Брумову А.Б. о взыскании долга; уголовное дело в отношении "
+                  "Брумова Андрея Борисовича"_qs,
+                  start);
+    QCOMPARE(r.title, start.title);
+    QCOMPARE(r.plaintiff, start.plaintiff);
+    QCOMPARE(r.defendant, u"Брумову А.Б."_qs);
+}
+
+void tst_CaseParserParties::onlyTheFirst120LinesAreLabels()
+{
+    QString text;
+    for (int i = 0; i < 119; ++i)
+        text += u"строка %1\n"_qs.arg(i);
+    const ParsedAct seen = partiesOf(text + u"Истец: ООО «Кедр»"_qs);
+    QCOMPARE(seen.plaintiff, u"ООО «Кедр»"_qs);
+    const ParsedAct unseen = partiesOf(text + u"строка\nИстец: ООО «Кедр»"_qs);
+    QCOMPARE(unseen.plaintiff, QString());
+}
+
+void tst_CaseParserParties::hyNominative_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("nominative");
+
+    QTest::newRow("organisation") << u"«Կեդր» ՍՊԸ-ի"_qs << u"«Կեդր» ՍՊԸ"_qs;
+    QTest::newRow("surname in -յան") << u"Ա. Բրումյանի"_qs << u"Ա. Բրումյան"_qs;
+    QTest::newRow("already nominative") << u"Ա. Բրումյան"_qs << u"Ա. Բրումյան"_qs;
+    QTest::newRow("other genitive stays") << u"Պետրոսի"_qs << u"Պետրոսի"_qs;
+    QTest::newRow("hyphen inside stays") << u"Ա-ի Բ"_qs << u"Ա-ի Բ"_qs;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void tst_CaseParserParties::hyNominative()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, nominative);
+    QCOMPARE(CaseParser::hyNominative(name), nominative);
+}
+
+QTEST_GUILESS_MAIN(tst_CaseParserParties)
+#include "tst_CaseParserParties.moc"

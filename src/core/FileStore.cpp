@@ -94,11 +94,7 @@ bool clearForWrite(const QString &path, bool &keepAside, const std::function<voi
 
 QString keptAsideMessage(const QString &asideName)
 {
-    const QString key = QStringLiteral("store.keptAside");
-    QString text = L(key);
-    if (text == key) // not in the string table yet
-        text = QStringLiteral("A damaged data file was kept aside as");
-    return text + u'\n' + asideName;
+    return L(QStringLiteral("store.keptAside")) + u'\n' + asideName;
 }
 
 bool onMainThread()

@@ -159,7 +159,7 @@ void RecordCoder::writeTasks(JsonWriter &w, const QList<MatrixTask> &tasks)
 
 QByteArray RecordCoder::encodeCases(const QList<CourtCase> &cases, Style style)
 {
-    JsonWriter w(style, cases.size() * 1600);
+    JsonWriter w(style, cases.size() * 2400); // a realistic case with three hearings and two acts
     writeCases(w, cases);
     return w.take();
 }

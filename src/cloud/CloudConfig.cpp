@@ -1,0 +1,99 @@
+#include "CloudConfig.h"
+
+#include "Keychain.h"
+#include "Settings.h"
+
+#include <QTextBoundaryFinder>
+#include <QUrl>
+
+using namespace Qt::Literals::StringLiterals;
+
+#ifndef PELLANOR_DEFAULT_SERVER
+#define PELLANOR_DEFAULT_SERVER "https://cloud.pellanor.example:8787"
+#endif
+#ifndef PELLANOR_FORMER_SERVERS
+#define PELLANOR_FORMER_SERVERS ""
+#endif
+
+namespace {
+
+// 0-9 and A-F, and their full-width forms (kept as they are, so such a pin never matches a fingerprint).
+bool isHexDigit(char16_t c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= 0xFF10 && c <= 0xFF19) ||
+           (c >= 0xFF21 && c <= 0xFF26);
+}
+
+} // namespace
+
+CloudConfig CloudConfig::of(const SavedProfile &profile)
+{
+    CloudConfig c;
+    c.url = profile.url;
+    c.email = profile.email;
+    c.token = Keychain::get(sessionAccount(profile.id())).value_or(QString());
+    c.fingerprint = Settings::app().string(pinKey(profile.url));
+    return c;
+}
+
+bool CloudConfig::save(QString *error) const
+{
+    if (!Keychain::set(sessionAccount(url + u'|' + email), token, error))
+        return false;
+    Settings::app().setValue(pinKey(url), fingerprint);
+    return true;
+}
+
+bool CloudConfig::isLoggedIn() const
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    return parsed.isValid() && !parsed.host().isEmpty() && !token.isEmpty();
+}
+
+QString CloudConfig::normalize(const QString &fingerprint)
+{
+    const QString upper = fingerprint.toUpper();
+    QString out;
+    out.reserve(upper.size());
+    // A character is a digit only when it stands alone, not with a combining mark on it.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, upper);
+    qsizetype start = 0;
+    while (start < upper.size()) {
+        qsizetype end = finder.toNextBoundary();
+        if (end <= start)
+            end = upper.size();
+        if (end - start == 1 && isHexDigit(upper.at(start).unicode()))
+            out += upper.at(start);
+        start = end;
+    }
+    return out;
+}
+
+QString CloudConfig::pretty(const QString &fingerprint)
+{
+    const QString n = normalize(fingerprint);
+    QStringList pairs;
+    for (qsizetype i = 0; i < n.size(); i += 2)
+        pairs.append(n.mid(i, 2));
+    return pairs.join(u':');
+}
+
+QString CloudConfig::normalizedFingerprint() const
+{
+    return normalize(fingerprint);
+}
+
+QString CloudConfig::prettyFingerprint() const
+{
+    return pretty(fingerprint);
+}
+
+QString CloudConfig::defaultURL()
+{
+    return QStringLiteral(PELLANOR_DEFAULT_SERVER);
+}
+
+QStringList CloudConfig::oldURLs()
+{
+    return QStringLiteral(PELLANOR_FORMER_SERVERS).split(u'\n', Qt::SkipEmptyParts);
+}

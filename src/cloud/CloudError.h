@@ -1,0 +1,54 @@
+#pragma once
+
+#include "CourtCase.h"
+
+#include <QNetworkReply>
+#include <QString>
+#include <optional>
+
+// Why a request to the server failed. The server client's own failures are `http`, `server`, `conflict`,
+// `badURL`, `certChanged` and `certUntrusted`; `transport` carries a failure of the network underneath (no
+// network, time-out, refused connection) with its own description, and `decoding` an answer whose records
+// could not be read.
+class CloudError
+{
+public:
+    enum class Kind { http, server, conflict, badURL, certChanged, certUntrusted, transport, decoding };
+
+    static CloudError http(int status);
+    static CloudError server(const QString &code);
+    static CloudError conflict(std::optional<CourtCase> serverCopy);
+    static CloudError badURL();
+    static CloudError certChanged();
+    // A server with no pin that the system does not trust: the connection was refused before anything was
+    // sent. `fingerprint` is what the user must confirm to pin it (the key's, else the certificate's),
+    // `certificateFingerprint` the certificate's; `description` says why the system refused it.
+    static CloudError certUntrusted(const QString &fingerprint, const QString &certificateFingerprint,
+                                    const QString &description);
+    static CloudError transport(QNetworkReply::NetworkError code, const QString &description);
+    static CloudError decoding(const QString &description);
+
+    Kind kind() const { return m_kind; }
+    int status() const { return m_status; }                         // http
+    QString code() const { return m_text; }                         // server
+    const std::optional<CourtCase> &serverCopy() const { return m_case; } // conflict
+    QString fingerprint() const { return m_fingerprint; }           // certUntrusted
+    QString certificateFingerprint() const { return m_certificate; } // certUntrusted
+    QNetworkReply::NetworkError networkError() const { return m_network; } // transport
+
+    // The text shown to the user.
+    QString message() const;
+
+    friend bool operator==(const CloudError &a, const CloudError &b) = default;
+
+private:
+    explicit CloudError(Kind kind) : m_kind(kind) {}
+
+    Kind m_kind;
+    int m_status = 0;
+    QString m_text;
+    std::optional<CourtCase> m_case;
+    QString m_fingerprint;
+    QString m_certificate;
+    QNetworkReply::NetworkError m_network = QNetworkReply::NoError;
+};

@@ -1,0 +1,194 @@
+#pragma once
+
+// A desktop session of the test's own for the credential store: HOME and XDG_* in a fresh temporary folder,
+// a private session bus that starts no service by itself, and gnome-keyring-daemon on it, unlocked, locked or
+// not at all. Environment variables are set in this process, so build it before anything reads the settings
+// or talks to a bus; child processes started afterwards inherit the session.
+
+#include <QByteArray>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <dlfcn.h>
+
+class SecretServiceSession
+{
+public:
+    enum class Keyring { none, unlocked, locked };
+
+    explicit SecretServiceSession(Keyring keyring)
+    {
+        if (!m_dir.isValid())
+            return;
+        const QString home = m_dir.path();
+        const QString run = home + QStringLiteral("/run");
+        QDir().mkpath(run);
+        QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("HOME", QFile::encodeName(home));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/.local/share")));
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/.cache")));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(home + QStringLiteral("/.local/state")));
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
+        qunsetenv("XDG_CURRENT_DESKTOP"); // the credential library would pick a desktop's own wallet
+        if (!startBus())
+            return;
+        switch (keyring) {
+        case Keyring::none:
+            m_ok = true;
+            break;
+        case Keyring::unlocked:
+            m_ok = startKeyring(true);
+            break;
+        case Keyring::locked:
+            // A keyring with a password, made by one daemon; the next one starts with it locked.
+            m_ok = startKeyring(true) && stopKeyring() && startKeyring(false);
+            break;
+        }
+    }
+
+    ~SecretServiceSession()
+    {
+        keepProcessWhenBusCloses();
+        stopKeyring();
+        stop(m_bus);
+        QDBusConnection::disconnectFromBus(busName());
+    }
+
+    bool isValid() const { return m_ok; }
+    QString home() const { return m_dir.path(); }
+
+    // Files under the home folder whose bytes contain `needle`.
+    QStringList filesContaining(const QByteArray &needle) const
+    {
+        QStringList found;
+        QDirIterator it(home(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains(needle))
+                found.append(f.fileName());
+        }
+        return found;
+    }
+
+private:
+    // The credential library talks over GLib's shared session connection, which ends the whole process when
+    // its bus goes away. This bus goes away before the test does, so that connection is told to stay calm.
+    static void keepProcessWhenBusCloses()
+    {
+        void *gio = dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+        if (!gio)
+            return; // never loaded: no such connection
+        using Get = void *(*)(int, void *, void **);
+        using SetExit = void (*)(void *, int);
+        using Unref = void (*)(void *);
+        const auto get = reinterpret_cast<Get>(dlsym(gio, "g_bus_get_sync"));
+        const auto setExit = reinterpret_cast<SetExit>(dlsym(gio, "g_dbus_connection_set_exit_on_close"));
+        const auto unref = reinterpret_cast<Unref>(dlsym(gio, "g_object_unref"));
+        constexpr int sessionBus = 2; // G_BUS_TYPE_SESSION
+        if (get && setExit && unref) {
+            if (void *connection = get(sessionBus, nullptr, nullptr)) {
+                setExit(connection, 0);
+                unref(connection);
+            }
+        }
+        dlclose(gio);
+    }
+
+    static void stop(QProcess &p)
+    {
+        if (p.state() == QProcess::NotRunning)
+            return;
+        p.terminate();
+        if (!p.waitForFinished(5000)) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+
+    QString busName() const { return QStringLiteral("secret-session-") + QString::number(quintptr(this)); }
+
+    bool startBus()
+    {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty())
+            return false;
+        // No service folders: nothing is started on demand, so a missing Secret Service stays missing and
+        // no unlock prompt can appear.
+        const QString config = m_dir.filePath(QStringLiteral("bus.conf"));
+        QFile f(config);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        f.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                "<busconfig><type>session</type><listen>unix:dir=" +
+                QFile::encodeName(m_dir.path()) +
+                "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" "
+                "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+        f.close();
+        m_bus.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                             QStringLiteral("--print-address=1")});
+        if (!m_bus.waitForStarted(5000))
+            return false;
+        while (!m_bus.canReadLine() && m_bus.waitForReadyRead(5000)) {
+        }
+        const QByteArray address = m_bus.readLine().trimmed();
+        if (address.isEmpty())
+            return false;
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        m_address = QString::fromUtf8(address);
+        return true;
+    }
+
+    bool startKeyring(bool unlock)
+    {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
+        if (daemon.isEmpty())
+            return false;
+        QStringList args{QStringLiteral("--foreground"), QStringLiteral("--components=secrets")};
+        if (unlock)
+            args.append(QStringLiteral("--unlock"));
+        m_keyring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_keyring.start(daemon, args);
+        if (!m_keyring.waitForStarted(5000))
+            return false;
+        // A non-empty password: with an empty one the daemon would ask the user before keeping secrets.
+        if (unlock)
+            m_keyring.write("pellanor-test");
+        m_keyring.closeWriteChannel();
+        QDBusConnection bus = QDBusConnection::connectToBus(m_address, busName());
+        const QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
+            if (bus.isConnected() && bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")))
+                break;
+            QTest::qWait(50);
+        }
+        if (!unlock)
+            return bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"));
+        // The login keyring is made as the daemon unlocks it.
+        const QString keyring = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/keyrings/login.keyring");
+        while (!deadline.hasExpired() && !QFile::exists(keyring))
+            QTest::qWait(50);
+        return QFile::exists(keyring);
+    }
+
+    bool stopKeyring()
+    {
+        stop(m_keyring);
+        return true;
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_bus;
+    QProcess m_keyring;
+    QString m_address;
+    bool m_ok = false;
+};

@@ -1,0 +1,61 @@
+#include "SecretServiceSession.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+// When credentials cannot be stored (no bus, no Secret Service, no keyring, a locked keyring) every write
+// says so to its caller, nothing reads as signed in, and no secret lands anywhere in plain text.
+class tst_KeychainUnavailable : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void failuresAreReported_data()
+    {
+        QTest::addColumn<int>("keyring");
+        QTest::addColumn<bool>("bus");
+        QTest::newRow("no session bus") << int(SecretServiceSession::Keyring::none) << false;
+        QTest::newRow("no Secret Service") << int(SecretServiceSession::Keyring::none) << true;
+        QTest::newRow("locked keyring") << int(SecretServiceSession::Keyring::locked) << true;
+    }
+    void failuresAreReported()
+    {
+        QFETCH(int, keyring);
+        QFETCH(bool, bus);
+        SecretServiceSession session(static_cast<SecretServiceSession::Keyring>(keyring));
+        QVERIFY(session.isValid());
+        if (!bus)
+            qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName(u"unix:path="_s + session.home() + u"/no-bus"_s));
+
+        const QByteArray token = "probe-token-5b1e", session2 = "probe-session-77c0", password = "probe-password-c3d2";
+        QProcess probe;
+        probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        probe.start(QStringLiteral(KEYCHAIN_PROBE),
+                    {QString::fromLatin1(token), QString::fromLatin1(session2), QString::fromLatin1(password)});
+        QVERIFY(probe.waitForFinished(60000));
+        QCOMPARE(probe.exitCode(), 0);
+        const QJsonObject r = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
+        QVERIFY2(!r.isEmpty(), "the probe printed nothing");
+
+        QCOMPARE(r.value("set"_L1).toBool(true), false);
+        QVERIFY(!r.value("setError"_L1).toString().isEmpty());
+        QVERIFY(r.value("get"_L1).isNull());
+        QCOMPARE(r.value("save"_L1).toBool(true), false);
+        QVERIFY(!r.value("saveError"_L1).toString().isEmpty());
+        QCOMPARE(r.value("pinStored"_L1).toBool(true), false); // a failed save changes nothing
+        QCOMPARE(r.value("loggedIn"_L1).toBool(true), false);
+        QCOMPARE(r.value("remember"_L1).toBool(true), false);
+        QVERIFY(!r.value("rememberError"_L1).toString().isEmpty());
+        QVERIFY(r.value("password"_L1).isNull());
+
+        for (const QByteArray &secret : {token, session2, password})
+            QCOMPARE(session.filesContaining(secret), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_KeychainUnavailable)
+#include "tst_KeychainUnavailable.moc"

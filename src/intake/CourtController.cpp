@@ -1,0 +1,87 @@
+#include "CourtController.h"
+
+#include "L10n.h"
+#include "TaskStore.h"
+#include "Workspace.h"
+
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+using namespace Qt::Literals::StringLiterals;
+
+const QString CourtController::courtSitesKey = u"courtSites"_s;
+
+CourtController::CourtController(Workspace *workspace, std::unique_ptr<CourtDialogs> dialogs, QObject *parent)
+    : QObject(parent), m_workspace(workspace), m_dialogs(std::move(dialogs))
+{
+}
+
+CourtController::~CourtController() = default;
+
+void CourtController::setSheet(std::optional<CourtSheet> sheet)
+{
+    // A review the user has not dealt with yet must not vanish under another sheet: it waits at the head of
+    // the queue and comes back once that sheet closes.
+    if (sheet && m_sheet && m_sheet->kind() == CourtSheet::Kind::review && sheet->id() != m_sheet->id())
+        m_pending.prepend(*m_sheet->actReview());
+    m_sheet = std::move(sheet);
+    Q_EMIT sheetChanged();
+    if (!m_sheet)
+        QTimer::singleShot(nextReviewDelayMs, this, &CourtController::showNext);
+}
+
+void CourtController::enqueue(ActReview review)
+{
+    if (!m_sheet)
+        setSheet(CourtSheet::review(std::move(review)));
+    else
+        m_pending.append(std::move(review));
+}
+
+void CourtController::showNext()
+{
+    if (m_sheet || m_pending.isEmpty())
+        return;
+    setSheet(CourtSheet::review(m_pending.takeFirst()));
+}
+
+void CourtController::setBusy(int busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    Q_EMIT busyChanged();
+}
+
+void CourtController::toast(const QString &message) const
+{
+    TaskStore::shared().show(message);
+}
+
+void CourtController::readInBackground(std::function<Outcome()> work, std::optional<CaseAttachment> attachment,
+                                       std::optional<QUuid> target)
+{
+    setBusy(m_busy + 1);
+    QPointer<CourtController> self(this);
+    // The continuation runs on this object's (the main) thread; a controller gone by then gets nothing.
+    QtConcurrent::run(std::move(work)).then(this, [self, attachment, target](const Outcome &outcome) {
+        if (!self)
+            return;
+        self->setBusy(self->m_busy - 1);
+        self->enqueue(self->review(outcome, attachment, target));
+    });
+}
+
+ActReview CourtController::review(const Outcome &outcome, std::optional<CaseAttachment> attachment,
+                                  std::optional<QUuid> target) const
+{
+    ActReview r = ActReview::make(std::move(attachment), target);
+    if (!outcome.result.ok()) {
+        r.readError = L(u"read.fail"_s) + u": "_s + outcome.result.error->message();
+        return r;
+    }
+    r.parsed = outcome.parsed;
+    if (r.parsed.isEmpty())
+        r.readError = L(u"parse.empty"_s);
+    return r;
+}

@@ -1,0 +1,264 @@
+// Taking acts in: drops, files, links, pages and downloads of the in-app browser, pasted text, manual entry.
+#include "CourtController.h"
+
+#include "ActReader.h"
+#include "AppPaths.h"
+#include "CaseParser.h"
+#include "Clock.h"
+#include "L10n.h"
+#include "PlainFileName.h"
+#include "Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+CaseAttachment newAttachment(const QString &name)
+{
+    CaseAttachment a;
+    a.id = QUuid::createUuid();
+    a.name = name;
+    a.added = Clock::now();
+    return a;
+}
+
+QString hostOrLink(const QUrl &link)
+{
+    const QString host = link.host();
+    return host.isEmpty() ? u"link"_s : host;
+}
+
+} // namespace
+
+CourtController::Outcome CourtController::readAndParse(const QString &path)
+{
+    Outcome outcome{ActReader::text(path), ParsedAct()};
+    if (outcome.result.ok())
+        outcome.parsed = CaseParser::parse(outcome.result.text);
+    return outcome;
+}
+
+bool CourtController::handleDrop(const QList<QUrl> &items, std::optional<QUuid> target)
+{
+    QList<QUrl> files;
+    for (const QUrl &item : items) {
+        if (item.isLocalFile())
+            files.append(item);
+    }
+    if (!files.isEmpty())
+        ingest(files, target);
+    for (const QUrl &item : items) {
+        if (!item.isLocalFile())
+            ingest(item.toString(QUrl::FullyEncoded), target);
+    }
+    return !items.isEmpty();
+}
+
+void CourtController::ingest(const QList<QUrl> &files, std::optional<QUuid> target)
+{
+    for (const QUrl &location : files) {
+        const QString source = location.toLocalFile();
+        std::optional<CaseAttachment> attachment = copyIn(source);
+        const QString path = attachment && attachment->file ? AppPaths::acts() + u'/' + *attachment->file : source;
+        if (!attachment)
+            attachment = newAttachment(QFileInfo(source).fileName());
+        readInBackground([path] { return readAndParse(path); }, std::move(attachment), target);
+    }
+}
+
+std::optional<CaseAttachment> CourtController::copyIn(const QString &source)
+{
+    const QFileInfo info(source);
+    const QString name = info.fileName();
+    if (!info.isFile())
+        return std::nullopt;
+    // The last eight digits of the time in milliseconds keep names short and in drop order.
+    const QString stored = QString::number(Clock::now().toMSecsSinceEpoch() % 100000000) + u'_' + name;
+    const qsizetype dot = stored.lastIndexOf(u'.');
+    const bool hasExtension = dot > stored.indexOf(u'_') + 1;
+    const QString base = hasExtension ? stored.left(dot) : stored;
+    const QString extension = hasExtension ? stored.mid(dot) : QString();
+    const QDir folder(AppPaths::acts());
+    // Two acts of the same name dropped together must not share one stored copy: the second takes a free name.
+    for (int n = 1; n < 1000; ++n) {
+        const QString candidate = n == 1 ? stored : base + u'-' + QString::number(n) + extension;
+        if (!PlainFileName::isPlain(candidate))
+            return std::nullopt;
+        const QString destination = folder.filePath(candidate);
+        const QFileInfo existing(destination);
+        if (existing.exists() || existing.isSymLink())
+            continue;
+        if (!QFile::copy(source, destination)) {
+            if (QFileInfo::exists(destination))
+                continue;
+            return std::nullopt;
+        }
+        CaseAttachment a = newAttachment(name);
+        a.file = candidate;
+        return a;
+    }
+    return std::nullopt;
+}
+
+void CourtController::ingest(const QString &text, std::optional<QUuid> target)
+{
+    const std::optional<QUrl> link = normalizeLink(text);
+    if (!link) {
+        toast(L(u"link.bad"_s));
+        return;
+    }
+    const QString host = link->host().toLower();
+    for (const QString &suffix : courtSites()) {
+        if (!suffix.isEmpty() && host.endsWith(suffix.toLower())) {
+            openBrowser(*link, target);
+            return;
+        }
+    }
+    fetchLink(*link, target);
+}
+
+QCoro::Task<> CourtController::fetchLink(QUrl link, std::optional<QUuid> target)
+{
+    QPointer<CourtController> self(this);
+    setBusy(m_busy + 1);
+    const ActResult result = co_await ActReader::fetch(link, AppPaths::acts());
+    if (!self)
+        co_return;
+    setBusy(m_busy - 1);
+    if (!result.ok()) {
+        // Whatever went wrong, the user can still load the page and the act by hand.
+        openBrowser(link, target);
+        co_return;
+    }
+    const QString saved = result.file.isEmpty() ? QString() : QFileInfo(result.file).fileName();
+    CaseAttachment a = newAttachment(saved.isEmpty() ? hostOrLink(link) : saved);
+    if (!saved.isEmpty())
+        a.file = saved;
+    a.link = link.toString(QUrl::FullyEncoded);
+    handle(result, a, target);
+}
+
+void CourtController::openBrowser(const QUrl &link, std::optional<QUuid> target)
+{
+    QTimer::singleShot(m_sheet ? browserOverSheetDelayMs : browserDelayMs, this,
+                       [this, link, target] { setSheet(CourtSheet::web(link, target)); });
+}
+
+std::optional<QUrl> CourtController::normalizeLink(const QString &text)
+{
+    static const QString wrappers = u"<>\"'\u00AB\u00BB\u201C\u201D"_s;
+    QString s = text.trimmed();
+    qsizetype from = 0, to = s.size();
+    while (from < to && wrappers.contains(s.at(from)))
+        ++from;
+    while (to > from && wrappers.contains(s.at(to - 1)))
+        --to;
+    s = s.mid(from, to - from);
+
+    static const QRegularExpression inside(u"https?://\\S+"_s, QRegularExpression::UseUnicodePropertiesOption);
+    if (const QRegularExpressionMatch m = inside.match(s); m.hasMatch())
+        s = m.captured(0);
+
+    QString candidate = s;
+    if (!s.toLower().startsWith(u"http"_s) && s.contains(u'.'))
+        candidate = u"https://"_s + s;
+
+    const QUrl direct(candidate, QUrl::StrictMode);
+    if (direct.isValid() && !direct.host().isEmpty())
+        return direct;
+    // What a browser's address bar would send: everything outside the characters of a fragment escaped.
+    const QByteArray encoded = QUrl::toPercentEncoding(candidate, "!$&'()*+,-./:;=?@_~");
+    const QUrl escaped(QString::fromLatin1(encoded), QUrl::StrictMode);
+    if (escaped.isValid() && !escaped.host().isEmpty())
+        return escaped;
+    return std::nullopt;
+}
+
+QStringList CourtController::courtSites()
+{
+    Settings &settings = Settings::app();
+    if (settings.contains(courtSitesKey))
+        return settings.stringList(courtSitesKey);
+    return {u"arbitr.ru"_s};
+}
+
+void CourtController::pickFiles(std::optional<QUuid> target)
+{
+    if (!m_dialogs)
+        return;
+    QPointer<CourtController> self(this);
+    QStringList chosen = m_dialogs->chooseFiles(L(u"act.pick"_s), ActReader::filePatterns(), !target);
+    if (!self || chosen.isEmpty())
+        return;
+    if (target)
+        chosen = chosen.mid(0, 1);
+    QList<QUrl> files;
+    for (const QString &path : chosen)
+        files.append(QUrl::fromLocalFile(path));
+    ingest(files, target);
+}
+
+void CourtController::ingestDownloaded(const QString &path, const QUrl &link, std::optional<QUuid> target)
+{
+    const QFileInfo info(path);
+    CaseAttachment a = newAttachment(info.fileName());
+    // Only a file directly in the act folder can be named as its stored copy.
+    if (PlainFileName::isPlain(info.fileName()) &&
+        QFileInfo(info.absolutePath()).canonicalFilePath() == QFileInfo(AppPaths::acts()).canonicalFilePath())
+        a.file = info.fileName();
+    a.link = link.toString(QUrl::FullyEncoded);
+    readInBackground([path] { return readAndParse(path); }, std::move(a), target);
+}
+
+void CourtController::ingestPage(const QString &text, const QUrl &link, std::optional<QUuid> target)
+{
+    CaseAttachment a = newAttachment(hostOrLink(link));
+    a.link = link.toString(QUrl::FullyEncoded);
+    handle(ActResult::ofText(text), std::move(a), target);
+}
+
+void CourtController::handle(const ActResult &result, std::optional<CaseAttachment> attachment,
+                             std::optional<QUuid> target)
+{
+    if (!result.ok()) {
+        enqueue(review(Outcome{result, ParsedAct()}, std::move(attachment), target));
+        return;
+    }
+    // Long texts take the parser a while: never on the main thread.
+    readInBackground([text = result.text] { return Outcome{ActResult::ofText(text), CaseParser::parse(text)}; },
+                     std::move(attachment), target);
+}
+
+void CourtController::manual(std::optional<QUuid> target)
+{
+    ActReview r = ActReview::make(std::nullopt, target);
+    if (target) {
+        r.parsed.hearing = defaultHearing();
+        r.parsed.hearingHasTime = true;
+        r.parsed.isPostponement = true;
+    }
+    enqueue(std::move(r));
+}
+
+QDateTime CourtController::defaultHearing()
+{
+    const QDate day = Clock::today().addDays(7);
+    const QTimeZone zone = Clock::timeZone();
+    const QTime ten(10, 0);
+    // The first moment of that day whose wall-clock time is 10:00 or later: 10:00 itself, its first occurrence
+    // when the clocks go back over it, or the end of the gap when they skip it.
+    QDateTime at = day.startOfDay(zone);
+    const QDateTime end = day.addDays(1).startOfDay(zone);
+    for (; at < end; at = at.addSecs(60)) {
+        const QDateTime local = at.toTimeZone(zone);
+        if (local.date() == day && local.time() >= ten)
+            return local;
+    }
+    return QDateTime(day, ten, zone);
+}

@@ -1,0 +1,73 @@
+#include "WidgetCourtDialogs.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+
+using namespace Qt::Literals::StringLiterals;
+
+WidgetCourtDialogs::WidgetCourtDialogs(QWidget *window) : m_window(window) {}
+
+QStringList WidgetCourtDialogs::chooseFiles(const QString &message, const QStringList &patterns, bool multiple)
+{
+    QFileDialog dialog(m_window, message);
+    dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog.setNameFilter(message + u" ("_s + patterns.join(u' ') + u')');
+    dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
+QString WidgetCourtDialogs::chooseSaveLocation(const QString &proposedName, const QString &filter,
+                                               const QString &message)
+{
+    QFileDialog dialog(m_window, message);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(filter);
+    dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dialog.selectFile(proposedName);
+    const QString suffix = QFileInfo(proposedName).suffix();
+    if (!suffix.isEmpty())
+        dialog.setDefaultSuffix(suffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+bool WidgetCourtDialogs::confirm(const QString &message, const QString &informative, const QString &accept,
+                                 const QString &cancel)
+{
+    QMessageBox box(QMessageBox::Warning, message, message, QMessageBox::NoButton, m_window);
+    box.setInformativeText(informative);
+    QPushButton *yes = box.addButton(accept, QMessageBox::DestructiveRole);
+    QPushButton *no = box.addButton(cancel, QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+bool WidgetCourtDialogs::openExternally(const QUrl &url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+void WidgetCourtDialogs::reveal(const QString &path)
+{
+    const QString uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded);
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        u"org.freedesktop.FileManager1"_s, u"/org/freedesktop/FileManager1"_s, u"org.freedesktop.FileManager1"_s,
+        u"ShowItems"_s);
+    call << QStringList{uri} << QString();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}

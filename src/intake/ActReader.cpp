@@ -1,0 +1,145 @@
+#include "ActReader.h"
+
+#include "DocReader.h"
+#include "DocumentImporter.h"
+#include "FileBytes.h"
+#include "GraphemeCount.h"
+#include "HtmlText.h"
+#include "ImageFile.h"
+#include "OcrEngine.h"
+#include "PdfText.h"
+#include "TextDecoder.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <poppler-qt6.h>
+
+namespace {
+
+ActResult readPdf(const QString &path)
+{
+    const std::unique_ptr<Poppler::Document> document = PdfText::open(path);
+    if (!document)
+        return ActResult::failure(ActReaderError::unreadable());
+    const QString layer = PdfText::textLayer(*document);
+    if (GraphemeCount::trimmedLongerThan(layer, ActReader::textLayerMinimum))
+        return ActResult::ofText(layer);
+    return ActReader::ocr(*document);
+}
+
+ActResult readImage(const QString &path)
+{
+    const std::optional<QImage> image = ImageFile::load(path);
+    if (!image)
+        return ActResult::failure(ActReaderError::unreadable());
+    return ActReader::ocr(QList<QImage>{*image});
+}
+
+ActResult readPlainText(const QString &path)
+{
+    auto bytes = FileBytes::read(path);
+    if (std::holds_alternative<ActReaderError>(bytes))
+        return ActResult::failure(ActReaderError::unreadable());
+    if (auto text = TextDecoder::plainText(std::get<QByteArray>(bytes)))
+        return ActResult::ofText(*text);
+    return ActResult::failure(ActReaderError::unreadable());
+}
+
+ActResult readHtml(const QString &path)
+{
+    auto bytes = FileBytes::read(path);
+    if (auto *error = std::get_if<ActReaderError>(&bytes))
+        return ActResult::failure(*error);
+    return ActResult::ofText(ActReader::html(std::get<QByteArray>(bytes)));
+}
+
+} // namespace
+
+const QStringList &ActReader::imageExtensions()
+{
+    static const QStringList list = {
+        QStringLiteral("png"), QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("heic"),
+        QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("bmp"),  QStringLiteral("gif"),
+        QStringLiteral("webp")};
+    return list;
+}
+
+ActResult ActReader::text(const QString &path)
+{
+    const QString extension = QFileInfo(path).suffix().toLower();
+    if (extension == u"pdf")
+        return readPdf(path);
+    if (imageExtensions().contains(extension))
+        return readImage(path);
+    if (extension == u"txt" || extension == u"text" || extension == u"md")
+        return readPlainText(path);
+    if (extension == u"htm" || extension == u"html")
+        return readHtml(path);
+    return DocumentImporter::import(path, extension);
+}
+
+ActResult ActReader::ocr(const QList<QImage> &images)
+{
+    QString output;
+    if (!images.isEmpty()) {
+        const QList<std::optional<QStringList>> pages = OcrEngine::recogniseAll(images);
+        for (const std::optional<QStringList> &lines : pages) {
+            if (!lines)
+                return ActResult::failure(ActReaderError::platform(OcrEngine::unavailableReason()));
+            output += lines->join(u'\n') + QStringLiteral("\n\n");
+        }
+    }
+    if (!GraphemeCount::trimmedLongerThan(output, ocrMinimum))
+        return ActResult::failure(ActReaderError::noText());
+    return ActResult::ofText(output);
+}
+
+ActResult ActReader::ocr(const Poppler::Document &pdf)
+{
+    return ocr(PdfText::render(pdf, ocrPages, ocrScale));
+}
+
+QString ActReader::html(const QByteArray &bytes, const QString &encodingName)
+{
+    return HtmlText::strip(bytes, encodingName);
+}
+
+QCoro::Task<ActResult> ActReader::fetch(QUrl link, QString folder, FetchOptions options)
+{
+    return LinkFetcher::fetch(std::move(link), std::move(folder), options);
+}
+
+QList<ActFileType> ActReader::types()
+{
+    QList<ActFileType> types = {
+        {QStringLiteral("pdf"), {QStringLiteral("pdf")}},
+        {QStringLiteral("rtf"), {QStringLiteral("rtf")}},
+        {QStringLiteral("rtfd"), {QStringLiteral("rtfd")}},
+        {QStringLiteral("text"), {QStringLiteral("txt"), QStringLiteral("text"), QStringLiteral("md")}},
+        {QStringLiteral("html"), {QStringLiteral("html"), QStringLiteral("htm")}},
+    };
+    // Images this build can decode: Qt's plugins, plus TIFF and WebP through the recognition engine's library.
+    QStringList images;
+    const QList<QByteArray> decodable = QImageReader::supportedImageFormats();
+    for (const QString &extension : imageExtensions()) {
+        const bool viaEngine = extension == u"tif" || extension == u"tiff" || extension == u"webp";
+        if (viaEngine || decodable.contains(extension.toLatin1()))
+            images.append(extension);
+    }
+    types.append({QStringLiteral("image"), images});
+    types.append({QStringLiteral("docx"), {QStringLiteral("docx")}});
+    if (DocReader::available())
+        types.append({QStringLiteral("doc"), {QStringLiteral("doc")}});
+    types.append({QStringLiteral("odt"), {QStringLiteral("odt")}});
+    return types;
+}
+
+QStringList ActReader::filePatterns()
+{
+    QStringList patterns;
+    for (const ActFileType &type : types()) {
+        for (const QString &extension : type.extensions)
+            patterns.append(QStringLiteral("*.") + extension);
+    }
+    return patterns;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "ActResult.h"
+
+class ZipArchive;
+
+// The text of a Word document (Office Open XML): the main document part, one line per paragraph, so table
+// cells come out as lines too.
+class DocxReader
+{
+public:
+    static bool recognises(const ZipArchive &zip);
+    static ActResult read(const ZipArchive &zip);
+};

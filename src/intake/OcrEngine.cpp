@@ -1,0 +1,134 @@
+#include "OcrEngine.h"
+
+#include <QPainter>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+#include <dlfcn.h>
+#include <memory>
+#include <mutex>
+#include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
+
+namespace {
+
+// The engine parallelises inside one page with OpenMP; with one recogniser per worker that only multiplies
+// threads. OMP_THREAD_LIMIT is read once when the OpenMP runtime loads, which is before main(), so a running
+// process switches nested teams off through the runtime instead.
+void limitOpenMp()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        using SetLevels = void (*)(int);
+        if (auto set = reinterpret_cast<SetLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels")))
+            set(0);
+    });
+}
+
+struct Recogniser
+{
+    std::unique_ptr<tesseract::TessBaseAPI> api;
+    bool failed = false;
+};
+
+thread_local Recogniser t_recogniser;
+
+tesseract::TessBaseAPI *recogniser()
+{
+    if (t_recogniser.api)
+        return t_recogniser.api.get();
+    limitOpenMp();
+    auto api = std::make_unique<tesseract::TessBaseAPI>();
+    // A missing model is left out by the engine itself; it fails only when none of them loads.
+    const QByteArray languages = OcrEngine::preferredLanguages().join(u'+').toLatin1();
+    if (api->Init(nullptr, languages.constData(), tesseract::OEM_LSTM_ONLY) != 0 &&
+        api->Init(nullptr, nullptr, tesseract::OEM_LSTM_ONLY) != 0) {
+        return nullptr;
+    }
+    api->SetVariable("debug_file", "/dev/null");
+    t_recogniser.api = std::move(api);
+    return t_recogniser.api.get();
+}
+
+// Transparent areas would turn black on the way to grey; scans are read on white paper.
+QImage toGrey(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_Grayscale8);
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return flat.convertToFormat(QImage::Format_Grayscale8);
+}
+
+} // namespace
+
+QStringList OcrEngine::preferredLanguages()
+{
+    return {QStringLiteral("rus"), QStringLiteral("eng"), QStringLiteral("hye")};
+}
+
+QString OcrEngine::unavailableReason()
+{
+    return QStringLiteral("Text recognition is not available: no language data was found.");
+}
+
+std::optional<QStringList> OcrEngine::recognise(const QImage &image)
+{
+    tesseract::TessBaseAPI *api = recogniser();
+    if (!api)
+        return std::nullopt;
+    QStringList lines;
+    if (image.isNull() || image.width() < 3 || image.height() < 3)
+        return lines;
+
+    const QImage grey = toGrey(image);
+    api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
+    const int dpi = int(std::lround(image.dotsPerMeterX() * 0.0254));
+    if (dpi >= 70 && dpi <= 2400)
+        api->SetSourceResolution(dpi);
+    if (api->Recognize(nullptr) != 0) {
+        api->Clear();
+        return lines;
+    }
+    std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
+    if (it && !it->Empty(tesseract::RIL_TEXTLINE)) {
+        do {
+            const std::unique_ptr<char[]> utf8(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+            if (!utf8)
+                continue;
+            QString line = QString::fromUtf8(utf8.get());
+            while (line.endsWith(u'\n'))
+                line.chop(1);
+            if (!line.trimmed().isEmpty())
+                lines.append(line);
+        } while (it->Next(tesseract::RIL_TEXTLINE));
+    }
+    api->Clear();
+    return lines;
+}
+
+QList<std::optional<QStringList>> OcrEngine::recogniseAll(const QList<QImage> &images)
+{
+    // Not the blocking variant: that one also works on the calling thread, which would then load a recogniser
+    // of its own; the caller only waits here, and the recognisers stay on the pool.
+    QFuture<std::optional<QStringList>> future =
+        QtConcurrent::mapped(&pool(), images, [](const QImage &image) { return recognise(image); });
+    future.waitForFinished();
+    return future.results();
+}
+
+QThreadPool &OcrEngine::pool()
+{
+    // Never destroyed: at exit the engine's own caches are gone before a static pool would end its threads, and
+    // each thread's recogniser would then tear down into freed memory.
+    static QThreadPool *const pool = [] {
+        auto *p = new QThreadPool;
+        // Each recogniser holds its models in memory; a few side by side cover the six pages of a scan.
+        p->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+        return p;
+    }();
+    return *pool;
+}

@@ -1,0 +1,72 @@
+#include "PdfText.h"
+
+#include <cmath>
+#include <mutex>
+#include <poppler-qt6.h>
+
+namespace {
+
+void quietPoppler()
+{
+    // Damaged files make poppler print a line per problem; the reader reports the outcome itself.
+    static std::once_flag once;
+    std::call_once(once, [] { Poppler::setDebugErrorFunction([](const QString &, const QVariant &) {}, {}); });
+}
+
+} // namespace
+
+std::unique_ptr<Poppler::Document> PdfText::open(const QString &path)
+{
+    quietPoppler();
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(path);
+    if (!document || document->isLocked())
+        return nullptr;
+    // Smooth edges read better than jagged ones.
+    document->setRenderHint(Poppler::Document::Antialiasing);
+    document->setRenderHint(Poppler::Document::TextAntialiasing);
+    return document;
+}
+
+QString PdfText::textLayer(const Poppler::Document &document)
+{
+    QString text;
+    const int pages = document.numPages();
+    for (int i = 0; i < pages; ++i) {
+        const std::unique_ptr<Poppler::Page> page = document.page(i);
+        if (!page)
+            continue;
+        if (i > 0)
+            text += u'\n';
+        text += page->text(QRectF());
+    }
+    return text;
+}
+
+QList<QImage> PdfText::render(const Poppler::Document &document, int maxPages, double scale)
+{
+    quietPoppler();
+    QList<QImage> images;
+    const int pages = std::min(document.numPages(), maxPages);
+    for (int i = 0; i < pages; ++i) {
+        const std::unique_ptr<Poppler::Page> page = document.page(i);
+        if (!page)
+            continue;
+        const QSizeF points = page->pageSizeF();
+        if (points.isEmpty())
+            continue;
+        double factor = scale;
+        const double pixels = points.width() * factor * points.height() * factor;
+        if (pixels > double(maxPixels))
+            factor *= std::sqrt(double(maxPixels) / pixels);
+        const double dpi = 72.0 * factor;
+        // Grey from the start: recognition reads grey, and six pages in colour would hold four times the memory.
+        QImage image = page->renderToImage(dpi, dpi).convertToFormat(QImage::Format_Grayscale8);
+        if (image.isNull())
+            continue;
+        const int dotsPerMeter = int(std::lround(dpi / 0.0254));
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        images.append(image);
+    }
+    return images;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <memory>
+
+namespace Poppler {
+class Document;
+}
+
+// PDF access through poppler: the text layer, and pages rendered for recognition.
+class PdfText
+{
+public:
+    // Larger renderings are scaled down to this many pixels: a page with an absurd media box must not take
+    // the memory of a poster.
+    static constexpr qint64 maxPixels = 25'000'000;
+
+    // The document, or nothing when the file is no PDF that can be read (damaged, or locked by a password).
+    static std::unique_ptr<Poppler::Document> open(const QString &path);
+    static QString textLayer(const Poppler::Document &document);
+    // The first `maxPages` pages at `scale` times their size in points (72 per inch), in page order; a page
+    // that cannot be rendered is left out.
+    static QList<QImage> render(const Poppler::Document &document, int maxPages, double scale);
+};

@@ -1,0 +1,118 @@
+// Web pages: the stripping rules, the charset choice, and HTML files on disk.
+#include "ActReader.h"
+#include "ActReaderFixtures.h"
+#include "HtmlText.h"
+
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace ActReaderFixtures;
+
+class tst_ActReaderHtml : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    static QByteArray cp1251(const QString &text)
+    {
+        QStringEncoder encoder("windows-1251");
+        return encoder.encode(text);
+    }
+
+private Q_SLOTS:
+    void stripping_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("paragraphs end lines") << "<p>Дело</p><p>Суд</p>" << " Дело\n Суд\n";
+        QTest::newRow("upper-case script and BR") << "a<SCRIPT type=x>var s='<b>';</SCRIPT>b<BR>c" << "a b\nc";
+        QTest::newRow("script closed in another case") << "a<script>x</SCRIPT>b" << "a b";
+        QTest::newRow("style, head and noscript")
+            << "<head><title>T</title></head><style>p{}</style>x<noscript>enable js</noscript>y" << " x y";
+        QTest::newRow("headings, rows, items, tables")
+            << "<h2>A</h2><table><tr><td>1</td></tr></table><li>L</li>" << " A\n 1 \n L\n";
+        QTest::newRow("other tags are spaces") << "<b>Дело</b><i>№</i>5" << " Дело № 5";
+        QTest::newRow("entities") << "&laquo;Кедр&raquo; &#171;x&#187; a&nbsp;b&#160;c &quot;q&quot; &lt;&gt; 1&ndash;2&mdash;3"
+                                  << "«Кедр» «x» a b c \"q\" <> 1–2—3";
+        QTest::newRow("escaped entity stays escaped") << "&amp;lt;" << "&lt;";
+        QTest::newRow("other entities stay") << "&copy; &#1044;" << "&copy; &#1044;";
+        QTest::newRow("entity names are case-sensitive") << "&NBSP;" << "&NBSP;";
+        QTest::newRow("blank runs collapse") << "a \t  b\n \n\n  \nc" << "a b\nc";
+        QTest::newRow("header is a head tag too") << "x<header>top</header>y</head>z" << "x z";
+    }
+    void stripping()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, text);
+        QCOMPARE(ActReader::html(html.toUtf8()), text);
+    }
+
+    void charsetChoice_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QString>("serverCharset");
+        QTest::addColumn<QString>("encoding");
+        const QByteArray body = cp1251(QStringLiteral("<p>Определение</p>"));
+        QTest::newRow("meta in the head beats the server")
+            << QByteArray("<meta charset=\"Windows-1251\">") + body << "utf-8" << "windows-1251";
+        QTest::newRow("cp1251 alias") << QByteArray("<meta charset=cp1251>") + body << QString() << "windows-1251";
+        QTest::newRow("server names 1251") << body << "windows-1251" << "windows-1251";
+        QTest::newRow("server names CP1251 loosely") << body << "x-CP1251" << "windows-1251";
+        QTest::newRow("declared only after 4000 bytes")
+            << QByteArray(4000, ' ') + "<meta charset=windows-1251>" + body << QString() << "utf-8";
+        QTest::newRow("declared just inside 4000 bytes")
+            << QByteArray(3988, ' ') + "windows-1251" + body << QString() << "windows-1251";
+        QTest::newRow("nothing declared") << body << QString() << "utf-8";
+    }
+    void charsetChoice()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(QString, serverCharset);
+        QFETCH(QString, encoding);
+        QCOMPARE(HtmlText::chooseEncoding(page, serverCharset), encoding);
+        const QString text = ActReader::html(page, serverCharset);
+        if (encoding == u"windows-1251")
+            QVERIFY(text.contains(QStringLiteral("Определение")));
+        else
+            QVERIFY(text.contains(QChar::ReplacementCharacter)); // 1251 bytes are no UTF-8
+    }
+
+    void invalid1251FallsBackToUtf8()
+    {
+        // 0x98 is not Windows-1251, so a page declaring it is read as UTF-8 with replacements.
+        const QByteArray page = "<meta charset=windows-1251>" + QString::fromUtf8("Дело").toUtf8() + "\x98";
+        QCOMPARE(ActReader::html(page), QStringLiteral(" Дело\uFFFD"));
+    }
+
+    void htmlFileWithCharsetOnlyInMeta()
+    {
+        const QString path = write(m_dir.path(), QStringLiteral("act.HTML"), fixture(QStringLiteral("act-1251.html")));
+        const ActResult result = ActReader::text(path);
+        QVERIFY(result.ok());
+        QVERIFY(result.text.contains(QStringLiteral("Дело № А40-12345/2024")));
+        QVERIFY(result.text.contains(QStringLiteral("Иванов И. И.")));
+        QVERIFY(!result.text.contains(QStringLiteral("не текст")));
+        QCOMPARE(result.text.count(QStringLiteral("Карточка дела")), 1); // the title lives in the head
+        QVERIFY(!result.text.contains(u'<'));
+    }
+
+    void missingHtmlFileReportsTheSystemError()
+    {
+        const ActResult result = ActReader::text(m_dir.filePath(QStringLiteral("gone.htm")));
+        QVERIFY(!result.ok());
+        QCOMPARE(result.error->kind(), ActReaderError::Kind::platform);
+        QVERIFY(!result.error->message().isEmpty());
+    }
+
+    void hugeScriptIsRemoved()
+    {
+        const QByteArray page = "<p>Дело</p><script>" + QByteArray(5 * 1024 * 1024, 'x') + "</script><p>Суд</p>";
+        QCOMPARE(ActReader::html(page), QStringLiteral(" Дело\n Суд\n"));
+    }
+};
+
+QTEST_MAIN(tst_ActReaderHtml)
+#include "tst_ActReaderHtml.moc"

@@ -1,0 +1,217 @@
+// PDFs: the text layer, the switch to recognition for scans and near-empty layers, the page limit, and files
+// that are damaged or no PDF at all.
+#include "ActReader.h"
+#include "ActReaderFixtures.h"
+#include "GraphemeCount.h"
+#include "PdfText.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <poppler-qt6.h>
+
+using namespace ActReaderFixtures;
+
+namespace {
+
+const QString act = QStringLiteral(
+    "ОПРЕДЕЛЕНИЕ\nо назначении дела к судебному разбирательству\nДело № А40-12345/2024\n"
+    "г. Москва 12 марта 2024 года\nАрбитражный суд города Москвы в составе судьи Иванова И. И.,\n"
+    "рассмотрев исковое заявление ООО «Кедр» к АО «Берёза»,\nОПРЕДЕЛИЛ: назначить судебное заседание\n"
+    "на 15 апреля 2024 года в 10 час. 30 мин., зал № 5012.\nՎարչական գործ թիվ ՎԴ/1234/05/24");
+
+// Lines of 40 characters without spaces (nothing for the text layer to drop or add), `length` characters in
+// all with the line breaks.
+QString textOfLength(int length)
+{
+    const QString pattern = QStringLiteral("Дело-А40-12345/2024;");
+    QString out;
+    int column = 0;
+    while (out.size() < length) {
+        if (column == 40 && out.size() < length - 1) {
+            out += u'\n';
+            column = 0;
+            continue;
+        }
+        out += pattern[column % pattern.size()];
+        ++column;
+    }
+    return out;
+}
+
+} // namespace
+
+class tst_ActReaderPdf : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    static QString layerOf(const QString &path)
+    {
+        const auto document = PdfText::open(path);
+        return document ? PdfText::textLayer(*document) : QString();
+    }
+
+private Q_SLOTS:
+    void textLayerIsReturnedAsItIs()
+    {
+        const QString path = write(m_dir.path(), QStringLiteral("act.pdf"), pdfWithText({act, QStringLiteral("Страница 2\nСудья И. И. Иванов")}));
+        const ActResult result = ActReader::text(path);
+        QVERIFY(result.ok());
+        QCOMPARE(result.text, layerOf(path));
+        QVERIFY(result.text.contains(QStringLiteral("Дело № А40-12345/2024")));
+        QVERIFY(result.text.contains(QStringLiteral("ООО «Кедр» к АО «Берёза»")));
+        QVERIFY(result.text.contains(QStringLiteral("Վարչական գործ թիվ ՎԴ/1234/05/24")));
+        QVERIFY(result.text.contains(QStringLiteral("Судья И. И. Иванов")));
+    }
+
+    void upperCaseExtension()
+    {
+        const ActResult result = ActReader::text(write(m_dir.path(), QStringLiteral("ACT.PDF"), pdfWithText({act})));
+        QVERIFY(result.ok());
+        QVERIFY(result.text.contains(QStringLiteral("12345/2024")));
+    }
+
+    void textLayerThreshold_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("recognised");
+        QTest::newRow("200 characters go to recognition") << 200 << true;
+        QTest::newRow("201 characters are used") << 201 << false;
+    }
+    void textLayerThreshold()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, recognised);
+        const QString path = write(m_dir.path(), QStringLiteral("threshold.pdf"), pdfWithText({textOfLength(length)}, 14));
+        const QString layer = layerOf(path);
+        // The fixture itself: the layer must hold exactly this many characters once trimmed.
+        QCOMPARE(GraphemeCount::upTo(QStringView(layer).trimmed(), 1000), qsizetype(length));
+        const ActResult result = ActReader::text(path);
+        QVERIFY2(result.ok(), qPrintable(result.error ? result.error->message() : QString()));
+        if (recognised) {
+            QVERIFY(result.text != layer);
+            QVERIFY(result.text.endsWith(QStringLiteral("\n\n")));
+            QVERIFY2(result.text.contains(QStringLiteral("12345/2024")), qPrintable(result.text));
+        } else {
+            QCOMPARE(result.text, layer);
+        }
+    }
+
+    void scanWithoutTextLayer()
+    {
+        const QString path = write(m_dir.path(), QStringLiteral("scan.pdf"), pdfOfImages({renderText(act.split(u'\n'), 30)}));
+        QVERIFY(layerOf(path).trimmed().isEmpty());
+        const ActResult result = ActReader::text(path);
+        QVERIFY2(result.ok(), qPrintable(result.error ? result.error->message() : QString()));
+        QVERIFY2(result.text.contains(QStringLiteral("12345/2024")), qPrintable(result.text));
+        QVERIFY2(result.text.contains(QStringLiteral("ОПРЕДЕЛИЛ")), qPrintable(result.text));
+        QVERIFY2(result.text.contains(QStringLiteral("Վարչական")), qPrintable(result.text));
+        QVERIFY(result.text.endsWith(QStringLiteral("\n\n")));
+    }
+
+    void onlyTheFirstSixPagesOfAScan()
+    {
+        QList<QImage> pages;
+        for (int i = 1; i <= 10; ++i)
+            pages.append(renderText({QStringLiteral("Определение суда"), QStringLiteral("Страница %1 из 10").arg(i)}, 60));
+        const ActResult result = ActReader::text(write(m_dir.path(), QStringLiteral("ten.pdf"), pdfOfImages(pages)));
+        QVERIFY(result.ok());
+        QCOMPARE(result.text.count(QStringLiteral("из 10")), 6);
+        for (int i = 1; i <= 6; ++i)
+            QVERIFY2(result.text.contains(QStringLiteral("%1 из 10").arg(i)), qPrintable(result.text));
+        for (int i = 7; i <= 10; ++i)
+            QVERIFY(!result.text.contains(QStringLiteral("%1 из 10").arg(i)));
+        // Pages come back in order, each followed by a blank line.
+        QVERIFY(result.text.indexOf(QStringLiteral("1 из 10")) < result.text.indexOf(QStringLiteral("6 из 10")));
+        QCOMPARE(result.text.count(QStringLiteral("\n\n")), 6);
+    }
+
+    void pagesRenderedAtTwoAndAHalfTimesTheirSize()
+    {
+        const QString path = write(m_dir.path(), QStringLiteral("a4.pdf"), pdfWithText({act}));
+        const auto document = PdfText::open(path);
+        QVERIFY(document);
+        const QList<QImage> images = PdfText::render(*document, 6, 2.5);
+        QCOMPARE(images.size(), 1);
+        const QSizeF points = document->page(0)->pageSizeF();
+        QVERIFY(qAbs(images[0].width() - points.width() * 2.5) <= 2);
+        QVERIFY(qAbs(images[0].height() - points.height() * 2.5) <= 2);
+    }
+
+    void hugePageIsRenderedSmaller()
+    {
+        // A 5 × 5 metre page: rendered, but within the pixel budget.
+        const QByteArray poster = "%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+                                  "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+                                  "3 0 obj<</Type/Page/Parent 2 0 R/MediaBox[0 0 14400 14400]>>endobj\n"
+                                  "trailer<</Root 1 0 R>>\n%%EOF\n";
+        const QString path = write(m_dir.path(), QStringLiteral("poster.pdf"), poster);
+        const auto document = PdfText::open(path);
+        QVERIFY(document);
+        const QList<QImage> images = PdfText::render(*document, 6, 2.5);
+        QCOMPARE(images.size(), 1);
+        QVERIFY(qint64(images[0].width()) * images[0].height() <= PdfText::maxPixels);
+        QCOMPARE(ActReader::text(path).error->kind(), ActReaderError::Kind::noText);
+    }
+
+    void noText_data()
+    {
+        QTest::addColumn<QByteArray>("pdf");
+        QTest::newRow("blank page") << pdfWithText({QString()});
+        QTest::newRow("no pages") << QByteArray("%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+                                                "2 0 obj<</Type/Pages/Kids[]/Count 0>>endobj\n"
+                                                "trailer<</Root 1 0 R>>\n%%EOF\n");
+        QTest::newRow("a few words") << pdfWithText({QStringLiteral("Дело 5")});
+    }
+    void noText()
+    {
+        QFETCH(QByteArray, pdf);
+        const ActResult result = ActReader::text(write(m_dir.path(), QStringLiteral("empty.pdf"), pdf));
+        QVERIFY(!result.ok());
+        QCOMPARE(result.error->kind(), ActReaderError::Kind::noText);
+    }
+
+    void notPdfs_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray noise(5000, '\0');
+        QRandomGenerator generator(3);
+        for (char &c : noise)
+            c = char(generator.bounded(256));
+        QTest::newRow("random bytes") << noise;
+        QTest::newRow("empty file") << QByteArray();
+        QTest::newRow("only the header") << QByteArray("%PDF-1.7\n");
+        QTest::newRow("a Word file") << docx(QStringLiteral("<w:p><w:r><w:t>Дело</w:t></w:r></w:p>"));
+    }
+    void notPdfs()
+    {
+        QFETCH(QByteArray, bytes);
+        const ActResult result = ActReader::text(write(m_dir.path(), QStringLiteral("bad.pdf"), bytes));
+        QVERIFY(!result.ok());
+        QCOMPARE(result.error->kind(), ActReaderError::Kind::unreadable);
+    }
+
+    void missingFileIsUnreadable()
+    {
+        QCOMPARE(ActReader::text(m_dir.filePath(QStringLiteral("gone.pdf"))).error->kind(), ActReaderError::Kind::unreadable);
+    }
+
+    void truncatedPdfsNeverCrash()
+    {
+        const QByteArray pdf = pdfWithText({act, act});
+        for (const double share : {0.1, 0.3, 0.5, 0.7, 0.9, 0.99}) {
+            const QByteArray cut = pdf.left(qsizetype(pdf.size() * share));
+            const ActResult result = ActReader::text(write(m_dir.path(), QStringLiteral("cut.pdf"), cut));
+            // Poppler rebuilds what it can; whatever comes back is text or a clear failure.
+            if (!result.ok())
+                QVERIFY(result.error->kind() == ActReaderError::Kind::unreadable ||
+                        result.error->kind() == ActReaderError::Kind::noText);
+        }
+    }
+};
+
+QTEST_MAIN(tst_ActReaderPdf)
+#include "tst_ActReaderPdf.moc"

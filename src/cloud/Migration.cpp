@@ -1,0 +1,199 @@
+#include "Migration.h"
+
+#include "AppPaths.h"
+#include "CaseStore.h"
+#include "CloudConfig.h"
+#include "Keychain.h"
+#include "Profiles.h"
+#include "Settings.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSet>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString localID = u"local"_s;
+
+bool isTextList(const QJsonValue &v)
+{
+    if (!v.isArray())
+        return false;
+    const QJsonArray a = v.toArray();
+    return std::all_of(a.begin(), a.end(), [](const QJsonValue &e) { return e.isString(); });
+}
+
+// Moves a file of the storage root unless the target is there already; a failed move leaves both as they were.
+void moveFile(const QString &from, const QString &to)
+{
+    const QString root = AppPaths::container() + u'/';
+    if (QFile::exists(root + from) && !QFile::exists(root + to))
+        QFile::rename(root + from, root + to);
+}
+
+// A list of texts from `from` joins the one under `to` (both kept, each entry once) and `from` goes.
+// Two old profiles may end up as one: neither one's unsent changes may be dropped for the other's.
+void moveList(Settings &s, const QString &from, const QString &to)
+{
+    const QJsonValue v = s.value(from);
+    if (!isTextList(v))
+        return;
+    QJsonArray merged = isTextList(s.value(to)) ? s.value(to).toArray() : QJsonArray();
+    QSet<QString> seen;
+    for (const QJsonValue &e : merged)
+        seen.insert(e.toString());
+    for (const QJsonValue &e : v.toArray())
+        if (!seen.contains(e.toString())) {
+            seen.insert(e.toString());
+            merged.append(e);
+        }
+    s.setValue(to, merged);
+    s.remove(from);
+}
+
+// Task tombstones (id -> seconds): the value moves as it is; when the target has tombstones of its own, the
+// two maps are joined and the later deletion time of an id wins.
+void moveTombstones(Settings &s, const QString &from, const QString &to)
+{
+    if (!s.contains(from))
+        return;
+    const QJsonValue v = s.value(from);
+    const QJsonValue existing = s.value(to);
+    if (v.isObject() && existing.isObject()) {
+        QJsonObject merged = existing.toObject();
+        const QJsonObject add = v.toObject();
+        for (auto it = add.begin(); it != add.end(); ++it) {
+            const QJsonValue have = merged.value(it.key());
+            if (!have.isDouble() || (it.value().isDouble() && it.value().toDouble() > have.toDouble()))
+                merged.insert(it.key(), it.value());
+        }
+        s.setValue(to, merged);
+    } else {
+        s.setValue(to, v);
+    }
+    s.remove(from);
+}
+
+// What belongs to a profile by its id outside the keychain: the sync queues, tombstones and both files.
+void moveProfileData(const SavedProfile &from, const SavedProfile &to)
+{
+    Settings &s = Settings::app();
+    const QString oldId = from.id();
+    const QString newId = to.id();
+    for (const QString &prefix : {u"pendingPut:"_s, u"pendingDelete:"_s, u"uploaded:"_s})
+        moveList(s, prefix + oldId, prefix + newId);
+    moveTombstones(s, u"taskDel:"_s + oldId, u"taskDel:"_s + newId);
+    moveFile(from.file(), to.file());
+    moveFile(from.taskFile(), to.taskFile());
+}
+
+} // namespace
+
+namespace Migration {
+
+void replaceProfile(const SavedProfile &from, const SavedProfile &to)
+{
+    QList<SavedProfile> out;
+    for (SavedProfile p : Profiles::all()) {
+        if (p == from)
+            p = to;
+        if (!out.contains(p))
+            out.append(p);
+    }
+    Profiles::write(out);
+}
+
+void v3()
+{
+    Settings &s = Settings::app();
+    if (s.flag(u"profilesV3"_s))
+        return;
+    s.setValue(u"profilesV3"_s, true);
+
+    const QString defaultURL = CloudConfig::defaultURL();
+    const QStringList oldURLs = CloudConfig::oldURLs();
+    const QJsonValue storedURL = s.value(u"cloudURL"_s);
+    QString url = storedURL.isString() ? storedURL.toString() : defaultURL;
+    const QString email = s.string(u"cloudEmail"_s).toLower();
+    const QString fingerprint = s.string(u"cloudFingerprint"_s);
+    // A session of a former server is worth nothing on the present one.
+    const bool keepToken = !oldURLs.contains(url);
+    if (!keepToken)
+        url = defaultURL;
+
+    // Profiles saved on a former address are made again on the default one; they must sign in again, but
+    // their unsent changes and files come along.
+    const QList<SavedProfile> saved = Profiles::all();
+    for (const SavedProfile &entry : saved) {
+        if (!oldURLs.contains(entry.url))
+            continue;
+        (void)Profiles::forget(entry);
+        (void)Profiles::remember(defaultURL, entry.email, std::nullopt);
+        moveProfileData(entry, SavedProfile{defaultURL, entry.email.toLower()});
+    }
+
+    if (!email.contains(u'@'))
+        return;
+
+    // Asked only now: a machine that never had the old account never waits for the keychain here.
+    const std::optional<QString> token = keepToken ? Keychain::get(u"cloudSession"_s) : std::nullopt;
+    (void)Profiles::remember(url, email, std::nullopt);
+    const SavedProfile profile{url, email};
+    const QString id = profile.id();
+
+    CloudConfig cfg = CloudConfig::of(profile);
+    if (cfg.fingerprint.isEmpty())
+        cfg.fingerprint = fingerprint;
+    cfg.token = token.value_or(QString());
+    (void)cfg.save();
+
+    moveFile(u"cases_online.json"_s, profile.file());
+    for (const QString &key : {u"pendingPut"_s, u"pendingDelete"_s}) {
+        const QJsonValue v = s.value(key);
+        if (!isTextList(v))
+            continue;
+        s.setValue(key + u':' + id, v);
+        s.remove(key);
+    }
+    const QJsonValue uploaded = s.value(u"uploadedFiles"_s);
+    if (isTextList(uploaded))
+        s.setValue(u"uploaded:"_s + id, uploaded);
+    if (CaseStore::legacyMode() == DBMode::online)
+        s.setValue(u"lastProfile"_s, id);
+    (void)Keychain::set(u"cloudSession"_s, QString());
+}
+
+void toDomain()
+{
+    Settings &s = Settings::app();
+    if (s.flag(u"profilesDomain1"_s))
+        return;
+    s.setValue(u"profilesDomain1"_s, true);
+
+    const QString defaultURL = CloudConfig::defaultURL();
+    const QStringList oldURLs = CloudConfig::oldURLs();
+    const QList<SavedProfile> saved = Profiles::all();
+    for (const SavedProfile &entry : saved) {
+        if (!oldURLs.contains(entry.url))
+            continue;
+        const SavedProfile moved{defaultURL, entry.email};
+        const QString oldId = entry.id();
+        const QString newId = moved.id();
+        for (const QString &prefix : {CloudConfig::sessionAccount(QString()), Profiles::passwordAccount(QString())}) {
+            const std::optional<QString> value = Keychain::get(prefix + oldId);
+            // The old item goes only once its value is safe under the new id.
+            const bool kept = !value || value->isEmpty() || Keychain::set(prefix + newId, *value);
+            if (kept)
+                (void)Keychain::set(prefix + oldId, QString());
+        }
+        moveProfileData(entry, moved);
+        replaceProfile(entry, moved);
+        if (s.string(u"lastProfile"_s, localID) == oldId)
+            s.setValue(u"lastProfile"_s, newId);
+    }
+}
+
+} // namespace Migration

@@ -4,6 +4,7 @@
 #include "TaskStore.h"
 #include "Workspace.h"
 
+#include <QFutureWatcher>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -62,14 +63,15 @@ void CourtController::readInBackground(std::function<Outcome()> work, std::optio
                                        std::optional<QUuid> target)
 {
     setBusy(m_busy + 1);
-    QPointer<CourtController> self(this);
-    // The continuation runs on this object's (the main) thread; a controller gone by then gets nothing.
-    QtConcurrent::run(std::move(work)).then(this, [self, attachment, target](const Outcome &outcome) {
-        if (!self)
-            return;
-        self->setBusy(self->m_busy - 1);
-        self->enqueue(self->review(outcome, attachment, target));
+    // The watcher belongs to the controller: its signal always comes through this (the main) thread's event
+    // loop, and a controller gone by then takes its watcher with it, so nothing is delivered.
+    auto *watcher = new QFutureWatcher<Outcome>(this);
+    connect(watcher, &QFutureWatcher<Outcome>::finished, this, [this, watcher, attachment, target] {
+        watcher->deleteLater();
+        setBusy(m_busy - 1);
+        enqueue(review(watcher->result(), attachment, target));
     });
+    watcher->setFuture(QtConcurrent::run(std::move(work)));
 }
 
 ActReview CourtController::review(const Outcome &outcome, std::optional<CaseAttachment> attachment,

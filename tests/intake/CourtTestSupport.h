@@ -4,8 +4,10 @@
 // what was handed to other applications), a small HTTP server on 127.0.0.1, and court acts as text.
 
 #include "CourtDialogs.h"
+#include "TaskStore.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QHash>
 #include <QList>
 #include <QStringList>
@@ -115,6 +117,14 @@ protected:
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
 };
+
+// Lets queued toasts (the shared store's first daily backup among them) arrive, then clears the toast.
+inline void clearToast()
+{
+    TaskStore &store = TaskStore::shared();
+    QCoreApplication::processEvents();
+    store.expireToast(store.toast());
+}
 
 namespace CourtActs {
 

@@ -271,7 +271,7 @@ private Q_SLOTS:
 
     void badLinkToast()
     {
-        TaskStore::shared().expireToast(TaskStore::shared().toast());
+        clearToast();
         m_court->ingest(u"  nonsense  "_s, std::nullopt);
         QTRY_COMPARE(TaskStore::shared().toast(), L(u"link.bad"_s));
         QCOMPARE(m_court->busy(), 0);

@@ -1,5 +1,7 @@
 #include "PhraseMatcher.h"
 
+#include <algorithm>
+
 #include <unicode/regex.h>
 #include <unicode/uchar.h>
 #include <unicode/uniset.h>
@@ -48,6 +50,8 @@ struct PhraseMatcher::Instr
     int target = 0;  // Split: the second choice; Jump: where to; Save: the slot
     int branch = -1; // Chars with a choice and Split: row of the failure memo
     int gate = -1;   // the first instruction that must take something here (past saves and jumps)
+    int entry = -1;  // skip set: this instruction can only go on where the text holds one of its characters
+    int stop = -1;   // lazy Chars without a guard: skip set of its own characters
 };
 
 namespace {
@@ -62,8 +66,10 @@ std::shared_ptr<icu::UnicodeSet> makeSet(const QString &pattern)
         status);
     if (U_FAILURE(status))
         qFatal("Bad character set in a phrase pattern: %s", qPrintable(pattern));
-    // The engine closes every set over case in a case-insensitive pattern.
+    // The engine closes every set over case in a case-insensitive pattern. Only single characters are ever
+    // asked for, and a set without strings answers from a quick table once frozen.
     set->closeOver(USET_CASE_INSENSITIVE);
+    set->removeAllStrings();
     set->freeze();
     return set;
 }
@@ -232,11 +238,35 @@ PhraseMatcher::PhraseMatcher(const QString &opening, Piece rest, int groups, QLi
                                     l.before.isEmpty() ? nullptr : makeSet(l.before)});
     emit(m_program, rest, m_branchPoints);
     m_program.push_back(Instr{Instr::Match});
+    const auto skipOf = [this](std::shared_ptr<icu::UnicodeSet> set, bool nearEnd) {
+        for (size_t i = 0; i < m_skips.size(); ++i) {
+            if (m_skips[i].nearEnd == nearEnd && *m_skips[i].set == *set)
+                return int(i);
+        }
+        m_skips.push_back(Skip{std::move(set), nearEnd});
+        return int(m_skips.size()) - 1;
+    };
     for (size_t pc = 0; pc < m_program.size(); ++pc) {
         size_t g = pc;
         while (m_program[g].op == Instr::Save || m_program[g].op == Instr::Jump)
             g = m_program[g].op == Instr::Save ? g + 1 : size_t(m_program[g].target);
-        m_program[pc].gate = int(g);
+        Instr &in = m_program[pc];
+        in.gate = int(g);
+        const Instr &gate = m_program[g];
+        if (gate.op == Instr::Text) {
+            auto first = std::make_shared<icu::UnicodeSet>();
+            first->add(UChar32(gate.folded.front()));
+            first->closeOver(USET_CASE_INSENSITIVE);
+            first->removeAllStrings();
+            first->freeze();
+            in.entry = skipOf(std::move(first), false);
+        } else if (gate.op == Instr::Chars && gate.min > 0) {
+            in.entry = skipOf(gate.set, false);
+        } else if (gate.op == Instr::Look && !gate.negate && m_looks.at(gate.look).before) {
+            in.entry = skipOf(m_looks.at(gate.look).before, true);
+        }
+        if (in.op == Instr::Chars && in.lazy && in.look < 0)
+            in.stop = skipOf(in.set, false);
     }
 }
 
@@ -248,12 +278,16 @@ class PhraseMatcher::Run
 {
 public:
     Run(const PhraseMatcher &m, const QString &text)
-        : m_program(m.m_program), m_text(reinterpret_cast<const char16_t *>(text.constData())),
-          m_length(text.size()), m_stride(m_length + 1), m_caps(size_t(2 * (m.m_groups + 1)), -1),
+        : m_matcher(m), m_program(m.m_program), m_text(reinterpret_cast<const char16_t *>(text.constData())),
+          m_length(text.size()), m_stride(m_length + 1), m_whole(false, m_text, int32_t(m_length)),
+          m_caps(size_t(2 * (m.m_groups + 1)), -1),
           m_failed(size_t(m.m_branchPoints) * size_t(m_stride), false)
     {
         for (const CompiledLook &l : m.m_looks)
-            m_looks.push_back(positions(text, l));
+            m_looks.push_back(LookState{&l, nullptr, {}});
+        m_hasSurrogates =
+            std::any_of(m_text, m_text + m_length, [](char16_t c) { return U16_IS_SURROGATE(c); });
+        m_members.resize(m.m_skips.size());
     }
 
     bool from(qsizetype start, qsizetype at)
@@ -276,34 +310,42 @@ public:
     }
 
 private:
-    // Where the look-around holds: tried with the engine at each position it can hold, seeing the whole text
-    // around it (transparent bounds; "$" only at the true end).
-    std::vector<bool> positions(const QString &text, const CompiledLook &look) const
+    // Whether the look-around holds at pos, asked of the engine the first time and remembered: it sees the
+    // whole text around pos (transparent bounds; "$" only at the true end). Only positions the search reaches
+    // are asked, so a long act with one phrase in it costs one phrase's worth.
+    bool holds(int look, qsizetype pos)
     {
-        std::vector<bool> holds(size_t(m_stride), false);
-        if (!look.pattern)
-            return holds;
-        const icu::UnicodeString whole(false, m_text, int32_t(m_length));
+        LookState &l = m_looks[size_t(look)];
+        if (l.known.empty())
+            l.known.assign(size_t(m_stride), -1);
+        int8_t &known = l.known[size_t(pos)];
+        if (known >= 0)
+            return known == 1;
+        known = 0;
+        if (l.look->before && pos + 2 < m_length && !l.look->before->contains(m_text[pos]))
+            return false;
         UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::RegexMatcher> matcher(look.pattern->matcher(whole, status));
-        if (U_FAILURE(status) || !matcher)
-            return holds;
-        matcher->useTransparentBounds(true);
-        matcher->useAnchoringBounds(false);
-        matcher->setTimeLimit(PatternCache::timeLimitSteps, status);
-        for (qsizetype p = 0; p <= m_length; ++p) {
-            if (look.before && p + 2 < m_length && !look.before->contains(text.at(p).unicode()))
-                continue;
-            status = U_ZERO_ERROR;
-            matcher->region(p, m_length, status);
-            if (U_SUCCESS(status) && matcher->lookingAt(status) && U_SUCCESS(status))
-                holds[size_t(p)] = true;
+        if (!l.matcher) {
+            if (!l.look->pattern)
+                return false;
+            l.matcher.reset(l.look->pattern->matcher(m_whole, status));
+            if (U_FAILURE(status) || !l.matcher) {
+                l.matcher.reset();
+                return false;
+            }
+            l.matcher->useTransparentBounds(true);
+            l.matcher->useAnchoringBounds(false);
+            l.matcher->setTimeLimit(PatternCache::timeLimitSteps, status);
         }
-        return holds;
+        status = U_ZERO_ERROR;
+        l.matcher->region(pos, m_length, status);
+        if (U_SUCCESS(status) && l.matcher->lookingAt(status) && U_SUCCESS(status))
+            known = 1;
+        return known == 1;
     }
 
     // Whether the instruction at pc can possibly go on at pos: a cheap test that spares most calls.
-    bool mayStart(int pc, qsizetype pos) const
+    bool mayStart(int pc, qsizetype pos)
     {
         const Instr &in = m_program[size_t(m_program[size_t(pc)].gate)];
         switch (in.op) {
@@ -317,7 +359,7 @@ private:
             qsizetype next;
             return takes(in, pos, next);
         case Instr::Look:
-            return m_looks[size_t(in.look)][size_t(pos)] != in.negate;
+            return holds(in.look, pos) != in.negate;
         default:
             return true;
         }
@@ -369,7 +411,7 @@ private:
                 ++pc;
                 break;
             case Instr::Look:
-                if (m_looks[size_t(in.look)][size_t(pos)] == in.negate)
+                if (holds(in.look, pos) == in.negate)
                     return false;
                 ++pc;
                 break;
@@ -412,17 +454,50 @@ private:
     }
 
     // Whether the set takes the code point at pos (and its guard holds there); moves pos past it.
-    bool takes(const Instr &in, qsizetype pos, qsizetype &next) const
+    bool takes(const Instr &in, qsizetype pos, qsizetype &next)
     {
         if (pos >= m_length)
             return false;
-        if (in.look >= 0 && m_looks[size_t(in.look)][size_t(pos)] == in.negate)
+        if (in.look >= 0 && holds(in.look, pos) == in.negate)
             return false;
         return in.set->contains(UChar32(at(pos, next)));
     }
 
+    // Whether the character at j is in the skip set (near the end of a text every position is, for a set that
+    // says so); asked once per position. Texts without surrogates only: one unit, one character.
+    bool member(int skip, qsizetype j)
+    {
+        std::vector<int8_t> &known = m_members[size_t(skip)];
+        if (known.empty())
+            known.assign(size_t(m_stride), -1);
+        int8_t &k = known[size_t(j)];
+        if (k < 0) {
+            const Skip &s = m_matcher.m_skips[size_t(skip)];
+            k = (s.nearEnd && j + 2 >= m_length) || (j < m_length && s.set->contains(m_text[j])) ? 1 : 0;
+        }
+        return k == 1;
+    }
+
     bool repeat(const Instr &in, int pc, qsizetype pos)
     {
+        if (in.lazy && in.stop >= 0 && !m_hasSurrogates) {
+            // The same order as one character at a time, jumping straight to the positions where what follows
+            // can start.
+            const qsizetype bound = m_length - pos > in.max ? pos + in.max : m_length;
+            qsizetype last = pos;
+            while (last < bound && member(in.stop, last))
+                ++last;
+            if (last - pos < in.min)
+                return false;
+            const int entry = m_program[size_t(pc) + 1].entry;
+            for (qsizetype p = pos + in.min; p <= last; ++p) {
+                if (entry >= 0 && !member(entry, p))
+                    continue;
+                if (mayStart(pc + 1, p) && run(pc + 1, p))
+                    return true;
+            }
+            return false;
+        }
         if (in.lazy) {
             int count = 0;
             for (;;) {
@@ -448,22 +523,36 @@ private:
         return false;
     }
 
+    struct LookState
+    {
+        const CompiledLook *look;
+        std::unique_ptr<icu::RegexMatcher> matcher;
+        std::vector<int8_t> known; // -1 not asked yet, 0 no, 1 yes
+    };
+
+    const PhraseMatcher &m_matcher;
     const std::vector<Instr> &m_program;
     const char16_t *m_text;
     qsizetype m_length;
     qsizetype m_stride;
+    icu::UnicodeString m_whole; // read-only alias of the text for the engine
     std::vector<qsizetype> m_caps;
     std::vector<bool> m_failed;
-    std::vector<std::vector<bool>> m_looks;
+    std::vector<LookState> m_looks;
+    bool m_hasSurrogates = false;
+    std::vector<std::vector<int8_t>> m_members; // per skip set: -1 not asked yet, 0 no, 1 yes
 };
 
 std::optional<RegexMatch> PhraseMatcher::find(const QString &text) const
 {
-    const QList<RegexMatch> starts = PatternCache::all(text, m_opening);
-    if (starts.isEmpty())
+    // The first phrase usually completes: look for the others only when it does not.
+    const std::optional<RegexMatch> opening = PatternCache::first(text, m_opening);
+    if (!opening)
         return std::nullopt;
     Run run(*this, text);
-    for (const RegexMatch &s : starts) {
+    if (run.from(opening->location(), opening->end()))
+        return run.match();
+    for (const RegexMatch &s : PatternCache::all(text, m_opening, opening->end())) {
         if (run.from(s.location(), s.end()))
             return run.match();
     }

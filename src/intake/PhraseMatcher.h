@@ -79,8 +79,16 @@ private:
         std::shared_ptr<icu::UnicodeSet> before;
     };
 
+    // A set of characters a search may skip ahead to (or past); near the end of a text every position counts.
+    struct Skip
+    {
+        std::shared_ptr<icu::UnicodeSet> set;
+        bool nearEnd = false;
+    };
+
     PatternCache::Pattern m_opening;
     QList<CompiledLook> m_looks;
+    std::vector<Skip> m_skips;
     std::vector<Instr> m_program;
     int m_groups = 0;
     int m_branchPoints = 0;

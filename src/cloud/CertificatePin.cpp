@@ -38,7 +38,8 @@ QByteArray ecPoint(EVP_PKEY *key)
     // form the certificate carried it in.
     char group[64] = {};
     size_t groupLength = 0;
-    if (EVP_PKEY_get_utf8_string_param(key, OSSL_PKEY_PARAM_GROUP_NAME, group, sizeof group, &groupLength) != 1)
+    if (EVP_PKEY_get_utf8_string_param(key, OSSL_PKEY_PARAM_GROUP_NAME, group, sizeof group, &groupLength) !=
+        1)
         return {};
     const QByteArray name(group, static_cast<qsizetype>(groupLength));
     if (name != "prime256v1" && name != "secp384r1" && name != "secp521r1")
@@ -62,8 +63,7 @@ QByteArray ecPoint(EVP_PKEY *key)
 
 } // namespace
 
-CertificatePin::CertificatePin(const QSslCertificate &leaf)
-    : m_certificate(fingerprint(leaf.toDer()))
+CertificatePin::CertificatePin(const QSslCertificate &leaf) : m_certificate(fingerprint(leaf.toDer()))
 {
     const QByteArray key = exportedKey(leaf);
     if (!key.isEmpty())

@@ -5,6 +5,7 @@
 #include "RecordCoder.h"
 
 #include <QCoreApplication>
+#include <QCoroNetworkReply>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -13,7 +14,6 @@
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QTimer>
-#include <QCoroNetworkReply>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -103,7 +103,9 @@ std::shared_ptr<CloudClient> CloudClient::create(CloudConfig cfg, TrustCheck tru
     return std::shared_ptr<CloudClient>(new CloudClient(std::move(cfg), std::move(trust)));
 }
 
-CloudClient::CloudClient(CloudConfig cfg, TrustCheck trust) : m_cfg(std::move(cfg)), m_trust(std::move(trust)) {}
+CloudClient::CloudClient(CloudConfig cfg, TrustCheck trust) : m_cfg(std::move(cfg)), m_trust(std::move(trust))
+{
+}
 
 CloudClient::~CloudClient()
 {
@@ -153,8 +155,8 @@ std::optional<QUrl> CloudClient::endpoint(const QString &path) const
     return url;
 }
 
-QCoro::Task<CloudResult<QByteArray>> CloudClient::request(QString method, QString path,
-                                                          std::optional<QByteArray> body, bool json, bool auth)
+QCoro::Task<CloudResult<QByteArray>>
+CloudClient::request(QString method, QString path, std::optional<QByteArray> body, bool json, bool auth)
 {
     const auto keep = shared_from_this();
     const std::optional<QUrl> url = endpoint(path);
@@ -210,9 +212,8 @@ std::shared_ptr<CloudClient::Exchange> CloudClient::watch(QNetworkReply *reply)
 {
     auto exchange = std::make_shared<Exchange>();
     // A request lives no longer than the client (it holds a reference), so `this` is safe in these handlers.
-    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [this, reply, exchange](const QList<QSslError> &e) {
-        check(reply, *exchange, &e);
-    });
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply,
+                     [this, reply, exchange](const QList<QSslError> &e) { check(reply, *exchange, &e); });
     QObject::connect(reply, &QNetworkReply::encrypted, reply,
                      [this, reply, exchange] { check(reply, *exchange, nullptr); });
     QTimer::singleShot(m_totalTimeout, reply, [reply, exchange] {

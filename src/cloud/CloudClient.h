@@ -7,12 +7,12 @@
 #include "TrustCheck.h"
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QUuid>
-#include <QCoroTask>
 
 #include <chrono>
 #include <memory>
@@ -62,8 +62,8 @@ public:
     // `path` is split at "/"; each piece is sent as one percent-encoded segment under the address's own path.
     // A body goes as JSON when `json` is set, else as raw bytes; a token only when `auth` is set.
     QCoro::Task<CloudResult<QByteArray>> request(QString method, QString path,
-                                                 std::optional<QByteArray> body = std::nullopt, bool json = true,
-                                                 bool auth = true);
+                                                 std::optional<QByteArray> body = std::nullopt,
+                                                 bool json = true, bool auth = true);
     // A JSON object sent compactly; the answer's top-level object, or an empty one.
     QCoro::Task<CloudResult<QJsonObject>> post(QString path, QJsonObject body, bool auth);
 

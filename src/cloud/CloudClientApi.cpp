@@ -91,7 +91,8 @@ QString CloudClient::deviceName()
 
 QCoro::Task<CloudResult<QJsonObject>> CloudClient::post(QString path, QJsonObject body, bool auth)
 {
-    const auto r = co_await request(u"POST"_s, path, QJsonDocument(body).toJson(QJsonDocument::Compact), true, auth);
+    const auto r =
+        co_await request(u"POST"_s, path, QJsonDocument(body).toJson(QJsonDocument::Compact), true, auth);
     if (!r)
         co_return r.error();
     co_return objectOf(r.value());
@@ -160,21 +161,22 @@ QCoro::Task<CloudResult<QList<CourtCase>>> CloudClient::fetchCases()
     const auto r = co_await request(u"GET"_s, u"api/cases"_s, std::nullopt, true, true);
     if (!r)
         co_return r.error();
-    co_return readList(r.value(), "cases"_L1,
-                       [](JsonReader &reader, const QJsonValue &v) { return RecordCoder::readCases(reader, v); });
+    co_return readList(r.value(), "cases"_L1, [](JsonReader &reader, const QJsonValue &v) {
+        return RecordCoder::readCases(reader, v);
+    });
 }
 
 QCoro::Task<CloudResult<void>> CloudClient::putCase(CourtCase record)
 {
     const QString path = u"api/cases/"_s + UuidText::toString(record.id);
-    co_return nothing(co_await request(u"PUT"_s, path, RecordCoder::encodeCase(record, JsonWriter::Style::Pretty),
-                                       true, true));
+    co_return nothing(co_await request(
+        u"PUT"_s, path, RecordCoder::encodeCase(record, JsonWriter::Style::Pretty), true, true));
 }
 
 QCoro::Task<CloudResult<void>> CloudClient::deleteCase(QUuid id)
 {
-    co_return nothing(co_await request(u"DELETE"_s, u"api/cases/"_s + UuidText::toString(id), std::nullopt, true,
-                                       true));
+    co_return nothing(
+        co_await request(u"DELETE"_s, u"api/cases/"_s + UuidText::toString(id), std::nullopt, true, true));
 }
 
 QCoro::Task<CloudResult<void>> CloudClient::putFile(QString name, QByteArray bytes)
@@ -214,8 +216,9 @@ QCoro::Task<CloudResult<QList<MatrixTask>>> CloudClient::syncTasks(QList<MatrixT
     const auto r = co_await request(u"POST"_s, u"api/tasks/sync"_s, w.take(), true, true);
     if (!r)
         co_return r.error();
-    co_return readList(r.value(), "tasks"_L1,
-                       [](JsonReader &reader, const QJsonValue &v) { return RecordCoder::readTasks(reader, v); });
+    co_return readList(r.value(), "tasks"_L1, [](JsonReader &reader, const QJsonValue &v) {
+        return RecordCoder::readTasks(reader, v);
+    });
 }
 
 QCoro::Task<CloudResult<QString>> CloudClient::calendarPath()

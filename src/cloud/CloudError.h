@@ -13,7 +13,17 @@
 class CloudError
 {
 public:
-    enum class Kind { http, server, conflict, badURL, certChanged, certUntrusted, transport, decoding };
+    enum class Kind
+    {
+        http,
+        server,
+        conflict,
+        badURL,
+        certChanged,
+        certUntrusted,
+        transport,
+        decoding
+    };
 
     static CloudError http(int status);
     static CloudError server(const QString &code);
@@ -29,11 +39,11 @@ public:
     static CloudError decoding(const QString &description);
 
     Kind kind() const { return m_kind; }
-    int status() const { return m_status; }                         // http
-    QString code() const { return m_text; }                         // server
-    const std::optional<CourtCase> &serverCopy() const { return m_case; } // conflict
-    QString fingerprint() const { return m_fingerprint; }           // certUntrusted
-    QString certificateFingerprint() const { return m_certificate; } // certUntrusted
+    int status() const { return m_status; }                                // http
+    QString code() const { return m_text; }                                // server
+    const std::optional<CourtCase> &serverCopy() const { return m_case; }  // conflict
+    QString fingerprint() const { return m_fingerprint; }                  // certUntrusted
+    QString certificateFingerprint() const { return m_certificate; }       // certUntrusted
     QNetworkReply::NetworkError networkError() const { return m_network; } // transport
 
     // The text shown to the user.

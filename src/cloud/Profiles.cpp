@@ -78,7 +78,8 @@ bool Profiles::forget(const SavedProfile &profile, QString *error)
     QString pwError;
     QString sessionError;
     const bool pwGone = Keychain::set(passwordAccount(profile.id()), QString(), &pwError);
-    const bool sessionGone = Keychain::set(CloudConfig::sessionAccount(profile.id()), QString(), &sessionError);
+    const bool sessionGone =
+        Keychain::set(CloudConfig::sessionAccount(profile.id()), QString(), &sessionError);
     if (error)
         *error = pwGone ? sessionError : pwError;
     return pwGone && sessionGone;

@@ -5,8 +5,8 @@
 #include <QUrl>
 
 #include <openssl/x509.h>
-#include <openssl/x509v3.h>
 #include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
 
 #include <memory>
 
@@ -78,7 +78,8 @@ bool TrustCheck::evaluate(const QList<QSslCertificate> &chain, const QString &ho
             return false;
     } else {
         const QByteArray ace = QUrl::toAce(host);
-        if (ace.isEmpty() || X509_VERIFY_PARAM_set1_host(param, ace.constData(), static_cast<size_t>(ace.size())) != 1)
+        if (ace.isEmpty() ||
+            X509_VERIFY_PARAM_set1_host(param, ace.constData(), static_cast<size_t>(ace.size())) != 1)
             return false;
     }
     return X509_verify_cert(context.get()) == 1;

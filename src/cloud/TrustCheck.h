@@ -13,13 +13,20 @@
 //
 // The decision for one connection, given the pin (normalised; empty when none is stored or confirmed):
 // - a pin that names the leaf's key or certificate: accepted, whatever the system says;
-// - otherwise the system's evaluation decides; a refusal is a changed certificate when a pin was given, and an
+// - otherwise the system's evaluation decides; a refusal is a changed certificate when a pin was given, and
+// an
 //   untrusted one when not (there is no trust on first sight: the user confirms a fingerprint instead);
 // - an empty chain is refused.
 class TrustCheck
 {
 public:
-    enum class Verdict { accept, mismatch, untrusted, noChain };
+    enum class Verdict
+    {
+        accept,
+        mismatch,
+        untrusted,
+        noChain
+    };
 
     TrustCheck() = default; // the system's authorities
     static TrustCheck withAuthorities(const QList<QSslCertificate> &authorities);

@@ -22,7 +22,12 @@
 class SecretServiceSession
 {
 public:
-    enum class Keyring { none, unlocked, locked };
+    enum class Keyring
+    {
+        none,
+        unlocked,
+        locked
+    };
 
     explicit SecretServiceSession(Keyring keyring)
     {
@@ -167,14 +172,16 @@ private:
         QDBusConnection bus = QDBusConnection::connectToBus(m_address, busName());
         const QDeadlineTimer deadline(10000);
         while (!deadline.hasExpired()) {
-            if (bus.isConnected() && bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")))
+            if (bus.isConnected() &&
+                bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")))
                 break;
             QTest::qWait(50);
         }
         if (!unlock)
             return bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets"));
         // The login keyring is made as the daemon unlocks it.
-        const QString keyring = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/keyrings/login.keyring");
+        const QString keyring =
+            qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/keyrings/login.keyring");
         while (!deadline.hasExpired() && !QFile::exists(keyring))
             QTest::qWait(50);
         return QFile::exists(keyring);

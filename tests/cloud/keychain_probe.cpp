@@ -37,7 +37,8 @@ int main(int argc, char **argv)
 
     out.insert("remember"_L1, Profiles::remember(profile.url, profile.email, args.at(3), &error));
     out.insert("rememberError"_L1, error);
-    out.insert("password"_L1, Profiles::password(profile) ? QJsonValue(*Profiles::password(profile)) : QJsonValue());
+    out.insert("password"_L1,
+               Profiles::password(profile) ? QJsonValue(*Profiles::password(profile)) : QJsonValue());
 
     out.insert("forget"_L1, Profiles::forget(profile, &error));
     out.insert("forgetError"_L1, error);

@@ -68,7 +68,8 @@ private Q_SLOTS:
         const SavedProfile p{u"https://h.example:8787"_s, u"a@b.c"_s};
         const CloudConfig saved{p.url, p.email, u"tok-1"_s, u"ab:cd"_s};
         QVERIFY(saved.save());
-        QCOMPARE(Keychain::get(u"session:https://h.example:8787|a@b.c"_s), std::optional<QString>(u"tok-1"_s));
+        QCOMPARE(Keychain::get(u"session:https://h.example:8787|a@b.c"_s),
+                 std::optional<QString>(u"tok-1"_s));
         QCOMPARE(Settings::app().string(u"fp:https://h.example:8787"_s), u"ab:cd"_s); // stored as given
         QCOMPARE(CloudConfig::of(p), saved);
 

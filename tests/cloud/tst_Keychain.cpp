@@ -3,8 +3,8 @@
 #include "Keychain.h"
 #include "Settings.h"
 
-#include <QTest>
 #include <QProcess>
+#include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -79,7 +79,8 @@ private Q_SLOTS:
         QCOMPARE(Keychain::get(u"pw:plain"_s), std::optional<QString>(QString::fromLatin1(secret)));
         QCOMPARE(m_session->filesContaining(secret), QStringList());
         // It is in the Secret Service, where any other client of it finds it.
-        QCOMPARE(secretTool({u"lookup"_s, u"user"_s, u"pw:plain"_s, u"server"_s, Keychain::service()}), secret);
+        QCOMPARE(secretTool({u"lookup"_s, u"user"_s, u"pw:plain"_s, u"server"_s, Keychain::service()}),
+                 secret);
         QVERIFY(Keychain::set(u"pw:plain"_s, QString()));
     }
 
@@ -95,8 +96,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(std::optional<QString>, read);
         // Filed by another program, as base64-coded bytes.
-        secretTool({u"store"_s, u"--label=raw"_s, u"user"_s, u"pw:raw"_s, u"server"_s, Keychain::service(), u"type"_s,
-                    u"base64"_s},
+        secretTool({u"store"_s, u"--label=raw"_s, u"user"_s, u"pw:raw"_s, u"server"_s, Keychain::service(),
+                    u"type"_s, u"base64"_s},
                    bytes.toBase64());
         QCOMPARE(secretTool({u"lookup"_s, u"user"_s, u"pw:raw"_s}), bytes.toBase64());
         QCOMPARE(Keychain::get(u"pw:raw"_s), read);

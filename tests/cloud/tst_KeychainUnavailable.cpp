@@ -29,13 +29,16 @@ private Q_SLOTS:
         SecretServiceSession session(static_cast<SecretServiceSession::Keyring>(keyring));
         QVERIFY(session.isValid());
         if (!bus)
-            qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName(u"unix:path="_s + session.home() + u"/no-bus"_s));
+            qputenv("DBUS_SESSION_BUS_ADDRESS",
+                    QFile::encodeName(u"unix:path="_s + session.home() + u"/no-bus"_s));
 
-        const QByteArray token = "probe-token-5b1e", session2 = "probe-session-77c0", password = "probe-password-c3d2";
+        const QByteArray token = "probe-token-5b1e", session2 = "probe-session-77c0",
+                         password = "probe-password-c3d2";
         QProcess probe;
         probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        probe.start(QStringLiteral(KEYCHAIN_PROBE),
-                    {QString::fromLatin1(token), QString::fromLatin1(session2), QString::fromLatin1(password)});
+        probe.start(
+            QStringLiteral(KEYCHAIN_PROBE),
+            {QString::fromLatin1(token), QString::fromLatin1(session2), QString::fromLatin1(password)});
         QVERIFY(probe.waitForFinished(60000));
         QCOMPARE(probe.exitCode(), 0);
         const QJsonObject r = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();

@@ -39,12 +39,20 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("stored");
         QTest::addColumn<int>("count");
         QTest::newRow("missing") << QJsonValue() << 0;
-        QTest::newRow("two") << QJsonValue(QStringLiteral("[{\"url\":\"https://a\",\"email\":\"x@y.z\"},{\"url\":\"b\",\"email\":\"\"}]")) << 2;
+        QTest::newRow("two")
+            << QJsonValue(QStringLiteral(
+                   "[{\"url\":\"https://a\",\"email\":\"x@y.z\"},{\"url\":\"b\",\"email\":\"\"}]"))
+            << 2;
         QTest::newRow("one without email")
-            << QJsonValue(QStringLiteral("[{\"url\":\"https://a\",\"email\":\"x@y.z\"},{\"url\":\"https://b\"}]")) << 0;
+            << QJsonValue(
+                   QStringLiteral("[{\"url\":\"https://a\",\"email\":\"x@y.z\"},{\"url\":\"https://b\"}]"))
+            << 0;
         QTest::newRow("not JSON") << QJsonValue(u"[{"_s) << 0;
-        QTest::newRow("an object") << QJsonValue(QStringLiteral("{\"url\":\"https://a\",\"email\":\"x@y.z\"}")) << 0;
-        QTest::newRow("not a text") << QJsonValue(QJsonArray{QJsonObject{{"url"_L1, "a"_L1}, {"email"_L1, "b"_L1}}})
+        QTest::newRow("an object") << QJsonValue(
+                                          QStringLiteral("{\"url\":\"https://a\",\"email\":\"x@y.z\"}"))
+                                   << 0;
+        QTest::newRow("not a text") << QJsonValue(
+                                           QJsonArray{QJsonObject{{"url"_L1, "a"_L1}, {"email"_L1, "b"_L1}}})
                                     << 0;
     }
     void storedValue()
@@ -58,11 +66,14 @@ private Q_SLOTS:
 
     void writeKeepsOrderCompactly()
     {
-        const QList<SavedProfile> list{{u"https://b.example:8787"_s, u"z@b.c"_s}, {u"https://a"_s, u"a@b.c"_s}};
+        const QList<SavedProfile> list{{u"https://b.example:8787"_s, u"z@b.c"_s},
+                                       {u"https://a"_s, u"a@b.c"_s}};
         QVERIFY(Profiles::write(list));
         QCOMPARE(Profiles::all(), list);
         QCOMPARE(Settings::app().string(Profiles::key()),
-                 QStringLiteral("[{\"url\":\"https:\\/\\/b.example:8787\",\"email\":\"z@b.c\"},{\"url\":\"https:\\/\\/a\",\"email\":\"a@b.c\"}]"));
+                 QStringLiteral(
+                     "[{\"url\":\"https:\\/\\/b.example:8787\",\"email\":\"z@b.c\"},{\"url\":\"https:\\/\\/"
+                     "a\",\"email\":\"a@b.c\"}]"));
     }
 
     void rememberLowerCasesAndAddsOnce()
@@ -70,7 +81,8 @@ private Q_SLOTS:
         QVERIFY(Profiles::remember(u"https://h"_s, u"Anna.Ivanova@Example.ORG"_s, std::nullopt));
         QVERIFY(Profiles::remember(u"https://h"_s, u"anna.ivanova@example.org"_s, std::nullopt));
         QVERIFY(Profiles::remember(u"https://h"_s, u"ÀNNA@ПОЧТА.РФ"_s, std::nullopt));
-        QVERIFY(Profiles::remember(u"https://h/"_s, u"anna.ivanova@example.org"_s, std::nullopt)); // other address
+        QVERIFY(Profiles::remember(u"https://h/"_s, u"anna.ivanova@example.org"_s,
+                                   std::nullopt)); // other address
         const QList<SavedProfile> expected{{u"https://h"_s, u"anna.ivanova@example.org"_s},
                                            {u"https://h"_s, u"ànna@почта.рф"_s},
                                            {u"https://h/"_s, u"anna.ivanova@example.org"_s}};

@@ -27,7 +27,8 @@ private Q_SLOTS:
         QTest::newRow("bar") << u"ab|cd"_s << u"ab_cd"_s;
         QTest::newRow("address and e-mail")
             << u"https://h.example:8787|me@x-y.org"_s << u"https___h_example_8787_me_x_y_org"_s;
-        QTest::newRow("Cyrillic stays") << u"https://сервер.рф|юля@почта.рф"_s << u"https___сервер_рф_юля_почта_рф"_s;
+        QTest::newRow("Cyrillic stays")
+            << u"https://сервер.рф|юля@почта.рф"_s << u"https___сервер_рф_юля_почта_рф"_s;
         QTest::newRow("Armenian stays") << u"Երևան|անի@օրինակ.am"_s << u"Երևան_անի_օրինակ_am"_s;
         QTest::newRow("digits of other scripts") << u"٣٤|१२"_s << u"٣٤_१२"_s;
         QTest::newRow("numbers that are no digits") << u"Ⅻ½²"_s << u"Ⅻ½²"_s;

@@ -211,7 +211,7 @@ CloudClient::request(QString method, QString path, std::optional<QByteArray> bod
 std::shared_ptr<CloudClient::Exchange> CloudClient::watch(QNetworkReply *reply)
 {
     auto exchange = std::make_shared<Exchange>();
-    // A request lives no longer than the client (it holds a reference), so `this` is safe in these handlers.
+    // The request holds a reference to its client, so `this` outlives these handlers.
     QObject::connect(reply, &QNetworkReply::sslErrors, reply,
                      [this, reply, exchange](const QList<QSslError> &e) { check(reply, *exchange, &e); });
     QObject::connect(reply, &QNetworkReply::encrypted, reply,

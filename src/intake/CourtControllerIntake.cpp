@@ -68,6 +68,12 @@ void CourtController::ingest(const QList<QUrl> &files, std::optional<QUuid> targ
         const QString path = attachment && attachment->file ? AppPaths::acts() + u'/' + *attachment->file : source;
         if (!attachment)
             attachment = newAttachment(QFileInfo(source).fileName());
+        // A pipe, socket or device would never end (or never start) when read.
+        const QFileInfo kind(path);
+        if (kind.exists() && !kind.isFile() && !kind.isDir()) {
+            handle(ActResult::failure(ActReaderError::unreadable()), std::move(attachment), target);
+            continue;
+        }
         readInBackground([path] { return readAndParse(path); }, std::move(attachment), target);
     }
 }
@@ -130,9 +136,9 @@ QCoro::Task<> CourtController::fetchLink(QUrl link, std::optional<QUuid> target)
     const ActResult result = co_await ActReader::fetch(link, AppPaths::acts());
     if (!self)
         co_return;
-    setBusy(m_busy - 1);
     if (!result.ok()) {
         // Whatever went wrong, the user can still load the page and the act by hand.
+        setBusy(m_busy - 1);
         openBrowser(link, target);
         co_return;
     }
@@ -141,7 +147,9 @@ QCoro::Task<> CourtController::fetchLink(QUrl link, std::optional<QUuid> target)
     if (!saved.isEmpty())
         a.file = saved;
     a.link = link.toString(QUrl::FullyEncoded);
+    // Handed on before the download counts as done, so the progress does not blink off while the text is parsed.
     handle(result, a, target);
+    setBusy(m_busy - 1);
 }
 
 void CourtController::openBrowser(const QUrl &link, std::optional<QUuid> target)

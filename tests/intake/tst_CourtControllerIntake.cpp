@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <sys/stat.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 class tst_CourtControllerIntake : public QObject
@@ -199,6 +201,22 @@ private Q_SLOTS:
         QCOMPARE(m_court->busy(), 0);
     }
 
+    // A named pipe dropped by mistake is not read (that would wait for a writer for ever).
+    void pipeGivesReviewWithError()
+    {
+        QDir().mkpath(m_drops.filePath(u"pipe"_s));
+        const QString path = m_drops.filePath(u"pipe/act.pdf"_s);
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        m_court->ingest(QList<QUrl>{QUrl::fromLocalFile(path)}, std::nullopt);
+        QVERIFY(isReview());
+        QCOMPARE(m_court->busy(), 0);
+        QCOMPARE(shown().readError,
+                 std::optional<QString>(L(u"read.fail"_s) + u": "_s + ActReaderError::unreadable().message()));
+        QCOMPARE(shown().attachment->name, u"act.pdf"_s);
+        QVERIFY(!shown().attachment->file);
+        QVERIFY(QDir(AppPaths::acts()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    }
+
     // Several drops: each read gives one review; the first to arrive is shown, the others wait and follow one
     // by one after each sheet closes.
     void queueOrderOfSeveralDrops()
@@ -313,10 +331,13 @@ private Q_SLOTS:
         const QByteArray bytes = pdf(CourtActs::ruling());
         server.answers.insert("/acts/ruling-17.pdf", {200, bytes, "application/pdf"});
         const QUuid target = QUuid::createUuid();
+        QList<int> busy;
+        connect(m_court.get(), &CourtController::busyChanged, this, [&] { busy.append(m_court->busy()); });
         m_court->ingest(u"«"_s + server.url("/acts/ruling-17.pdf").toString() + u"»"_s, target);
         QCOMPARE(m_court->busy(), 1);
         QVERIFY(waitForSheet());
         QCOMPARE(m_court->busy(), 0);
+        QCOMPARE(busy.indexOf(0), busy.size() - 1); // busy from the download to the parsed review, no gap
         const ActReview r = shown();
         QVERIFY(!r.readError);
         QCOMPARE(r.target, std::optional<QUuid>(target));

@@ -90,8 +90,8 @@ void decodeServerAnswer(benchmark::State &state)
     for (auto _ : state) {
         JsonReader r;
         const QJsonValue doc = RecordCoder::parse(r, answer());
-        QList<CourtCase> cases = RecordCoder::readCases(r, r.object(doc, QLatin1StringView("answer"))
-                                                               .value(QLatin1StringView("cases")));
+        QList<CourtCase> cases = RecordCoder::readCases(
+            r, r.object(doc, QLatin1StringView("answer")).value(QLatin1StringView("cases")));
         benchmark::DoNotOptimize(cases);
     }
     state.SetBytesProcessed(state.iterations() * answer().size());

@@ -45,9 +45,11 @@ QList<CourtCase> CaseMerge::merge(const QList<CourtCase> &local, const QList<Cou
     return merged;
 }
 
-std::optional<QList<CourtCase>> CaseMerge::replaceFirst(const QList<CourtCase> &list, const CourtCase &replacement)
+std::optional<QList<CourtCase>> CaseMerge::replaceFirst(const QList<CourtCase> &list,
+                                                        const CourtCase &replacement)
 {
-    const auto it = std::find_if(list.cbegin(), list.cend(), [&](const CourtCase &c) { return c.id == replacement.id; });
+    const auto it =
+        std::find_if(list.cbegin(), list.cend(), [&](const CourtCase &c) { return c.id == replacement.id; });
     if (it == list.cend())
         return std::nullopt;
     QList<CourtCase> out = list;

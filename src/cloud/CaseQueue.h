@@ -8,8 +8,8 @@
 #include <QUuid>
 
 // The offline queue of one online profile: the cases still to upload, the cases still to delete on the server
-// and the act files already uploaded. It lives in the application settings under the profile's id, so a quit or
-// a crash right after an edit loses nothing that the server has not seen.
+// and the act files already uploaded. It lives in the application settings under the profile's id, so a quit
+// or a crash right after an edit loses nothing that the server has not seen.
 //
 // Main thread only.
 class CaseQueue
@@ -21,8 +21,8 @@ public:
     static QString putKey(const QString &profileId);      // "pendingPut:" + id
     static QString deleteKey(const QString &profileId);   // "pendingDelete:" + id
     static QString uploadedKey(const QString &profileId); // "uploaded:" + id
-    // The ids under a settings key: anything but an array of texts reads as none; texts that are not UUIDs are
-    // dropped.
+    // The ids under a settings key: anything but an array of texts reads as none; texts that are not UUIDs
+    // are dropped.
     static QSet<QUuid> loadSet(const QString &key);
     // Removes the profile's three case keys from the settings.
     static void removeKeys(const QString &profileId);

@@ -8,8 +8,8 @@
 #include "UuidText.h"
 
 #include <QSet>
-#include <QTimeZone>
 #include <QStringList>
+#include <QTimeZone>
 
 namespace SyncCases {
 
@@ -17,7 +17,8 @@ using namespace Qt::Literals::StringLiterals;
 
 inline QUuid idOf(QChar letter)
 {
-    const QString text = u"00000000-0000-4000-8000-0000000000"_s + QString::number(letter.unicode(), 16).toUpper();
+    const QString text =
+        u"00000000-0000-4000-8000-0000000000"_s + QString::number(letter.unicode(), 16).toUpper();
     return *UuidText::parse(text);
 }
 

@@ -42,26 +42,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("del");
         QTest::addColumn<bool>("changed");
 
-        QTest::newRow("new case") << QString() << QString() << u"A"_s << u"A B"_s << u"B"_s << QString() << true;
+        QTest::newRow("new case") << QString() << QString() << u"A"_s << u"A B"_s << u"B"_s << QString()
+                                  << true;
         QTest::newRow("edited case") << QString() << QString() << u"A B"_s << u"A B*"_s << u"B"_s << QString()
                                      << true;
-        QTest::newRow("only updated changed") << QString() << QString() << u"A"_s << u"A+"_s << u"A"_s
-                                              << QString() << true;
-        QTest::newRow("deleted case") << QString() << QString() << u"A B"_s << u"A"_s << QString() << u"B"_s
-                                      << true;
-        QTest::newRow("deleting a pending upload") << u"B"_s << QString() << u"A B"_s << u"A"_s << QString()
-                                                   << u"B"_s << true;
-        QTest::newRow("a case back again leaves the deletions") << QString() << u"B"_s << u"A"_s << u"A B"_s
-                                                                << u"B"_s << QString() << true;
-        QTest::newRow("same list") << u"C"_s << QString() << u"A B"_s << u"A B"_s << u"C"_s << QString() << false;
-        QTest::newRow("order only") << QString() << QString() << u"A B"_s << u"B A"_s << QString() << QString()
-                                    << false;
-        QTest::newRow("already queued") << u"B"_s << QString() << u"A B"_s << u"A B*"_s << u"B"_s << QString()
-                                        << false;
-        QTest::newRow("an id twice before: the first counts") << QString() << QString() << u"A A*"_s << u"A*"_s
-                                                              << u"A"_s << QString() << true;
-        QTest::newRow("everything gone") << QString() << QString() << u"A B C"_s << QString() << QString()
-                                         << u"A B C"_s << true;
+        QTest::newRow("only updated changed")
+            << QString() << QString() << u"A"_s << u"A+"_s << u"A"_s << QString() << true;
+        QTest::newRow("deleted case")
+            << QString() << QString() << u"A B"_s << u"A"_s << QString() << u"B"_s << true;
+        QTest::newRow("deleting a pending upload")
+            << u"B"_s << QString() << u"A B"_s << u"A"_s << QString() << u"B"_s << true;
+        QTest::newRow("a case back again leaves the deletions")
+            << QString() << u"B"_s << u"A"_s << u"A B"_s << u"B"_s << QString() << true;
+        QTest::newRow("same list") << u"C"_s << QString() << u"A B"_s << u"A B"_s << u"C"_s << QString()
+                                   << false;
+        QTest::newRow("order only") << QString() << QString() << u"A B"_s << u"B A"_s << QString()
+                                    << QString() << false;
+        QTest::newRow("already queued")
+            << u"B"_s << QString() << u"A B"_s << u"A B*"_s << u"B"_s << QString() << false;
+        QTest::newRow("an id twice before: the first counts")
+            << QString() << QString() << u"A A*"_s << u"A*"_s << u"A"_s << QString() << true;
+        QTest::newRow("everything gone")
+            << QString() << QString() << u"A B C"_s << QString() << QString() << u"A B C"_s << true;
     }
 
     void record()
@@ -79,7 +81,8 @@ private Q_SLOTS:
             q.queuePut(id);
         for (const QUuid &id : ids(del0)) {
             // A deletion queued by an earlier change.
-            QVERIFY(q.record(list(QString(QChar(UuidText::toString(id).right(2).toUShort(nullptr, 16)))), {}));
+            QVERIFY(
+                q.record(list(QString(QChar(UuidText::toString(id).right(2).toUShort(nullptr, 16)))), {}));
         }
         QCOMPARE(q.record(list(before), list(after)), changed);
         QCOMPARE(letters(q.pendingPut()), put);

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "CaseQueue.h"
+#include "CloudSyncStatus.h"
+#include "SavedProfile.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <coroutine>
+#include <memory>
+
+class CaseStore;
+class CloudClient;
+class CloudError;
+class TaskStore;
+class TaskSync;
+
+// The sync engine of one online profile. Every change of the case store is queued at once (ids to upload,
+// ids to delete) and the queue is kept in the application settings, so nothing typed is lost offline or
+// across a restart. A push sends the queue whenever the store changes; a sync pass (every 30 s, at start and
+// on request) pushes, fetches the server's list, merges it without losing what the server has not seen yet,
+// and then syncs the tasks. One status tells the interface how it went.
+//
+// Main thread only. Passes never overlap: a push or sync asked for while one runs follows it.
+class CloudSync : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(CloudSyncStatus status READ status NOTIFY statusChanged)
+public:
+    using Status = CloudSyncStatus;
+
+    static constexpr int intervalMs = 30'000;
+
+    // Loads the profile's queue and tombstones and takes over both stores' change callbacks. Does not start.
+    CloudSync(SavedProfile profile, CaseStore *store, TaskStore *tasks, QObject *parent = nullptr);
+    ~CloudSync() override;
+
+    // A client for the profile's stored token, the 30 s timer and a sync at once; without a token only
+    // `needsLogin`. On a running engine it replaces the client and the timer; the queues stay.
+    void start();
+    // One full pass: push, fetch, merge, task sync. Returns when a pass begun after the call has ended; does
+    // nothing without a client.
+    QCoro::Task<> sync();
+    // No timer, no client, `off`. A pass under way ends with the client it took.
+    void stop();
+    // Ends the server session (its outcome ignored), forgets the token, stops and asks for a sign-in.
+    QCoro::Task<> signOut();
+    // Stops for good and removes the profile's queue, tombstones and task file. A pass still under way writes
+    // nothing after this.
+    void purge();
+
+    Status status() const { return m_status; }
+    const SavedProfile &profile() const { return m_profile; }
+    // The client of the current sign-in (none when stopped); copying a profile and opening a missing act use
+    // it.
+    std::shared_ptr<CloudClient> client() const { return m_client; }
+    const CaseQueue &queue() const { return m_queue; }
+    bool isTimerRunning() const { return m_timer.isActive(); }
+    // No pass and no task sync is under way.
+    bool isIdle() const;
+    bool isPurged() const { return m_purged; }
+
+Q_SIGNALS:
+    void statusChanged();
+    // A pass (push or sync) has ended.
+    void passEnded();
+
+private:
+    // Suspends a caller of sync() until the next pass has ended.
+    struct PassWait
+    {
+        CloudSync *sync;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) { sync->m_waiting.append(waiting); }
+        void await_resume() const noexcept {}
+    };
+    void wakeWaiting();
+
+    // The case store's change, queued inside the store's assignment and written before anything can merge.
+    void changed(const QList<CourtCase> &before, const QList<CourtCase> &after);
+    void requestPush();
+    QCoro::Task<> work();
+    QCoro::Task<> syncPass();
+    QCoro::Task<> pushPass();
+    // One queued case: its act files, then the case itself. Failures land in *lastError.
+    QCoro::Task<> upload(std::shared_ptr<CloudClient> client, QUuid id, std::optional<QString> *lastError);
+    // The server refused a case as changed elsewhere: its copy replaces ours, and ours is kept aside.
+    void takeServerCopy(const QUuid &id, const std::optional<CourtCase> &serverCopy,
+                        std::optional<QString> *lastError);
+    void persist();
+    QString handle(const CloudError &error);
+    void setStatus(const Status &status);
+    bool alive() const { return !m_purged; }
+
+    SavedProfile m_profile;
+    QPointer<CaseStore> m_store;
+    QPointer<TaskStore> m_tasks;
+    CaseQueue m_queue;
+    TaskSync *m_taskSync = nullptr;
+    std::shared_ptr<CloudClient> m_client;
+    QTimer m_timer;
+    Status m_status;
+
+    bool m_working = false;
+    bool m_pushWanted = false;
+    quint64 m_syncWanted = 0; // passes asked for
+    quint64 m_syncDone = 0;   // passes ended
+    QList<std::coroutine_handle<>> m_waiting;
+    bool m_purged = false;
+};

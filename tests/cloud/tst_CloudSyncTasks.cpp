@@ -1,0 +1,270 @@
+// The task sync against the real test server: the pause after changes, tombstones, quiet replacement and
+// edits made while a request is on its way.
+#include "SyncHarness.h"
+
+#include "TaskSync.h"
+#include "UuidText.h"
+
+#include <QDeadlineTimer>
+#include <QSignalSpy>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString email = u"vera@example.org"_s;
+using Kind = CloudSync::Status::Kind;
+
+const MatrixTask *findIn(const QList<MatrixTask> &tasks, const QUuid &id)
+{
+    for (const MatrixTask &t : tasks)
+        if (t.id == id)
+            return &t;
+    return nullptr;
+}
+
+} // namespace
+
+class tst_CloudSyncTasks : public QObject
+{
+    Q_OBJECT
+
+    SyncHarness m_h;
+
+    std::unique_ptr<Computer> computer(int n)
+    {
+        const SavedProfile p{m_h.url(n), email};
+        if (!Computer::signIn(p, m_h.session(email), m_h.fingerprint()))
+            return nullptr;
+        auto c = std::make_unique<Computer>(p);
+        c->sync->start();
+        return c;
+    }
+
+    static bool settled(const Computer &c)
+    {
+        return c.sync->isIdle() && c.sync->status().kind() == Kind::ok && c.sync->queue().isEmpty();
+    }
+
+    QList<MatrixTask> serverTasks()
+    {
+        const QByteArray json = QJsonDocument(m_h.account(email).value(u"tasks"_s).toArray()).toJson();
+        return RecordCoder::decodeTasks(json).value_or(QList<MatrixTask>());
+    }
+
+    QJsonObject serverTombstones() { return m_h.account(email).value(u"tombstones"_s).toObject(); }
+
+    int taskRequests() { return int(m_h.requestLines(u"api/tasks/sync"_s).size()); }
+
+    // A computer whose first sync, task sync included, is over.
+    std::unique_ptr<Computer> ready(int n)
+    {
+        auto c = computer(n);
+        if (!c)
+            return c;
+        if (!QTest::qWaitFor([&] { return settled(*c); }, 10000))
+            return nullptr;
+        c->syncNow(); // the task sync of the first pass has ended too
+        return c;
+    }
+
+    static QJsonObject storedTombstones(const QString &profileId)
+    {
+        Settings::app().reload();
+        return Settings::app().object(TaskSync::key(profileId));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QString why;
+        QVERIFY2(m_h.start(&why), qPrintable(why));
+    }
+
+    void init() { m_h.clean(); }
+
+    // Three edits 0.2 s apart: one request, after the last one, with the last state.
+    void quickEditsMakeOneRequest()
+    {
+        auto a = ready(0);
+        QVERIFY(a);
+        m_h.clearRequests();
+        MatrixTask t = MatrixTask::create(u"draft the claim"_s, Quadrant::plan);
+        a->tasks->add(t);
+        QTest::qWait(200);
+        a->tasks->toggle(t.id);
+        QTest::qWait(200);
+        a->tasks->move(t.id, Quadrant::doNow);
+        QTRY_COMPARE_WITH_TIMEOUT(taskRequests(), 1, 10000);
+        QTest::qWait(TaskSync::pauseMs * 2); // and no second one follows
+        QCOMPARE(taskRequests(), 1);
+        const MatrixTask *onServer = findIn(serverTasks(), t.id);
+        QVERIFY(onServer);
+        QVERIFY(onServer->done);
+        QCOMPARE(onServer->quadrant, Quadrant::doNow);
+    }
+
+    // An edit while the pause's request is on its way: that answer is dropped, and the edit follows it.
+    void editDuringTheRequestIsNotLost()
+    {
+        auto a = ready(0);
+        QVERIFY(a);
+        m_h.clearRequests();
+        m_h.fault({{u"path"_s, u"api/tasks/sync"_s}, {u"delay"_s, 1.5}, {u"times"_s, 1}});
+        MatrixTask t = MatrixTask::create(u"first title"_s, Quadrant::plan);
+        a->tasks->add(t);
+        QTRY_COMPARE_WITH_TIMEOUT(taskRequests(), 1, 10000);
+        QList<MatrixTask> list = a->tasks->tasks();
+        for (MatrixTask &x : list)
+            if (x.id == t.id)
+                x.title = u"second title"_s;
+        a->tasks->setTasks(list);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            findIn(serverTasks(), t.id) && findIn(serverTasks(), t.id)->title == u"second title"_s, 10000);
+        QTest::qWait(TaskSync::pauseMs + 500);
+        QCOMPARE(findIn(a->tasks->tasks(), t.id)->title, u"second title"_s);
+    }
+
+    // A task deleted while a case sync's task request waits: the answer is not applied, the new tombstone
+    // stays and goes out with the next request.
+    void deletionDuringACaseSyncsRequest()
+    {
+        auto a = ready(0);
+        QVERIFY(a);
+        MatrixTask t = MatrixTask::create(u"call the client"_s, Quadrant::delegate);
+        a->tasks->add(t);
+        QTRY_VERIFY_WITH_TIMEOUT(findIn(serverTasks(), t.id), 10000);
+        QTest::qWait(TaskSync::pauseMs);
+
+        m_h.clearRequests();
+        m_h.fault({{u"path"_s, u"api/tasks/sync"_s}, {u"delay"_s, 1.5}, {u"times"_s, 1}});
+        QCoro::Task<> pass = a->sync->sync();
+        QTRY_COMPARE_WITH_TIMEOUT(taskRequests(), 1, 10000);
+        a->tasks->remove(t.id);
+        QCoro::waitFor(pass);
+        QVERIFY(!findIn(a->tasks->tasks(), t.id)); // the answer (which still had it) was not applied
+        QVERIFY(a->tasks->deleted().contains(t.id));
+        QTRY_VERIFY_WITH_TIMEOUT(a->tasks->deleted().isEmpty(), 10000);
+        QVERIFY(!findIn(serverTasks(), t.id));
+        QVERIFY(serverTombstones().contains(UuidText::toString(t.id)));
+    }
+
+    // A tombstone is in the settings at once and leaves them after the request that sent it.
+    void tombstoneLifecycle()
+    {
+        auto a = ready(0);
+        QVERIFY(a);
+        MatrixTask t = MatrixTask::create(u"old task"_s, Quadrant::drop);
+        a->tasks->add(t);
+        QTRY_VERIFY_WITH_TIMEOUT(findIn(serverTasks(), t.id), 10000);
+        a->tasks->remove(t.id);
+        const QJsonObject stored = storedTombstones(a->profile.id());
+        QVERIFY(stored.value(UuidText::toString(t.id)).isDouble());
+        QTRY_VERIFY_WITH_TIMEOUT(a->tasks->deleted().isEmpty(), 10000);
+        QVERIFY(storedTombstones(a->profile.id()).isEmpty());
+        QVERIFY(Settings::app().contains(TaskSync::key(a->profile.id()))); // an empty map, the key stays
+        QVERIFY(!findIn(serverTasks(), t.id));
+    }
+
+    // Tombstones survive a restart; a failed request changes nothing, status included.
+    void failedRequestChangesNothing()
+    {
+        auto a = ready(0);
+        QVERIFY(a);
+        MatrixTask t = MatrixTask::create(u"kept"_s, Quadrant::plan);
+        a->tasks->add(t);
+        QTRY_VERIFY_WITH_TIMEOUT(findIn(serverTasks(), t.id), 10000);
+        QTest::qWait(TaskSync::pauseMs);
+
+        m_h.clearRequests();
+        m_h.fault({{u"path"_s, u"api/tasks/sync"_s},
+                   {u"answer"_s, QJsonObject{{u"status"_s, 500}, {u"body"_s, u"x"_s}}}});
+        const CloudSync::Status before = a->sync->status();
+        a->tasks->remove(t.id);
+        const QList<MatrixTask> tasks = a->tasks->tasks();
+        QTRY_COMPARE_WITH_TIMEOUT(taskRequests(), 1, 10000);
+        QTest::qWait(300);
+        QCOMPARE(a->sync->status(), before);
+        QCOMPARE(a->tasks->tasks(), tasks);
+        QVERIFY(a->tasks->deleted().contains(t.id));
+
+        const QString id = a->profile.id();
+        const QDateTime when = a->tasks->deleted().value(t.id);
+        a.reset();
+        Computer again(SavedProfile{m_h.url(0), email});
+        QCOMPARE(again.tasks->deleted().value(t.id), when);
+
+        m_h.clearFaults();
+        again.sync->start();
+        QTRY_VERIFY_WITH_TIMEOUT(again.tasks->deleted().isEmpty(), 10000);
+        QVERIFY(!findIn(serverTasks(), t.id));
+    }
+
+    // An answer equal to what was sent leaves the task file alone.
+    void equalAnswerLeavesTheFileAlone()
+    {
+        auto a = ready(0);
+        QVERIFY(a);
+        a->tasks->add(MatrixTask::create(u"one"_s, Quadrant::doNow));
+        QTRY_VERIFY_WITH_TIMEOUT(serverTasks().size() == 1, 10000);
+        a->syncNow(); // the answer brought whole-second times; now both sides are equal
+        const auto before = fileIdentity(a->tasks->filePath());
+        QSignalSpy changes(a->tasks.get(), &TaskStore::tasksChanged);
+        a->syncNow();
+        QCOMPARE(fileIdentity(a->tasks->filePath()), before);
+        QCOMPARE(changes.count(), 0);
+    }
+
+    // A task deleted on the other computer goes here too, without a tombstone of its own.
+    void deletedElsewhere()
+    {
+        auto a = ready(0);
+        auto b = ready(1);
+        QVERIFY(a && b);
+        MatrixTask t = MatrixTask::create(u"shared"_s, Quadrant::plan);
+        a->tasks->add(t);
+        QTRY_VERIFY_WITH_TIMEOUT(findIn(serverTasks(), t.id), 10000);
+        b->syncNow();
+        QVERIFY(findIn(b->tasks->tasks(), t.id));
+        b->tasks->remove(t.id);
+        QTRY_VERIFY_WITH_TIMEOUT(!findIn(serverTasks(), t.id), 10000);
+        QTest::qWait(TaskSync::pauseMs);
+        a->syncNow();
+        QVERIFY(!findIn(a->tasks->tasks(), t.id));
+        QVERIFY(a->tasks->deleted().isEmpty());
+    }
+
+    // Without a client a change still writes its tombstones, and the pause sends nothing.
+    void withoutAClient()
+    {
+        const SavedProfile p{m_h.url(0), email};
+        Computer a(p); // never started
+        m_h.clearRequests();
+        MatrixTask t = MatrixTask::create(u"offline"_s, Quadrant::plan);
+        a.tasks->add(t);
+        a.tasks->remove(t.id);
+        QVERIFY(storedTombstones(p.id()).contains(UuidText::toString(t.id)));
+        QTest::qWait(TaskSync::pauseMs + 300);
+        QCOMPARE(taskRequests(), 0);
+        QCOMPARE(a.sync->status().kind(), Kind::off);
+    }
+
+    // A case sync's task sync, while the pause's one is under way, returns at once and sends nothing.
+    void oneRequestAtATime()
+    {
+        auto a = ready(0);
+        QVERIFY(a);
+        m_h.clearRequests();
+        m_h.fault({{u"path"_s, u"api/tasks/sync"_s}, {u"delay"_s, 1.0}, {u"times"_s, 1}});
+        a->tasks->add(MatrixTask::create(u"busy"_s, Quadrant::plan));
+        QTRY_COMPARE_WITH_TIMEOUT(taskRequests(), 1, 10000);
+        a->syncNow();
+        QCOMPARE(taskRequests(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(serverTasks().size() == 1, 10000);
+        QTest::qWait(TaskSync::pauseMs + 300);
+        QCOMPARE(taskRequests(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_CloudSyncTasks)
+#include "tst_CloudSyncTasks.moc"

@@ -14,6 +14,8 @@ private Q_SLOTS:
     void onlyTheFirst120LinesAreLabels();
     void hyNominative_data();
     void hyNominative();
+    void parse_data();
+    void parse();
 };
 
 namespace {
@@ -220,6 +222,91 @@ void tst_CaseParserParties::hyNominative()
     QFETCH(QString, name);
     QFETCH(QString, nominative);
     QCOMPARE(CaseParser::hyNominative(name), nominative);
+}
+
+void tst_CaseParserParties::parse_data()
+{
+    // Every field, in record order: number, court, judge, title, plaintiff, defendant, others, kind, act
+    // date, hearing (with its time when it has one), room, postponement.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("fields");
+
+    QTest::newRow("postponement written as one line")
+        << u"АРБИТРАЖНЫЙ СУД ГОРОДА КЕДРОВСКА ОПРЕДЕЛЕНИЕ об отложении судебного разбирательства г. Кедровск "
+           u"15 "
+           "января 2024 года Дело № А40-1/2024 ... ОПРЕДЕЛИЛ: отложить судебное разбирательство на 20 "
+           "февраля "
+           "2024 года в 10 час. 30 мин. в помещении суда, зал № 305."_qs
+        << QStringList{u"А40-1/2024"_qs,
+                       {},
+                       {},
+                       {},
+                       {},
+                       {},
+                       {},
+                       u"Определение об отложении судебного разбирательства"_qs,
+                       u"2024-01-15"_qs,
+                       u"2024-02-20T10:30"_qs,
+                       u"305"_qs,
+                       u"postponed"_qs};
+    QTest::newRow("summons with labels, CRLF line ends")
+        << u"ЗАРЕЧНЫЙ РАЙОННЫЙ СУД Г. КЕДРОВСКА\r\nСУДЕБНАЯ ПОВЕСТКА\r\nДело № 2-77/2024\r\nИстец: Кедрова "
+           u"А.С.\r\n"
+           "Ответчик: ООО «Кедр»\r\nСудебное заседание состоится 05.04.2024 в 9:15, каб. 12.\r\n"
+           "Судья А.Б. Брумова\r\n01.04.2024"_qs
+        << QStringList{u"2-77/2024"_qs,
+                       u"Заречный районный суд г. Кедровска"_qs,
+                       u"А.Б. Брумова"_qs,
+                       {},
+                       u"Кедрова А.С."_qs,
+                       u"ООО «Кедр»"_qs,
+                       {},
+                       u"Повестка"_qs,
+                       u"2024-04-01"_qs,
+                       u"2024-04-05T09:15"_qs,
+                       u"12"_qs,
+                       {}};
+    QTest::newRow("Armenian claim")
+        << u"ՀՀ ԿԵԴՐԱՎԱՆԻ ԸՆԴՀԱՆՈՒՐ ԻՐԱՎԱՍՈՒԹՅԱՆ ԴԱՏԱՐԱՆ\nԳործ թիվ ԿԴ/0001/02/24\nՈՐՈՇՈՒՄ\n"
+           "2024 թվականի հունվարի 10-ին\nըստ հայցի Ա. Բրումյանի ընդդեմ «Կեդր» ՍՊԸ-ի՝ վնասի հատուցման պահանջի "
+           "մասին\n"
+           "ՈՐՈՇԵՑ\nԴատական նիստը նշանակել 2024 թվականի փետրվարի 12-ին, ժամը 12:00, դահլիճ N 2:\nԴատավոր՝ Լ. Տիխոնյան"_qs
+        << QStringList{u"ԿԴ/0001/02/24"_qs,
+                       u"ՀՀ Կեդրավանի ընդհանուր իրավասության դատարան"_qs,
+                       u"Լ. Տիխոնյան"_qs,
+                       u"վնասի հատուցման պահանջի մասին"_qs,
+                       u"Ա. Բրումյան"_qs,
+                       u"«Կեդր» ՍՊԸ"_qs,
+                       {},
+                       u"Որոշում"_qs,
+                       u"2024-01-10"_qs,
+                       u"2024-02-12T12:00"_qs,
+                       u"2"_qs,
+                       {}};
+    QTest::newRow("empty") << QString() << QStringList(12);
+}
+
+void tst_CaseParserParties::parse()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, fields);
+
+    const ParsedAct a = CaseParser::parse(text);
+    const auto day = [](const std::optional<QDateTime> &d) {
+        return d ? d->toLocalTime().toString(u"yyyy-MM-dd"_qs) : QString();
+    };
+    const QString hearing = !a.hearing         ? QString()
+                            : a.hearingHasTime ? a.hearing->toLocalTime().toString(u"yyyy-MM-dd'T'HH:mm"_qs)
+                                               : day(a.hearing);
+    const QStringList actual{a.number, a.court,     a.judge,
+                             a.title,  a.plaintiff, a.defendant,
+                             a.others, a.actType,   day(a.actDate),
+                             hearing,  a.room,      a.isPostponement ? u"postponed"_qs : QString()};
+    QCOMPARE(actual, fields);
+    QCOMPARE(a.isEmpty(), fields.at(0).isEmpty() && fields.at(1).isEmpty() && fields.at(3).isEmpty() &&
+                              fields.at(4).isEmpty() && fields.at(5).isEmpty() && fields.at(9).isEmpty());
+    // The same text always gives the same act.
+    QCOMPARE(CaseParser::parse(text), a);
 }
 
 QTEST_GUILESS_MAIN(tst_CaseParserParties)

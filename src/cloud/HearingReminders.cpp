@@ -35,14 +35,6 @@ QString formatDate(const QDateTime &instant, Lang lang, const QTimeZone &zone)
     return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
 }
 
-struct Candidate
-{
-    const CourtCase *c;
-    const Hearing *h;
-    HearingReminders::Kind kind;
-    QDateTime fire;
-};
-
 } // namespace
 
 namespace HearingReminders {
@@ -114,33 +106,41 @@ QString body(const CourtCase &c, const Hearing &h, Lang lang)
 QList<ReminderRequest> requests(const QList<CourtCase> &cases, const QDateTime &now, const QTimeZone &zone,
                                 Lang lang)
 {
-    // Each reminder is judged by its own time, not by the hearing's: a hearing without a time of day is stored
-    // at midnight, and its 09:00 reminder is still to come after that midnight.
-    std::vector<Candidate> candidates;
+    // The cap must not cost a near hearing its reminder because far ones came earlier in the lists: hearings
+    // are taken nearest first (list order among equal times), each with its evening and then its soon reminder.
+    // Both reminders lie before the hearing, except the 09:00 one of a hearing without a time of day, which is
+    // stored at midnight: anything more than two days past can have none left.
+    const qint64 earliest = now.toMSecsSinceEpoch() - 2 * 86400 * 1000LL;
+    struct Coming
+    {
+        qint64 at;
+        const CourtCase *c;
+        const Hearing *h;
+    };
+    std::vector<Coming> coming;
     for (const CourtCase &c : cases) {
         if (c.archived)
             continue;
         for (const Hearing &h : c.hearings) {
-            if (h.postponed)
-                continue;
-            const QDateTime eve = eveTime(h, zone);
-            if (eve > now)
-                candidates.push_back({&c, &h, Kind::eve, eve});
-            const QDateTime soon = soonTime(h, zone);
-            if (soon > now)
-                candidates.push_back({&c, &h, Kind::soon, soon});
+            const qint64 at = h.date.toMSecsSinceEpoch();
+            if (!h.postponed && at > earliest)
+                coming.push_back({at, &c, &h});
         }
     }
-    // The cap must not cost a near hearing its reminder because far ones came earlier in the lists.
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate &a, const Candidate &b) { return a.h->date < b.h->date; });
-    if (candidates.size() > size_t(maxPerPass))
-        candidates.resize(size_t(maxPerPass));
+    std::stable_sort(coming.begin(), coming.end(), [](const Coming &a, const Coming &b) { return a.at < b.at; });
 
+    // Each reminder is judged by its own time, not by the hearing's: a hearing without a time of day is stored
+    // at midnight, and its 09:00 reminder is still to come after that midnight.
     QList<ReminderRequest> out;
-    out.reserve(qsizetype(candidates.size()));
-    for (const Candidate &x : candidates)
-        out.append({identifier(x.h->id, x.kind), title(x.kind, *x.h, lang, zone), body(*x.c, *x.h, lang), x.fire});
+    for (const Coming &x : coming) {
+        for (const Kind kind : {Kind::eve, Kind::soon}) {
+            const QDateTime fire = kind == Kind::eve ? eveTime(*x.h, zone) : soonTime(*x.h, zone);
+            if (fire > now)
+                out.append({identifier(x.h->id, kind), title(kind, *x.h, lang, zone), body(*x.c, *x.h, lang), fire});
+            if (out.size() == maxPerPass)
+                return out;
+        }
+    }
     return out;
 }
 

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "CourtCase.h"
+#include "SavedProfile.h"
+#include "Workspace.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <map>
+#include <memory>
+
+class Notifier;
+
+// The one owner of the open workspaces and of the saved profiles the interface lists. A workspace is opened
+// on first request and kept for the life of the process (only removing its profile lets it go); windows hold
+// shared references, so a window still on a removed profile keeps its workspace until it switches away.
+//
+// Start-up runs the one-time migrations, reads the saved profiles, publishes the case files for the widgets
+// and hooks the local database's store into backups and restore. Every change of an open workspace's case
+// list, whoever makes it, reschedules the hearing reminders of all profiles, 1 s after the last change.
+//
+// Main thread only.
+class WorkspaceManager : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int notifyDelayMs = 1000;
+
+    // The application's manager, started on first use.
+    static WorkspaceManager &shared();
+
+    // Runs the start-up. The application uses shared(); tests make their own, one at a time.
+    explicit WorkspaceManager(Notifier *notifier, QObject *parent = nullptr);
+    ~WorkspaceManager() override;
+
+    const QList<SavedProfile> &profiles() const { return m_profiles; }
+    void setProfiles(QList<SavedProfile> profiles);
+
+    // "local", then every saved profile's id in saved order.
+    QStringList allIDs() const;
+    // The workspace of `id`, opened and kept if need be; an id that is not (or no longer) saved gives "local".
+    std::shared_ptr<Workspace> workspace(const QString &id);
+    // The workspace of `id` if it is open, else none; opens nothing.
+    std::shared_ptr<Workspace> openWorkspace(const QString &id) const;
+    // Lets the manager forget a removed profile's workspace.
+    std::shared_ptr<Workspace> evict(const QString &id);
+
+    // Where a profile's data lives, for the profile lists: the server's label, or "This device".
+    QString subtitle(const QString &id) const;
+    // The cases of every profile, each case id once (the local copy first, then the profiles in saved order).
+    // Profiles that are not open are read from their files; nothing is opened.
+    QList<CourtCase> allCases() const;
+
+    // Writes the case files of all profiles to "caseFiles" for the widgets and asks them to reload.
+    void publishFiles();
+    // Rebuilds the hearing reminders 1 s after the last call.
+    void scheduleNotifications();
+
+Q_SIGNALS:
+    void profilesChanged();
+    // A reminder pass has run (after the debounce).
+    void notificationsScheduled();
+
+private:
+    void runNotificationPass();
+    // The cases of a file of the storage root, decoded again only when the file changed since the last read.
+    QList<CourtCase> casesOfFile(const QString &file) const;
+
+    struct FileCases
+    {
+        std::array<qint64, 4> stamp{}; // inode, size, modification time (s, ns): atomic writes change the inode
+        QList<CourtCase> cases;
+    };
+
+    QList<SavedProfile> m_profiles;
+    mutable std::map<QString, FileCases> m_fileCases;
+    std::map<QString, std::shared_ptr<Workspace>> m_cache;
+    QTimer m_notifyWork;
+    QPointer<Notifier> m_notifier;
+};

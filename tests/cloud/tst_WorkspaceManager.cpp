@@ -1,0 +1,376 @@
+#include "../core/StoreTestHome.h"
+#include "SecretServiceSession.h"
+
+#include "BackupBundle.h"
+#include "CaseStore.h"
+#include "Clock.h"
+#include "CloudConfig.h"
+#include "CloudSync.h"
+#include "HearingReminders.h"
+#include "IsoDate.h"
+#include "Lang.h"
+#include "Notifier.h"
+#include "Profiles.h"
+#include "RecordCoder.h"
+#include "Settings.h"
+#include "TaskStore.h"
+#include "WorkspaceManager.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const char *childVariable = "TST_WORKSPACEMANAGER_CHILD";
+
+CourtCase makeCase(const QString &number, const QUuid &id = QUuid::createUuid())
+{
+    CourtCase c = CourtCase::blank();
+    c.id = id;
+    c.number = number;
+    c.created = c.updated = *IsoDate::parse(u"2025-01-01T00:00:00Z"_s);
+    return c;
+}
+
+CourtCase withHearing(CourtCase c, const QDateTime &at)
+{
+    c.hearings.append(Hearing::create(at));
+    return c;
+}
+
+void putCases(const QString &file, const QList<CourtCase> &cases)
+{
+    QVERIFY(StoreTestHome::put(file, RecordCoder::encodeCases(cases)));
+}
+
+QStringList numbers(const QList<CourtCase> &cases)
+{
+    QStringList out;
+    for (const CourtCase &c : cases)
+        out.append(c.number);
+    return out;
+}
+
+const SavedProfile own{u"https://own.example:8787"_s, u"a@x.ru"_s};
+const SavedProfile other{u"https://other.example"_s, u"b@x.ru"_s};
+
+} // namespace
+
+class tst_WorkspaceManager : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_session.isValid());
+        Langs::setCurrent(Lang::en);
+    }
+    void init()
+    {
+        StoreTestHome::clear();
+        QFile::remove(Settings::app().filePath());
+        Settings::app().reload();
+    }
+
+    void identity()
+    {
+        QVERIFY(Profiles::write({own}));
+        Notifier n;
+        WorkspaceManager m(&n);
+        const auto local = m.workspace(u"local"_s);
+        QCOMPARE(m.workspace(u"local"_s), local);
+        QCOMPARE(local->id(), u"local"_s);
+        QVERIFY(!local->profile());
+        QVERIFY(!local->sync());
+        QCOMPARE(&local->tasks(), &TaskStore::shared());
+
+        // Two windows on one profile share its workspace, stores and engine.
+        const auto first = m.workspace(own.id());
+        const auto second = m.workspace(own.id());
+        QCOMPARE(first, second);
+        QCOMPARE(first->id(), own.id());
+        QCOMPARE(first->profile(), std::optional<SavedProfile>(own));
+        QVERIFY(first->sync());
+        QVERIFY(&first->tasks() != &TaskStore::shared());
+        QCOMPARE(first->store().file(), own.file());
+        QCOMPARE(first->tasks().file(), own.taskFile());
+        QCOMPARE(Workspace::taskFile(own.file()), own.taskFile());
+    }
+
+    void unknownIdsGiveLocal_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("no longer saved") << other.id();
+        QTest::newRow("garbage") << u"../../etc"_s;
+    }
+    void unknownIdsGiveLocal()
+    {
+        QFETCH(QString, id);
+        QVERIFY(Profiles::write({own}));
+        Notifier n;
+        WorkspaceManager m(&n);
+        const auto ws = m.workspace(id);
+        QCOMPARE(ws->id(), u"local"_s);
+        QCOMPARE(ws, m.workspace(u"local"_s));
+        QVERIFY(!m.openWorkspace(id));
+    }
+
+    // A missing file opens empty and is not made; a damaged one opens empty and stays as it was until the list
+    // first changes.
+    void caseFileOpening_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QByteArray>("content"); // empty: no file
+        QTest::newRow("local, missing") << u"local"_s << QByteArray();
+        QTest::newRow("local, invalid JSON") << u"local"_s << QByteArray("[{\"id\": ");
+        QTest::newRow("profile, missing") << own.id() << QByteArray();
+        QTest::newRow("profile, not a list of cases") << own.id() << QByteArray("{\"cases\": []}");
+    }
+    void caseFileOpening()
+    {
+        QFETCH(QString, id);
+        QFETCH(QByteArray, content);
+        QVERIFY(Profiles::write({own}));
+        const QString file = id == u"local" ? u"cases.json"_s : own.file();
+        if (!content.isEmpty())
+            QVERIFY(StoreTestHome::put(file, content));
+        Notifier n;
+        WorkspaceManager m(&n);
+        const auto ws = m.workspace(id);
+        QVERIFY(ws->store().cases().isEmpty());
+        QCOMPARE(QFile::exists(StoreTestHome::path(file)), !content.isEmpty());
+        QCOMPARE(StoreTestHome::bytes(file), content);
+
+        ws->store().upsert(makeCase(u"N-1"_s));
+        const auto written = RecordCoder::decodeCases(StoreTestHome::bytes(file));
+        QVERIFY(written);
+        QCOMPARE(numbers(*written), QStringList{u"N-1"_s});
+    }
+
+    void subtitles()
+    {
+        const SavedProfile onDefault{CloudConfig::defaultURL(), u"c@x.ru"_s};
+        QVERIFY(Profiles::write({own, onDefault}));
+        Notifier n;
+        WorkspaceManager m(&n);
+        QCOMPARE(m.subtitle(u"local"_s), u"This device"_s);
+        QCOMPARE(m.subtitle(u"nobody"_s), u"This device"_s);
+        QCOMPARE(m.subtitle(own.id()), u"own.example"_s);
+        QCOMPARE(m.subtitle(onDefault.id()), u"Pellanor cloud"_s);
+    }
+
+    void caseFilesAndIds_data()
+    {
+        QTest::addColumn<QList<SavedProfile>>("saved");
+        QTest::newRow("no profiles") << QList<SavedProfile>{};
+        QTest::newRow("two, in saved order") << QList<SavedProfile>{other, own};
+    }
+    void caseFilesAndIds()
+    {
+        QFETCH(QList<SavedProfile>, saved);
+        QVERIFY(Profiles::write(saved));
+        Settings::group().setValue(u"caseFiles"_s, QJsonArray{u"stale.json"_s});
+        Notifier n;
+        WorkspaceManager m(&n);
+        QStringList ids{u"local"_s};
+        QStringList files{u"cases.json"_s};
+        for (const SavedProfile &p : saved) {
+            ids.append(p.id());
+            files.append(p.file());
+        }
+        QCOMPARE(m.profiles(), saved);
+        QCOMPARE(m.allIDs(), ids);
+        QCOMPARE(Settings::group().value(u"caseFiles"_s), QJsonValue(QJsonArray::fromStringList(files)));
+        QCOMPARE(CaseStore::allFiles(), files);
+    }
+
+    // Each case id once: the local copy first, then the profiles in saved order; files of profiles that are
+    // not open are read without opening them.
+    void allCasesOncePerId()
+    {
+        QVERIFY(Profiles::write({own, other}));
+        const QUuid shared = QUuid::createUuid();
+        const QUuid twice = QUuid::createUuid();
+        putCases(u"cases.json"_s, {makeCase(u"L-shared"_s, shared), makeCase(u"L-only"_s)});
+        putCases(own.file(), {makeCase(u"A-shared"_s, shared), makeCase(u"A-only"_s), makeCase(u"A-twice"_s, twice)});
+        putCases(other.file(), {makeCase(u"B-twice"_s, twice), makeCase(u"B-only"_s)});
+        Notifier n;
+        WorkspaceManager m(&n);
+        const auto open = m.workspace(own.id());
+        // The open workspace counts with its list in memory, not its file.
+        QList<CourtCase> changed = open->store().cases();
+        changed.append(makeCase(u"A-new"_s));
+        open->store().setCases(changed);
+        QCOMPARE(numbers(m.allCases()),
+                 (QStringList{u"L-shared"_s, u"L-only"_s, u"A-only"_s, u"A-twice"_s, u"A-new"_s, u"B-only"_s}));
+        QVERIFY(!m.openWorkspace(u"local"_s));
+        QVERIFY(!m.openWorkspace(other.id()));
+
+        // A file that changed between two passes is read again; one that has gone gives nothing.
+        QVERIFY(CaseStore::write({makeCase(u"B-edited"_s)}, other.file()));
+        QVERIFY(QFile::remove(StoreTestHome::path(u"cases.json"_s)));
+        QCOMPARE(numbers(m.allCases()), (QStringList{u"A-shared"_s, u"A-only"_s, u"A-twice"_s, u"A-new"_s,
+                                                     u"B-edited"_s}));
+    }
+
+    void profileWithoutSessionNeedsSignIn()
+    {
+        QVERIFY(Profiles::write({own}));
+        Notifier n;
+        WorkspaceManager m(&n);
+        const auto ws = m.workspace(own.id());
+        QVERIFY(ws->sync());
+        QCOMPARE(ws->sync()->status().kind(), CloudSyncStatus::Kind::needsLogin);
+        // A change of the sync status is a change of the workspace for whoever shows it.
+        QSignalSpy changed(ws.get(), &Workspace::changed);
+        ws->sync()->stop();
+        QCOMPARE(ws->sync()->status().kind(), CloudSyncStatus::Kind::off);
+        QCOMPARE(changed.size(), 1);
+    }
+
+    void localHooks()
+    {
+        putCases(u"cases.json"_s, {makeCase(u"L-1"_s)});
+        Notifier n;
+        {
+            WorkspaceManager m(&n);
+            QVERIFY(CaseStore::localProvider());
+            QVERIFY(!m.openWorkspace(u"local"_s));
+            QCOMPARE(numbers(CaseStore::localProvider()()), QStringList{u"L-1"_s});
+            QVERIFY(m.openWorkspace(u"local"_s)); // the hook opened it
+            CaseStore::localReplacer()({makeCase(u"R-1"_s), makeCase(u"R-2"_s)});
+            QCOMPARE(numbers(m.workspace(u"local"_s)->store().cases()), (QStringList{u"R-1"_s, u"R-2"_s}));
+            QCOMPARE(numbers(*RecordCoder::decodeCases(StoreTestHome::bytes(u"cases.json"_s))),
+                     (QStringList{u"R-1"_s, u"R-2"_s}));
+        }
+        // The hooks go with their manager.
+        QVERIFY(!CaseStore::localProvider());
+        QVERIFY(!CaseStore::localReplacer());
+    }
+
+    // Ten changes within half a second give one pass, after the last of them; opening gives none.
+    void remindersFollowChanges()
+    {
+        QVERIFY(Profiles::write({own}));
+        Clock::setTimeZone(QTimeZone("Europe/Berlin"));
+        Clock::setNow(*IsoDate::parse(u"2025-03-12T11:00:00Z"_s));
+        const QDateTime later = *IsoDate::parse(u"2025-03-20T09:00:00Z"_s);
+        putCases(own.file(), {withHearing(makeCase(u"A-1"_s), later)});
+        Notifier n;
+        WorkspaceManager m(&n);
+        QSignalSpy passes(&m, &WorkspaceManager::notificationsScheduled);
+        const auto local = m.workspace(u"local"_s);
+        QTest::qWait(WorkspaceManager::notifyDelayMs + 300);
+        QCOMPARE(passes.size(), 0);
+
+        for (int i = 0; i < 10; ++i) {
+            local->store().upsert(withHearing(makeCase(u"L-%1"_s.arg(i)), later.addDays(i)));
+            QTest::qWait(40);
+        }
+        QCOMPARE(passes.size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(passes.size(), 1, 5000);
+        QTest::qWait(WorkspaceManager::notifyDelayMs + 300);
+        QCOMPARE(passes.size(), 1);
+        // The pass covered the local cases and the profile that was never opened.
+        QCOMPARE(n.pending().size(), 22);
+        const QUuid profileHearing = m.allCases().at(10).hearings.at(0).id;
+        QVERIFY(n.pending().contains(
+            ReminderRequest{HearingReminders::identifier(profileHearing, HearingReminders::Kind::eve),
+                            u"Hearing tomorrow · 20 Mar, 10:00"_s, u"A-1"_s,
+                            HearingReminders::eveTime(m.allCases().at(10).hearings.at(0), Clock::timeZone())}));
+
+        // A deleted case loses its reminders at the next pass.
+        local->store().setCases({});
+        QTRY_COMPARE_WITH_TIMEOUT(passes.size(), 2, 5000);
+        QCOMPARE(n.pending().size(), 2);
+        Clock::setNow(std::nullopt);
+        Clock::setTimeZone(std::nullopt);
+    }
+
+    // The default task store and the manager are both made on first use, in whichever order; the store's
+    // first backup asking for the local cases must find one local workspace, neither crash nor hang.
+    void startUpOrder_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::newRow("task store first") << u"tasks-first"_s;
+        QTest::newRow("manager first") << u"manager-first"_s;
+        QTest::newRow("manager, then task store, then workspace") << u"manager-tasks-workspace"_s;
+    }
+    void startUpOrder()
+    {
+        QFETCH(QString, order);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(childVariable), order);
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY2(child.waitForFinished(60000), "start-up hung");
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 child.readAllStandardError().constData());
+    }
+
+private:
+    SecretServiceSession m_session{SecretServiceSession::Keyring::unlocked};
+};
+
+// One start-up in a fresh process: a local case file and no backup yet, so the default task store's first
+// use makes a backup, which reads the local cases.
+static int startUpChild(const QString &order)
+{
+    StoreTestHome home;
+    const auto fail = [](const char *why) {
+        fprintf(stderr, "%s\n", why);
+        return 1;
+    };
+    if (!StoreTestHome::put(u"cases.json"_s, RecordCoder::encodeCases({makeCase(u"L-1"_s)})))
+        return fail("no case file");
+    std::shared_ptr<Workspace> ws;
+    if (order == u"tasks-first") {
+        TaskStore::shared();
+        ws = WorkspaceManager::shared().workspace(u"local"_s);
+    } else if (order == u"manager-first") {
+        ws = WorkspaceManager::shared().workspace(u"local"_s);
+    } else {
+        WorkspaceManager::shared();
+        TaskStore::shared();
+        ws = WorkspaceManager::shared().workspace(u"local"_s);
+    }
+    if (WorkspaceManager::shared().workspace(u"local"_s) != ws)
+        return fail("two local workspaces");
+    if (&ws->tasks() != &TaskStore::shared())
+        return fail("the local workspace has a task store of its own");
+    if (numbers(ws->store().cases()) != QStringList{u"L-1"_s})
+        return fail("the local cases are missing");
+    const QStringList backups = TaskStore::backups();
+    if (backups.size() != 1)
+        return fail("no backup");
+    QFile f(backups.first());
+    if (!f.open(QIODevice::ReadOnly))
+        return fail("backup unreadable");
+    const auto bundle = BackupBundle::decode(f.readAll());
+    if (!bundle || numbers(bundle->cases) != QStringList{u"L-1"_s})
+        return fail("the backup lacks the local cases");
+    // Later changes of the local list go through the same store.
+    CaseStore::localReplacer()({makeCase(u"R-1"_s)});
+    if (numbers(WorkspaceManager::shared().workspace(u"local"_s)->store().cases()) != QStringList{u"R-1"_s})
+        return fail("the replacer missed the local workspace");
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (const QString order = qEnvironmentVariable(childVariable); !order.isEmpty())
+        return startUpChild(order);
+    tst_WorkspaceManager test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_WorkspaceManager.moc"

@@ -35,8 +35,8 @@ namespace CaseFields {
 
 const QList<CaseField> &all()
 {
-    static const QList<CaseField> fields = {CaseField::number,    CaseField::court,     CaseField::title,
-                                            CaseField::judge,     CaseField::plaintiff, CaseField::defendant,
+    static const QList<CaseField> fields = {CaseField::number, CaseField::court,     CaseField::title,
+                                            CaseField::judge,  CaseField::plaintiff, CaseField::defendant,
                                             CaseField::others};
     return fields;
 }

@@ -10,7 +10,16 @@
 
 // The seven case fields an act review can take over, in the order the review lists them. Their raw values are
 // their names ("number", "title", ...); reviews collect the accepted ones in a set.
-enum class CaseField { number, court, title, judge, plaintiff, defendant, others };
+enum class CaseField
+{
+    number,
+    court,
+    title,
+    judge,
+    plaintiff,
+    defendant,
+    others
+};
 
 namespace CaseFields {
 const QList<CaseField> &all();

@@ -59,8 +59,8 @@ void CourtController::toast(const QString &message) const
     TaskStore::shared().show(message);
 }
 
-void CourtController::readInBackground(std::function<Outcome()> work, std::optional<CaseAttachment> attachment,
-                                       std::optional<QUuid> target)
+void CourtController::readInBackground(std::function<Outcome()> work,
+                                       std::optional<CaseAttachment> attachment, std::optional<QUuid> target)
 {
     setBusy(m_busy + 1);
     // The watcher belongs to the controller: its signal always comes through this (the main) thread's event

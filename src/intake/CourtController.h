@@ -8,6 +8,7 @@
 #include "CourtSheet.h"
 #include "Workspace.h"
 
+#include <QCoroTask>
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -17,20 +18,19 @@
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
-#include <QCoroTask>
 #include <functional>
 #include <memory>
 #include <optional>
 
 // The intake of court acts for one window: acts come in as dropped or chosen files, links, pasted text, pages
-// and downloads of the in-app browser, or a blank manual entry; each is read and parsed off the main thread and
-// becomes an act review. Reviews are shown one at a time in the window's one sheet, which the controller owns;
-// a review that arrives while any sheet is up waits, and the oldest waiting one is shown 0.35 s after a sheet
-// closes. Applying a review writes the case into the workspace's case store. The controller also opens attached
-// acts, deletes cases and exports the hearings.
+// and downloads of the in-app browser, or a blank manual entry; each is read and parsed off the main thread
+// and becomes an act review. Reviews are shown one at a time in the window's one sheet, which the controller
+// owns; a review that arrives while any sheet is up waits, and the oldest waiting one is shown 0.35 s after a
+// sheet closes. Applying a review writes the case into the workspace's case store. The controller also opens
+// attached acts, deletes cases and exports the hearings.
 //
-// Main thread only. Reads run on the global thread pool and come back to the main thread; a controller that is
-// gone by then (its window closed or switched profile) is left alone and its waiting reviews are dropped.
+// Main thread only. Reads run on the global thread pool and come back to the main thread; a controller that
+// is gone by then (its window closed or switched profile) is left alone and its waiting reviews are dropped.
 class CourtController : public QObject
 {
     Q_OBJECT
@@ -39,7 +39,11 @@ public:
     // How a review is written: into a new case, or into the existing case with `id`.
     struct Mode
     {
-        enum class Kind { create, update };
+        enum class Kind
+        {
+            create,
+            update
+        };
         Kind kind = Kind::create;
         QUuid id;
 
@@ -62,8 +66,8 @@ public:
     CourtDialogs *dialogs() const { return m_dialogs.get(); }
 
     const std::optional<CourtSheet> &sheet() const { return m_sheet; }
-    // Every assignment of none looks at the queue 0.35 s later. A review on screen that another sheet replaces
-    // goes back to the head of the queue.
+    // Every assignment of none looks at the queue 0.35 s later. A review on screen that another sheet
+    // replaces goes back to the head of the queue.
     void setSheet(std::optional<CourtSheet> sheet);
     // Acts being read, downloaded or parsed.
     int busy() const { return m_busy; }
@@ -83,7 +87,8 @@ public:
     // The text of a court page shown in the in-app browser.
     void ingestPage(const QString &text, const QUrl &link, std::optional<QUuid> target);
     // A read result becomes a review: a failure carries its message, a text is parsed first.
-    void handle(const ActResult &result, std::optional<CaseAttachment> attachment, std::optional<QUuid> target);
+    void handle(const ActResult &result, std::optional<CaseAttachment> attachment,
+                std::optional<QUuid> target);
     // A blank review; for a case, with a proposed timed hearing marked as a postponement.
     void manual(std::optional<QUuid> target);
 

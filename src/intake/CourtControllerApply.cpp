@@ -34,7 +34,8 @@ void CourtController::apply(const ActReview &review, const Mode &mode, const QSe
         c = CourtCase::blank();
     } else {
         const QList<CourtCase> &cases = store.cases();
-        const auto it = std::find_if(cases.cbegin(), cases.cend(), [&](const CourtCase &x) { return x.id == mode.id; });
+        const auto it =
+            std::find_if(cases.cbegin(), cases.cend(), [&](const CourtCase &x) { return x.id == mode.id; });
         if (it == cases.cend())
             return; // deleted meanwhile
         c = *it;

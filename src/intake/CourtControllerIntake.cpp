@@ -65,7 +65,8 @@ void CourtController::ingest(const QList<QUrl> &files, std::optional<QUuid> targ
     for (const QUrl &location : files) {
         const QString source = location.toLocalFile();
         std::optional<CaseAttachment> attachment = copyIn(source);
-        const QString path = attachment && attachment->file ? AppPaths::acts() + u'/' + *attachment->file : source;
+        const QString path =
+            attachment && attachment->file ? AppPaths::acts() + u'/' + *attachment->file : source;
         if (!attachment)
             attachment = newAttachment(QFileInfo(source).fileName());
         // A pipe, socket or device would never end (or never start) when read.
@@ -84,14 +85,15 @@ std::optional<CaseAttachment> CourtController::copyIn(const QString &source)
     const QString name = info.fileName();
     if (!info.isFile())
         return std::nullopt;
-    // The last eight digits of the time in milliseconds keep names short and in drop order.
+    // The last eight digits of the time in milliseconds keep stored names short and apart.
     const QString stored = QString::number(Clock::now().toMSecsSinceEpoch() % 100000000) + u'_' + name;
     const qsizetype dot = stored.lastIndexOf(u'.');
     const bool hasExtension = dot > stored.indexOf(u'_') + 1;
     const QString base = hasExtension ? stored.left(dot) : stored;
     const QString extension = hasExtension ? stored.mid(dot) : QString();
     const QDir folder(AppPaths::acts());
-    // Two acts of the same name dropped together must not share one stored copy: the second takes a free name.
+    // Two acts of the same name dropped together must not share one stored copy: the second takes a free
+    // name.
     for (int n = 1; n < 1000; ++n) {
         const QString candidate = n == 1 ? stored : base + u'-' + QString::number(n) + extension;
         if (!PlainFileName::isPlain(candidate))
@@ -147,7 +149,8 @@ QCoro::Task<> CourtController::fetchLink(QUrl link, std::optional<QUuid> target)
     if (!saved.isEmpty())
         a.file = saved;
     a.link = link.toString(QUrl::FullyEncoded);
-    // Handed on before the download counts as done, so the progress does not blink off while the text is parsed.
+    // Handed on before the download counts as done, so the progress does not blink off while the text is
+    // parsed.
     handle(result, a, target);
     setBusy(m_busy - 1);
 }
@@ -169,7 +172,8 @@ std::optional<QUrl> CourtController::normalizeLink(const QString &text)
         --to;
     s = s.mid(from, to - from);
 
-    static const QRegularExpression inside(u"https?://\\S+"_s, QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression inside(u"https?://\\S+"_s,
+                                           QRegularExpression::UseUnicodePropertiesOption);
     if (const QRegularExpressionMatch m = inside.match(s); m.hasMatch())
         s = m.captured(0);
 
@@ -239,8 +243,11 @@ void CourtController::handle(const ActResult &result, std::optional<CaseAttachme
         return;
     }
     // Long texts take the parser a while: never on the main thread.
-    readInBackground([text = result.text] { return Outcome{ActResult::ofText(text), CaseParser::parse(text)}; },
-                     std::move(attachment), target);
+    readInBackground(
+        [text = result.text] {
+            return Outcome{ActResult::ofText(text), CaseParser::parse(text)};
+        },
+        std::move(attachment), target);
 }
 
 void CourtController::manual(std::optional<QUuid> target)
@@ -259,8 +266,8 @@ QDateTime CourtController::defaultHearing()
     const QDate day = Clock::today().addDays(7);
     const QTimeZone zone = Clock::timeZone();
     const QTime ten(10, 0);
-    // The first moment of that day whose wall-clock time is 10:00 or later: 10:00 itself, its first occurrence
-    // when the clocks go back over it, or the end of the gap when they skip it.
+    // The first moment of that day whose wall-clock time is 10:00 or later: 10:00 itself, its first
+    // occurrence when the clocks go back over it, or the end of the gap when they skip it.
     QDateTime at = day.startOfDay(zone);
     const QDateTime end = day.addDays(1).startOfDay(zone);
     for (; at < end; at = at.addSecs(60)) {

@@ -99,7 +99,8 @@ void CourtController::confirmDelete(const CourtCase &c)
     if (!c.title.isEmpty())
         lines.append(c.title);
     QPointer<CourtController> self(this);
-    const bool chosen = m_dialogs->confirm(L(u"case.deleteQ"_s), lines.join(u'\n'), L(u"delete"_s), L(u"cancel"_s));
+    const bool chosen =
+        m_dialogs->confirm(L(u"case.deleteQ"_s), lines.join(u'\n'), L(u"delete"_s), L(u"cancel"_s));
     if (chosen && self && m_workspace)
         m_workspace->store().remove(id);
 }
@@ -128,8 +129,8 @@ void CourtController::exportCSV()
     if (!m_dialogs || !m_workspace)
         return;
     QPointer<CourtController> self(this);
-    const QString path =
-        m_dialogs->chooseSaveLocation(u"hearings_"_s + FileOps::stamp() + u".csv"_s, u"CSV (*.csv)"_s, QString());
+    const QString path = m_dialogs->chooseSaveLocation(u"hearings_"_s + FileOps::stamp() + u".csv"_s,
+                                                       u"CSV (*.csv)"_s, QString());
     if (path.isEmpty() || !self || !m_workspace)
         return;
     QString error;

@@ -5,8 +5,8 @@
 #include <QUrl>
 
 // What the intake controller asks of the user and the desktop: the open and save panels, the warning alert,
-// opening a document or a link with its default application and showing a file in the file manager. The window
-// supplies the real ones (WidgetCourtDialogs); the controller itself stays free of widgets.
+// opening a document or a link with its default application and showing a file in the file manager. The
+// window supplies the real ones (WidgetCourtDialogs); the controller itself stays free of widgets.
 class CourtDialogs
 {
 public:

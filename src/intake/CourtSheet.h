@@ -12,7 +12,16 @@
 class CourtSheet
 {
 public:
-    enum class Kind { link, text, review, detail, web, server, addAccount };
+    enum class Kind
+    {
+        link,
+        text,
+        review,
+        detail,
+        web,
+        server,
+        addAccount
+    };
 
     static CourtSheet link(std::optional<QUuid> target);
     static CourtSheet text(std::optional<QUuid> target);

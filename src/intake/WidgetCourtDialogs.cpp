@@ -15,7 +15,8 @@ using namespace Qt::Literals::StringLiterals;
 
 WidgetCourtDialogs::WidgetCourtDialogs(QWidget *window) : m_window(window) {}
 
-QStringList WidgetCourtDialogs::chooseFiles(const QString &message, const QStringList &patterns, bool multiple)
+QStringList WidgetCourtDialogs::chooseFiles(const QString &message, const QStringList &patterns,
+                                            bool multiple)
 {
     QFileDialog dialog(m_window, message);
     dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -65,12 +66,12 @@ void WidgetCourtDialogs::reveal(const QString &path)
 {
     const QFileInfo info(path);
     const QString uri = QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded);
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        u"org.freedesktop.FileManager1"_s, u"/org/freedesktop/FileManager1"_s, u"org.freedesktop.FileManager1"_s,
-        u"ShowItems"_s);
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(u"org.freedesktop.FileManager1"_s, u"/org/freedesktop/FileManager1"_s,
+                                       u"org.freedesktop.FileManager1"_s, u"ShowItems"_s);
     call << QStringList{uri} << QString();
-    // Asked without waiting: a file manager that is slow to start must not hold up the window. Without one, the
-    // folder opens instead.
+    // Asked without waiting: a file manager that is slow to start must not hold up the window. Without one,
+    // the folder opens instead.
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 5000));
     const QUrl folder = QUrl::fromLocalFile(info.absolutePath());
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, folder] {

@@ -6,15 +6,17 @@
 
 class QWidget;
 
-// The intake controller's panels and alert as the desktop shows them, modal to the window; opening goes to the
-// desktop's default applications and revealing to the file manager (over D-Bus, else the folder is opened).
+// The intake controller's panels and alert as the desktop shows them, modal to the window; opening goes to
+// the desktop's default applications and revealing to the file manager (over D-Bus, else the folder is
+// opened).
 class WidgetCourtDialogs : public CourtDialogs
 {
 public:
     explicit WidgetCourtDialogs(QWidget *window);
 
     QStringList chooseFiles(const QString &message, const QStringList &patterns, bool multiple) override;
-    QString chooseSaveLocation(const QString &proposedName, const QString &filter, const QString &message) override;
+    QString chooseSaveLocation(const QString &proposedName, const QString &filter,
+                               const QString &message) override;
     bool confirm(const QString &message, const QString &informative, const QString &accept,
                  const QString &cancel) override;
     bool openExternally(const QUrl &url) override;

@@ -56,7 +56,8 @@ public:
         filesAsked.append({message, patterns, multiple});
         return files.isEmpty() ? QStringList() : files.takeFirst();
     }
-    QString chooseSaveLocation(const QString &proposedName, const QString &filter, const QString &message) override
+    QString chooseSaveLocation(const QString &proposedName, const QString &filter,
+                               const QString &message) override
     {
         saveAsked.append({proposedName, filter, message});
         return saveLocations.isEmpty() ? QString() : saveLocations.takeFirst();

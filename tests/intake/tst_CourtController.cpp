@@ -73,7 +73,8 @@ private Q_SLOTS:
         QCOMPARE(CourtSheet::detail(id).id(), u"detail-"_s + upper);
         QCOMPARE(CourtSheet::web(QUrl(u"https://kad.arbitr.ru/Card/1"_s), id).id(),
                  u"web-https://kad.arbitr.ru/Card/1-"_s + upper);
-        QCOMPARE(CourtSheet::web(QUrl(u"https://a.example/x"_s), std::nullopt).id(), u"web-https://a.example/x-"_s);
+        QCOMPARE(CourtSheet::web(QUrl(u"https://a.example/x"_s), std::nullopt).id(),
+                 u"web-https://a.example/x-"_s);
         QCOMPARE(CourtSheet::server().id(), u"server"_s);
         QCOMPARE(CourtSheet::addAccount().id(), u"addAccount"_s);
         ActReview r = ActReview::make(std::nullopt, id);
@@ -114,15 +115,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("link"); // empty: none
 
         QTest::newRow("plain") << u"https://kad.arbitr.ru/Card/1"_s << u"https://kad.arbitr.ru/Card/1"_s;
-        QTest::newRow("spaces and line breaks") << u"  \n https://a.example/x \t\n"_s << u"https://a.example/x"_s;
+        QTest::newRow("spaces and line breaks")
+            << u"  \n https://a.example/x \t\n"_s << u"https://a.example/x"_s;
         QTest::newRow("guillemets") << u"«https://a.example/x»"_s << u"https://a.example/x"_s;
         QTest::newRow("angle brackets") << u"<https://a.example/x>"_s << u"https://a.example/x"_s;
         QTest::newRow("curly quotes") << u"“https://a.example/x”"_s << u"https://a.example/x"_s;
         QTest::newRow("straight quotes") << u"\"'https://a.example/x'\""_s << u"https://a.example/x"_s;
         QTest::newRow("among words") << u"Ссылка на акт: http://a.example/a?b=1 и ещё текст"_s
                                      << u"http://a.example/a?b=1"_s;
-        QTest::newRow("first of two") << u"https://one.example/1 https://two.example/2"_s
-                                      << u"https://one.example/1"_s;
+        QTest::newRow("first of two")
+            << u"https://one.example/1 https://two.example/2"_s << u"https://one.example/1"_s;
         QTest::newRow("no scheme, a dot") << u"a.example/path"_s << u"https://a.example/path"_s;
         QTest::newRow("no scheme, a space") << u"a.example/act 1.pdf"_s << u"https://a.example/act%201.pdf"_s;
         QTest::newRow("upper-case scheme") << u"HTTPS://A.example/x"_s << u"https://a.example/x"_s;
@@ -289,7 +291,8 @@ private Q_SLOTS:
         m_court->handle(ActResult::failure(ActReaderError::noText()), a, target);
         QVERIFY(shownReview());
         const ActReview r = *m_court->sheet()->actReview();
-        QCOMPARE(r.readError, std::optional<QString>(L(u"read.fail"_s) + u": "_s + ActReaderError::noText().message()));
+        QCOMPARE(r.readError,
+                 std::optional<QString>(L(u"read.fail"_s) + u": "_s + ActReaderError::noText().message()));
         QCOMPARE(r.parsed, ParsedAct());
         QCOMPARE(r.attachment, std::optional<CaseAttachment>(a));
         QCOMPARE(r.target, std::optional<QUuid>(target));
@@ -358,8 +361,8 @@ private Q_SLOTS:
         m_court->manual(target);
         r = m_court->pending().at(0);
         QCOMPARE(r.target, std::optional<QUuid>(target));
-        QCOMPARE(r.parsed.hearing,
-                 std::optional<QDateTime>(QDateTime(QDate(2026, 1, 27), QTime(10, 0), QTimeZone("Europe/Moscow"))));
+        QCOMPARE(r.parsed.hearing, std::optional<QDateTime>(QDateTime(QDate(2026, 1, 27), QTime(10, 0),
+                                                                      QTimeZone("Europe/Moscow"))));
         QVERIFY(r.parsed.hearingHasTime);
         QVERIFY(r.parsed.isPostponement);
         QVERIFY(r.parsed.number.isEmpty());
@@ -374,11 +377,12 @@ private Q_SLOTS:
                                     << QDateTime(QDate(2026, 5, 4), QTime(23, 59), QTimeZone("Europe/Moscow"))
                                     << QDate(2026, 5, 11);
         QTest::newRow("clocks go forward that day")
-            << QByteArray("Europe/Berlin") << QDateTime(QDate(2025, 3, 23), QTime(8, 0), QTimeZone("Europe/Berlin"))
-            << QDate(2025, 3, 30);
+            << QByteArray("Europe/Berlin")
+            << QDateTime(QDate(2025, 3, 23), QTime(8, 0), QTimeZone("Europe/Berlin")) << QDate(2025, 3, 30);
         QTest::newRow("clocks went back in between")
             << QByteArray("America/New_York")
-            << QDateTime(QDate(2025, 10, 30), QTime(0, 30), QTimeZone("America/New_York")) << QDate(2025, 11, 6);
+            << QDateTime(QDate(2025, 10, 30), QTime(0, 30), QTimeZone("America/New_York"))
+            << QDate(2025, 11, 6);
         QTest::newRow("early morning in UTC, already the next day here")
             << QByteArray("Asia/Yerevan") << QDateTime(QDate(2026, 2, 28), QTime(21, 0), Qt::UTC)
             << QDate(2026, 3, 8);

@@ -42,7 +42,6 @@ constexpr qint64 day = 86400;
 
 Q_DECLARE_METATYPE(Hs)
 
-
 class tst_CourtControllerApply : public QObject
 {
     Q_OBJECT
@@ -156,8 +155,8 @@ private Q_SLOTS:
 
         const H added{0, false, u"305"_s};
         QTest::newRow("new hearing") << Hs{} << true << true << false << Hs{added};
-        QTest::newRow("hearing not wanted") << Hs{{-7 * day, false, {}}} << true << false << true
-                                            << Hs{{-7 * day, false, {}}};
+        QTest::newRow("hearing not wanted")
+            << Hs{{-7 * day, false, {}}} << true << false << true << Hs{{-7 * day, false, {}}};
         QTest::newRow("act without hearing marks nothing")
             << Hs{{-7 * day, false, {}}} << false << true << true << Hs{{-7 * day, false, {}}};
         QTest::newRow("59 s later is the same hearing, its empty room filled")
@@ -277,8 +276,8 @@ private Q_SLOTS:
         const QList<CourtCase> before = store().cases();
         const QByteArray file = StoreTestHome::bytes(store().file());
         Clock::advance(60);
-        m_court->apply(review(act(), attachment(u"act.pdf"_s)), CourtController::Mode::update(QUuid::createUuid()),
-                       {CaseField::number}, true, true);
+        m_court->apply(review(act(), attachment(u"act.pdf"_s)),
+                       CourtController::Mode::update(QUuid::createUuid()), {CaseField::number}, true, true);
         QCOMPARE(store().cases(), before);
         QCOMPARE(StoreTestHome::bytes(store().file()), file);
         QTest::qWait(50);
@@ -327,7 +326,8 @@ private Q_SLOTS:
         m_court->apply(review(act()), CourtController::Mode::create(), {}, false, false);
         QCOMPARE(store().cases().size(), 4);
         QCOMPARE(store().cases()[3].number, act().number);
-        QVERIFY(store().cases()[3].id != a.id && store().cases()[3].id != b.id && store().cases()[3].id != c.id);
+        QVERIFY(store().cases()[3].id != a.id && store().cases()[3].id != b.id &&
+                store().cases()[3].id != c.id);
     }
 };
 

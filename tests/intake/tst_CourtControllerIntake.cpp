@@ -1,6 +1,6 @@
 // The road of a court act through the intake controller, without a window: real files (PDFs made by the test)
-// and links to a server on 127.0.0.1 become queued reviews, and applied reviews end up in the workspace's case
-// file with their stored acts.
+// and links to a server on 127.0.0.1 become queued reviews, and applied reviews end up in the workspace's
+// case file with their stored acts.
 #include "../core/StoreTestHome.h"
 #include "ActReaderFixtures.h"
 #include "CourtTestSupport.h"
@@ -175,8 +175,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("unreadable"); // else read but nothing recognised
-        QTest::newRow("not a PDF inside") << u"broken.pdf"_s << QByteArray("%PDF-1.4\nthis is not a document") << true;
-        QTest::newRow("truncated word file") << u"act.docx"_s << QByteArray("PK\x03\x04 cut short", 15) << true;
+        QTest::newRow("not a PDF inside")
+            << u"broken.pdf"_s << QByteArray("%PDF-1.4\nthis is not a document") << true;
+        QTest::newRow("truncated word file")
+            << u"act.docx"_s << QByteArray("PK\x03\x04 cut short", 15) << true;
         QTest::newRow("empty text file") << u"empty.txt"_s << QByteArray() << false;
     }
 
@@ -210,8 +212,8 @@ private Q_SLOTS:
         m_court->ingest(QList<QUrl>{QUrl::fromLocalFile(path)}, std::nullopt);
         QVERIFY(isReview());
         QCOMPARE(m_court->busy(), 0);
-        QCOMPARE(shown().readError,
-                 std::optional<QString>(L(u"read.fail"_s) + u": "_s + ActReaderError::unreadable().message()));
+        QCOMPARE(shown().readError, std::optional<QString>(L(u"read.fail"_s) + u": "_s +
+                                                           ActReaderError::unreadable().message()));
         QCOMPARE(shown().attachment->name, u"act.pdf"_s);
         QVERIFY(!shown().attachment->file);
         QVERIFY(QDir(AppPaths::acts()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
@@ -389,9 +391,10 @@ private Q_SLOTS:
         LocalHttpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost));
         server.answers.insert("/a.pdf", {200, pdf(CourtActs::postponement()), "application/pdf"});
-        const QList<QUrl> items = {QUrl::fromLocalFile(dropFile(u"m"_s, u"one.pdf"_s, pdf(CourtActs::ruling()))),
-                                   server.url("/a.pdf"),
-                                   QUrl::fromLocalFile(dropFile(u"m"_s, u"two.txt"_s, CourtActs::ruling().toUtf8()))};
+        const QList<QUrl> items = {
+            QUrl::fromLocalFile(dropFile(u"m"_s, u"one.pdf"_s, pdf(CourtActs::ruling()))),
+            server.url("/a.pdf"),
+            QUrl::fromLocalFile(dropFile(u"m"_s, u"two.txt"_s, CourtActs::ruling().toUtf8()))};
         QVERIFY(m_court->handleDrop(items, std::nullopt));
         QCOMPARE(m_court->busy(), 3);
         QTRY_COMPARE_WITH_TIMEOUT(m_court->busy(), 0, 30000);
@@ -407,8 +410,8 @@ private Q_SLOTS:
 
     void downloadsOfTheBrowser()
     {
-        const QString inActs = ActReaderFixtures::write(AppPaths::acts(), u"1700000000_card.pdf"_s,
-                                                        pdf(CourtActs::ruling()));
+        const QString inActs =
+            ActReaderFixtures::write(AppPaths::acts(), u"1700000000_card.pdf"_s, pdf(CourtActs::ruling()));
         const QUrl page(u"https://kad.arbitr.ru/Card/1"_s);
         m_court->ingestDownloaded(inActs, page, std::nullopt);
         QCOMPARE(m_court->busy(), 1);

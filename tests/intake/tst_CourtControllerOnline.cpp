@@ -1,6 +1,6 @@
 // Opening an attached act of an online profile whose stored copy is missing: it is fetched from the profile's
-// server (the TLS test server on 127.0.0.1) into the act folder and opened, once; without a sign-in, or when the
-// server has no such file, the act's link opens instead.
+// server (the TLS test server on 127.0.0.1) into the act folder and opened, once; without a sign-in, or when
+// the server has no such file, the act's link opens instead.
 #include "../cloud/SyncHarness.h"
 #include "CourtTestSupport.h"
 
@@ -120,7 +120,8 @@ private Q_SLOTS:
         Window w = window(1, false);
         QVERIFY(w.workspace->sync());
         QVERIFY(!w.workspace->sync()->client());
-        QCoro::waitFor(w.court->open(attachment(u"11111111_act.pdf"_s, u"https://kad.arbitr.ru/Document/3"_s)));
+        QCoro::waitFor(
+            w.court->open(attachment(u"11111111_act.pdf"_s, u"https://kad.arbitr.ru/Document/3"_s)));
         QCOMPARE(w.dialogs->opened, QList<QUrl>{QUrl(u"https://kad.arbitr.ru/Document/3"_s)});
         QVERIFY(fileRequests().isEmpty());
     }
@@ -130,7 +131,8 @@ private Q_SLOTS:
     {
         Window w = window(0, true);
         QVERIFY(w.workspace && w.workspace->sync()->client());
-        QVERIFY(QCoro::waitFor(w.workspace->sync()->client()->putFile(u"run.desktop"_s, "[Desktop Entry]")).ok());
+        QVERIFY(
+            QCoro::waitFor(w.workspace->sync()->client()->putFile(u"run.desktop"_s, "[Desktop Entry]")).ok());
         m_h.clearRequests();
         QCoro::waitFor(w.court->open(attachment(u"run.desktop"_s, std::nullopt)));
         QVERIFY(w.dialogs->opened.isEmpty());

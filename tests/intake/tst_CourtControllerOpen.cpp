@@ -88,22 +88,24 @@ private Q_SLOTS:
 
     void opening_data()
     {
-        QTest::addColumn<QString>("file");     // stored name ("-" for none)
-        QTest::addColumn<bool>("present");     // whether the stored copy exists
-        QTest::addColumn<QString>("link");     // "-" for none
-        QTest::addColumn<QString>("opened");   // "stored", a link, or "-" for nothing
-        QTest::addColumn<bool>("refused");     // a toast says the act was not opened
+        QTest::addColumn<QString>("file");   // stored name ("-" for none)
+        QTest::addColumn<bool>("present");   // whether the stored copy exists
+        QTest::addColumn<QString>("link");   // "-" for none
+        QTest::addColumn<QString>("opened"); // "stored", a link, or "-" for nothing
+        QTest::addColumn<bool>("refused");   // a toast says the act was not opened
 
         const QString court = u"https://kad.arbitr.ru/Document/Pdf/1"_s;
         QTest::newRow("stored copy") << u"11223344_act.pdf"_s << true << court << u"stored"_s << false;
         QTest::newRow("stored scan") << u"11223344_scan.JPG"_s << true << u"-"_s << u"stored"_s << false;
-        QTest::newRow("stored copy missing, link") << u"11223344_act.pdf"_s << false << court << court << false;
-        QTest::newRow("stored copy missing, no link") << u"11223344_act.pdf"_s << false << u"-"_s << u"-"_s
-                                                      << false;
+        QTest::newRow("stored copy missing, link")
+            << u"11223344_act.pdf"_s << false << court << court << false;
+        QTest::newRow("stored copy missing, no link")
+            << u"11223344_act.pdf"_s << false << u"-"_s << u"-"_s << false;
         QTest::newRow("link only") << u"-"_s << false << u"http://sudrf.example/act?id=5"_s
                                    << u"http://sudrf.example/act?id=5"_s << false;
         QTest::newRow("nothing at all") << u"-"_s << false << u"-"_s << u"-"_s << false;
-        QTest::newRow("path separator is no stored name") << u"../tasks.json"_s << false << court << court << false;
+        QTest::newRow("path separator is no stored name")
+            << u"../tasks.json"_s << false << court << court << false;
         QTest::newRow("dot-dot is no stored name") << u".."_s << false << u"-"_s << u"-"_s << false;
         // Nothing but documents and web links reaches other applications.
         QTest::newRow("desktop entry refused") << u"launcher.desktop"_s << true << u"-"_s << u"-"_s << true;
@@ -112,7 +114,8 @@ private Q_SLOTS:
         QTest::newRow("refused copy, web link instead")
             << u"launcher.desktop"_s << true << court << court << false;
         QTest::newRow("file link refused") << u"-"_s << false << u"file:///etc/passwd"_s << u"-"_s << true;
-        QTest::newRow("custom scheme refused") << u"-"_s << false << u"someapp://run?cmd=x"_s << u"-"_s << true;
+        QTest::newRow("custom scheme refused")
+            << u"-"_s << false << u"someapp://run?cmd=x"_s << u"-"_s << true;
         QTest::newRow("desktop file link refused")
             << u"-"_s << false << u"file:///usr/share/applications/x.desktop"_s << u"-"_s << true;
         QTest::newRow("unparsable link") << u"-"_s << false << u"http://[broken"_s << u"-"_s << false;
@@ -164,7 +167,8 @@ private Q_SLOTS:
         QTest::newRow("number only") << u"А40-1/2026"_s << QString() << true << u"А40-1/2026"_s;
         QTest::newRow("title only") << QString() << u"о взыскании"_s << true << u"о взыскании"_s;
         QTest::newRow("neither") << QString() << QString() << true << QString();
-        QTest::newRow("cancelled") << u"А40-1/2026"_s << u"о взыскании"_s << false << u"А40-1/2026\nо взыскании"_s;
+        QTest::newRow("cancelled") << u"А40-1/2026"_s << u"о взыскании"_s << false
+                                   << u"А40-1/2026\nо взыскании"_s;
     }
 
     void deleting()

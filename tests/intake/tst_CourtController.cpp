@@ -189,7 +189,8 @@ private Q_SLOTS:
         const QUuid b = m_court->pending().at(1).id;
         m_court->setSheet(std::nullopt);
         m_court->setSheet(std::nullopt);
-        QTest::qWait(3 * CourtController::nextReviewDelayMs);
+        QTRY_VERIFY(shownReview());
+        QTest::qWait(CourtController::nextReviewDelayMs); // the second look at the queue has come and gone
         QCOMPARE(shownReview(), std::optional<QUuid>(a));
         QCOMPARE(m_court->pending().size(), 1);
         m_court->setSheet(std::nullopt);

@@ -1,6 +1,6 @@
-// Opening a workspace of 10,000 cases (a window showing a profile for the first time: the case file is read and
-// decoded on the main thread), and one reminder pass over five profiles of 10,000 cases each whose workspaces
-// are not open (every file read and decoded, the reminders rebuilt).
+// Opening a workspace of 10,000 cases (a window showing a profile for the first time: the case file is read
+// and decoded on the main thread), and one reminder pass over five profiles of 10,000 cases each whose
+// workspaces are not open (every file read and decoded, the reminders rebuilt).
 #include "CaseStore.h"
 #include "Clock.h"
 #include "HearingReminders.h"
@@ -39,8 +39,8 @@ QList<CourtCase> makeCases(int seed)
         c.notes = QStringLiteral("Позвонить клиенту до заседания; подготовить отзыв");
         // Past and coming hearings, some without a time of day, some postponed.
         for (int h = 0; h < 3; ++h) {
-            Hearing hearing = Hearing::create(base.addDays((i + seed) % 400 - 100 + h * 14).addSecs(3600 * (i % 8)),
-                                              (i + h) % 5 != 0);
+            Hearing hearing = Hearing::create(
+                base.addDays((i + seed) % 400 - 100 + h * 14).addSecs(3600 * (i % 8)), (i + h) % 5 != 0);
             hearing.room = QStringLiteral("зал № %1").arg(h + 3);
             hearing.kind = QStringLiteral("Определение о назначении");
             hearing.postponed = (i + h) % 7 == 0;
@@ -63,7 +63,8 @@ QList<SavedProfile> fiveProfiles()
 {
     QList<SavedProfile> out;
     for (int p = 0; p < 5; ++p)
-        out.append({QStringLiteral("https://server%1.example:8787").arg(p), QStringLiteral("user%1@x.ru").arg(p)});
+        out.append(
+            {QStringLiteral("https://server%1.example:8787").arg(p), QStringLiteral("user%1@x.ru").arg(p)});
     return out;
 }
 

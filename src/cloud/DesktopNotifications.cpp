@@ -30,15 +30,18 @@ void DesktopNotifications::show(const QString &summary, const QString &body)
         return;
     // A server that reads markup in the body would take "<" or "&" in a case title as a tag; ask each time,
     // since the server may have been replaced since the last reminder.
-    const QDBusMessage ask = QDBusMessage::createMethodCall(service, path, interfaceName, u"GetCapabilities"_s);
+    const QDBusMessage ask =
+        QDBusMessage::createMethodCall(service, path, interfaceName, u"GetCapabilities"_s);
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(ask), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, summary, body](QDBusPendingCallWatcher *w) {
-        w->deleteLater();
-        const QDBusPendingReply<QStringList> caps = *w;
-        // Without an answer, escaping is the safe side: a plain-text server shows entities, never runs markup.
-        const bool markup = caps.isError() || caps.value().contains(u"body-markup"_s);
-        send(summary, body, markup);
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, summary, body](QDBusPendingCallWatcher *w) {
+                w->deleteLater();
+                const QDBusPendingReply<QStringList> caps = *w;
+                // Without an answer, escaping is the safe side: a plain-text server shows entities, never
+                // runs markup.
+                const bool markup = caps.isError() || caps.value().contains(u"body-markup"_s);
+                send(summary, body, markup);
+            });
 }
 
 void DesktopNotifications::send(const QString &summary, const QString &body, bool markup)

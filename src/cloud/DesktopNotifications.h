@@ -4,8 +4,8 @@
 #include <QObject>
 #include <QString>
 
-// Shows a notification through the desktop's notification server (org.freedesktop.Notifications on the session
-// bus). Fire and forget: with no server or no bus nothing is shown and nothing is reported.
+// Shows a notification through the desktop's notification server (org.freedesktop.Notifications on the
+// session bus). Fire and forget: with no server or no bus nothing is shown and nothing is reported.
 class DesktopNotifications : public QObject
 {
     Q_OBJECT

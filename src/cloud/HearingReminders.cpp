@@ -15,8 +15,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The title's date, in the interface language and the user's zone. Formatters are costly to build; each thread
-// keeps one per language.
+// The title's date, in the interface language and the user's zone. Formatters are costly to build; each
+// thread keeps one per language.
 QString formatDate(const QDateTime &instant, Lang lang, const QTimeZone &zone)
 {
     thread_local std::map<int, std::unique_ptr<icu::SimpleDateFormat>> cache;
@@ -107,9 +107,9 @@ QList<ReminderRequest> requests(const QList<CourtCase> &cases, const QDateTime &
                                 Lang lang)
 {
     // The cap must not cost a near hearing its reminder because far ones came earlier in the lists: hearings
-    // are taken nearest first (list order among equal times), each with its evening and then its soon reminder.
-    // Both reminders lie before the hearing, except the 09:00 one of a hearing without a time of day, which is
-    // stored at midnight: anything more than two days past can have none left.
+    // are taken nearest first (list order among equal times), each with its evening and then its soon
+    // reminder. Both reminders lie before the hearing, except the 09:00 one of a hearing without a time of
+    // day, which is stored at midnight: anything more than two days past can have none left.
     const qint64 earliest = now.toMSecsSinceEpoch() - 2 * 86400 * 1000LL;
     struct Coming
     {
@@ -127,16 +127,18 @@ QList<ReminderRequest> requests(const QList<CourtCase> &cases, const QDateTime &
                 coming.push_back({at, &c, &h});
         }
     }
-    std::stable_sort(coming.begin(), coming.end(), [](const Coming &a, const Coming &b) { return a.at < b.at; });
+    std::stable_sort(coming.begin(), coming.end(),
+                     [](const Coming &a, const Coming &b) { return a.at < b.at; });
 
-    // Each reminder is judged by its own time, not by the hearing's: a hearing without a time of day is stored
-    // at midnight, and its 09:00 reminder is still to come after that midnight.
+    // Each reminder is judged by its own time, not by the hearing's: a hearing without a time of day is
+    // stored at midnight, and its 09:00 reminder is still to come after that midnight.
     QList<ReminderRequest> out;
     for (const Coming &x : coming) {
         for (const Kind kind : {Kind::eve, Kind::soon}) {
             const QDateTime fire = kind == Kind::eve ? eveTime(*x.h, zone) : soonTime(*x.h, zone);
             if (fire > now)
-                out.append({identifier(x.h->id, kind), title(kind, *x.h, lang, zone), body(*x.c, *x.h, lang), fire});
+                out.append(
+                    {identifier(x.h->id, kind), title(kind, *x.h, lang, zone), body(*x.c, *x.h, lang), fire});
             if (out.size() == maxPerPass)
                 return out;
         }

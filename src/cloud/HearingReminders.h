@@ -10,11 +10,15 @@
 #include <QTimeZone>
 
 // The reminders of coming hearings: one on the evening before (18:00), one shortly before (2 hours before a
-// hearing with a time of day, 09:00 on the day for one without). Pure functions of the cases, the time and the
-// zone, so one pass can be rebuilt from scratch whenever anything changed.
+// hearing with a time of day, 09:00 on the day for one without). Pure functions of the cases, the time and
+// the zone, so one pass can be rebuilt from scratch whenever anything changed.
 namespace HearingReminders {
 
-enum class Kind { eve, soon };
+enum class Kind
+{
+    eve,
+    soon
+};
 
 inline constexpr int maxPerPass = 60;
 inline constexpr qint64 soonBeforeSecs = 7200;
@@ -23,8 +27,8 @@ inline constexpr qint64 soonBeforeSecs = 7200;
 QString prefix();
 QString identifier(const QUuid &hearing, Kind kind);
 
-// The instant of a local wall-clock time. A time skipped by a clock change gives the first moment after the gap;
-// a time that happens twice gives its first occurrence.
+// The instant of a local wall-clock time. A time skipped by a clock change gives the first moment after the
+// gap; a time that happens twice gives its first occurrence.
 QDateTime atWallClock(QDate day, QTime time, const QTimeZone &zone);
 QDateTime eveTime(const Hearing &h, const QTimeZone &zone);
 QDateTime soonTime(const Hearing &h, const QTimeZone &zone);
@@ -33,8 +37,9 @@ QString title(Kind kind, const Hearing &h, Lang lang, const QTimeZone &zone);
 // Number, subject and room, each only when not empty, one per line.
 QString body(const CourtCase &c, const Hearing &h, Lang lang);
 
-// Every reminder whose time is still to come, of the cases that are not archived and their hearings that are not
-// postponed; at most maxPerPass of them, taken from the nearest hearings on (a case's list position breaks ties).
+// Every reminder whose time is still to come, of the cases that are not archived and their hearings that are
+// not postponed; at most maxPerPass of them, taken from the nearest hearings on (a case's list position
+// breaks ties).
 QList<ReminderRequest> requests(const QList<CourtCase> &cases, const QDateTime &now, const QTimeZone &zone,
                                 Lang lang);
 

@@ -26,7 +26,8 @@ bool isTextList(const QJsonValue &v)
     return std::all_of(a.begin(), a.end(), [](const QJsonValue &e) { return e.isString(); });
 }
 
-// Moves a file of the storage root unless the target is there already; a failed move leaves both as they were.
+// Moves a file of the storage root unless the target is there already; a failed move leaves both as they
+// were.
 void moveFile(const QString &from, const QString &to)
 {
     const QString root = AppPaths::container() + u'/';
@@ -182,7 +183,8 @@ void toDomain()
         const SavedProfile moved{defaultURL, entry.email};
         const QString oldId = entry.id();
         const QString newId = moved.id();
-        for (const QString &prefix : {CloudConfig::sessionAccount(QString()), Profiles::passwordAccount(QString())}) {
+        for (const QString &prefix :
+             {CloudConfig::sessionAccount(QString()), Profiles::passwordAccount(QString())}) {
             const std::optional<QString> value = Keychain::get(prefix + oldId);
             // The old item goes only once its value is safe under the new id.
             const bool kept = !value || value->isEmpty() || Keychain::set(prefix + newId, *value);

@@ -1,12 +1,12 @@
 #include "WorkspaceManager.h"
 
 #include "CaseStore.h"
+#include "FileStore.h"
 #include "L10n.h"
 #include "Migration.h"
 #include "Notifier.h"
 #include "Profiles.h"
 #include "TaskStore.h"
-#include "FileStore.h"
 #include "WidgetReload.h"
 
 #include <QFile>
@@ -41,7 +41,8 @@ WorkspaceManager &WorkspaceManager::shared()
     return *manager;
 }
 
-WorkspaceManager::WorkspaceManager(Notifier *notifier, QObject *parent) : QObject(parent), m_notifier(notifier)
+WorkspaceManager::WorkspaceManager(Notifier *notifier, QObject *parent)
+    : QObject(parent), m_notifier(notifier)
 {
     m_notifyWork.setSingleShot(true);
     m_notifyWork.setInterval(notifyDelayMs);

@@ -42,7 +42,8 @@ public:
 
     // "local", then every saved profile's id in saved order.
     QStringList allIDs() const;
-    // The workspace of `id`, opened and kept if need be; an id that is not (or no longer) saved gives "local".
+    // The workspace of `id`, opened and kept if need be; an id that is not (or no longer) saved gives
+    // "local".
     std::shared_ptr<Workspace> workspace(const QString &id);
     // The workspace of `id` if it is open, else none; opens nothing.
     std::shared_ptr<Workspace> openWorkspace(const QString &id) const;
@@ -72,7 +73,8 @@ private:
 
     struct FileCases
     {
-        std::array<qint64, 4> stamp{}; // inode, size, modification time (s, ns): atomic writes change the inode
+        // Inode, size, modification time (s, ns): an atomic write changes the inode.
+        std::array<qint64, 4> stamp{};
         QList<CourtCase> cases;
     };
 

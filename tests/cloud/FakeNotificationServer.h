@@ -23,8 +23,8 @@ public:
     };
 
     explicit FakeNotificationServer(QObject *parent = nullptr)
-        : QObject(parent),
-          m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-notifications")))
+        : QObject(parent), m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                               QStringLiteral("fake-notifications")))
     {
         m_ok = m_bus.isConnected() &&
                m_bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), this,

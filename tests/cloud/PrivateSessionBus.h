@@ -1,7 +1,8 @@
 #pragma once
 
 // A session bus of the test's own: a dbus-daemon started for this process and made the session bus before
-// anything connects to one, so a fake notification server never meets the desktop's real one (or another test's).
+// anything connects to one, so a fake notification server never meets the desktop's real one (or another
+// test's).
 
 #include <QByteArray>
 #include <QProcess>

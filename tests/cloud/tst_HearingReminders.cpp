@@ -91,16 +91,16 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("day");
         QTest::addColumn<QTime>("time");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("ordinary evening") << u"Europe/Berlin"_s << QDate(2025, 3, 12) << QTime(18, 0)
-                                          << u"2025-03-12T17:00:00Z"_s;
-        QTest::newRow("skipped by spring change: the first moment after") << u"Europe/Berlin"_s << QDate(2025, 3, 30)
-                                                                          << QTime(2, 30) << u"2025-03-30T01:00:00Z"_s;
-        QTest::newRow("twice in autumn: the first") << u"Europe/Berlin"_s << QDate(2025, 10, 26) << QTime(2, 30)
-                                                    << u"2025-10-26T00:30:00Z"_s;
-        QTest::newRow("midnight skipped") << u"America/Santiago"_s << QDate(2022, 9, 11) << QTime(0, 30)
-                                          << u"2022-09-11T04:00:00Z"_s;
-        QTest::newRow("morning after a midnight change") << u"America/Santiago"_s << QDate(2022, 9, 11)
-                                                         << QTime(9, 0) << u"2022-09-11T12:00:00Z"_s;
+        QTest::newRow("ordinary evening")
+            << u"Europe/Berlin"_s << QDate(2025, 3, 12) << QTime(18, 0) << u"2025-03-12T17:00:00Z"_s;
+        QTest::newRow("skipped by spring change: the first moment after")
+            << u"Europe/Berlin"_s << QDate(2025, 3, 30) << QTime(2, 30) << u"2025-03-30T01:00:00Z"_s;
+        QTest::newRow("twice in autumn: the first")
+            << u"Europe/Berlin"_s << QDate(2025, 10, 26) << QTime(2, 30) << u"2025-10-26T00:30:00Z"_s;
+        QTest::newRow("midnight skipped")
+            << u"America/Santiago"_s << QDate(2022, 9, 11) << QTime(0, 30) << u"2022-09-11T04:00:00Z"_s;
+        QTest::newRow("morning after a midnight change")
+            << u"America/Santiago"_s << QDate(2022, 9, 11) << QTime(9, 0) << u"2022-09-11T12:00:00Z"_s;
     }
     void wallClock()
     {
@@ -122,20 +122,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("eve"); // empty: no such reminder
         QTest::addColumn<QString>("soon");
         const QString noon = u"2025-03-12T11:00:00Z"_s;
-        QTest::newRow("tomorrow 10:30") << noon << u"2025-03-13T09:30:00Z"_s << true << u"2025-03-12T17:00:00Z"_s
-                                        << u"2025-03-13T07:30:00Z"_s;
+        QTest::newRow("tomorrow 10:30") << noon << u"2025-03-13T09:30:00Z"_s << true
+                                        << u"2025-03-12T17:00:00Z"_s << u"2025-03-13T07:30:00Z"_s;
         QTest::newRow("tomorrow, no time") << noon << u"2025-03-12T23:00:00Z"_s << false
                                            << u"2025-03-12T17:00:00Z"_s << u"2025-03-13T08:00:00Z"_s;
-        QTest::newRow("today 19:00: soon only") << noon << u"2025-03-12T18:00:00Z"_s << true << QString()
-                                                << u"2025-03-12T16:00:00Z"_s;
+        QTest::newRow("today 19:00: soon only")
+            << noon << u"2025-03-12T18:00:00Z"_s << true << QString() << u"2025-03-12T16:00:00Z"_s;
         QTest::newRow("01:00 tomorrow: soon the evening before")
-            << noon << u"2025-03-13T00:00:00Z"_s << true << u"2025-03-12T17:00:00Z"_s << u"2025-03-12T22:00:00Z"_s;
+            << noon << u"2025-03-13T00:00:00Z"_s << true << u"2025-03-12T17:00:00Z"_s
+            << u"2025-03-12T22:00:00Z"_s;
         QTest::newRow("past") << noon << u"2025-03-12T10:00:00Z"_s << true << QString() << QString();
         QTest::newRow("no time, pass after its midnight")
             << u"2025-03-13T01:00:00Z"_s << u"2025-03-12T23:00:00Z"_s << false << QString()
             << u"2025-03-13T08:00:00Z"_s;
-        QTest::newRow("no time, pass after 09:00") << u"2025-03-13T08:30:00Z"_s << u"2025-03-12T23:00:00Z"_s
-                                                   << false << QString() << QString();
+        QTest::newRow("no time, pass after 09:00")
+            << u"2025-03-13T08:30:00Z"_s << u"2025-03-12T23:00:00Z"_s << false << QString() << QString();
 
         const QString beforeSpring = u"2025-03-29T11:00:00Z"_s;
         QTest::newRow("spring: the day after the change")
@@ -181,16 +182,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("soonTitle");
         QTest::addColumn<QString>("body");
         QTest::newRow("all parts") << u"А40-1/2025"_s << u"О взыскании"_s << u"12"_s << true
-                                   << u"Hearing tomorrow · 13 Mar, 10:30"_s << u"Hearing soon · 13 Mar, 10:30"_s
+                                   << u"Hearing tomorrow · 13 Mar, 10:30"_s
+                                   << u"Hearing soon · 13 Mar, 10:30"_s
                                    << u"А40-1/2025\nО взыскании\nroom 12"_s;
         QTest::newRow("no time: no date") << u"2-5/2025"_s << QString() << QString() << false
                                           << u"Hearing tomorrow"_s << u"Hearing soon"_s << u"2-5/2025"_s;
         QTest::newRow("room only") << QString() << QString() << u"3"_s << true
-                                   << u"Hearing tomorrow · 13 Mar, 10:30"_s << u"Hearing soon · 13 Mar, 10:30"_s
-                                   << u"room 3"_s;
-        QTest::newRow("nothing: empty body") << QString() << QString() << QString() << true
-                                             << u"Hearing tomorrow · 13 Mar, 10:30"_s
-                                             << u"Hearing soon · 13 Mar, 10:30"_s << QString();
+                                   << u"Hearing tomorrow · 13 Mar, 10:30"_s
+                                   << u"Hearing soon · 13 Mar, 10:30"_s << u"room 3"_s;
+        QTest::newRow("nothing: empty body")
+            << QString() << QString() << QString() << true << u"Hearing tomorrow · 13 Mar, 10:30"_s
+            << u"Hearing soon · 13 Mar, 10:30"_s << QString();
     }
     void texts()
     {
@@ -201,12 +203,15 @@ private Q_SLOTS:
         QFETCH(QString, eveTitle);
         QFETCH(QString, soonTitle);
         QFETCH(QString, body);
-        const Hearing h = hearing(hasTime ? u"2025-03-13T09:30:00Z"_s : u"2025-03-12T23:00:00Z"_s, hasTime, room);
-        const QList<ReminderRequest> list = HearingReminders::requests({makeCase(number, {h}, title)},
-                                                                       at(u"2025-03-12T11:00:00Z"_s), berlin, Lang::en);
+        const Hearing h =
+            hearing(hasTime ? u"2025-03-13T09:30:00Z"_s : u"2025-03-12T23:00:00Z"_s, hasTime, room);
+        const QList<ReminderRequest> list = HearingReminders::requests(
+            {makeCase(number, {h}, title)}, at(u"2025-03-12T11:00:00Z"_s), berlin, Lang::en);
         QCOMPARE(list.size(), 2);
-        QCOMPARE(list[0].identifier, u"hearing-"_s + h.id.toString(QUuid::WithoutBraces).toUpper() + u"-eve"_s);
-        QCOMPARE(list[1].identifier, u"hearing-"_s + h.id.toString(QUuid::WithoutBraces).toUpper() + u"-soon"_s);
+        QCOMPARE(list[0].identifier,
+                 u"hearing-"_s + h.id.toString(QUuid::WithoutBraces).toUpper() + u"-eve"_s);
+        QCOMPARE(list[1].identifier,
+                 u"hearing-"_s + h.id.toString(QUuid::WithoutBraces).toUpper() + u"-soon"_s);
         QCOMPARE(list[0].title, eveTitle);
         QCOMPARE(list[1].title, soonTitle);
         QCOMPARE(list[0].body, body);
@@ -232,10 +237,12 @@ private Q_SLOTS:
         const Hearing coming = hearing(u"2025-03-15T09:00:00Z"_s);
         CourtCase archived = makeCase(u"A"_s, {hearing(u"2025-03-16T09:00:00Z"_s)});
         archived.archived = true;
-        const QList<ReminderRequest> list = HearingReminders::requests(
-            {makeCase(u"B"_s, {postponed, past, coming}), archived}, at(u"2025-03-12T11:00:00Z"_s), berlin, Lang::en);
-        QCOMPARE(identifiers(list), (QStringList{HearingReminders::identifier(coming.id, HearingReminders::Kind::eve),
-                                                 HearingReminders::identifier(coming.id, HearingReminders::Kind::soon)}));
+        const QList<ReminderRequest> list =
+            HearingReminders::requests({makeCase(u"B"_s, {postponed, past, coming}), archived},
+                                       at(u"2025-03-12T11:00:00Z"_s), berlin, Lang::en);
+        QCOMPARE(identifiers(list),
+                 (QStringList{HearingReminders::identifier(coming.id, HearingReminders::Kind::eve),
+                              HearingReminders::identifier(coming.id, HearingReminders::Kind::soon)}));
     }
 
     // 40 coming hearings, the farthest first in the lists: the 60 reminders go to the 30 nearest.
@@ -252,7 +259,8 @@ private Q_SLOTS:
             HearingReminders::requests(cases, at(u"2025-03-12T11:00:00Z"_s), berlin, Lang::en);
         QCOMPARE(list.size(), HearingReminders::maxPerPass);
         for (int i = 0; i < 30; ++i) {
-            QCOMPARE(list[2 * i].identifier, HearingReminders::identifier(all[i].id, HearingReminders::Kind::eve));
+            QCOMPARE(list[2 * i].identifier,
+                     HearingReminders::identifier(all[i].id, HearingReminders::Kind::eve));
             QCOMPARE(list[2 * i + 1].identifier,
                      HearingReminders::identifier(all[i].id, HearingReminders::Kind::soon));
         }

@@ -78,9 +78,9 @@ private Q_SLOTS:
         StoreTestHome::clear();
         QFile::remove(app().filePath());
         app().reload();
-        for (const QString &a : accountsOf({def(), former(0), former(1), u"https://own.example"_s},
-                                               {u"a@x.ru"_s, u"b@x.ru"_s}))
-                (void)Keychain::set(a, QString());
+        for (const QString &a :
+             accountsOf({def(), former(0), former(1), u"https://own.example"_s}, {u"a@x.ru"_s, u"b@x.ru"_s}))
+            (void)Keychain::set(a, QString());
     }
 
     void v3DoesNothingOnceFlagged()
@@ -120,12 +120,12 @@ private Q_SLOTS:
                                                  << u"online"_s << u"https://own.example"_s << true;
         QTest::newRow("address absent: default server")
             << QJsonValue(QJsonValue::Undefined) << u"a@x.ru"_s << u"local"_s << def() << false;
-        QTest::newRow("former server: default server") << QJsonValue(former(1)) << u"a@x.ru"_s << QString() << def()
-                                                       << false;
+        QTest::newRow("former server: default server")
+            << QJsonValue(former(1)) << u"a@x.ru"_s << QString() << def() << false;
         QTest::newRow("e-mail without at sign: no profile")
             << QJsonValue(u"https://own.example"_s) << u"nobody"_s << u"online"_s << QString() << false;
-        QTest::newRow("no e-mail at all: no profile") << QJsonValue(QJsonValue::Undefined) << QString() << u"online"_s
-                                                      << QString() << false;
+        QTest::newRow("no e-mail at all: no profile")
+            << QJsonValue(QJsonValue::Undefined) << QString() << u"online"_s << QString() << false;
     }
     void v3MakesTheProfile()
     {
@@ -155,7 +155,8 @@ private Q_SLOTS:
         }
         const SavedProfile p{expectedURL, cloudEmail.toLower()};
         QCOMPARE(Profiles::all(), QList<SavedProfile>{p});
-        QCOMPARE(app().value(u"pendingPut:"_s + p.id()), QJsonValue(texts({u"11111111-1111-1111-1111-111111111111"_s})));
+        QCOMPARE(app().value(u"pendingPut:"_s + p.id()),
+                 QJsonValue(texts({u"11111111-1111-1111-1111-111111111111"_s})));
         QCOMPARE(app().value(u"pendingDelete:"_s + p.id()),
                  QJsonValue(texts({u"22222222-2222-2222-2222-222222222222"_s})));
         QVERIFY(!app().contains(u"pendingPut"_s));
@@ -172,10 +173,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("existingPin");
         QTest::addColumn<QString>("expectedToken");
         QTest::addColumn<QString>("expectedPin");
-        QTest::newRow("own server keeps its session") << u"https://own.example"_s << QString() << u"tok"_s
-                                                     << u"AA:BB"_s;
-        QTest::newRow("former server: sign in again, old pin kept") << former(0) << QString() << QString()
-                                                                   << u"AA:BB"_s;
+        QTest::newRow("own server keeps its session")
+            << u"https://own.example"_s << QString() << u"tok"_s << u"AA:BB"_s;
+        QTest::newRow("former server: sign in again, old pin kept")
+            << former(0) << QString() << QString() << u"AA:BB"_s;
         QTest::newRow("a stored pin wins") << u"https://own.example"_s << u"CCDD"_s << u"tok"_s << u"CCDD"_s;
     }
     void v3TokenAndPin()
@@ -226,7 +227,8 @@ private Q_SLOTS:
             QVERIFY(StoreTestHome::put(p.file(), "[\"new\"]"));
         Migration::v3();
         QCOMPARE(exists(u"cases_online.json"_s), targetExists);
-        QCOMPARE(StoreTestHome::bytes(p.file()), targetExists ? QByteArray("[\"new\"]") : QByteArray("[\"old\"]"));
+        QCOMPARE(StoreTestHome::bytes(p.file()),
+                 targetExists ? QByteArray("[\"new\"]") : QByteArray("[\"old\"]"));
     }
 
     // Saved profiles of a former server are made again on the default one; credentials go, as the user must
@@ -317,7 +319,8 @@ private Q_SLOTS:
         QCOMPARE(StoreTestHome::bytes(now.taskFile()), first.url.toUtf8());
         QVERIFY(exists(second.file()) && exists(second.taskFile()));
         QCOMPARE(app().value(u"pendingPut:"_s + now.id()), QJsonValue(texts({u"A"_s, u"B"_s, u"C"_s})));
-        QCOMPARE(app().value(u"taskDel:"_s + now.id()), QJsonValue(QJsonObject{{u"T1"_s, 20.0}, {u"T2"_s, 50.0}}));
+        QCOMPARE(app().value(u"taskDel:"_s + now.id()),
+                 QJsonValue(QJsonObject{{u"T1"_s, 20.0}, {u"T2"_s, 50.0}}));
     }
 
     void toDomainLeavesOddQueueValues()

@@ -122,8 +122,8 @@ private Q_SLOTS:
         QVERIFY(!m.openWorkspace(id));
     }
 
-    // A missing file opens empty and is not made; a damaged one opens empty and stays as it was until the list
-    // first changes.
+    // A missing file opens empty and is not made; a damaged one opens empty and stays as it was until the
+    // list first changes.
     void caseFileOpening_data()
     {
         QTest::addColumn<QString>("id");
@@ -199,7 +199,8 @@ private Q_SLOTS:
         const QUuid shared = QUuid::createUuid();
         const QUuid twice = QUuid::createUuid();
         putCases(u"cases.json"_s, {makeCase(u"L-shared"_s, shared), makeCase(u"L-only"_s)});
-        putCases(own.file(), {makeCase(u"A-shared"_s, shared), makeCase(u"A-only"_s), makeCase(u"A-twice"_s, twice)});
+        putCases(own.file(),
+                 {makeCase(u"A-shared"_s, shared), makeCase(u"A-only"_s), makeCase(u"A-twice"_s, twice)});
         putCases(other.file(), {makeCase(u"B-twice"_s, twice), makeCase(u"B-only"_s)});
         Notifier n;
         WorkspaceManager m(&n);
@@ -208,16 +209,16 @@ private Q_SLOTS:
         QList<CourtCase> changed = open->store().cases();
         changed.append(makeCase(u"A-new"_s));
         open->store().setCases(changed);
-        QCOMPARE(numbers(m.allCases()),
-                 (QStringList{u"L-shared"_s, u"L-only"_s, u"A-only"_s, u"A-twice"_s, u"A-new"_s, u"B-only"_s}));
+        QCOMPARE(numbers(m.allCases()), (QStringList{u"L-shared"_s, u"L-only"_s, u"A-only"_s, u"A-twice"_s,
+                                                     u"A-new"_s, u"B-only"_s}));
         QVERIFY(!m.openWorkspace(u"local"_s));
         QVERIFY(!m.openWorkspace(other.id()));
 
         // A file that changed between two passes is read again; one that has gone gives nothing.
         QVERIFY(CaseStore::write({makeCase(u"B-edited"_s)}, other.file()));
         QVERIFY(QFile::remove(StoreTestHome::path(u"cases.json"_s)));
-        QCOMPARE(numbers(m.allCases()), (QStringList{u"A-shared"_s, u"A-only"_s, u"A-twice"_s, u"A-new"_s,
-                                                     u"B-edited"_s}));
+        QCOMPARE(numbers(m.allCases()),
+                 (QStringList{u"A-shared"_s, u"A-only"_s, u"A-twice"_s, u"A-new"_s, u"B-edited"_s}));
     }
 
     void profileWithoutSessionNeedsSignIn()
@@ -281,10 +282,10 @@ private Q_SLOTS:
         // The pass covered the local cases and the profile that was never opened.
         QCOMPARE(n.pending().size(), 22);
         const QUuid profileHearing = m.allCases().at(10).hearings.at(0).id;
-        QVERIFY(n.pending().contains(
-            ReminderRequest{HearingReminders::identifier(profileHearing, HearingReminders::Kind::eve),
-                            u"Hearing tomorrow · 20 Mar, 10:00"_s, u"A-1"_s,
-                            HearingReminders::eveTime(m.allCases().at(10).hearings.at(0), Clock::timeZone())}));
+        QVERIFY(n.pending().contains(ReminderRequest{
+            HearingReminders::identifier(profileHearing, HearingReminders::Kind::eve),
+            u"Hearing tomorrow · 20 Mar, 10:00"_s, u"A-1"_s,
+            HearingReminders::eveTime(m.allCases().at(10).hearings.at(0), Clock::timeZone())}));
 
         // A deleted case loses its reminders at the next pass.
         local->store().setCases({});

@@ -1,0 +1,227 @@
+#include "TaskList.h"
+
+#include "L10n.h"
+#include "TaskListModel.h"
+#include "TaskRowDelegate.h"
+#include "ThemeColors.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+TaskList::TaskList(QWidget *parent)
+    : QListView(parent), m_model(new TaskListModel(this)), m_delegate(new TaskRowDelegate(this))
+{
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
+    setUniformItemSizes(false);
+    setSpacing(0);
+    setFocusPolicy(Qt::NoFocus);
+    // The card under the list takes drops; the list itself only starts drags.
+    setAcceptDrops(false);
+    viewport()->setAcceptDrops(false);
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setAccessibleName(QStringLiteral("tasks"));
+}
+
+void TaskList::setTasks(const QList<MatrixTask> &tasks)
+{
+    m_model->setTasks(tasks);
+    updateGeometry();
+    const int h = contentHeight();
+    if (h != m_lastHeight) {
+        m_lastHeight = h;
+        Q_EMIT heightChanged();
+    }
+}
+
+int TaskList::contentHeight() const
+{
+    const int width = viewport()->width() > 0 ? viewport()->width() : 300;
+    int h = 0;
+    for (int i = 0; i < m_model->rowCount(); ++i)
+        h += m_delegate->rowHeight(width, m_model->index(i), font());
+    return h;
+}
+
+QSize TaskList::sizeHint() const
+{
+    return {300, contentHeight()};
+}
+
+QSize TaskList::minimumSizeHint() const
+{
+    // A long list scrolls; the card still shows the first row or so.
+    return {120, qMin(contentHeight(), 40)};
+}
+
+QRect TaskList::checkRect(int row) const
+{
+    const QModelIndex index = m_model->index(row);
+    if (!index.isValid())
+        return {};
+    return m_delegate->geometry(visualRect(index), index, font(), layoutDirection()).check.toAlignedRect();
+}
+
+std::optional<QUuid> TaskList::taskAt(const QPoint &pos, bool *onCheck) const
+{
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid())
+        return std::nullopt;
+    if (onCheck) {
+        // A little slack around the 20-point box, as a button's hit area has.
+        const QRectF box = m_delegate->geometry(visualRect(index), index, font(), layoutDirection()).check;
+        *onCheck = box.adjusted(-4, -4, 4, 4).contains(pos);
+    }
+    return m_model->row(index.row()).task.id;
+}
+
+void TaskList::paintEvent(QPaintEvent *event)
+{
+    m_delegate->setColors(&ThemeColors::current());
+    QListView::paintEvent(event);
+}
+
+void TaskList::mousePressEvent(QMouseEvent *event)
+{
+    m_pressed.reset();
+    if (event->button() != Qt::LeftButton) {
+        QListView::mousePressEvent(event);
+        return;
+    }
+    m_pressPos = event->position().toPoint();
+    m_pressed = taskAt(m_pressPos, &m_pressedOnCheck);
+    event->accept();
+}
+
+void TaskList::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressed || m_pressedOnCheck || !(event->buttons() & Qt::LeftButton)) {
+        event->accept();
+        return;
+    }
+    if ((event->position().toPoint() - m_pressPos).manhattanLength() < QApplication::startDragDistance())
+        return;
+    const QUuid id = *m_pressed;
+    m_pressed.reset();
+    startRowDrag(id);
+}
+
+void TaskList::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_pressed && m_pressedOnCheck) {
+        bool onCheck = false;
+        const auto id = taskAt(event->position().toPoint(), &onCheck);
+        if (id == m_pressed && onCheck)
+            Q_EMIT toggleRequested(*id);
+    }
+    m_pressed.reset();
+    event->accept();
+}
+
+void TaskList::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    bool onCheck = false;
+    const auto id = taskAt(event->position().toPoint(), &onCheck);
+    if (!id)
+        return;
+    if (onCheck) {
+        // The second click of a double-click on the box is one more click of the box.
+        m_pressed = id;
+        m_pressedOnCheck = true;
+        m_pressPos = event->position().toPoint();
+        return;
+    }
+    Q_EMIT editRequested(*id);
+}
+
+void TaskList::startRowDrag(const QUuid &id)
+{
+    const int row = m_model->indexOf(id);
+    if (row < 0)
+        return;
+    const QModelIndex index = m_model->index(row);
+    QMimeData *mime = m_model->mimeData({index});
+    if (!mime)
+        return;
+    auto *drag = new QDrag(this);
+    drag->setMimeData(mime);
+    // The row itself follows the pointer.
+    const QRect rect = visualRect(index);
+    QPixmap picture(rect.size() * devicePixelRatioF());
+    picture.setDevicePixelRatio(devicePixelRatioF());
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        p.setOpacity(0.85);
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.rect = QRect(QPoint(0, 0), rect.size());
+        m_delegate->setColors(&ThemeColors::current());
+        m_delegate->paint(&p, option, index);
+    }
+    drag->setPixmap(picture);
+    drag->setHotSpot(m_pressPos - rect.topLeft());
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
+}
+
+QMenu *TaskList::menuFor(const MatrixTask &task, QWidget *parent)
+{
+    auto *menu = new QMenu(parent);
+    const QUuid id = task.id;
+    QAction *edit =
+        menu->addAction(L(QStringLiteral("edit")), this, [this, id] { Q_EMIT editRequested(id); });
+    edit->setObjectName(QStringLiteral("edit"));
+    QMenu *move = menu->addMenu(L(QStringLiteral("move")));
+    move->setObjectName(QStringLiteral("move"));
+    for (Quadrant q : Quadrants::all()) {
+        QAction *a =
+            move->addAction(L(Quadrants::titleKey(q)), this, [this, id, q] { Q_EMIT moveRequested(id, q); });
+        a->setObjectName(QStringLiteral("move%1").arg(Quadrants::number(q)));
+    }
+    menu->addSeparator();
+    QAction *del =
+        menu->addAction(L(QStringLiteral("delete")), this, [this, id] { Q_EMIT deleteRequested(id); });
+    del->setObjectName(QStringLiteral("delete"));
+    return menu;
+}
+
+void TaskList::contextMenuEvent(QContextMenuEvent *event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    if (!index.isValid())
+        return;
+    QMenu *menu = menuFor(m_model->row(index.row()).task, this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
+void TaskList::resizeEvent(QResizeEvent *event)
+{
+    QListView::resizeEvent(event);
+    const int h = contentHeight();
+    if (h != m_lastHeight) {
+        m_lastHeight = h;
+        updateGeometry();
+        Q_EMIT heightChanged();
+    }
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "MatrixTask.h"
+
+#include <QListView>
+#include <QPoint>
+#include <QUuid>
+
+class QMenu;
+class TaskListModel;
+class TaskRowDelegate;
+
+// The task rows of one quadrant card. A click on a row's check box toggles the task, a double-click anywhere
+// else in the row asks for its editor, a drag carries the task's id as text, and the context menu edits,
+// moves or deletes. The list asks for these through signals and changes nothing itself.
+class TaskList : public QListView
+{
+    Q_OBJECT
+public:
+    explicit TaskList(QWidget *parent = nullptr);
+
+    TaskListModel *taskModel() const { return m_model; }
+    TaskRowDelegate *rowDelegate() const { return m_delegate; }
+    void setTasks(const QList<MatrixTask> &tasks);
+
+    // The height that shows every row without scrolling at the current width.
+    int contentHeight() const;
+    // The check box of a row in viewport coordinates (tests and hit-testing).
+    QRect checkRect(int row) const;
+
+    // Edit…, Move to ▸ (all four quadrants, the task's own too), a divider, Delete. The caller owns the menu.
+    QMenu *menuFor(const MatrixTask &task, QWidget *parent);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+Q_SIGNALS:
+    void toggleRequested(const QUuid &id);
+    void editRequested(const QUuid &id);
+    void moveRequested(const QUuid &id, Quadrant to);
+    void deleteRequested(const QUuid &id);
+    void heightChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // The task under a point of the viewport, and whether the point is on its check box.
+    std::optional<QUuid> taskAt(const QPoint &pos, bool *onCheck = nullptr) const;
+    void startRowDrag(const QUuid &id);
+
+    TaskListModel *m_model;
+    TaskRowDelegate *m_delegate;
+    // Ids, not indexes: the rows are rebuilt whenever the store changes, also in the middle of a drag.
+    std::optional<QUuid> m_pressed;
+    bool m_pressedOnCheck = false;
+    QPoint m_pressPos;
+    int m_lastHeight = -1;
+};

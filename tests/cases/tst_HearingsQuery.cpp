@@ -142,6 +142,79 @@ private Q_SLOTS:
         QVERIFY(HearingsQuery::groups({}).isEmpty());
     }
 
+    // The same hearing seen from just before and just after a midnight: groups and counts move with the day.
+    void aroundMidnight_data()
+    {
+        QTest::addColumn<QDateTime>("now");
+        QTest::addColumn<QDateTime>("hearing");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<int>("today"); // "Hearings today"
+        QTest::addColumn<int>("week");  // "In 7 days"
+        auto row = [](const char *name, const QDateTime &now, const QDateTime &hearing, const QString &group,
+                      int today, int week) {
+            QTest::newRow(name) << now << hearing << group << today << week;
+        };
+        const QDateTime midnight = at(1, QTime(0, 0));
+        const QDateTime before = midnight.addSecs(-1), after = midnight.addSecs(1);
+        row("tomorrow 00:00, a second before", before, midnight, u"g.tomorrow"_s, 0, 1);
+        row("tomorrow 00:00, at midnight", midnight, midnight, u"g.today"_s, 1, 1);
+        row("late today, a second before", before, at(0, QTime(23, 30)), u"g.today"_s, 1, 1);
+        row("late today, after midnight", after, at(0, QTime(23, 30)), u"g.past"_s, 0, 0);
+        // The week end is local midnight seven days on: it moves by a whole day at midnight.
+        row("week end, a second before", before, at(7, QTime(0, 0)), u"g.later"_s, 0, 0);
+        row("week end, after midnight", after, at(7, QTime(0, 0)), u"g.week"_s, 0, 1);
+        row("last second of the week", before, at(7, QTime(0, 0)).addSecs(-1), u"g.week"_s, 0, 1);
+        // Across the change to summer time (30 March): a 23-hour day, the same calendar rules.
+        row("week end after DST, early", after, at(8, QTime(0, 0)), u"g.later"_s, 0, 0);
+        row("DST night hearing tomorrow", QDateTime(QDate(2025, 3, 29), QTime(12, 0), m_zone),
+            QDateTime(QDate(2025, 3, 30), QTime(3, 30), m_zone), u"g.tomorrow"_s, 0, 1);
+    }
+    void aroundMidnight()
+    {
+        QFETCH(QDateTime, now);
+        QFETCH(QDateTime, hearing);
+        QFETCH(QString, group);
+        QFETCH(int, today);
+        QFETCH(int, week);
+        Clock::setNow(now);
+        const CourtCase c = make(u"M1"_s, {hearing});
+        const QList<CaseGroup> groups = HearingsQuery::groups({c});
+        const HearingStats s = HearingsQuery::stats({c});
+        Clock::setNow(at(0, QTime(15, 0)));
+        QCOMPARE(groups.size(), 1);
+        QCOMPARE(groups.first().id, group);
+        QCOMPARE(s.today, today);
+        QCOMPARE(s.week, week);
+    }
+
+    void searchScripts_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("Armenian, other case") << u"ՎՃՌԱԲԵԿ"_s << true;
+        QTest::newRow("Armenian, lower") << u"վճռաբեկ դատարան"_s << true;
+        QTest::newRow("Armenian, across fields") << u"դատարան ապառ"_s << true;
+        QTest::newRow("Armenian, absent") << u"վերաքննիչ"_s << false;
+        QTest::newRow("Cyrillic, upper") << u"ООО «ЛЕСНОЙ"_s << true;
+        QTest::newRow("Cyrillic ё is not е") << u"ежик"_s << false;
+        QTest::newRow("Cyrillic ё, decomposed") << u"е\u0308жик"_s << true;
+        QTest::newRow("Cyrillic й, decomposed") << u"и\u0306ошкар"_s << true;
+        QTest::newRow("Latin diacritics stay") << u"muller"_s << false;
+        QTest::newRow("Latin, decomposed") << u"mu\u0308ller"_s << true;
+    }
+    void searchScripts()
+    {
+        QFETCH(QString, search);
+        QFETCH(bool, found);
+        CourtCase c = make(u"Ա-1/2025"_s, {});
+        c.court = u"Հայաստանի Հանրապետության վճռաբեկ դատարան"_s;
+        c.title = u"Ապառքի բռնագանձում"_s;
+        c.judge = u"Ա. Սարգսյան"_s;
+        c.plaintiff = u"ООО «Лесной квартал», г. Йошкар-Ола"_s;
+        c.defendant = u"Ёжик Müller"_s;
+        QCOMPARE(HearingsQuery::matches(c, search), found);
+    }
+
     void numbersByScalarValue()
     {
         QVERIFY(HearingsQuery::compareNumbers(u"A40-100/2024"_s, u"A40-99/2024"_s) < 0);

@@ -1,0 +1,266 @@
+#include "CaseListView.h"
+
+#include "CaseListModel.h"
+#include "CaseMenu.h"
+#include "CaseRowDelegate.h"
+#include "CourtController.h"
+
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+
+namespace {
+
+// Links and files, and a source that lets us copy: a move would have it delete the user's file after the
+// drop.
+bool takesDrop(const QDropEvent *event)
+{
+    return event->mimeData() && event->mimeData()->hasUrls() && (event->possibleActions() & Qt::CopyAction);
+}
+
+} // namespace
+
+CaseListView::CaseListView(QWidget *parent)
+    : QListView(parent), m_model(new CaseListModel(this)), m_delegate(new CaseRowDelegate(this))
+{
+    setObjectName(QStringLiteral("caseList"));
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn); // a steady width keeps the rows under the header
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalScrollBar()->setSingleStep(24);
+    setResizeMode(QListView::Adjust);
+    setLayoutMode(QListView::Batched);
+    setBatchSize(200);
+    setUniformItemSizes(false);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setMouseTracking(true);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    // The rows lie on the page's own background.
+    QPalette clear = palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    setPalette(clear);
+    viewport()->setAutoFillBackground(false);
+    setViewportMargins(0, 0, 0, 8);
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_delegate->clearHeights();
+        if (m_menu)
+            m_menu->close();
+    });
+}
+
+std::optional<QUuid> CaseListView::caseAt(const QPoint &pos) const
+{
+    const QModelIndex index = indexAt(pos);
+    const CourtCase *c = m_model->caseAt(index);
+    if (!c)
+        return std::nullopt;
+    // The gap under a row's surface belongs to the page, as the space between rows does.
+    if (!CaseRowDelegate::Geometry::of(visualRect(index)).surface.contains(pos))
+        return std::nullopt;
+    return c->id;
+}
+
+QRect CaseListView::rowRect(const QUuid &caseId) const
+{
+    return visualRect(m_model->indexOf(caseId));
+}
+
+QRect CaseListView::plusRect(const QUuid &caseId) const
+{
+    const QRect row = rowRect(caseId);
+    return row.isValid() ? CaseRowDelegate::Geometry::of(row).plus.toRect() : QRect();
+}
+
+QRect CaseListView::ellipsisRect(const QUuid &caseId) const
+{
+    const QRect row = rowRect(caseId);
+    return row.isValid() ? CaseRowDelegate::Geometry::of(row).ellipsis.toRect() : QRect();
+}
+
+QMenu *CaseListView::showMenu(const QUuid &caseId, const QPoint &globalPos)
+{
+    const CourtCase *c = m_model->caseAt(m_model->indexOf(caseId));
+    if (!c)
+        return nullptr;
+    if (m_menu)
+        m_menu->close();
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    CaseMenu::fill(*menu, *c, m_actions);
+    m_menu = menu;
+    menu->popup(globalPos);
+    return menu;
+}
+
+void CaseListView::repaintCase(const QUuid &id)
+{
+    if (!id.isNull())
+        viewport()->update(rowRect(id));
+}
+
+void CaseListView::setHover(const QUuid &id)
+{
+    if (id == m_hover)
+        return;
+    repaintCase(m_hover);
+    m_hover = id;
+    repaintCase(m_hover);
+}
+
+void CaseListView::setDrop(const QUuid &id, bool overList)
+{
+    if (id != m_drop) {
+        repaintCase(m_drop);
+        m_drop = id;
+        repaintCase(m_drop);
+    }
+    const bool page = overList && id.isNull();
+    if (page != m_pageHover) {
+        m_pageHover = page;
+        Q_EMIT pageDropHover(page);
+    }
+}
+
+void CaseListView::openCard(const QUuid &id)
+{
+    if (m_actions.court)
+        m_actions.court->setSheet(CourtSheet::detail(id));
+}
+
+void CaseListView::mouseMoveEvent(QMouseEvent *event)
+{
+    setHover(caseAt(event->position().toPoint()).value_or(QUuid()));
+    QListView::mouseMoveEvent(event);
+}
+
+void CaseListView::leaveEvent(QEvent *event)
+{
+    setHover({});
+    QListView::leaveEvent(event);
+}
+
+void CaseListView::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    const std::optional<QUuid> id = caseAt(pos);
+    if (!id || event->button() != Qt::LeftButton) {
+        QListView::mousePressEvent(event);
+        return;
+    }
+    const QModelIndex index = m_model->indexOf(*id);
+    setCurrentIndex(index);
+    const CaseRowDelegate::Geometry g = CaseRowDelegate::Geometry::of(visualRect(index));
+    if (g.plus.contains(pos)) {
+        const QRect anchor = g.plus.toRect();
+        Q_EMIT postponeRequested(*id, QRect(viewport()->mapToGlobal(anchor.topLeft()), anchor.size()));
+        return;
+    }
+    if (g.ellipsis.contains(pos)) {
+        showMenu(*id, viewport()->mapToGlobal(g.ellipsis.bottomLeft().toPoint()));
+        return;
+    }
+    // A click on the number lays a read-only field over it, so the number can be selected and copied.
+    const QRectF number(g.number.topLeft(), QSizeF(g.number.width(), QFontMetricsF(font()).height() * 1.6));
+    if (number.contains(pos)) {
+        edit(index);
+        return;
+    }
+    QListView::mousePressEvent(event);
+}
+
+void CaseListView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    const std::optional<QUuid> id = caseAt(pos);
+    if (!id || event->button() != Qt::LeftButton)
+        return;
+    const CaseRowDelegate::Geometry g = CaseRowDelegate::Geometry::of(rowRect(*id));
+    if (g.plus.contains(pos) || g.ellipsis.contains(pos))
+        return;
+    openCard(*id);
+}
+
+void CaseListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    std::optional<QUuid> id;
+    QPoint global = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        if (const CourtCase *c = m_model->caseAt(currentIndex())) {
+            id = c->id;
+            global = viewport()->mapToGlobal(rowRect(c->id).center());
+        }
+    } else {
+        id = caseAt(event->pos());
+    }
+    if (id)
+        showMenu(*id, global);
+}
+
+void CaseListView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (const CourtCase *c = m_model->caseAt(currentIndex())) {
+            openCard(c->id);
+            return;
+        }
+    }
+    QListView::keyPressEvent(event);
+}
+
+void CaseListView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!takesDrop(event)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    setDrop(caseAt(event->position().toPoint()).value_or(QUuid()), true);
+}
+
+void CaseListView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!takesDrop(event)) {
+        event->ignore();
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    setDrop(caseAt(pos).value_or(QUuid()), true);
+    // Near the top or the bottom edge the list scrolls, so every row can be reached during a drag.
+    const int margin = autoScrollMargin();
+    if (pos.y() < margin || pos.y() > viewport()->height() - margin)
+        startAutoScroll();
+}
+
+void CaseListView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    stopAutoScroll();
+    setDrop({}, false);
+    event->accept();
+}
+
+void CaseListView::dropEvent(QDropEvent *event)
+{
+    stopAutoScroll();
+    const std::optional<QUuid> target = caseAt(event->position().toPoint());
+    setDrop({}, false);
+    if (!takesDrop(event) || !m_actions.court) {
+        event->ignore();
+        return;
+    }
+    if (m_actions.court->handleDrop(event->mimeData()->urls(), target)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}

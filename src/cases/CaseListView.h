@@ -1,0 +1,76 @@
+#pragma once
+
+#include "CaseActions.h"
+
+#include <QListView>
+#include <QMenu>
+#include <QPointer>
+#include <QUuid>
+#include <optional>
+
+class CaseListModel;
+class CaseRowDelegate;
+
+// The list of the hearings table: date-group headers and case rows painted by CaseRowDelegate. A row opens
+// the case card on a double click (or Return), shows the case's menu from its ellipsis button or as its
+// context menu, and takes dropped files and links for its case. A drag over a header or the space between
+// rows belongs to the page: the list says so, and such a drop goes to no case. Drops are always taken as a
+// copy, so the user's original file stays where it was.
+class CaseListView : public QListView
+{
+    Q_OBJECT
+public:
+    explicit CaseListView(QWidget *parent = nullptr);
+
+    void setActions(const CaseActions &actions) { m_actions = actions; }
+    const CaseActions &actions() const { return m_actions; }
+    CaseListModel *caseModel() const { return m_model; }
+    CaseRowDelegate *rowDelegate() const { return m_delegate; }
+
+    // The case row under the pointer, and the case row a drag is over; null when none.
+    QUuid hoveredCase() const { return m_hover; }
+    QUuid dropCase() const { return m_drop; }
+
+    // The case whose row is at `pos` (viewport coordinates); none over a header or a gap.
+    std::optional<QUuid> caseAt(const QPoint &pos) const;
+    // Where a case's row, its plus button and its ellipsis button are, in viewport coordinates.
+    QRect rowRect(const QUuid &caseId) const;
+    QRect plusRect(const QUuid &caseId) const;
+    QRect ellipsisRect(const QUuid &caseId) const;
+
+    // Shows the case's menu at a global position; the menu closes and deletes itself.
+    QMenu *showMenu(const QUuid &caseId, const QPoint &globalPos);
+    QMenu *shownMenu() const { return m_menu; }
+
+Q_SIGNALS:
+    // A drag with links or files is over a header or a gap (true), or no longer is (false).
+    void pageDropHover(bool on);
+    // The plus button of a case row was pressed; `anchor` is the button in global coordinates.
+    void postponeRequested(const QUuid &caseId, const QRect &anchor);
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void setHover(const QUuid &id);
+    void setDrop(const QUuid &id, bool overList);
+    void repaintCase(const QUuid &id);
+    void openCard(const QUuid &id);
+
+    CaseListModel *m_model;
+    CaseRowDelegate *m_delegate;
+    CaseActions m_actions;
+    QUuid m_hover;
+    QUuid m_drop;
+    bool m_pageHover = false;
+    QPointer<QMenu> m_menu;
+};

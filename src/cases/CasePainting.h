@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QTextLayout>
+
+class QPainter;
+
+// What the painted parts of the hearings page share: the text styles, text wrapped to a number of lines,
+// tinted icons and capsules.
+namespace CasePainting {
+
+enum class Style
+{
+    title2,
+    headline,
+    body,
+    callout,
+    caption,
+    caption2
+};
+// Sized relative to the application font (the body size), so the user's font size scales the page.
+QFont font(Style style, QFont::Weight weight = QFont::Normal);
+
+// The height of `text` wrapped at `width` into at most `maxLines` lines (0: no limit).
+qreal textHeight(const QString &text, const QFont &font, qreal width, int maxLines);
+// Draws `text` wrapped at `width` from `topLeft`, the last allowed line elided; `formats` colour parts of it.
+// Returns the height used.
+qreal drawText(QPainter &p, const QPointF &topLeft, qreal width, const QString &text, const QFont &font,
+               const QColor &color, int maxLines, const QList<QTextLayout::FormatRange> &formats = {});
+
+// The icon of a symbol in one colour, fitted into `rect`; nothing when the symbol has no picture.
+void drawIcon(QPainter &p, const QRectF &rect, const QString &symbol, const QColor &color);
+
+// A capsule label: `text` in `font` and `color` on `color` at 0.14 (or on `fill` when given).
+QSizeF capsuleSize(const QString &text, const QFont &font, qreal padX = 6, qreal padY = 2);
+void drawCapsule(QPainter &p, const QPointF &topLeft, const QString &text, const QFont &font,
+                 const QColor &color, const QColor &fill = QColor(), qreal padX = 6, qreal padY = 2);
+
+} // namespace CasePainting

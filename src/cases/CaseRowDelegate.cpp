@@ -1,0 +1,383 @@
+#include "CaseRowDelegate.h"
+
+#include "CaseListModel.h"
+#include "CaseListView.h"
+#include "CasePainting.h"
+#include "Col.h"
+#include "L10n.h"
+#include "ThemeColors.h"
+#include "ViewPalette.h"
+
+#include <QAbstractItemView>
+#include <QGuiApplication>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+using namespace Qt::Literals::StringLiterals;
+using CasePainting::Style;
+
+namespace {
+
+constexpr qreal leadInset = 18, trailInset = 12, vInset = 12, radius = 14;
+constexpr qreal lineGap = 2;  // between the lines of the date cell
+constexpr qreal stackGap = 3; // between the lines of the other columns
+constexpr qreal buttonSize = 28, ellipsisWidth = 30, buttonGap = 4;
+
+// Fonts of the row, made once per paint or measure.
+struct Fonts
+{
+    QFont headline = CasePainting::font(Style::headline);
+    QFont callout = CasePainting::font(Style::callout);
+    QFont calloutMedium = CasePainting::font(Style::callout, QFont::Medium);
+    QFont caption = CasePainting::font(Style::caption);
+    QFont captionBold = CasePainting::font(Style::caption, QFont::Bold);
+    QFont caption2 = CasePainting::font(Style::caption2);
+    QFont caption2Bold = CasePainting::font(Style::caption2, QFont::Bold);
+    QFont number = CasePainting::font(Style::body, QFont::DemiBold);
+};
+
+const Fonts &fonts()
+{
+    // Rebuilt when the application font changes (the fonts follow its size).
+    static QFont base;
+    static Fonts cached;
+    if (!(base == QGuiApplication::font())) {
+        base = QGuiApplication::font();
+        cached = Fonts();
+    }
+    return cached;
+}
+
+qreal lineHeight(const QFont &f)
+{
+    return QFontMetricsF(f).height();
+}
+
+QString partyText(const CaseRow::Party &party)
+{
+    return party.label + party.value;
+}
+
+qreal dateCellHeight(const CaseRow &row, const Fonts &f)
+{
+    if (!row.hasHearing)
+        return lineHeight(f.callout);
+    const QSizeF badge = CasePainting::capsuleSize(row.badge, f.caption2Bold);
+    qreal h = std::max(lineHeight(f.headline), badge.height());
+    h += lineGap + lineHeight(f.caption);
+    if (!row.time.isEmpty())
+        h += lineGap + lineHeight(f.calloutMedium);
+    if (!row.room.isEmpty())
+        h += lineGap + lineHeight(f.caption);
+    if (!row.postponed.isEmpty())
+        h += lineGap + lineHeight(f.caption2);
+    return h;
+}
+
+qreal partiesHeight(const CaseRow &row, const Fonts &f, qreal width)
+{
+    if (row.parties.isEmpty())
+        return lineHeight(f.callout);
+    qreal h = 0;
+    for (const CaseRow::Party &party : row.parties)
+        h += CasePainting::textHeight(partyText(party), f.callout, width, 2) + stackGap;
+    return h - stackGap;
+}
+
+} // namespace
+
+CaseRowDelegate::Geometry CaseRowDelegate::Geometry::of(const QRect &item)
+{
+    Geometry g;
+    g.surface = QRectF(item).adjusted(0, 0, 0, -gap);
+    const qreal left = g.surface.left() + leadInset;
+    const qreal top = g.surface.top() + vInset;
+    const qreal height = std::max<qreal>(0, g.surface.height() - 2 * vInset);
+    const qreal inner = g.surface.width() - leadInset - trailInset;
+    const qreal fixed = Col::date + Col::number + Col::judge + Col::actions + 5 * Col::spacing;
+    const qreal flex = std::max<qreal>(40, (inner - fixed) / 2);
+    qreal x = left;
+    auto take = [&](qreal width) {
+        const QRectF r(x, top, width, height);
+        x += width + Col::spacing;
+        return r;
+    };
+    g.date = take(Col::date);
+    g.number = take(Col::number);
+    g.subject = take(flex);
+    g.judge = take(Col::judge);
+    g.parties = take(flex);
+    const QRectF actions = take(Col::actions);
+    g.ellipsis = QRectF(actions.right() - ellipsisWidth, top, ellipsisWidth, buttonSize);
+    g.plus = QRectF(g.ellipsis.left() - buttonGap - buttonSize, top, buttonSize, buttonSize);
+    return g;
+}
+
+CaseRowDelegate::CaseRowDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+
+void CaseRowDelegate::clearHeights()
+{
+    m_heights.clear();
+}
+
+QColor CaseRowDelegate::color(CaseRow::Ink ink)
+{
+    const ThemeColors &t = ThemeColors::current();
+    switch (ink) {
+    case CaseRow::Ink::doNow:
+        return ViewPalette::color(t.tint(Quadrant::doNow));
+    case CaseRow::Ink::warning:
+        return ViewPalette::color(t.warning);
+    case CaseRow::Ink::primary:
+        return ViewPalette::color(t.primaryInk);
+    case CaseRow::Ink::secondary:
+        return ViewPalette::color(t.secondaryInk);
+    case CaseRow::Ink::secondaryFaint:
+        return ViewPalette::color(t.secondaryInk, 0.4);
+    }
+    return {};
+}
+
+int CaseRowDelegate::contentHeight(const CaseRow &row, qreal width)
+{
+    const Fonts &f = fonts();
+    const Geometry g = Geometry::of(QRect(0, 0, int(width), 1000));
+    qreal number = CasePainting::textHeight(row.number, f.number, g.number.width(), 2);
+    if (!row.court.isEmpty())
+        number += stackGap + CasePainting::textHeight(row.court, f.caption, g.number.width(), 2);
+    qreal subject = CasePainting::textHeight(row.subject, f.callout, g.subject.width(), 3);
+    if (!row.kind.isEmpty())
+        subject += stackGap + lineHeight(f.caption);
+    const qreal judge = CasePainting::textHeight(row.judge, f.callout, g.judge.width(), 2);
+    const qreal h = std::max({dateCellHeight(row, f), number, subject, judge,
+                              partiesHeight(row, f, g.parties.width()), buttonSize});
+    return int(std::ceil(h));
+}
+
+QSize CaseRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    const int width = view ? view->viewport()->width() : option.rect.width();
+    const auto *model = qobject_cast<const CaseListModel *>(index.model());
+    const CourtCase *c = model ? model->caseAt(index) : nullptr;
+    if (!c) {
+        const Fonts &f = fonts();
+        const qreal capsule = CasePainting::capsuleSize(u"0"_s, f.caption2Bold, 6, 1).height();
+        return {width, int(std::ceil(10 + std::max(lineHeight(f.captionBold), capsule))) + gap};
+    }
+    Measured &m = m_heights[c->id];
+    if (m.width != width) {
+        m.width = width;
+        m.height = int(2 * vInset) + contentHeight(CaseRow::of(*c, Langs::current(), false), width) + gap;
+    }
+    return {width, m.height};
+}
+
+void CaseRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                            const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const CaseListModel *>(index.model());
+    if (!model)
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setRenderHint(QPainter::TextAntialiasing);
+    if (const CourtCase *c = model->caseAt(index)) {
+        const auto *view = qobject_cast<const CaseListView *>(option.widget);
+        const bool dropOn = view && view->dropCase() == c->id;
+        const bool hover = view && view->hoveredCase() == c->id;
+        paintRow(*painter, option, *c, hover, dropOn);
+    } else {
+        paintHeader(*painter, option.rect, index);
+    }
+    painter->restore();
+}
+
+void CaseRowDelegate::paintHeader(QPainter &p, const QRect &rect, const QModelIndex &index) const
+{
+    const Fonts &f = fonts();
+    const ThemeColors &t = ThemeColors::current();
+    const QColor ink = ViewPalette::color(t.secondaryInk);
+    const QString title = Langs::locale(Langs::current()).toUpper(index.data(Qt::DisplayRole).toString());
+    const QString count = QString::number(index.data(CaseListModel::CountRole).toInt());
+    const QSizeF capsule = CasePainting::capsuleSize(count, f.caption2Bold, 6, 1);
+    const qreal rowHeight = std::max(lineHeight(f.captionBold), capsule.height());
+    const qreal top = rect.top() + 10;
+    const qreal left = rect.left() + 6;
+    const qreal titleWidth = std::min<qreal>(QFontMetricsF(f.captionBold).horizontalAdvance(title),
+                                             rect.width() - 6 - capsule.width() - 6);
+    p.setFont(f.captionBold);
+    p.setPen(ink);
+    p.drawText(QRectF(left, top, titleWidth, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+               QFontMetricsF(f.captionBold).elidedText(title, Qt::ElideRight, titleWidth));
+    CasePainting::drawCapsule(p, QPointF(left + titleWidth + 6, top + (rowHeight - capsule.height()) / 2),
+                              count, f.caption2Bold, ink, ViewPalette::color(t.chip), 6, 1);
+}
+
+void CaseRowDelegate::paintRow(QPainter &p, const QStyleOptionViewItem &option, const CourtCase &c,
+                               bool hover, bool dropOn) const
+{
+    const Fonts &f = fonts();
+    const ThemeColors &t = ThemeColors::current();
+    const CaseRow row = CaseRow::of(c);
+    const Geometry g = Geometry::of(option.rect);
+    const QColor primary = ViewPalette::color(t.primaryInk);
+    const QColor secondary = ViewPalette::color(t.secondaryInk);
+    const QColor accent = ViewPalette::color(t.accent);
+
+    // Surface: the drop highlight wins over hovering.
+    QPainterPath surface;
+    surface.addRoundedRect(g.surface, radius, radius);
+    p.fillPath(surface,
+               dropOn ? ViewPalette::color(t.accent, 0.08) : ViewPalette::color(hover ? t.field : t.glass));
+    const qreal border = dropOn ? 2 : 1;
+    QPainterPath outline;
+    const QRectF inside = g.surface.adjusted(border / 2, border / 2, -border / 2, -border / 2);
+    outline.addRoundedRect(inside, radius - border / 2, radius - border / 2);
+    p.strokePath(outline, QPen(dropOn ? accent : ViewPalette::color(t.line, 0.8), border));
+    const QRectF bar(g.surface.left() + 6, g.surface.top() + vInset, 4, g.surface.height() - 2 * vInset);
+    QPainterPath capsule;
+    capsule.addRoundedRect(bar, 2, 2);
+    p.fillPath(capsule, color(row.urgency));
+
+    // Date cell.
+    const QRectF &d = g.date;
+    if (!row.hasHearing) {
+        CasePainting::drawText(p, d.topLeft(), d.width(), row.noDate, f.callout, secondary, 1);
+    } else {
+        qreal y = d.top();
+        const QSizeF badge = CasePainting::capsuleSize(row.badge, f.caption2Bold);
+        const qreal first = std::max(lineHeight(f.headline), badge.height());
+        const QFontMetricsF hm(f.headline);
+        const qreal dayWidth = std::min(hm.horizontalAdvance(row.day), d.width() - badge.width() - 6);
+        p.setFont(f.headline);
+        p.setPen(primary);
+        p.drawText(QRectF(d.left(), y, dayWidth, first), Qt::AlignLeft | Qt::AlignVCenter,
+                   hm.elidedText(row.day, Qt::ElideRight, dayWidth));
+        CasePainting::drawCapsule(p, QPointF(d.left() + dayWidth + 6, y + (first - badge.height()) / 2),
+                                  row.badge, f.caption2Bold, color(row.badgeInk));
+        y += first + lineGap;
+        y +=
+            CasePainting::drawText(p, QPointF(d.left(), y), d.width(), row.weekday, f.caption, secondary, 1) +
+            lineGap;
+        if (!row.time.isEmpty()) {
+            const qreal h = lineHeight(f.calloutMedium);
+            const QColor ink = color(row.timeInk);
+            CasePainting::drawIcon(p, QRectF(d.left(), y, h, h), u"clock"_s, ink);
+            CasePainting::drawText(p, QPointF(d.left() + h + 4, y), d.width() - h - 4, row.time,
+                                   f.calloutMedium, ink, 1);
+            y += h + lineGap;
+        }
+        if (!row.room.isEmpty())
+            y += CasePainting::drawText(p, QPointF(d.left(), y), d.width(), row.room, f.caption, secondary,
+                                        1) +
+                 lineGap;
+        if (!row.postponed.isEmpty()) {
+            const qreal h = lineHeight(f.caption2);
+            const QColor warning = ViewPalette::color(t.warning);
+            CasePainting::drawIcon(p, QRectF(d.left(), y, h, h), u"arrow.uturn.right"_s, warning);
+            CasePainting::drawText(p, QPointF(d.left() + h + 3, y), d.width() - h - 3, row.postponed,
+                                   f.caption2, warning, 1);
+        }
+    }
+
+    // Number and court.
+    qreal y = g.number.top();
+    y += CasePainting::drawText(p, g.number.topLeft(), g.number.width(), row.number, f.number, primary, 2);
+    if (!row.court.isEmpty())
+        CasePainting::drawText(p, QPointF(g.number.left(), y + stackGap), g.number.width(), row.court,
+                               f.caption, secondary, 2);
+
+    // Subject and the kind of act that set the hearing.
+    y = g.subject.top();
+    y +=
+        CasePainting::drawText(p, g.subject.topLeft(), g.subject.width(), row.subject, f.callout, primary, 3);
+    if (!row.kind.isEmpty())
+        CasePainting::drawText(p, QPointF(g.subject.left(), y + stackGap), g.subject.width(), row.kind,
+                               f.caption, secondary, 1);
+
+    CasePainting::drawText(p, g.judge.topLeft(), g.judge.width(), row.judge, f.callout, primary, 2);
+
+    // Parties: the label in secondary ink runs straight into the value.
+    y = g.parties.top();
+    if (row.parties.isEmpty())
+        CasePainting::drawText(p, g.parties.topLeft(), g.parties.width(), u"—"_s, f.callout, primary, 1);
+    for (const CaseRow::Party &party : row.parties) {
+        QTextLayout::FormatRange label;
+        label.start = 0;
+        label.length = int(party.label.size());
+        label.format.setForeground(secondary);
+        y += CasePainting::drawText(p, QPointF(g.parties.left(), y), g.parties.width(), partyText(party),
+                                    f.callout, primary, 2, {label}) +
+             stackGap;
+    }
+
+    // The plus button and the ellipsis menu.
+    p.setPen(Qt::NoPen);
+    p.setBrush(accent);
+    p.drawEllipse(g.plus);
+    CasePainting::drawIcon(p, g.plus.adjusted(7, 7, -7, -7), u"plus"_s, Qt::white);
+    CasePainting::drawIcon(p, g.ellipsis.adjusted(6, 6, -6, -6), u"ellipsis"_s, secondary);
+}
+
+QWidget *CaseRowDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                       const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const CaseListModel *>(index.model());
+    const CourtCase *c = model ? model->caseAt(index) : nullptr;
+    if (!c || c->number.isEmpty())
+        return nullptr;
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(u"numberEditor"_s);
+    edit->setReadOnly(true);
+    edit->setFrame(false);
+    edit->setFont(fonts().number);
+    edit->setTextMargins(0, 0, 0, 0);
+    QPalette pal = edit->palette();
+    pal.setColor(QPalette::Base, ViewPalette::color(ThemeColors::current().field));
+    pal.setColor(QPalette::Text, ViewPalette::color(ThemeColors::current().primaryInk));
+    edit->setPalette(pal);
+    return edit;
+}
+
+void CaseRowDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    const auto *model = qobject_cast<const CaseListModel *>(index.model());
+    const CourtCase *c = model ? model->caseAt(index) : nullptr;
+    if (auto *edit = qobject_cast<QLineEdit *>(editor); edit && c) {
+        edit->setText(c->number);
+        edit->selectAll();
+    }
+}
+
+void CaseRowDelegate::setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const
+{
+    // The number is only shown for selecting and copying; nothing is written back.
+}
+
+void CaseRowDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                           const QModelIndex &) const
+{
+    const Geometry g = Geometry::of(option.rect);
+    const int h = int(std::ceil(lineHeight(fonts().number))) + 4;
+    editor->setGeometry(QRectF(g.number.left() - 2, g.number.top() - 2, g.number.width() + 4, h).toRect());
+}
+
+bool CaseRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    const auto *model = qobject_cast<const CaseListModel *>(index.model());
+    if (!model || !model->caseAt(index)) {
+        QToolTip::hideText();
+        return true;
+    }
+    const Geometry g = Geometry::of(option.rect);
+    const QString text = g.plus.contains(event->pos()) ? L(u"act.postpone"_s) : L(u"row.help"_s);
+    QToolTip::showText(event->globalPos(), text, view, option.rect);
+    return true;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "CaseRow.h"
+
+#include <QHash>
+#include <QRectF>
+#include <QStyledItemDelegate>
+#include <QUuid>
+
+// Paints the hearings table: a group's header (its title and a count capsule) and a case row (date cell with
+// countdown, number and court, subject, judge, parties, the plus button and the ellipsis menu) on a rounded
+// surface with an urgency bar. Row heights follow the wrapped texts at the list's width and are kept until
+// the list or its width changes. A case number is selectable through a read-only editor laid over it.
+class CaseRowDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    static constexpr int gap = 6; // between rows and after a header
+
+    // Where the parts of a case row lie inside the row's rectangle.
+    struct Geometry
+    {
+        QRectF surface;
+        QRectF date, number, subject, judge, parties;
+        QRectF plus, ellipsis;
+        static Geometry of(const QRect &item);
+    };
+
+    explicit CaseRowDelegate(QObject *parent = nullptr);
+
+    // Forget the measured heights: the cases changed.
+    void clearHeights();
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override;
+
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
+
+    static QColor color(CaseRow::Ink ink);
+    // The height of a case row's content (without insets) for a row of `width`.
+    static int contentHeight(const CaseRow &row, qreal width);
+
+private:
+    void paintHeader(QPainter &p, const QRect &rect, const QModelIndex &index) const;
+    void paintRow(QPainter &p, const QStyleOptionViewItem &option, const CourtCase &c, bool hover,
+                  bool dropOn) const;
+
+    struct Measured
+    {
+        int width = -1;
+        int height = 0;
+    };
+    mutable QHash<QUuid, Measured> m_heights;
+};

@@ -1,0 +1,179 @@
+#include "DropBar.h"
+
+#include "CasePainting.h"
+#include "L10n.h"
+#include "PillButton.h"
+#include "ThemeColors.h"
+#include "ViewPalette.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+using namespace Qt::Literals::StringLiterals;
+using CasePainting::Style;
+
+namespace {
+constexpr int inset = 14, spacing = 14, status = 46, radius = 18, minGap = 8;
+}
+
+DropBar::DropBar(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(u"dropBar"_s);
+    const struct
+    {
+        const char16_t *icon;
+        const char16_t *key;
+        bool filled;
+    } pills[] = {{u"link", u"act.link", false},
+                 {u"doc.on.clipboard", u"act.text", false},
+                 {u"folder", u"act.file", false},
+                 {u"square.and.pencil", u"act.manual", true}};
+    for (const auto &pill : pills) {
+        auto *b =
+            new PillButton(QString::fromUtf16(pill.icon), L(QString::fromUtf16(pill.key)), pill.filled, this);
+        b->setObjectName(QString::fromUtf16(pill.key));
+        m_buttons.append(b);
+    }
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_spinner.setInterval(80);
+    connect(&m_spinner, &QTimer::timeout, this, [this] {
+        m_spin = (m_spin + 1) % 12;
+        update(statusRect().toAlignedRect());
+    });
+}
+
+void DropBar::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    if (busy)
+        m_spinner.start();
+    else
+        m_spinner.stop();
+    update();
+}
+
+void DropBar::setDropOn(bool on)
+{
+    if (on == m_dropOn)
+        return;
+    m_dropOn = on;
+    update();
+}
+
+QString DropBar::title() const
+{
+    return L(m_busy ? u"dz.busy"_s : u"dz.title"_s);
+}
+
+QString DropBar::hint() const
+{
+    return L(u"dz.hint"_s);
+}
+
+PillButton *DropBar::button(const QString &key) const
+{
+    for (PillButton *b : m_buttons)
+        if (b->objectName() == key)
+            return b;
+    return nullptr;
+}
+
+qreal DropBar::textBlockHeight() const
+{
+    const QFontMetricsF title(CasePainting::font(Style::headline)), hint(CasePainting::font(Style::callout));
+    return title.height() + 2 + 2 * hint.height();
+}
+
+int DropBar::buttonsWidth() const
+{
+    int w = 0;
+    for (PillButton *b : m_buttons)
+        w += b->sizeHint().width() + spacing;
+    return w - spacing;
+}
+
+QSize DropBar::sizeHint() const
+{
+    const int content = int(std::ceil(std::max<qreal>({status, textBlockHeight(), 32})));
+    return {inset + status + spacing + 240 + minGap + spacing + buttonsWidth() + inset, content + 2 * inset};
+}
+
+QSize DropBar::minimumSizeHint() const
+{
+    return {inset + status + spacing + 80 + minGap + spacing + buttonsWidth() + inset, sizeHint().height()};
+}
+
+QRectF DropBar::statusRect() const
+{
+    return {qreal(inset), (height() - status) / 2.0, qreal(status), qreal(status)};
+}
+
+QRectF DropBar::textRect() const
+{
+    const qreal left = inset + status + spacing;
+    const qreal right = width() - inset - buttonsWidth() - spacing - minGap;
+    const qreal h = textBlockHeight();
+    return {left, (height() - h) / 2, std::max<qreal>(0, right - left), h};
+}
+
+void DropBar::placeButtons()
+{
+    int x = width() - inset - buttonsWidth();
+    for (PillButton *b : m_buttons) {
+        const QSize s = b->sizeHint();
+        b->setGeometry(x, (height() - s.height()) / 2, s.width(), s.height());
+        x += s.width() + spacing;
+    }
+}
+
+void DropBar::resizeEvent(QResizeEvent *)
+{
+    placeButtons();
+}
+
+void DropBar::paintEvent(QPaintEvent *)
+{
+    const ThemeColors &t = ThemeColors::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor accent = ViewPalette::color(t.accent);
+
+    // Surface with a dashed border drawn inside the shape: dashes of 6 and gaps of 5 at any width.
+    const qreal border = m_dropOn ? 2 : 1.2;
+    const QRectF inside = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+    QPainterPath surface;
+    surface.addRoundedRect(inside, radius - border / 2, radius - border / 2);
+    p.fillPath(surface, m_dropOn ? ViewPalette::color(t.accent, 0.08) : ViewPalette::color(t.glass));
+    QPen pen(m_dropOn ? accent : ViewPalette::color(t.line), border);
+    pen.setDashPattern({6 / border, 5 / border});
+    p.strokePath(surface, pen);
+
+    // Status: the document icon, or a spinner while acts are read.
+    const QRectF circle = statusRect();
+    p.setPen(Qt::NoPen);
+    p.setBrush(ViewPalette::color(t.accent, 0.12));
+    p.drawEllipse(circle);
+    if (m_busy) {
+        const QPointF c = circle.center();
+        for (int i = 0; i < 12; ++i) {
+            const qreal fade = ((i - m_spin + 12) % 12) / 12.0;
+            p.save();
+            p.translate(c);
+            p.rotate(i * 30);
+            p.setBrush(ViewPalette::color(t.secondaryInk, 0.2 + 0.8 * (1 - fade)));
+            p.drawRoundedRect(QRectF(-1.25, -10, 2.5, 5.5), 1.25, 1.25);
+            p.restore();
+        }
+    } else {
+        CasePainting::drawIcon(p, circle.adjusted(12, 12, -12, -12), u"doc.badge.plus"_s, accent);
+    }
+
+    const QRectF text = textRect();
+    const QFont titleFont = CasePainting::font(Style::headline);
+    const qreal titleHeight = CasePainting::drawText(p, text.topLeft(), text.width(), title(), titleFont,
+                                                     ViewPalette::color(t.primaryInk), 1);
+    CasePainting::drawText(p, QPointF(text.left(), text.top() + titleHeight + 2), text.width(), hint(),
+                           CasePainting::font(Style::callout), ViewPalette::color(t.secondaryInk), 2);
+}

@@ -1,0 +1,251 @@
+#include "HearingsPage.h"
+
+#include "CaseListModel.h"
+#include "CaseListView.h"
+#include "CasePainting.h"
+#include "CaseStore.h"
+#include "CourtController.h"
+#include "DropBar.h"
+#include "HearingsHeader.h"
+#include "HearingsQuery.h"
+#include "L10n.h"
+#include "PillButton.h"
+#include "StatCard.h"
+#include "ThemeColors.h"
+#include "ViewPalette.h"
+
+#include <QDragEnterEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QStringList statKeys{u"st.hToday"_s, u"st.hWeek"_s, u"st.hUpcoming"_s, u"st.cases"_s};
+
+bool takesDrop(const QDropEvent *event)
+{
+    return event->mimeData() && event->mimeData()->hasUrls() && (event->possibleActions() & Qt::CopyAction);
+}
+
+QPixmap emptyIcon(qreal ratio)
+{
+    QPixmap pix(QSize(48, 48) * ratio);
+    pix.setDevicePixelRatio(ratio);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    CasePainting::drawIcon(p, QRectF(4, 4, 40, 40), u"building.columns"_s,
+                           ViewPalette::color(ThemeColors::current().accent, 0.5));
+    return pix;
+}
+
+} // namespace
+
+HearingsPage::HearingsPage(CaseStore *store, CourtController *court, QWidget *parent)
+    : QWidget(parent), m_dropBar(new DropBar(this)), m_list(new CaseListView(this)),
+      m_body(new QStackedWidget(this)), m_empty(new QWidget(this)), m_emptyText(new QLabel(m_empty))
+{
+    setObjectName(u"hearingsPage"_s);
+    setAcceptDrops(true);
+    m_actions.store = store;
+    m_actions.court = court;
+    m_list->setActions(m_actions);
+    m_header = new HearingsHeader(m_list, this);
+    const ThemeColors &t = ThemeColors::current();
+
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(14);
+    page->addWidget(m_dropBar);
+
+    auto *table = new QVBoxLayout;
+    table->setSpacing(0);
+    table->addWidget(m_header);
+    m_body->addWidget(m_list);
+    auto *emptyColumn = new QVBoxLayout(m_empty);
+    emptyColumn->setSpacing(10);
+    auto *icon = new QLabel(m_empty);
+    icon->setPixmap(emptyIcon(devicePixelRatioF()));
+    icon->setAlignment(Qt::AlignCenter);
+    m_emptyText->setObjectName(u"emptyText"_s);
+    m_emptyText->setAlignment(Qt::AlignCenter);
+    m_emptyText->setWordWrap(true);
+    m_emptyText->setTextFormat(Qt::PlainText);
+    QPalette muted = m_emptyText->palette();
+    muted.setColor(QPalette::WindowText, ViewPalette::color(t.secondaryInk));
+    m_emptyText->setPalette(muted);
+    emptyColumn->addStretch(1);
+    emptyColumn->addWidget(icon);
+    emptyColumn->addWidget(m_emptyText);
+    emptyColumn->addStretch(1);
+    m_body->addWidget(m_empty);
+    table->addWidget(m_body, 1);
+    page->addLayout(table, 1);
+
+    auto *stats = new QHBoxLayout;
+    stats->setSpacing(14);
+    const struct
+    {
+        const char16_t *icon;
+        QColor color;
+    } tiles[] = {{u"bolt.fill", ViewPalette::tint(Quadrant::doNow)},
+                 {u"calendar", ViewPalette::tint(Quadrant::drop)},
+                 {u"clock", ViewPalette::color(t.warning)},
+                 {u"building.columns", ViewPalette::tint(Quadrant::plan)}};
+    for (int i = 0; i < 4; ++i) {
+        auto *card =
+            new StatCard(QString::fromUtf16(tiles[i].icon), tiles[i].color, 0, L(statKeys.at(i)), this);
+        card->setObjectName(statKeys.at(i));
+        card->setFixedHeight(80);
+        m_stats.append(card);
+        stats->addWidget(card, 1);
+    }
+    page->addLayout(stats);
+
+    // The drop bar's buttons all start an act for no particular case.
+    auto connectButton = [this](const QString &key, auto action) {
+        connect(m_dropBar->button(key), &QAbstractButton::clicked, this, [this, action] {
+            if (m_actions.court)
+                action(*m_actions.court);
+        });
+    };
+    connectButton(u"act.link"_s, [](CourtController &c) { c.setSheet(CourtSheet::link(std::nullopt)); });
+    connectButton(u"act.text"_s, [](CourtController &c) { c.setSheet(CourtSheet::text(std::nullopt)); });
+    connectButton(u"act.file"_s, [](CourtController &c) { c.pickFiles(std::nullopt); });
+    connectButton(u"act.manual"_s, [](CourtController &c) { c.manual(std::nullopt); });
+
+    connect(m_list, &CaseListView::pageDropHover, this, &HearingsPage::setDropOn);
+    connect(m_list, &CaseListView::postponeRequested, this, &HearingsPage::postponeRequested);
+    if (store)
+        connect(store, &CaseStore::casesChanged, this, &HearingsPage::refresh);
+    if (court) {
+        connect(court, &CourtController::busyChanged, this,
+                [this] { m_dropBar->setBusy(m_actions.court && m_actions.court->busy() > 0); });
+        m_dropBar->setBusy(court->busy() > 0);
+    }
+    refresh();
+}
+
+HearingsPage::~HearingsPage() = default;
+
+void HearingsPage::setFilter(HFilter filter)
+{
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    refresh();
+}
+
+void HearingsPage::setSearch(const QString &text)
+{
+    if (text == m_search)
+        return;
+    m_search = text;
+    refresh();
+}
+
+void HearingsPage::setProfiles(WorkspaceManager *manager, CaseActions::CopyToProfile copy)
+{
+    m_actions.manager = manager;
+    m_actions.copyToProfile = std::move(copy);
+    m_list->setActions(m_actions);
+}
+
+CaseListModel *HearingsPage::model() const
+{
+    return m_list->caseModel();
+}
+
+StatCard *HearingsPage::stat(const QString &key) const
+{
+    const qsizetype i = statKeys.indexOf(key);
+    return i < 0 ? nullptr : m_stats.at(i);
+}
+
+void HearingsPage::refresh()
+{
+    static const QList<CourtCase> none;
+    const QList<CourtCase> &all = m_actions.store ? m_actions.store->cases() : none;
+    const QList<CourtCase> shown = HearingsQuery::filtered(all, m_filter, m_search);
+    // Keep the reader's place in the list across a change of the cases.
+    const int scrolled = m_list->verticalScrollBar()->value();
+    m_list->caseModel()->setGroups(HearingsQuery::groups(shown));
+    if (shown.isEmpty()) {
+        m_emptyText->setText(L(all.isEmpty() ? u"empty.cases"_s : u"empty.filter"_s));
+        m_body->setCurrentWidget(m_empty);
+    } else {
+        m_body->setCurrentWidget(m_list);
+        m_list->verticalScrollBar()->setValue(scrolled);
+    }
+    const HearingStats s = HearingsQuery::stats(all);
+    const qint64 values[] = {s.today, s.week, s.upcoming, s.cases};
+    for (int i = 0; i < 4; ++i)
+        m_stats.at(i)->setValue(values[i]);
+}
+
+bool HearingsPage::dropOn() const
+{
+    return m_dropBar->dropOn();
+}
+
+bool HearingsPage::isEmptyShown() const
+{
+    return m_body->currentWidget() == m_empty;
+}
+
+QString HearingsPage::emptyText() const
+{
+    return isEmptyShown() ? m_emptyText->text() : QString();
+}
+
+void HearingsPage::setDropOn(bool on)
+{
+    m_dropBar->setDropOn(on);
+}
+
+void HearingsPage::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!takesDrop(event)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    setDropOn(true);
+}
+
+void HearingsPage::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!takesDrop(event)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void HearingsPage::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    setDropOn(false);
+    event->accept();
+}
+
+void HearingsPage::dropEvent(QDropEvent *event)
+{
+    setDropOn(false);
+    if (!takesDrop(event) || !m_actions.court) {
+        event->ignore();
+        return;
+    }
+    if (m_actions.court->handleDrop(event->mimeData()->urls(), std::nullopt)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}

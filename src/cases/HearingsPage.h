@@ -1,0 +1,76 @@
+#pragma once
+
+#include "CaseActions.h"
+#include "HFilter.h"
+
+#include <QPointer>
+#include <QUuid>
+#include <QWidget>
+
+class CaseListModel;
+class CaseListView;
+class DropBar;
+class HearingsHeader;
+class QLabel;
+class QStackedWidget;
+class StatCard;
+
+// The hearings section of a main window: the drop bar, the table of the workspace's cases in date groups
+// (narrowed by the sidebar's filter and the header's search) or an empty-state message, and four statistics.
+// Files and links dropped anywhere on the page go to the window's intake controller for no particular case; a
+// drop on a case row goes to that case. The page follows the case store and the controller's busy count by
+// itself; the window hands it the filter and the search text.
+class HearingsPage : public QWidget
+{
+    Q_OBJECT
+public:
+    HearingsPage(CaseStore *store, CourtController *court, QWidget *parent = nullptr);
+    ~HearingsPage() override;
+
+    HFilter filter() const { return m_filter; }
+    void setFilter(HFilter filter);
+    QString search() const { return m_search; }
+    // Used exactly as typed: a blank is a search too.
+    void setSearch(const QString &text);
+    // Enables "Copy to" in the case menu: the profiles come from `manager`, `copy` asks and copies.
+    void setProfiles(WorkspaceManager *manager, CaseActions::CopyToProfile copy);
+
+    // Groups and counts again from the store; they change by themselves only when the store, the filter or
+    // the search does, so the window calls this at midnight.
+    void refresh();
+
+    bool dropOn() const;
+    bool isEmptyShown() const;
+    QString emptyText() const;
+    DropBar *dropBar() const { return m_dropBar; }
+    HearingsHeader *header() const { return m_header; }
+    CaseListView *list() const { return m_list; }
+    CaseListModel *model() const;
+    // "st.hToday", "st.hWeek", "st.hUpcoming", "st.cases"
+    StatCard *stat(const QString &key) const;
+
+Q_SIGNALS:
+    // The plus button of a case row: the postponement popover of that case, anchored at `anchor` (global).
+    void postponeRequested(const QUuid &caseId, const QRect &anchor);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void setDropOn(bool on);
+
+    CaseActions m_actions;
+    HFilter m_filter = HFilter::all;
+    QString m_search;
+
+    DropBar *m_dropBar;
+    HearingsHeader *m_header;
+    CaseListView *m_list;
+    QStackedWidget *m_body;
+    QWidget *m_empty;
+    QLabel *m_emptyText;
+    QList<StatCard *> m_stats;
+};

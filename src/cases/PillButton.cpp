@@ -1,0 +1,52 @@
+#include "PillButton.h"
+
+#include "CasePainting.h"
+#include "ThemeColors.h"
+#include "ViewPalette.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+constexpr int padX = 12, pillHeight = 32, iconSide = 16, iconGap = 6;
+}
+
+PillButton::PillButton(const QString &icon, const QString &title, bool filled, QWidget *parent)
+    : QAbstractButton(parent), m_icon(icon), m_filled(filled)
+{
+    setText(title);
+    setAccessibleName(title);
+    setFont(CasePainting::font(CasePainting::Style::callout, QFont::Medium));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize PillButton::sizeHint() const
+{
+    const int textWidth = QFontMetrics(font()).horizontalAdvance(text());
+    return {padX + iconSide + iconGap + textWidth + padX, pillHeight};
+}
+
+void PillButton::paintEvent(QPaintEvent *)
+{
+    const ThemeColors &t = ThemeColors::current();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath capsule;
+    capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
+    QColor fill = ViewPalette::color(m_filled ? t.accent : t.chip);
+    if (isDown())
+        fill = fill.darker(110);
+    p.fillPath(capsule, fill);
+    if (hasFocus())
+        p.strokePath(capsule, QPen(ViewPalette::color(t.accent, m_filled ? 0.5 : 1.0), 1.5));
+    const QColor ink = m_filled ? QColor(Qt::white) : ViewPalette::color(t.primaryInk);
+    const qreal y = (height() - iconSide) / 2.0;
+    CasePainting::drawIcon(p, QRectF(padX, y, iconSide, iconSide), m_icon, ink);
+    p.setFont(font());
+    p.setPen(ink);
+    p.drawText(QRectF(padX + iconSide + iconGap, 0, width() - padX * 2 - iconSide - iconGap, height()),
+               Qt::AlignLeft | Qt::AlignVCenter, text());
+}

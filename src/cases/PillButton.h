@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QAbstractButton>
+
+// A capsule button with an icon and a title: filled with the accent colour and white, or on the chip colour
+// in primary ink.
+class PillButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    PillButton(const QString &icon, const QString &title, bool filled, QWidget *parent = nullptr);
+
+    QString icon() const { return m_icon; }
+    bool isFilled() const { return m_filled; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_icon;
+    bool m_filled;
+};

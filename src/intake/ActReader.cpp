@@ -57,10 +57,9 @@ ActResult readHtml(const QString &path)
 
 const QStringList &ActReader::imageExtensions()
 {
-    static const QStringList list = {
-        QStringLiteral("png"), QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("heic"),
-        QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("bmp"),  QStringLiteral("gif"),
-        QStringLiteral("webp")};
+    static const QStringList list = {QStringLiteral("png"),  QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                     QStringLiteral("heic"), QStringLiteral("tif"), QStringLiteral("tiff"),
+                                     QStringLiteral("bmp"),  QStringLiteral("gif"), QStringLiteral("webp")};
     return list;
 }
 
@@ -118,7 +117,8 @@ QList<ActFileType> ActReader::types()
         {QStringLiteral("text"), {QStringLiteral("txt"), QStringLiteral("text"), QStringLiteral("md")}},
         {QStringLiteral("html"), {QStringLiteral("html"), QStringLiteral("htm")}},
     };
-    // Images this build can decode: Qt's plugins, plus TIFF and WebP through the recognition engine's library.
+    // Images this build can decode: Qt's plugins, plus TIFF and WebP through the recognition engine's
+    // library.
     QStringList images;
     const QList<QByteArray> decodable = QImageReader::supportedImageFormats();
     for (const QString &extension : imageExtensions()) {

@@ -8,7 +8,13 @@
 class ActReaderError
 {
 public:
-    enum class Kind { http, unreadable, noText, platform };
+    enum class Kind
+    {
+        http,
+        unreadable,
+        noText,
+        platform
+    };
 
     static ActReaderError http(int status);
     static ActReaderError unreadable();

@@ -5,8 +5,8 @@
 #include <QByteArrayView>
 #include <QString>
 
-// Word 97-2003 documents, read by the catdoc tool: run directly with an argument list (no shell), under a time
-// limit and an output cap, and only on files that are compound documents at all.
+// Word 97-2003 documents, read by the catdoc tool: run directly with an argument list (no shell), under a
+// time limit and an output cap, and only on files that are compound documents at all.
 class DocReader
 {
 public:

@@ -68,9 +68,9 @@ ActResult readContent(const QString &path, const QString &extension)
     if (DocumentImporter::looksLikeHtml(bytes))
         return ActResult::ofText(HtmlText::render(HtmlText::decodeDocument(bytes)));
 
-    static const QStringList documentKinds = {QStringLiteral("docx"), QStringLiteral("doc"), QStringLiteral("odt"),
-                                              QStringLiteral("rtf"), QStringLiteral("rtfd"),
-                                              QStringLiteral("webarchive")};
+    static const QStringList documentKinds = {QStringLiteral("docx"), QStringLiteral("doc"),
+                                              QStringLiteral("odt"),  QStringLiteral("rtf"),
+                                              QStringLiteral("rtfd"), QStringLiteral("webarchive")};
     if (documentKinds.contains(extension))
         return unreadable(); // a PDF or a picture under a document's name
     // Anything else is read as plain text, but binary data is no text even where it decodes.

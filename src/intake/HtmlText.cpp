@@ -20,9 +20,10 @@ void replaceAll(QString &text, const QString &pattern, const QString &with)
 
 QString HtmlText::chooseEncoding(const QByteArray &bytes, const QString &encodingName)
 {
-    const QString head = TextDecoder::utf8Lossy(QByteArrayView(bytes).first(std::min(bytes.size(), headLength)))
-                             .toLower();
-    if (head.contains(u"windows-1251") || head.contains(u"cp1251") || encodingName.toLower().contains(u"1251"))
+    const QString head =
+        TextDecoder::utf8Lossy(QByteArrayView(bytes).first(std::min(bytes.size(), headLength))).toLower();
+    if (head.contains(u"windows-1251") || head.contains(u"cp1251") ||
+        encodingName.toLower().contains(u"1251"))
         return QStringLiteral("windows-1251");
     return QStringLiteral("utf-8");
 }
@@ -36,15 +37,16 @@ QString HtmlText::strip(const QByteArray &bytes, const QString &encodingName)
         decoded = TextDecoder::utf8(bytes);
     QString text = decoded ? *decoded : TextDecoder::utf8Lossy(bytes);
 
-    replaceAll(text, QStringLiteral(R"(<(script|style|head|noscript)[^>]*>[\s\S]*?</\1>)"), QStringLiteral(" "));
+    replaceAll(text, QStringLiteral(R"(<(script|style|head|noscript)[^>]*>[\s\S]*?</\1>)"),
+               QStringLiteral(" "));
     replaceAll(text, QStringLiteral(R"(<\s*(br|/p|/div|/tr|/h\d|/li|/table)[^>]*>)"), QStringLiteral("\n"));
     replaceAll(text, QStringLiteral(R"(<[^>]+>)"), QStringLiteral(" "));
 
     // "&amp;" goes last so that an escaped entity ("&amp;lt;") comes out as written ("&lt;").
     static const std::pair<const char16_t *, const char16_t *> entities[] = {
-        {u"&nbsp;", u" "},  {u"&laquo;", u"\u00AB"}, {u"&raquo;", u"\u00BB"}, {u"&quot;", u"\""},
-        {u"&lt;", u"<"},    {u"&gt;", u">"},         {u"&ndash;", u"\u2013"}, {u"&mdash;", u"\u2014"},
-        {u"&#171;", u"\u00AB"}, {u"&#187;", u"\u00BB"}, {u"&#160;", u" "},     {u"&amp;", u"&"},
+        {u"&nbsp;", u" "},      {u"&laquo;", u"\u00AB"}, {u"&raquo;", u"\u00BB"}, {u"&quot;", u"\""},
+        {u"&lt;", u"<"},        {u"&gt;", u">"},         {u"&ndash;", u"\u2013"}, {u"&mdash;", u"\u2014"},
+        {u"&#171;", u"\u00AB"}, {u"&#187;", u"\u00BB"},  {u"&#160;", u" "},       {u"&amp;", u"&"},
     };
     for (const auto &[entity, with] : entities)
         text.replace(QString::fromUtf16(entity), QString::fromUtf16(with));

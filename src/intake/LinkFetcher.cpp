@@ -198,14 +198,18 @@ AfterDownload finishDownload(QNetworkReply *reply, bool tooLarge, const QUrl &li
         return next;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        next.outcome = ActResult::failure(ActReaderError::platform(reply->errorString()));
+        // The transfer time-out aborts the reply, which then calls itself cancelled; say what happened.
+        const QString description = reply->error() == QNetworkReply::OperationCanceledError
+                                        ? QStringLiteral("Operation timed out")
+                                        : reply->errorString();
+        next.outcome = ActResult::failure(ActReaderError::platform(description));
         return next;
     }
     const QByteArray body = reply->readAll();
     const QString extension = LinkFetcher::documentExtension(body);
     if (extension.isEmpty()) {
-        const QString text =
-            HtmlText::strip(body, LinkFetcher::charsetOf(reply->header(QNetworkRequest::ContentTypeHeader).toString()));
+        const QString text = HtmlText::strip(
+            body, LinkFetcher::charsetOf(reply->header(QNetworkRequest::ContentTypeHeader).toString()));
         next.outcome = GraphemeCount::trimmedLongerThan(text, htmlMinimum)
                            ? ActResult::ofText(text)
                            : ActResult::failure(ActReaderError::noText());

@@ -18,8 +18,8 @@ struct FetchOptions
     qint64 maxBytes = 100 * 1024 * 1024;
 };
 
-// Downloads a linked court act. A document (PDF, Word, OpenDocument, RTF) is saved in the given folder under a
-// new name and read from there; a web page is stripped to its text and not saved.
+// Downloads a linked court act. A document (PDF, Word, OpenDocument, RTF) is saved in the given folder under
+// a new name and read from there; a web page is stripped to its text and not saved.
 class LinkFetcher
 {
 public:

@@ -6,23 +6,22 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <dlfcn.h>
 #include <memory>
-#include <mutex>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
 namespace {
 
 // The engine parallelises inside one page with OpenMP; with one recogniser per worker that only multiplies
-// threads. OMP_THREAD_LIMIT is read once when the OpenMP runtime loads, which is before main(), so a running
-// process switches nested teams off through the runtime instead.
-void limitOpenMp()
+// threads, which then spin against each other. OMP_THREAD_LIMIT is read once when the OpenMP runtime loads,
+// before main(), so a running process switches nested teams off through the runtime instead. The setting
+// belongs to the calling thread: every worker makes it for itself before it recognises anything.
+void limitOpenMpOnThisThread()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        using SetLevels = void (*)(int);
-        if (auto set = reinterpret_cast<SetLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels")))
-            set(0);
-    });
+    using SetLevels = void (*)(int);
+    static const SetLevels set =
+        reinterpret_cast<SetLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
+    if (set)
+        set(0);
 }
 
 struct Recogniser
@@ -37,7 +36,7 @@ tesseract::TessBaseAPI *recogniser()
 {
     if (t_recogniser.api)
         return t_recogniser.api.get();
-    limitOpenMp();
+    limitOpenMpOnThisThread();
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     // A missing model is left out by the engine itself; it fails only when none of them loads.
     const QByteArray languages = OcrEngine::preferredLanguages().join(u'+').toLatin1();
@@ -122,8 +121,8 @@ QList<std::optional<QStringList>> OcrEngine::recogniseAll(const QList<QImage> &i
 
 QThreadPool &OcrEngine::pool()
 {
-    // Never destroyed: at exit the engine's own caches are gone before a static pool would end its threads, and
-    // each thread's recogniser would then tear down into freed memory.
+    // Never destroyed: at exit the engine's own caches are gone before a static pool would end its threads,
+    // and each thread's recogniser would then tear down into freed memory.
     static QThreadPool *const pool = [] {
         auto *p = new QThreadPool;
         // Each recogniser holds its models in memory; a few side by side cover the six pages of a scan.

@@ -77,7 +77,8 @@ ActResult OdtReader::read(const ZipArchive &zip)
             break;
         }
         case QXmlStreamReader::EndElement:
-            if (xml.namespaceUri() == textNs && (xml.name() == u"p" || xml.name() == u"h") && paragraphDepth > 0) {
+            if (xml.namespaceUri() == textNs && (xml.name() == u"p" || xml.name() == u"h") &&
+                paragraphDepth > 0) {
                 --paragraphDepth;
                 text += u'\n';
                 pendingSpace = false;

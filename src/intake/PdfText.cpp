@@ -10,7 +10,8 @@ void quietPoppler()
 {
     // Damaged files make poppler print a line per problem; the reader reports the outcome itself.
     static std::once_flag once;
-    std::call_once(once, [] { Poppler::setDebugErrorFunction([](const QString &, const QVariant &) {}, {}); });
+    std::call_once(once,
+                   [] { Poppler::setDebugErrorFunction([](const QString &, const QVariant &) {}, {}); });
 }
 
 } // namespace
@@ -59,7 +60,8 @@ QList<QImage> PdfText::render(const Poppler::Document &document, int maxPages, d
         if (pixels > double(maxPixels))
             factor *= std::sqrt(double(maxPixels) / pixels);
         const double dpi = 72.0 * factor;
-        // Grey from the start: recognition reads grey, and six pages in colour would hold four times the memory.
+        // Grey from the start: recognition reads grey, and six pages in colour would hold four times the
+        // memory.
         QImage image = page->renderToImage(dpi, dpi).convertToFormat(QImage::Format_Grayscale8);
         if (image.isNull())
             continue;

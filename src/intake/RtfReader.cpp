@@ -7,7 +7,12 @@
 
 namespace {
 
-enum class Destination { body, skip, fontTable };
+enum class Destination
+{
+    body,
+    skip,
+    fontTable
+};
 
 struct GroupState
 {
@@ -62,12 +67,46 @@ int codePageOfCharset(int charset, int documentCodePage)
 
 bool isSkippedDestination(QByteArrayView word)
 {
-    static const QByteArrayView skipped[] = {
-        "colortbl", "stylesheet", "info", "pict", "header", "headerl", "headerr", "headerf", "footer",
-        "footerl", "footerr", "footerf", "footnote", "fldinst", "objdata", "datastore", "themedata",
-        "latentstyles", "listtable", "listoverridetable", "rsidtbl", "xmlnstbl", "revtbl", "filetbl",
-        "generator", "nonshppict", "bkmkstart", "bkmkend", "annotation", "atnid", "atnauthor", "xe", "tc",
-        "template", "userprops", "docvar", "pgdsctbl", "mmathPr", "colorschememapping", "private"};
+    static const QByteArrayView skipped[] = {"colortbl",
+                                             "stylesheet",
+                                             "info",
+                                             "pict",
+                                             "header",
+                                             "headerl",
+                                             "headerr",
+                                             "headerf",
+                                             "footer",
+                                             "footerl",
+                                             "footerr",
+                                             "footerf",
+                                             "footnote",
+                                             "fldinst",
+                                             "objdata",
+                                             "datastore",
+                                             "themedata",
+                                             "latentstyles",
+                                             "listtable",
+                                             "listoverridetable",
+                                             "rsidtbl",
+                                             "xmlnstbl",
+                                             "revtbl",
+                                             "filetbl",
+                                             "generator",
+                                             "nonshppict",
+                                             "bkmkstart",
+                                             "bkmkend",
+                                             "annotation",
+                                             "atnid",
+                                             "atnauthor",
+                                             "xe",
+                                             "tc",
+                                             "template",
+                                             "userprops",
+                                             "docvar",
+                                             "pgdsctbl",
+                                             "mmathPr",
+                                             "colorschememapping",
+                                             "private"};
     for (const QByteArrayView s : skipped) {
         if (word == s)
             return true;
@@ -184,7 +223,8 @@ private:
             return controlSymbol(pos, state);
 
         const qsizetype wordStart = pos;
-        while (pos < size && ((m_bytes[pos] >= 'a' && m_bytes[pos] <= 'z') || (m_bytes[pos] >= 'A' && m_bytes[pos] <= 'Z')))
+        while (pos < size &&
+               ((m_bytes[pos] >= 'a' && m_bytes[pos] <= 'z') || (m_bytes[pos] >= 'A' && m_bytes[pos] <= 'Z')))
             ++pos;
         const QByteArrayView word = QByteArrayView(m_bytes).sliced(wordStart, pos - wordStart);
         bool hasParam = false;

@@ -107,12 +107,14 @@ QByteArray zipArchive(const Entries &entries, bool storeFirst)
     QList<QByteArray> keep = {}; // libzip reads the buffers when it closes the archive
     for (qsizetype i = 0; i < entries.size(); ++i) {
         keep.append(entries[i].second);
-        zip_source_t *source = zip_source_buffer(archive, keep.last().constData(), zip_uint64_t(keep.last().size()), 0);
-        const zip_int64_t index =
-            zip_file_add(archive, entries[i].first.toUtf8().constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        zip_source_t *source =
+            zip_source_buffer(archive, keep.last().constData(), zip_uint64_t(keep.last().size()), 0);
+        const zip_int64_t index = zip_file_add(archive, entries[i].first.toUtf8().constData(), source,
+                                               ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
         if (index < 0)
             qFatal("zip_file_add failed");
-        zip_set_file_compression(archive, zip_uint64_t(index), storeFirst && i == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 9);
+        zip_set_file_compression(archive, zip_uint64_t(index),
+                                 storeFirst && i == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 9);
     }
     if (zip_close(archive) != 0)
         qFatal("zip_close failed");
@@ -139,28 +141,26 @@ QByteArray docx(const QString &bodyXml)
     const QByteArray rels =
         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>)";
-    const QByteArray document =
-        QByteArray(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+    const QByteArray document = QByteArray(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006" xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape"><w:body>)") +
-        bodyXml.toUtf8() + "</w:body></w:document>";
+                                bodyXml.toUtf8() + "</w:body></w:document>";
     return zipArchive({{QStringLiteral("[Content_Types].xml"), contentTypes},
-                {QStringLiteral("_rels/.rels"), rels},
-                {QStringLiteral("word/document.xml"), document}});
+                       {QStringLiteral("_rels/.rels"), rels},
+                       {QStringLiteral("word/document.xml"), document}});
 }
 
 QByteArray odt(const QString &bodyXml)
 {
-    const QByteArray content =
-        QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>
+    const QByteArray content = QByteArray(R"(<?xml version="1.0" encoding="UTF-8"?>
 <office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:dc="http://purl.org/dc/elements/1.1/" office:version="1.3"><office:body><office:text>)") +
-        bodyXml.toUtf8() + "</office:text></office:body></office:document-content>";
+                               bodyXml.toUtf8() + "</office:text></office:body></office:document-content>";
     const QByteArray manifest =
         R"(<?xml version="1.0" encoding="UTF-8"?>
 <manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.3"><manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.text"/><manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/></manifest:manifest>)";
     return zipArchive({{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.text"},
-                {QStringLiteral("content.xml"), content},
-                {QStringLiteral("META-INF/manifest.xml"), manifest}},
-               true);
+                       {QStringLiteral("content.xml"), content},
+                       {QStringLiteral("META-INF/manifest.xml"), manifest}},
+                      true);
 }
 
 namespace {
@@ -203,8 +203,8 @@ QByteArray word97(const QString &text)
     // The WordDocument stream: a file information block, then the text as UTF-16 from offset 1024.
     QByteArray body(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
     QByteArray stream(1024, '\0');
-    put16(stream, 0, 0xA5EC); // Word
-    put16(stream, 2, 193);    // Word 97 file format
+    put16(stream, 0, 0xA5EC);  // Word
+    put16(stream, 2, 193);     // Word 97 file format
     put16(stream, 10, 0x1000); // text is stored as 16-bit characters
     put32(stream, 24, 1024);
     put32(stream, 28, quint32(1024 + body.size()));

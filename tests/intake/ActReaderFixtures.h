@@ -8,7 +8,8 @@
 #include <QStringList>
 
 // Real files for the reader's tests, made by the tests themselves: PDFs through Qt's PDF writer, scans by
-// painting text with a real font, archives through libzip, a minimal Word 97 compound file, an uncompressed TIFF.
+// painting text with a real font, archives through libzip, a minimal Word 97 compound file, an uncompressed
+// TIFF.
 namespace ActReaderFixtures {
 
 QString fixturePath(const QString &name);

@@ -1,5 +1,5 @@
-// Word, OpenDocument, Word 97, web archives and files of unknown kind; archives that try to exhaust memory and
-// files that are not what their names say.
+// Word, OpenDocument, Word 97, web archives and files of unknown kind; archives that try to exhaust memory
+// and files that are not what their names say.
 #include "ActReader.h"
 #include "ActReaderFixtures.h"
 #include "DocReader.h"
@@ -15,7 +15,8 @@ using namespace ActReaderFixtures;
 
 namespace {
 
-const char *const docxAct = R"(<w:p><w:pPr><w:tabs><w:tab w:val="left" w:pos="720"/></w:tabs></w:pPr><w:r><w:t>ОПРЕДЕЛЕНИЕ</w:t></w:r></w:p>
+const char *const docxAct =
+    R"(<w:p><w:pPr><w:tabs><w:tab w:val="left" w:pos="720"/></w:tabs></w:pPr><w:r><w:t>ОПРЕДЕЛЕНИЕ</w:t></w:r></w:p>
 <w:p><w:r><w:t xml:space="preserve">Дело № </w:t></w:r><w:r><w:t>А40-12345/2024</w:t></w:r></w:p>
 <w:p><w:r><w:t>г. Москва</w:t><w:tab/><w:t>12 марта 2024 года</w:t></w:r></w:p>
 <w:tbl><w:tr><w:tc><w:p><w:r><w:t>Судья</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>Иванов И. И.</w:t></w:r></w:p></w:tc></w:tr></w:tbl>
@@ -23,10 +24,12 @@ const char *const docxAct = R"(<w:p><w:pPr><w:tabs><w:tab w:val="left" w:pos="72
 <w:p><w:r><mc:AlternateContent><mc:Choice Requires="wps"><w:drawing><wps:txbx><w:txbxContent><w:p><w:r><w:t>В рамке</w:t></w:r></w:p></w:txbxContent></wps:txbx></w:drawing></mc:Choice><mc:Fallback><w:pict><w:txbxContent><w:p><w:r><w:t>В рамке</w:t></w:r></w:p></w:txbxContent></w:pict></mc:Fallback></mc:AlternateContent></w:r></w:p>
 <w:p><w:r><w:delText>удалено</w:delText><w:instrText> PAGE </w:instrText><w:t>конец</w:t><w:noBreakHyphen/><w:t>1</w:t></w:r></w:p>)";
 
-const char *const docxText = "ОПРЕДЕЛЕНИЕ\nДело № А40-12345/2024\nг. Москва\t12 марта 2024 года\nСудья\nИванов И. И.\n"
-                             "Վարչական գործ\nՎԴ/1234/05/24\nВ рамке\n\nконец-1\n";
+const char *const docxText =
+    "ОПРЕДЕЛЕНИЕ\nДело № А40-12345/2024\nг. Москва\t12 марта 2024 года\nСудья\nИванов И. И.\n"
+    "Վարչական գործ\nՎԴ/1234/05/24\nВ рамке\n\nконец-1\n";
 
-const char *const odtAct = R"(<text:tracked-changes><text:changed-region><text:deletion><text:p>удалено</text:p></text:deletion></text:changed-region></text:tracked-changes>
+const char *const odtAct =
+    R"(<text:tracked-changes><text:changed-region><text:deletion><text:p>удалено</text:p></text:deletion></text:changed-region></text:tracked-changes>
 <text:h text:outline-level="1">ОПРЕДЕЛЕНИЕ</text:h>
 <text:p>Дело<text:s/>№<text:s text:c="3"/>А40-12345/2024</text:p>
 <text:p>  г. Москва  <text:tab/>12 марта
@@ -35,8 +38,9 @@ const char *const odtAct = R"(<text:tracked-changes><text:changed-region><text:d
 <table:table><table:table-row><table:table-cell><text:p>Судья</text:p></table:table-cell><table:table-cell><text:p>Иванов И. И.</text:p></table:table-cell></table:table-row></table:table>
 <text:p>Վարչական գործ<text:line-break/>ՎԴ/1234/05/24</text:p>)";
 
-const char *const odtText = "ОПРЕДЕЛЕНИЕ\nДело №   А40-12345/2024\nг. Москва\t12 марта 2024 года\nСуд решил\nСудья\n"
-                            "Иванов И. И.\nՎարչական գործ\nՎԴ/1234/05/24\n";
+const char *const odtText =
+    "ОПРЕДЕЛЕНИЕ\nДело №   А40-12345/2024\nг. Москва\t12 марта 2024 года\nСуд решил\nСудья\n"
+    "Иванов И. И.\nՎարչական գործ\nՎԴ/1234/05/24\n";
 
 QByteArray randomBytes(int size)
 {
@@ -56,7 +60,10 @@ class tst_ActReaderDocuments : public QObject
 private:
     QTemporaryDir m_dir;
 
-    ActResult read(const QString &name, const QByteArray &bytes) { return ActReader::text(write(m_dir.path(), name, bytes)); }
+    ActResult read(const QString &name, const QByteArray &bytes)
+    {
+        return ActReader::text(write(m_dir.path(), name, bytes));
+    }
 
 private Q_SLOTS:
     void wordDocument()
@@ -68,9 +75,13 @@ private Q_SLOTS:
 
     void wordDocumentWithItsMainPartElsewhere()
     {
-        const QByteArray rels = R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="r" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="/word/main.xml"/></Relationships>)";
-        const QByteArray main = R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body><w:p><w:r><w:t>Решение</w:t></w:r></w:p></w:body></w:document>)";
-        const ActResult result = read(QStringLiteral("main.docx"), zipArchive({{QStringLiteral("_rels/.rels"), rels}, {QStringLiteral("word/main.xml"), main}}));
+        const QByteArray rels =
+            R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="r" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="/word/main.xml"/></Relationships>)";
+        const QByteArray main =
+            R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body><w:p><w:r><w:t>Решение</w:t></w:r></w:p></w:body></w:document>)";
+        const ActResult result = read(
+            QStringLiteral("main.docx"),
+            zipArchive({{QStringLiteral("_rels/.rels"), rels}, {QStringLiteral("word/main.xml"), main}}));
         QVERIFY(result.ok());
         QCOMPARE(result.text, QStringLiteral("Решение\n"));
     }
@@ -97,9 +108,10 @@ private Q_SLOTS:
     {
         if (!DocReader::available())
             QSKIP("catdoc is not installed");
-        const ActResult result = read(QStringLiteral("act.doc"),
-                                      ActReaderFixtures::word97(QStringLiteral("ОПРЕДЕЛЕНИЕ\rДело № А40-12345/2024\r"
-                                                                               "Վարչական գործ թիվ ՎԴ/1234/05/24\r")));
+        const ActResult result =
+            read(QStringLiteral("act.doc"),
+                 ActReaderFixtures::word97(QStringLiteral("ОПРЕДЕЛЕНИЕ\rДело № А40-12345/2024\r"
+                                                          "Վարչական գործ թիվ ՎԴ/1234/05/24\r")));
         QVERIFY2(result.ok(), qPrintable(result.error ? result.error->message() : QString()));
         QVERIFY(result.text.contains(QStringLiteral("ОПРЕДЕЛЕНИЕ\nДело № А40-12345/2024\n")));
         QVERIFY(result.text.contains(QStringLiteral("Վարչական գործ թիվ ՎԴ/1234/05/24")));
@@ -121,11 +133,13 @@ private Q_SLOTS:
 
     void webArchive()
     {
-        const QString path = write(m_dir.path(), QStringLiteral("card.webarchive"), fixture(QStringLiteral("act.webarchive")));
+        const QString path =
+            write(m_dir.path(), QStringLiteral("card.webarchive"), fixture(QStringLiteral("act.webarchive")));
         // Read on a worker thread, as the intake does.
         const ActResult result = QtConcurrent::run([path] { return ActReader::text(path); }).result();
         QVERIFY(result.ok());
-        QVERIFY(result.text.contains(QStringLiteral("Դատարան")) || result.text.contains(QStringLiteral("դատարան")));
+        QVERIFY(result.text.contains(QStringLiteral("Դատարան")) ||
+                result.text.contains(QStringLiteral("դատարան")));
         QVERIFY(result.text.contains(QStringLiteral("Дело № А40-12345/2024")));
         QVERIFY(result.text.contains(QStringLiteral("Վարչական գործ թիվ ՎԴ/1234/05/24")));
         QVERIFY(!result.text.contains(u'<'));
@@ -136,14 +150,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("contains");
-        QTest::newRow("RTF without extension") << "act" << fixture(QStringLiteral("act-unicode.rtf")) << "ՎԴ/1234/05/24";
+        QTest::newRow("RTF without extension")
+            << "act" << fixture(QStringLiteral("act-unicode.rtf")) << "ՎԴ/1234/05/24";
         QTest::newRow("text under another extension") << "act.dat" << QByteArray("Дело № 5\n") << "Дело № 5";
-        QTest::newRow("1251 text under another extension") << "act.log" << QByteArray("\xC4\xE5\xEB\xEE") << "Дело";
+        QTest::newRow("1251 text under another extension")
+            << "act.log" << QByteArray("\xC4\xE5\xEB\xEE") << "Дело";
         QTest::newRow("HTML without extension")
-            << "page" << QByteArray("<!DOCTYPE html><html><body><p>Суд</p><p>решил</p></body></html>") << "Суд\nрешил";
-        QTest::newRow("HTML named doc") << "saved.doc" << QByteArray("<html><body>Дело &laquo;Кедр&raquo;</body></html>") << "Дело «Кедр»";
-        QTest::newRow("web archive without extension") << "archive" << fixture(QStringLiteral("act.webarchive")) << "А40-12345/2024";
-        QTest::newRow("Word file named doc") << "modern.doc" << docx(QStringLiteral("<w:p><w:r><w:t>Решение</w:t></w:r></w:p>")) << "Решение";
+            << "page" << QByteArray("<!DOCTYPE html><html><body><p>Суд</p><p>решил</p></body></html>")
+            << "Суд\nрешил";
+        QTest::newRow("HTML named doc")
+            << "saved.doc" << QByteArray("<html><body>Дело &laquo;Кедр&raquo;</body></html>")
+            << "Дело «Кедр»";
+        QTest::newRow("web archive without extension")
+            << "archive" << fixture(QStringLiteral("act.webarchive")) << "А40-12345/2024";
+        QTest::newRow("Word file named doc")
+            << "modern.doc" << docx(QStringLiteral("<w:p><w:r><w:t>Решение</w:t></w:r></w:p>")) << "Решение";
     }
     void unknownKinds()
     {
@@ -164,32 +185,50 @@ private Q_SLOTS:
         const int noText = int(ActReaderError::Kind::noText);
         const QByteArray pdf = pdfWithText({QStringLiteral("Дело")});
         const QByteArray aDocx = docx(QString::fromUtf8(docxAct));
-        QTest::newRow("Word file of white space") << "blank.docx" << docx(QStringLiteral("<w:p><w:r><w:t xml:space=\"preserve\">   </w:t><w:tab/></w:r></w:p><w:p/>")) << noText;
+        QTest::newRow("Word file of white space")
+            << "blank.docx"
+            << docx(QStringLiteral(
+                   "<w:p><w:r><w:t xml:space=\"preserve\">   </w:t><w:tab/></w:r></w:p><w:p/>"))
+            << noText;
         QTest::newRow("OpenDocument without paragraphs") << "blank.odt" << odt(QString()) << noText;
         QTest::newRow("PDF named docx") << "act.docx" << pdf << unreadable;
         QTest::newRow("PDF named odt") << "act.odt" << pdf << unreadable;
         QTest::newRow("random bytes named docx") << "noise.docx" << randomBytes(5000) << unreadable;
         QTest::newRow("empty docx") << "empty.docx" << QByteArray() << unreadable;
         QTest::newRow("truncated docx") << "cut.docx" << aDocx.left(aDocx.size() / 2) << unreadable;
-        QTest::newRow("ZIP of something else") << "other.docx" << zipArchive({{QStringLiteral("readme.txt"), "hello"}}) << unreadable;
+        QTest::newRow("ZIP of something else")
+            << "other.docx" << zipArchive({{QStringLiteral("readme.txt"), "hello"}}) << unreadable;
         QTest::newRow("broken XML") << "broken.docx"
-                                    << zipArchive({{QStringLiteral("word/document.xml"), "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p><w:t>x"}})
+                                    << zipArchive({{QStringLiteral("word/document.xml"),
+                                                    "<w:document "
+                                                    "xmlns:w=\"http://schemas.openxmlformats.org/"
+                                                    "wordprocessingml/2006/main\"><w:body><w:p><w:t>x"}})
                                     << unreadable;
         QTest::newRow("entity expansion")
             << "laughs.docx"
             << zipArchive({{QStringLiteral("word/document.xml"),
-                     "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
-                     "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
-                     "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>"
-                     "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"><w:body><w:p><w:r><w:t>&f;&f;&f;&f;&f;&f;</w:t></w:r></w:p></w:body></w:document>"}})
+                            "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
+                            "\"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                            "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d "
+                            "\"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+                            "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f "
+                            "\"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>"
+                            "<w:document "
+                            "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/"
+                            "main\"><w:body><w:p><w:r><w:t>&f;&f;&f;&f;&f;&f;</w:t></w:r></w:p></w:body></"
+                            "w:document>"}})
             << unreadable;
         QTest::newRow("random bytes named doc") << "noise.doc" << randomBytes(3000) << unreadable;
-        QTest::newRow("PNG named odt") << "scan.odt" << QByteArray("\x89PNG\r\n\x1a\n") + randomBytes(100) << unreadable;
+        QTest::newRow("PNG named odt")
+            << "scan.odt" << QByteArray("\x89PNG\r\n\x1a\n") + randomBytes(100) << unreadable;
         QTest::newRow("random bytes, unknown kind") << "noise.bin" << randomBytes(3000) << unreadable;
         QTest::newRow("empty file, unknown kind") << "empty.xyz" << QByteArray() << noText;
-        QTest::newRow("truncated web archive") << "cut.webarchive" << fixture(QStringLiteral("act.webarchive")).left(600) << unreadable;
-        QTest::newRow("web archive without a main resource") << "bad.webarchive" << QByteArray("bplist00") + randomBytes(64) << unreadable;
-        QTest::newRow("random bytes named webarchive") << "noise.webarchive" << randomBytes(2000) << unreadable;
+        QTest::newRow("truncated web archive")
+            << "cut.webarchive" << fixture(QStringLiteral("act.webarchive")).left(600) << unreadable;
+        QTest::newRow("web archive without a main resource")
+            << "bad.webarchive" << QByteArray("bplist00") + randomBytes(64) << unreadable;
+        QTest::newRow("random bytes named webarchive")
+            << "noise.webarchive" << randomBytes(2000) << unreadable;
     }
     void failures()
     {
@@ -206,8 +245,8 @@ private Q_SLOTS:
         if (!DocReader::available())
             QSKIP("catdoc is not installed");
         const QByteArray good = ActReaderFixtures::word97(QStringLiteral("Дело № А40-12345/2024\r"));
-        for (const QByteArray &bytes : QList<QByteArray>{QByteArray::fromHex("D0CF11E0A1B11AE1") + randomBytes(3000), good.left(700),
-                                        good.left(8)}) {
+        for (const QByteArray &bytes : QList<QByteArray>{
+                 QByteArray::fromHex("D0CF11E0A1B11AE1") + randomBytes(3000), good.left(700), good.left(8)}) {
             const ActResult result = read(QStringLiteral("broken.doc"), bytes);
             QVERIFY(!result.ok());
             QVERIFY(result.error->kind() == ActReaderError::Kind::unreadable ||
@@ -234,7 +273,8 @@ private Q_SLOTS:
     void lyingSizesAreCappedWhileInflating()
     {
         // The headers claim 100 bytes; the data inflates to a megabyte.
-        const QByteArray honest = zipArchive({{QStringLiteral("word/document.xml"), QByteArray(1024 * 1024, 'a')}});
+        const QByteArray honest =
+            zipArchive({{QStringLiteral("word/document.xml"), QByteArray(1024 * 1024, 'a')}});
         const QByteArray liar = withDeclaredSizes(honest, 100);
         ZipArchive archive;
         if (!archive.openData(liar))

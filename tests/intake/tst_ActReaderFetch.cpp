@@ -98,8 +98,9 @@ QByteArray cp1251(const QString &text)
     return encoder.encode(text);
 }
 
-const QString act = QStringLiteral("ОПРЕДЕЛЕНИЕ\nДело № А40-12345/2024\nАрбитражный суд города Москвы назначил "
-                                   "судебное заседание на 15 апреля 2024 года в 10:30, зал № 5012.");
+const QString act =
+    QStringLiteral("ОПРЕДЕЛЕНИЕ\nДело № А40-12345/2024\nАрбитражный суд города Москвы назначил "
+                   "судебное заседание на 15 апреля 2024 года в 10:30, зал № 5012.");
 
 } // namespace
 
@@ -131,8 +132,10 @@ private Q_SLOTS:
     void documentIsSavedAndRead()
     {
         // Served as a web page, but the bytes say PDF.
-        m_server.answers["/files/%D0%94%D0%B5%D0%BB%D0%BE.html?id=5"] = {200, pdfWithText({act}), {{"Content-Type", "text/html"}}};
-        const ActResult result = fetchNow(m_server.url("/files/%D0%94%D0%B5%D0%BB%D0%BE.html?id=5"), m_folder->path());
+        m_server.answers["/files/%D0%94%D0%B5%D0%BB%D0%BE.html?id=5"] = {
+            200, pdfWithText({act}), {{"Content-Type", "text/html"}}};
+        const ActResult result =
+            fetchNow(m_server.url("/files/%D0%94%D0%B5%D0%BB%D0%BE.html?id=5"), m_folder->path());
         QVERIFY2(result.ok(), qPrintable(result.error ? result.error->message() : QString()));
         QVERIFY(result.text.contains(QStringLiteral("А40-12345/2024")));
         QCOMPARE(result.file, QDir(m_folder->path()).filePath(QStringLiteral("1710000000_Дело.pdf")));
@@ -156,20 +159,25 @@ private Q_SLOTS:
         QTest::newRow("separators and NUL are no name parts")
             << QByteArray("/dl/a%2Fb%5Cc%00d%0A.doc") << pdf << "1710000000_a_b_c_d_.pdf";
         QTest::newRow("long names are cut to 60 characters")
-            << QByteArray("/") + QByteArray(80, 'x') + ".pdf" << pdf << "1710000000_" + QString(60, u'x') + ".pdf";
-        QTest::newRow("rtf") << QByteArray("/act") << fixture(QStringLiteral("act-1251.rtf")) << "1710000000_act.rtf";
-        QTest::newRow("word") << QByteArray("/act.bin") << docx(QStringLiteral("<w:p><w:r><w:t>Дело № А40-12345/2024</w:t></w:r></w:p>"))
+            << QByteArray("/") + QByteArray(80, 'x') + ".pdf" << pdf
+            << "1710000000_" + QString(60, u'x') + ".pdf";
+        QTest::newRow("rtf") << QByteArray("/act") << fixture(QStringLiteral("act-1251.rtf"))
+                             << "1710000000_act.rtf";
+        QTest::newRow("word") << QByteArray("/act.bin")
+                              << docx(
+                                     QStringLiteral("<w:p><w:r><w:t>Дело № А40-12345/2024</w:t></w:r></w:p>"))
                               << "1710000000_act.docx";
-        QTest::newRow("opendocument in a zip is odt") << QByteArray("/act.zip")
-                                                      << odt(QStringLiteral("<text:p>Дело № А40-12345/2024</text:p>"))
-                                                      << "1710000000_act.odt";
+        QTest::newRow("opendocument in a zip is odt")
+            << QByteArray("/act.zip") << odt(QStringLiteral("<text:p>Дело № А40-12345/2024</text:p>"))
+            << "1710000000_act.odt";
     }
     void savedNames()
     {
         QFETCH(QByteArray, path);
         QFETCH(QByteArray, body);
         QFETCH(QString, name);
-        m_server.answers[path] = {200, body, {{"Content-Disposition", "attachment; filename=\"../../evil.pdf\""}}};
+        m_server.answers[path] = {
+            200, body, {{"Content-Disposition", "attachment; filename=\"../../evil.pdf\""}}};
         const ActResult result = fetchNow(m_server.url(path), m_folder->path());
         QVERIFY2(result.ok(), qPrintable(result.error ? result.error->message() : QString()));
         QCOMPARE(saved(), QStringList{name});
@@ -208,7 +216,8 @@ private Q_SLOTS:
         const ActResult first = fetchNow(m_server.url("/act.pdf"), m_folder->path());
         const ActResult second = fetchNow(m_server.url("/act.pdf"), m_folder->path());
         QVERIFY(first.ok() && second.ok());
-        QCOMPARE(saved(), (QStringList{"1710000000_act-2.pdf", "1710000000_act-3.pdf", "1710000000_act.pdf"}));
+        QCOMPARE(saved(),
+                 (QStringList{"1710000000_act-2.pdf", "1710000000_act-3.pdf", "1710000000_act.pdf"}));
         QFile earlier(QDir(m_folder->path()).filePath(QStringLiteral("1710000000_act.pdf")));
         QVERIFY(earlier.open(QIODevice::ReadOnly));
         QCOMPARE(earlier.readAll(), QByteArray("attached earlier"));
@@ -224,9 +233,10 @@ private Q_SLOTS:
         QTest::newRow("1251 named by the server only")
             << cp1251(QString::fromUtf8(page)) << QByteArray("text/html; charset=\"windows-1251\"") << -1;
         QTest::newRow("1251 named in the page only")
-            << QByteArray("<meta charset=windows-1251>") + cp1251(QString::fromUtf8(page)) << QByteArray("text/html") << -1;
-        QTest::newRow("300 characters are no text") << QString(300, u'д').toUtf8() << QByteArray("text/plain")
-                                                    << int(ActReaderError::Kind::noText);
+            << QByteArray("<meta charset=windows-1251>") + cp1251(QString::fromUtf8(page))
+            << QByteArray("text/html") << -1;
+        QTest::newRow("300 characters are no text")
+            << QString(300, u'д').toUtf8() << QByteArray("text/plain") << int(ActReaderError::Kind::noText);
         QTest::newRow("301 characters are") << QString(301, u'д').toUtf8() << QByteArray("text/plain") << -1;
         QTest::newRow("captcha page") << QByteArray("<html><body><form>Введите код</form></body></html>")
                                       << QByteArray("text/html") << int(ActReaderError::Kind::noText);
@@ -246,7 +256,8 @@ private Q_SLOTS:
             return;
         }
         QVERIFY2(result.ok(), qPrintable(result.error ? result.error->message() : QString()));
-        QVERIFY(result.text.contains(QStringLiteral("Дело № А40-12345/2024")) || result.text.startsWith(u'д'));
+        QVERIFY(result.text.contains(QStringLiteral("Дело № А40-12345/2024")) ||
+                result.text.startsWith(u'д'));
         QVERIFY(!result.text.contains(QChar::ReplacementCharacter));
     }
 
@@ -335,7 +346,8 @@ private Q_SLOTS:
         QVERIFY(closed.listen(QHostAddress::LocalHost));
         const quint16 port = closed.serverPort();
         closed.close();
-        const ActResult result = fetchNow(QUrl(QStringLiteral("http://127.0.0.1:%1/act.pdf").arg(port)), m_folder->path());
+        const ActResult result =
+            fetchNow(QUrl(QStringLiteral("http://127.0.0.1:%1/act.pdf").arg(port)), m_folder->path());
         QVERIFY(!result.ok());
         QCOMPARE(result.error->kind(), ActReaderError::Kind::platform);
     }

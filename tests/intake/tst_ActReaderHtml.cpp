@@ -27,21 +27,33 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("html");
         QTest::addColumn<QString>("text");
-        QTest::newRow("paragraphs end lines") << "<p>Дело</p><p>Суд</p>" << " Дело\n Суд\n";
-        QTest::newRow("upper-case script and BR") << "a<SCRIPT type=x>var s='<b>';</SCRIPT>b<BR>c" << "a b\nc";
-        QTest::newRow("script closed in another case") << "a<script>x</SCRIPT>b" << "a b";
+        QTest::newRow("paragraphs end lines") << "<p>Дело</p><p>Суд</p>"
+                                              << " Дело\n Суд\n";
+        QTest::newRow("upper-case script and BR") << "a<SCRIPT type=x>var s='<b>';</SCRIPT>b<BR>c"
+                                                  << "a b\nc";
+        QTest::newRow("script closed in another case") << "a<script>x</SCRIPT>b"
+                                                       << "a b";
         QTest::newRow("style, head and noscript")
-            << "<head><title>T</title></head><style>p{}</style>x<noscript>enable js</noscript>y" << " x y";
+            << "<head><title>T</title></head><style>p{}</style>x<noscript>enable js</noscript>y"
+            << " x y";
         QTest::newRow("headings, rows, items, tables")
-            << "<h2>A</h2><table><tr><td>1</td></tr></table><li>L</li>" << " A\n 1 \n L\n";
-        QTest::newRow("other tags are spaces") << "<b>Дело</b><i>№</i>5" << " Дело № 5";
-        QTest::newRow("entities") << "&laquo;Кедр&raquo; &#171;x&#187; a&nbsp;b&#160;c &quot;q&quot; &lt;&gt; 1&ndash;2&mdash;3"
-                                  << "«Кедр» «x» a b c \"q\" <> 1–2—3";
-        QTest::newRow("escaped entity stays escaped") << "&amp;lt;" << "&lt;";
-        QTest::newRow("other entities stay") << "&copy; &#1044;" << "&copy; &#1044;";
-        QTest::newRow("entity names are case-sensitive") << "&NBSP;" << "&NBSP;";
-        QTest::newRow("blank runs collapse") << "a \t  b\n \n\n  \nc" << "a b\nc";
-        QTest::newRow("header is a head tag too") << "x<header>top</header>y</head>z" << "x z";
+            << "<h2>A</h2><table><tr><td>1</td></tr></table><li>L</li>"
+            << " A\n 1 \n L\n";
+        QTest::newRow("other tags are spaces") << "<b>Дело</b><i>№</i>5"
+                                               << " Дело № 5";
+        QTest::newRow("entities")
+            << "&laquo;Кедр&raquo; &#171;x&#187; a&nbsp;b&#160;c &quot;q&quot; &lt;&gt; 1&ndash;2&mdash;3"
+            << "«Кедр» «x» a b c \"q\" <> 1–2—3";
+        QTest::newRow("escaped entity stays escaped") << "&amp;lt;"
+                                                      << "&lt;";
+        QTest::newRow("other entities stay") << "&copy; &#1044;"
+                                             << "&copy; &#1044;";
+        QTest::newRow("entity names are case-sensitive") << "&NBSP;"
+                                                         << "&NBSP;";
+        QTest::newRow("blank runs collapse") << "a \t  b\n \n\n  \nc"
+                                             << "a b\nc";
+        QTest::newRow("header is a head tag too") << "x<header>top</header>y</head>z"
+                                                  << "x z";
     }
     void stripping()
     {
@@ -57,10 +69,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("encoding");
         const QByteArray body = cp1251(QStringLiteral("<p>Определение</p>"));
         QTest::newRow("meta in the head beats the server")
-            << QByteArray("<meta charset=\"Windows-1251\">") + body << "utf-8" << "windows-1251";
-        QTest::newRow("cp1251 alias") << QByteArray("<meta charset=cp1251>") + body << QString() << "windows-1251";
-        QTest::newRow("server names 1251") << body << "windows-1251" << "windows-1251";
-        QTest::newRow("server names CP1251 loosely") << body << "x-CP1251" << "windows-1251";
+            << QByteArray("<meta charset=\"Windows-1251\">") + body << "utf-8"
+            << "windows-1251";
+        QTest::newRow("cp1251 alias")
+            << QByteArray("<meta charset=cp1251>") + body << QString() << "windows-1251";
+        QTest::newRow("server names 1251") << body << "windows-1251"
+                                           << "windows-1251";
+        QTest::newRow("server names CP1251 loosely") << body << "x-CP1251"
+                                                     << "windows-1251";
         QTest::newRow("declared only after 4000 bytes")
             << QByteArray(4000, ' ') + "<meta charset=windows-1251>" + body << QString() << "utf-8";
         QTest::newRow("declared just inside 4000 bytes")
@@ -89,7 +105,8 @@ private Q_SLOTS:
 
     void htmlFileWithCharsetOnlyInMeta()
     {
-        const QString path = write(m_dir.path(), QStringLiteral("act.HTML"), fixture(QStringLiteral("act-1251.html")));
+        const QString path =
+            write(m_dir.path(), QStringLiteral("act.HTML"), fixture(QStringLiteral("act-1251.html")));
         const ActResult result = ActReader::text(path);
         QVERIFY(result.ok());
         QVERIFY(result.text.contains(QStringLiteral("Дело № А40-12345/2024")));
@@ -109,7 +126,8 @@ private Q_SLOTS:
 
     void hugeScriptIsRemoved()
     {
-        const QByteArray page = "<p>Дело</p><script>" + QByteArray(5 * 1024 * 1024, 'x') + "</script><p>Суд</p>";
+        const QByteArray page =
+            "<p>Дело</p><script>" + QByteArray(5 * 1024 * 1024, 'x') + "</script><p>Суд</p>";
         QCOMPARE(ActReader::html(page), QStringLiteral(" Дело\n Суд\n"));
     }
 };

@@ -1,13 +1,13 @@
-// Scans and photos of acts: recognition in Russian and Armenian, the formats Qt cannot read itself, and images
-// that hold nothing or are no images at all.
+// Scans and photos of acts: recognition in Russian and Armenian, the formats Qt cannot read itself, and
+// images that hold nothing or are no images at all.
 #include "ActReader.h"
 #include "ActReaderFixtures.h"
 
 #include <QBuffer>
-#include <QtEndian>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 using namespace ActReaderFixtures;
 
@@ -16,7 +16,8 @@ namespace {
 const QStringList russian = {QStringLiteral("ОПРЕДЕЛЕНИЕ"), QStringLiteral("Дело № А40-12345/2024"),
                              QStringLiteral("г. Москва 12 марта 2024 года"),
                              QStringLiteral("назначить судебное заседание на 15 апреля 2024 года")};
-const QStringList armenian = {QStringLiteral("ՎԱՐՉԱԿԱՆ ԴԱՏԱՐԱՆ"), QStringLiteral("Վարչական գործ թիվ ՎԴ/1234/05/24"),
+const QStringList armenian = {QStringLiteral("ՎԱՐՉԱԿԱՆ ԴԱՏԱՐԱՆ"),
+                              QStringLiteral("Վարչական գործ թիվ ՎԴ/1234/05/24"),
                               QStringLiteral("դատական նիստը նշանակել ապրիլի 15-ին")};
 
 QByteArray encode(const QImage &image, const char *format)
@@ -74,7 +75,8 @@ private Q_SLOTS:
 
     void armenianScan()
     {
-        const ActResult result = ActReader::text(write(m_dir.path(), QStringLiteral("hy.png"), encode(renderText(armenian), "PNG")));
+        const ActResult result = ActReader::text(
+            write(m_dir.path(), QStringLiteral("hy.png"), encode(renderText(armenian), "PNG")));
         QVERIFY2(result.ok(), qPrintable(result.error ? result.error->message() : QString()));
         QVERIFY2(result.text.contains(QStringLiteral("Վարչական")), qPrintable(result.text));
         QVERIFY2(result.text.contains(QStringLiteral("1234/05/24")), qPrintable(result.text));
@@ -102,7 +104,8 @@ private Q_SLOTS:
                 overlay.setPixel(x, y, qRgba(0, 0, 0, 255 - grey)); // black ink, transparent paper
             }
         }
-        checkRussian(ActReader::text(write(m_dir.path(), QStringLiteral("clear.png"), encode(overlay, "PNG"))));
+        checkRussian(
+            ActReader::text(write(m_dir.path(), QStringLiteral("clear.png"), encode(overlay, "PNG"))));
     }
 
     void littleOrNoText_data()
@@ -139,7 +142,11 @@ private Q_SLOTS:
         QTest::newRow("random bytes named png") << "noise.png" << noise;
         QTest::newRow("empty jpeg") << "empty.jpeg" << QByteArray();
         QTest::newRow("text named gif") << "note.gif" << QByteArray("Дело № 5");
-        QTest::newRow("heic we cannot decode") << "photo.heic" << QByteArray("\0\0\0\x18" "ftypheic", 12) + noise;
+        QTest::newRow("heic we cannot decode") << "photo.heic"
+                                               << QByteArray("\0\0\0\x18"
+                                                             "ftypheic",
+                                                             12) +
+                                                      noise;
         QTest::newRow("PDF named webp") << "act.webp" << pdfWithText({QStringLiteral("Дело")});
         QTest::newRow("missing file") << "" << QByteArray();
     }
@@ -147,7 +154,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
-        const QString path = name.isEmpty() ? m_dir.filePath(QStringLiteral("gone.png")) : write(m_dir.path(), name, bytes);
+        const QString path =
+            name.isEmpty() ? m_dir.filePath(QStringLiteral("gone.png")) : write(m_dir.path(), name, bytes);
         const ActResult result = ActReader::text(path);
         QVERIFY(!result.ok());
         QCOMPARE(result.error->kind(), ActReaderError::Kind::unreadable);
@@ -157,7 +165,8 @@ private Q_SLOTS:
     {
         const QByteArray png = encode(renderText(russian), "PNG");
         for (const qsizetype size : {qsizetype(8), qsizetype(100), png.size() / 2, png.size() - 20}) {
-            const ActResult result = ActReader::text(write(m_dir.path(), QStringLiteral("cut.png"), png.left(size)));
+            const ActResult result =
+                ActReader::text(write(m_dir.path(), QStringLiteral("cut.png"), png.left(size)));
             if (!result.ok())
                 QVERIFY(result.error->kind() == ActReaderError::Kind::unreadable ||
                         result.error->kind() == ActReaderError::Kind::noText);

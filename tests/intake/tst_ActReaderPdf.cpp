@@ -57,7 +57,8 @@ private:
 private Q_SLOTS:
     void textLayerIsReturnedAsItIs()
     {
-        const QString path = write(m_dir.path(), QStringLiteral("act.pdf"), pdfWithText({act, QStringLiteral("Страница 2\nСудья И. И. Иванов")}));
+        const QString path = write(m_dir.path(), QStringLiteral("act.pdf"),
+                                   pdfWithText({act, QStringLiteral("Страница 2\nСудья И. И. Иванов")}));
         const ActResult result = ActReader::text(path);
         QVERIFY(result.ok());
         QCOMPARE(result.text, layerOf(path));
@@ -69,7 +70,8 @@ private Q_SLOTS:
 
     void upperCaseExtension()
     {
-        const ActResult result = ActReader::text(write(m_dir.path(), QStringLiteral("ACT.PDF"), pdfWithText({act})));
+        const ActResult result =
+            ActReader::text(write(m_dir.path(), QStringLiteral("ACT.PDF"), pdfWithText({act})));
         QVERIFY(result.ok());
         QVERIFY(result.text.contains(QStringLiteral("12345/2024")));
     }
@@ -85,7 +87,8 @@ private Q_SLOTS:
     {
         QFETCH(int, length);
         QFETCH(bool, recognised);
-        const QString path = write(m_dir.path(), QStringLiteral("threshold.pdf"), pdfWithText({textOfLength(length)}, 14));
+        const QString path =
+            write(m_dir.path(), QStringLiteral("threshold.pdf"), pdfWithText({textOfLength(length)}, 14));
         const QString layer = layerOf(path);
         // The fixture itself: the layer must hold exactly this many characters once trimmed.
         QCOMPARE(GraphemeCount::upTo(QStringView(layer).trimmed(), 1000), qsizetype(length));
@@ -102,7 +105,8 @@ private Q_SLOTS:
 
     void scanWithoutTextLayer()
     {
-        const QString path = write(m_dir.path(), QStringLiteral("scan.pdf"), pdfOfImages({renderText(act.split(u'\n'), 30)}));
+        const QString path =
+            write(m_dir.path(), QStringLiteral("scan.pdf"), pdfOfImages({renderText(act.split(u'\n'), 30)}));
         QVERIFY(layerOf(path).trimmed().isEmpty());
         const ActResult result = ActReader::text(path);
         QVERIFY2(result.ok(), qPrintable(result.error ? result.error->message() : QString()));
@@ -116,8 +120,10 @@ private Q_SLOTS:
     {
         QList<QImage> pages;
         for (int i = 1; i <= 10; ++i)
-            pages.append(renderText({QStringLiteral("Определение суда"), QStringLiteral("Страница %1 из 10").arg(i)}, 60));
-        const ActResult result = ActReader::text(write(m_dir.path(), QStringLiteral("ten.pdf"), pdfOfImages(pages)));
+            pages.append(renderText(
+                {QStringLiteral("Определение суда"), QStringLiteral("Страница %1 из 10").arg(i)}, 60));
+        const ActResult result =
+            ActReader::text(write(m_dir.path(), QStringLiteral("ten.pdf"), pdfOfImages(pages)));
         QVERIFY(result.ok());
         QCOMPARE(result.text.count(QStringLiteral("из 10")), 6);
         for (int i = 1; i <= 6; ++i)
@@ -125,7 +131,8 @@ private Q_SLOTS:
         for (int i = 7; i <= 10; ++i)
             QVERIFY(!result.text.contains(QStringLiteral("%1 из 10").arg(i)));
         // Pages come back in order, each followed by a blank line.
-        QVERIFY(result.text.indexOf(QStringLiteral("1 из 10")) < result.text.indexOf(QStringLiteral("6 из 10")));
+        QVERIFY(result.text.indexOf(QStringLiteral("1 из 10")) <
+                result.text.indexOf(QStringLiteral("6 из 10")));
         QCOMPARE(result.text.count(QStringLiteral("\n\n")), 6);
     }
 
@@ -196,7 +203,8 @@ private Q_SLOTS:
 
     void missingFileIsUnreadable()
     {
-        QCOMPARE(ActReader::text(m_dir.filePath(QStringLiteral("gone.pdf"))).error->kind(), ActReaderError::Kind::unreadable);
+        QCOMPARE(ActReader::text(m_dir.filePath(QStringLiteral("gone.pdf"))).error->kind(),
+                 ActReaderError::Kind::unreadable);
     }
 
     void truncatedPdfsNeverCrash()

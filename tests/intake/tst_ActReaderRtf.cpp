@@ -24,8 +24,9 @@ private Q_SLOTS:
         QTest::newRow("hex in the document code page")
             << QByteArray(R"({\rtf1\ansi\ansicpg1251 \'c4\'e5\'eb\'ee\par})") << "Дело\n";
         QTest::newRow("font charset over the document code page")
-            << QByteArray(R"({\rtf1\ansi\ansicpg1252{\fonttbl{\f0\froman\fcharset0 Times;}{\f1\fnil\fcharset204 Arial;}})"
-                          R"(\f0 caf\'e9 \f1 \'c4\'e5\'eb\'ee})")
+            << QByteArray(
+                   R"({\rtf1\ansi\ansicpg1252{\fonttbl{\f0\froman\fcharset0 Times;}{\f1\fnil\fcharset204 Arial;}})"
+                   R"(\f0 caf\'e9 \f1 \'c4\'e5\'eb\'ee})")
             << "café Дело";
         QTest::newRow("default font decides before any \\f")
             << QByteArray(R"({\rtf1\ansi\deff1{\fonttbl{\f1\fcharset204 Arial;}}\'d1\'f3\'e4})") << "Суд";
@@ -33,34 +34,35 @@ private Q_SLOTS:
             << QByteArray(R"({\rtf1\ansi\uc1 \u1044?\u1077?\u1083?\u1086? \u1330?})") << "Дело Բ";
         QTest::newRow("unicode fallback given as hex byte")
             << QByteArray(R"({\rtf1\ansi\ansicpg1251\uc1\u1044\'c4 ok})") << "Д ok";
-        QTest::newRow("two fallback characters")
-            << QByteArray(R"({\rtf1\ansi\uc2\u1044??x})") << "Дx";
+        QTest::newRow("two fallback characters") << QByteArray(R"({\rtf1\ansi\uc2\u1044??x})") << "Дx";
         QTest::newRow("negative unicode and surrogate pair")
-            << QByteArray(R"({\rtf1\ansi\u-3971?\u-10179?\u-8704?})") << QString(QChar(0xF07D)) + QStringLiteral("\U0001F600");
+            << QByteArray(R"({\rtf1\ansi\u-3971?\u-10179?\u-8704?})")
+            << QString(QChar(0xF07D)) + QStringLiteral("\U0001F600");
         QTest::newRow("fallback skipping stops at a group end")
             << QByteArray(R"({\rtf1\ansi\uc3{\u1044?}xyz})") << "Дxyz";
         QTest::newRow("uc is scoped to its group")
             << QByteArray(R"({\rtf1\ansi{\uc0\u1044}\u1044?})") << "ДД";
         QTest::newRow("destinations without body text")
-            << QByteArray(R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}{\colortbl;\red0\green0\blue0;}{\stylesheet{\s0 Normal;}})"
-                          R"({\info{\title Заголовок}{\author X}}{\header Page head}{\*\generator Word;})"
-                          R"({\*\unknowndest hidden}{\pict\pngblip 89504e47}Body})")
+            << QByteArray(
+                   R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}{\colortbl;\red0\green0\blue0;}{\stylesheet{\s0 Normal;}})"
+                   R"({\info{\title Заголовок}{\author X}}{\header Page head}{\*\generator Word;})"
+                   R"({\*\unknowndest hidden}{\pict\pngblip 89504e47}Body})")
             << "Body";
         QTest::newRow("field instruction hidden, result kept")
-            << QByteArray(R"({\rtf1\ansi{\field{\*\fldinst HYPERLINK "court.example"}{\fldrslt link}}})") << "link";
+            << QByteArray(R"({\rtf1\ansi{\field{\*\fldinst HYPERLINK "court.example"}{\fldrslt link}}})")
+            << "link";
         QTest::newRow("table cells are lines")
-            << QByteArray(R"({\rtf1\ansi\trowd\cellx1000\cellx2000\intbl A\cell B\cell\row C\par})") << "A\nB\nC\n";
+            << QByteArray(R"({\rtf1\ansi\trowd\cellx1000\cellx2000\intbl A\cell B\cell\row C\par})")
+            << "A\nB\nC\n";
         QTest::newRow("escaped symbols and specials")
-            << QByteArray(R"({\rtf1\ansi \{a\}\\ b\~c\-d\_e\tab f\line g\emdash\endash\lquote\rquote\ldblquote\rdblquote\bullet})")
+            << QByteArray(
+                   R"({\rtf1\ansi \{a\}\\ b\~c\-d\_e\tab f\line g\emdash\endash\lquote\rquote\ldblquote\rdblquote\bullet})")
             << QStringLiteral("{a}\\ b\u00A0cd-e\tf\ng—–‘’“”•");
-        QTest::newRow("backslash newline is a paragraph")
-            << QByteArray("{\\rtf1\\ansi a\\\nb}") << "a\nb";
-        QTest::newRow("raw line breaks are not text")
-            << QByteArray("{\\rtf1\\ansi a\r\nb}") << "ab";
+        QTest::newRow("backslash newline is a paragraph") << QByteArray("{\\rtf1\\ansi a\\\nb}") << "a\nb";
+        QTest::newRow("raw line breaks are not text") << QByteArray("{\\rtf1\\ansi a\r\nb}") << "ab";
         QTest::newRow("binary data skipped")
             << QByteArray("{\\rtf1\\ansi a{\\*\\blip\\bin4 }}{}x}b}") << "ab";
-        QTest::newRow("bin outside a skipped group")
-            << QByteArray("{\\rtf1\\ansi a\\bin4 \\'zzb}") << "ab";
+        QTest::newRow("bin outside a skipped group") << QByteArray("{\\rtf1\\ansi a\\bin4 \\'zzb}") << "ab";
         QTest::newRow("text after the document group is ignored")
             << QByteArray(R"({\rtf1\ansi done}trailing {\b junk})") << "done";
         QTest::newRow("control word parameter delimiter")
@@ -92,7 +94,8 @@ private Q_SLOTS:
         QTest::newRow("stray closing braces") << QByteArray("{\\rtf1 a}}}}") << true;
         QTest::newRow("backslash at the end") << QByteArray("{\\rtf1 a\\") << true;
         QTest::newRow("cut hex escape") << QByteArray("{\\rtf1 a\\'c") << true;
-        QTest::newRow("huge parameters") << QByteArray("{\\rtf1\\uc99999999999\\u99999999999 a\\bin99999999999 x}") << true;
+        QTest::newRow("huge parameters")
+            << QByteArray("{\\rtf1\\uc99999999999\\u99999999999 a\\bin99999999999 x}") << true;
         QTest::newRow("deep nesting") << QByteArray("{\\rtf1 ") + QByteArray(200000, '{') + "x" << true;
     }
     void damaged()
@@ -107,7 +110,8 @@ private Q_SLOTS:
 
     void wordProcessorFileIn1251()
     {
-        const QString path = write(m_dir.path(), QStringLiteral("act.rtf"), fixture(QStringLiteral("act-1251.rtf")));
+        const QString path =
+            write(m_dir.path(), QStringLiteral("act.rtf"), fixture(QStringLiteral("act-1251.rtf")));
         const ActResult result = ActReader::text(path);
         QVERIFY(result.ok());
         QVERIFY(result.text.startsWith(QStringLiteral("ОПРЕДЕЛЕНИЕ\n")));
@@ -121,7 +125,8 @@ private Q_SLOTS:
 
     void editorFileWithUnicodeEscapes()
     {
-        const QString path = write(m_dir.path(), QStringLiteral("act2.RTF"), fixture(QStringLiteral("act-unicode.rtf")));
+        const QString path =
+            write(m_dir.path(), QStringLiteral("act2.RTF"), fixture(QStringLiteral("act-unicode.rtf")));
         const ActResult result = ActReader::text(path);
         QVERIFY(result.ok());
         QVERIFY(result.text.startsWith(QStringLiteral("ՀԱՅԱՍՏԱՆԻ ՀԱՆՐԱՊԵՏՈՒԹՅԱՆ ՎԱՐՉԱԿԱՆ ԴԱՏԱՐԱՆ\n")));
@@ -134,7 +139,8 @@ private Q_SLOTS:
     {
         QDir folder(m_dir.path());
         QVERIFY(folder.mkpath(QStringLiteral("Act.rtfd")));
-        write(folder.filePath(QStringLiteral("Act.rtfd")), QStringLiteral("TXT.rtf"), fixture(QStringLiteral("act-unicode.rtf")));
+        write(folder.filePath(QStringLiteral("Act.rtfd")), QStringLiteral("TXT.rtf"),
+              fixture(QStringLiteral("act-unicode.rtf")));
         write(folder.filePath(QStringLiteral("Act.rtfd")), QStringLiteral("scan.png"), QByteArray("\x89PNG"));
         const ActResult result = ActReader::text(folder.filePath(QStringLiteral("Act.rtfd")));
         QVERIFY(result.ok());
@@ -151,11 +157,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("error"); // -1: text expected
         QTest::newRow("only white space is no text")
-            << "blank.rtf" << QByteArray("{\\rtf1\\ansi \\par \\tab \\par}") << int(ActReaderError::Kind::noText);
-        QTest::newRow("PDF named rtf") << "act.rtf" << QByteArray("%PDF-1.7\n%\xE2\xE3\n") << int(ActReaderError::Kind::unreadable);
+            << "blank.rtf" << QByteArray("{\\rtf1\\ansi \\par \\tab \\par}")
+            << int(ActReaderError::Kind::noText);
+        QTest::newRow("PDF named rtf")
+            << "act.rtf" << QByteArray("%PDF-1.7\n%\xE2\xE3\n") << int(ActReaderError::Kind::unreadable);
         QTest::newRow("truncated file keeps what it has")
             << "cut.rtf" << fixture(QStringLiteral("act-1251.rtf")).left(400) << -1;
-        QTest::newRow("RTF named doc is read as RTF") << "court.doc" << fixture(QStringLiteral("act-1251.rtf")) << -1;
+        QTest::newRow("RTF named doc is read as RTF")
+            << "court.doc" << fixture(QStringLiteral("act-1251.rtf")) << -1;
     }
     void fileOutcomes()
     {

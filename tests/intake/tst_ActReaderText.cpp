@@ -96,7 +96,8 @@ private Q_SLOTS:
 
     void emptyTextFileIsReturnedEmpty()
     {
-        const ActResult result = ActReader::text(write(m_dir.path(), QStringLiteral("empty.txt"), QByteArray()));
+        const ActResult result =
+            ActReader::text(write(m_dir.path(), QStringLiteral("empty.txt"), QByteArray()));
         QVERIFY(result.ok());
         QVERIFY(result.text.isEmpty());
     }

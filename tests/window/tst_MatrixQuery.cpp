@@ -19,7 +19,8 @@ class tst_MatrixQuery : public QObject
 
     QDateTime at(int days, QTime t) const { return QDateTime(m_today.addDays(days), t, m_zone); }
 
-    MatrixTask task(Quadrant q, std::optional<QDateTime> due, bool done = false, const QString &title = u"T"_s) const
+    MatrixTask task(Quadrant q, std::optional<QDateTime> due, bool done = false,
+                    const QString &title = u"T"_s) const
     {
         MatrixTask t = MatrixTask::create(title, q, due);
         t.done = done;
@@ -53,6 +54,62 @@ private Q_SLOTS:
         QCOMPARE(Filters::label(Filter::week), u"Week"_s);
     }
 
+    void filterTable_data()
+    {
+        QTest::addColumn<int>("quadrant");
+        QTest::addColumn<int>("days"); // -100: no due date
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<QByteArray>("zone"); // the user's zone while the filter runs
+        QTest::addColumn<bool>("today");
+        QTest::addColumn<bool>("week");
+        QTest::addColumn<bool>("important");
+        QTest::addColumn<bool>("noDate");
+        const QTime nine(9, 0);
+        const QByteArray yerevan = "Asia/Yerevan";
+        for (bool done : {false, true}) {
+            // A done task passes whatever its date and quadrant pass.
+            const QByteArray d = done ? " done" : " open";
+            QTest::newRow(QByteArray("undated do now" + d).constData())
+                << 1 << -100 << nine << done << yerevan << false << false << true << true;
+            QTest::newRow(QByteArray("undated delegate" + d).constData())
+                << 3 << -100 << nine << done << yerevan << false << false << false << true;
+            QTest::newRow(QByteArray("today plan" + d).constData())
+                << 2 << 0 << nine << done << yerevan << true << true << true << false;
+            QTest::newRow(QByteArray("today drop" + d).constData())
+                << 4 << 0 << QTime(23, 59) << done << yerevan << true << true << false << false;
+            QTest::newRow(QByteArray("tomorrow delegate" + d).constData())
+                << 3 << 1 << nine << done << yerevan << false << true << false << false;
+            QTest::newRow(QByteArray("next week" + d).constData())
+                << 1 << 7 << nine << done << yerevan << false << false << true << false;
+            QTest::newRow(QByteArray("last week" + d).constData())
+                << 2 << -7 << nine << done << yerevan << false << false << true << false;
+        }
+        // 00:30 in Yerevan is still the evening before in UTC.
+        QTest::newRow("after midnight, Yerevan")
+            << 4 << 0 << QTime(0, 30) << false << yerevan << true << true << false << false;
+        QTest::newRow("after midnight, UTC")
+            << 4 << 0 << QTime(0, 30) << false << QByteArray("UTC") << false << true << false << false;
+    }
+    void filterTable()
+    {
+        QFETCH(int, quadrant);
+        QFETCH(int, days);
+        QFETCH(QTime, time);
+        QFETCH(bool, done);
+        QFETCH(QByteArray, zone);
+        const auto due = days == -100 ? std::nullopt : std::optional<QDateTime>(at(days, time));
+        const MatrixTask t = task(*Quadrants::fromNumber(quadrant), due, done);
+        Clock::setTimeZone(QTimeZone(zone));
+        const bool today = Filters::includes(Filter::today, t), week = Filters::includes(Filter::week, t);
+        Clock::setTimeZone(m_zone);
+        QVERIFY(Filters::includes(Filter::all, t));
+        QTEST(today, "today");
+        QTEST(week, "week");
+        QTEST(Filters::includes(Filter::important, t), "important");
+        QTEST(Filters::includes(Filter::noDate, t), "noDate");
+    }
+
     void weeksFollowTheFirstWeekday()
     {
         const QDate wed(2025, 6, 11), sun(2025, 6, 15), mon(2025, 6, 16), prevSun(2025, 6, 8);
@@ -70,12 +127,15 @@ private Q_SLOTS:
         a.notes = u"hidden words"_s;
         const MatrixTask b = task(Quadrant::doNow, std::nullopt, true, u"Заявление в суд"_s);
         const MatrixTask c = task(Quadrant::doNow, at(3, QTime(0, 0)), false, u"court fee"_s);
-        const QList<MatrixTask> items{a, b, c};
+        const MatrixTask d = task(Quadrant::doNow, std::nullopt, false, u"Հայցադիմում դատարան"_s);
+        const QList<MatrixTask> items{a, b, c, d};
         QCOMPARE(MatrixQuery::cardList(items, Filter::all, u"COURT"_s).size(), 2);
         QCOMPARE(MatrixQuery::cardList(items, Filter::all, u"hidden"_s).size(), 0); // notes are not searched
         QCOMPARE(MatrixQuery::cardList(items, Filter::all, u"СУД"_s).size(), 1);
-        QCOMPARE(MatrixQuery::cardList(items, Filter::noDate, QString()).size(), 1);
-        QCOMPARE(MatrixQuery::openCount(MatrixQuery::cardList(items, Filter::all, QString())), 2);
+        QCOMPARE(MatrixQuery::cardList(items, Filter::all, u"ԴԱՏԱՐԱՆ"_s).size(), 1);
+        QCOMPARE(MatrixQuery::cardList(items, Filter::all, u"դիմում"_s).first().id, d.id);
+        QCOMPARE(MatrixQuery::cardList(items, Filter::noDate, QString()).size(), 2);
+        QCOMPARE(MatrixQuery::openCount(MatrixQuery::cardList(items, Filter::all, QString())), 3);
         QCOMPARE(MatrixQuery::openCount(MatrixQuery::cardList(items, Filter::all, u"Заяв"_s)), 0);
     }
 
@@ -83,10 +143,9 @@ private Q_SLOTS:
     {
         QCOMPARE(MatrixQuery::stats({}).doneRatio, 0.0);
         QCOMPARE(MatrixQuery::stats({}).total, 0);
-        const MatrixStats s = MatrixQuery::stats({task(Quadrant::doNow, at(0, QTime(9, 0)), true),
-                                                  task(Quadrant::plan, at(2, QTime(9, 0))),
-                                                  task(Quadrant::drop, at(10, QTime(9, 0))),
-                                                  task(Quadrant::delegate, std::nullopt)});
+        const MatrixStats s = MatrixQuery::stats(
+            {task(Quadrant::doNow, at(0, QTime(9, 0)), true), task(Quadrant::plan, at(2, QTime(9, 0))),
+             task(Quadrant::drop, at(10, QTime(9, 0))), task(Quadrant::delegate, std::nullopt)});
         QCOMPARE(s.today, 1);
         QCOMPARE(s.week, 2);
         QCOMPARE(s.important, 2);

@@ -81,11 +81,11 @@ ActResult ActReader::ocr(const QList<QImage> &images)
 {
     QString output;
     if (!images.isEmpty()) {
-        const QList<std::optional<QStringList>> pages = OcrEngine::recogniseAll(images);
-        for (const std::optional<QStringList> &lines : pages) {
-            if (!lines)
-                return ActResult::failure(ActReaderError::platform(OcrEngine::unavailableReason()));
-            output += lines->join(u'\n') + QStringLiteral("\n\n");
+        const QList<OcrEngine::Result> pages = OcrEngine::recogniseAll(images);
+        for (const OcrEngine::Result &page : pages) {
+            if (!page.failure.isEmpty())
+                return ActResult::failure(ActReaderError::platform(page.failure));
+            output += page.lines.join(u'\n') + QStringLiteral("\n\n");
         }
     }
     if (!GraphemeCount::trimmedLongerThan(output, ocrMinimum))

@@ -24,18 +24,12 @@ void limitOpenMpOnThisThread()
         set(0);
 }
 
-struct Recogniser
-{
-    std::unique_ptr<tesseract::TessBaseAPI> api;
-    bool failed = false;
-};
-
-thread_local Recogniser t_recogniser;
+thread_local std::unique_ptr<tesseract::TessBaseAPI> t_recogniser;
 
 tesseract::TessBaseAPI *recogniser()
 {
-    if (t_recogniser.api)
-        return t_recogniser.api.get();
+    if (t_recogniser)
+        return t_recogniser.get();
     limitOpenMpOnThisThread();
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     // A missing model is left out by the engine itself; it fails only when none of them loads.
@@ -45,8 +39,8 @@ tesseract::TessBaseAPI *recogniser()
         return nullptr;
     }
     api->SetVariable("debug_file", "/dev/null");
-    t_recogniser.api = std::move(api);
-    return t_recogniser.api.get();
+    t_recogniser = std::move(api);
+    return t_recogniser.get();
 }
 
 // Transparent areas would turn black on the way to grey; scans are read on white paper.
@@ -69,19 +63,16 @@ QStringList OcrEngine::preferredLanguages()
     return {QStringLiteral("rus"), QStringLiteral("eng"), QStringLiteral("hye")};
 }
 
-QString OcrEngine::unavailableReason()
+OcrEngine::Result OcrEngine::recognise(const QImage &image)
 {
-    return QStringLiteral("Text recognition is not available: no language data was found.");
-}
-
-std::optional<QStringList> OcrEngine::recognise(const QImage &image)
-{
+    Result result;
     tesseract::TessBaseAPI *api = recogniser();
-    if (!api)
-        return std::nullopt;
-    QStringList lines;
+    if (!api) {
+        result.failure = QStringLiteral("Text recognition is not available: no language data was found.");
+        return result;
+    }
     if (image.isNull() || image.width() < 3 || image.height() < 3)
-        return lines;
+        return result; // nothing to read is not a failure of the engine
 
     const QImage grey = toGrey(image);
     api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
@@ -90,7 +81,10 @@ std::optional<QStringList> OcrEngine::recognise(const QImage &image)
         api->SetSourceResolution(dpi);
     if (api->Recognize(nullptr) != 0) {
         api->Clear();
-        return lines;
+        result.failure = QStringLiteral("Text recognition failed on an image of %1 × %2 pixels.")
+                             .arg(image.width())
+                             .arg(image.height());
+        return result;
     }
     std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
     if (it && !it->Empty(tesseract::RIL_TEXTLINE)) {
@@ -102,18 +96,18 @@ std::optional<QStringList> OcrEngine::recognise(const QImage &image)
             while (line.endsWith(u'\n'))
                 line.chop(1);
             if (!line.trimmed().isEmpty())
-                lines.append(line);
+                result.lines.append(line);
         } while (it->Next(tesseract::RIL_TEXTLINE));
     }
     api->Clear();
-    return lines;
+    return result;
 }
 
-QList<std::optional<QStringList>> OcrEngine::recogniseAll(const QList<QImage> &images)
+QList<OcrEngine::Result> OcrEngine::recogniseAll(const QList<QImage> &images)
 {
     // Not the blocking variant: that one also works on the calling thread, which would then load a recogniser
     // of its own; the caller only waits here, and the recognisers stay on the pool.
-    QFuture<std::optional<QStringList>> future =
+    QFuture<Result> future =
         QtConcurrent::mapped(&pool(), images, [](const QImage &image) { return recognise(image); });
     future.waitForFinished();
     return future.results();

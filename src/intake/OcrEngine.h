@@ -4,7 +4,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 class QThreadPool;
 
@@ -16,13 +15,15 @@ public:
     // Preferred recognition languages, in order: Russian and English, and Armenian for Armenian courts.
     static QStringList preferredLanguages();
 
-    // The lines of one image in reading order, or nothing when the engine cannot run (no language model).
-    static std::optional<QStringList> recognise(const QImage &image);
-    // recognise() for each image, in the order given; an image the engine failed on gives nothing.
-    static QList<std::optional<QStringList>> recogniseAll(const QList<QImage> &images);
+    struct Result
+    {
+        QStringList lines; // in reading order
+        QString failure;   // why the engine could not read the image at all; empty when it could
+    };
 
-    // Why recognise() gave nothing, for the error the caller passes on.
-    static QString unavailableReason();
+    static Result recognise(const QImage &image);
+    // recognise() for each image, in the order given.
+    static QList<Result> recogniseAll(const QList<QImage> &images);
 
     static QThreadPool &pool();
 };

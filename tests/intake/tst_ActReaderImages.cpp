@@ -125,6 +125,17 @@ private Q_SLOTS:
         QCOMPARE(result.error->kind(), ActReaderError::Kind::noText);
     }
 
+    void engineFailureIsPassedOn()
+    {
+        // The engine refuses images wider than it can address; that failure reaches the caller as it is.
+        QImage strip(40000, 40, QImage::Format_Grayscale8);
+        strip.fill(255);
+        const ActResult result = ActReader::ocr({strip});
+        QVERIFY(!result.ok());
+        QCOMPARE(result.error->kind(), ActReaderError::Kind::platform);
+        QVERIFY(!result.error->message().isEmpty());
+    }
+
     void noImagesIsNoText()
     {
         const ActResult result = ActReader::ocr(QList<QImage>{});

@@ -1,0 +1,39 @@
+#include "AppDelegate.h"
+
+#include "VelmoraApp.h"
+#include "WindowRoot.h"
+
+#include <QTimer>
+
+AppDelegate::AppDelegate(VelmoraApp &app, QObject *parent) : QObject(parent), m_app(app) {}
+
+void AppDelegate::didFinishLaunching()
+{
+    QTimer::singleShot(firstCheckMs, this, &AppDelegate::ensureWindow);
+    QTimer::singleShot(secondCheckMs, this, &AppDelegate::ensureWindow);
+}
+
+bool AppDelegate::ensureWindow()
+{
+    for (WindowRoot *w : m_app.windows())
+        // A minimised window still counts as visible to the toolkit, but not to the user.
+        if (w->isVisible() && !w->isMinimized())
+            return false;
+    WindowRoot *w = m_app.openMainWindow();
+    w->raise();
+    w->activateWindow();
+    return true;
+}
+
+void AppDelegate::reopen()
+{
+    if (ensureWindow())
+        return;
+    const QList<WindowRoot *> windows = m_app.windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if ((*it)->isVisible() && !(*it)->isMinimized()) {
+            (*it)->raise();
+            (*it)->activateWindow();
+            return;
+        }
+}

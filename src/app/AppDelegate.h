@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+
+class VelmoraApp;
+
+// Makes sure a main window is on screen: twice after launch, and whenever the user opens the application
+// again (a later launch, the tray icon).
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int firstCheckMs = 600;
+    static constexpr int secondCheckMs = 2000;
+
+    explicit AppDelegate(VelmoraApp &app, QObject *parent = nullptr);
+
+    // Schedules the two checks after launch.
+    void didFinishLaunching();
+    // Opened again: a window when none is visible, and the newest visible window brought to the front.
+    void reopen();
+    // Opens a window on the default profile unless a main window is visible and not minimised.
+    // True when it opened one.
+    bool ensureWindow();
+
+private:
+    VelmoraApp &m_app;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class QMenu;
+class QSystemTrayIcon;
+class VelmoraApp;
+
+// The application's icon in the desktop's tray, where there is one: a click brings a main window, its menu
+// opens a window, the settings, or quits. Without a tray there is none, and the application ends with its
+// last window.
+class TrayIcon : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TrayIcon(VelmoraApp &app, QObject *parent = nullptr);
+    ~TrayIcon() override;
+
+    static bool available();
+    bool isShown() const;
+    QSystemTrayIcon *icon() const { return m_icon; }
+    QMenu *menu() const { return m_menu; }
+
+    // The menu's texts again, in the current language.
+    void retext();
+
+private:
+    VelmoraApp &m_app;
+    QSystemTrayIcon *m_icon = nullptr;
+    QMenu *m_menu = nullptr;
+};

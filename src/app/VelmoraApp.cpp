@@ -1,0 +1,145 @@
+#include "VelmoraApp.h"
+
+#include "AppDelegate.h"
+#include "Appearance.h"
+#include "L10n.h"
+#include "Settings.h"
+#include "SettingsWatch.h"
+#include "SettingsWindow.h"
+#include "TaskStore.h"
+#include "TrayIcon.h"
+#include "WindowRoot.h"
+#include "Workspace.h"
+#include "WorkspaceManager.h"
+
+#include <QApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+using namespace Qt::Literals::StringLiterals;
+
+VelmoraApp::VelmoraApp(Options options, QObject *parent)
+    : QObject(parent), m_options(options), m_manager(options.manager),
+      m_appearance(std::make_unique<Appearance>()), m_delegate(std::make_unique<AppDelegate>(*this))
+{
+    connect(m_appearance.get(), &Appearance::rebuild, this, &VelmoraApp::rebuildAll);
+}
+
+VelmoraApp::~VelmoraApp()
+{
+    // The windows hold the manager and the stores by reference: they go first.
+    const QList<QPointer<WindowRoot>> windows = std::exchange(m_windows, {});
+    for (const QPointer<WindowRoot> &w : windows)
+        delete w.data();
+    delete m_settings.data();
+}
+
+void VelmoraApp::start()
+{
+    m_appearance->apply();
+    // The settings' folders are watched from now on, so a language or theme chosen elsewhere reaches us.
+    SettingsWatch::shared();
+    openMainWindow();
+    m_delegate->didFinishLaunching();
+    if (m_options.tray)
+        m_tray = std::make_unique<TrayIcon>(*this);
+    // With a tray icon the application keeps running without windows; without one it would be unreachable.
+    QApplication::setQuitOnLastWindowClosed(!(m_tray && m_tray->isShown()));
+}
+
+QString VelmoraApp::defaultProfile()
+{
+    const QString last = Settings::app().string(u"lastProfile"_s);
+    return last.isEmpty() ? Workspace::localID : last;
+}
+
+TaskStore &VelmoraApp::defaultStore()
+{
+    return TaskStore::shared();
+}
+
+WorkspaceManager &VelmoraApp::manager()
+{
+    if (!m_manager) {
+        // The default task store is made first: the manager's hooks open the local workspace, which uses it.
+        TaskStore::shared();
+        m_manager = &WorkspaceManager::shared();
+    }
+    return *m_manager;
+}
+
+AppServices VelmoraApp::services()
+{
+    QPointer<VelmoraApp> self(this);
+    return AppServices{
+        []() -> TaskStore & { return TaskStore::shared(); },
+        [self]() -> WorkspaceManager & { return self ? self->manager() : WorkspaceManager::shared(); }};
+}
+
+WindowRoot *VelmoraApp::openMainWindow(std::optional<QString> profileId)
+{
+    auto *window = new WindowRoot(profileId.value_or(defaultProfile()), services());
+    m_windows.append(window);
+    connect(window, &QObject::destroyed, this, [this] { m_windows.removeAll(nullptr); });
+    installMenu(window);
+    window->show();
+    Q_EMIT windowOpened(window);
+    return window;
+}
+
+QList<WindowRoot *> VelmoraApp::windows() const
+{
+    QList<WindowRoot *> out;
+    for (const QPointer<WindowRoot> &w : m_windows)
+        if (w)
+            out.append(w);
+    return out;
+}
+
+SettingsWindow *VelmoraApp::showSettings()
+{
+    if (!m_settings)
+        m_settings = new SettingsWindow();
+    m_settings->show();
+    m_settings->raise();
+    m_settings->activateWindow();
+    return m_settings;
+}
+
+void VelmoraApp::handleArguments(const QStringList &arguments)
+{
+    m_delegate->reopen();
+    Q_EMIT argumentsReceived(arguments);
+}
+
+void VelmoraApp::rebuildAll()
+{
+    for (WindowRoot *w : windows()) {
+        installMenu(w);
+        w->rebuildAppearance();
+    }
+    if (m_settings)
+        m_settings->rebuild();
+    if (m_tray)
+        m_tray->retext();
+}
+
+void VelmoraApp::installMenu(WindowRoot *window)
+{
+    // The application's own menu, as the desktop expects it in every window; its texts follow the language.
+    auto *bar = new QMenuBar(window);
+    QMenu *menu = bar->addMenu(L(u"app"_s));
+    QAction *open = menu->addAction(L(u"w.trayOpen"_s), this, [this] { openMainWindow(); });
+    open->setShortcut(QKeySequence::New);
+    QAction *settings = menu->addAction(L(u"w.settings"_s), this, [this] { showSettings(); });
+    settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    settings->setMenuRole(QAction::PreferencesRole);
+    menu->addSeparator();
+    QAction *close = menu->addAction(L(u"close"_s), window, &QWidget::close);
+    close->setShortcut(QKeySequence::Close);
+    QAction *quit = menu->addAction(L(u"w.trayQuit"_s), qApp, &QCoreApplication::quit);
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setMenuRole(QAction::QuitRole);
+    window->setMenuBar(bar); // the window deletes the bar it had
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "AppServices.h"
+#include "SettingsWindow.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class AppDelegate;
+class Appearance;
+class TaskStore;
+class TrayIcon;
+class WindowRoot;
+class WorkspaceManager;
+
+// The application: its main windows (each showing one profile), the tray icon, the settings window and the
+// look they share. The default task store and the workspace manager are the process-wide ones, made on first
+// use in that order, right after the first window has painted itself.
+class VelmoraApp : public QObject
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        // Another manager (tests, benchmarks); none means the shared one.
+        WorkspaceManager *manager = nullptr;
+        // Whether to put an icon into the desktop's tray when there is one.
+        bool tray = true;
+    };
+
+    explicit VelmoraApp(Options options, QObject *parent = nullptr);
+    VelmoraApp() : VelmoraApp(Options{}) {}
+    ~VelmoraApp() override;
+
+    // Applies the look, opens the first window on the default profile and schedules the window checks.
+    void start();
+
+    // A new main window on `profileId`, or on the default profile.
+    WindowRoot *openMainWindow(std::optional<QString> profileId = std::nullopt);
+    // The open main windows, oldest first.
+    QList<WindowRoot *> windows() const;
+    // "lastProfile", else "local".
+    static QString defaultProfile();
+
+    TaskStore &defaultStore();
+    WorkspaceManager &manager();
+    AppServices services();
+    Appearance &appearance() const { return *m_appearance; }
+    AppDelegate &delegate() const { return *m_delegate; }
+    TrayIcon *tray() const { return m_tray.get(); }
+    SettingsWindow *settingsWindow() const { return m_settings; }
+    SettingsWindow *showSettings();
+
+    // What a later launch handed over: a window is brought to the front.
+    void handleArguments(const QStringList &arguments);
+
+Q_SIGNALS:
+    void windowOpened(WindowRoot *window);
+    // A later launch's arguments, its program name first.
+    void argumentsReceived(const QStringList &arguments);
+
+private:
+    void rebuildAll();
+    void installMenu(WindowRoot *window);
+
+    Options m_options;
+    WorkspaceManager *m_manager = nullptr;
+    std::unique_ptr<Appearance> m_appearance;
+    std::unique_ptr<AppDelegate> m_delegate;
+    std::unique_ptr<TrayIcon> m_tray;
+    QList<QPointer<WindowRoot>> m_windows;
+    QPointer<SettingsWindow> m_settings;
+};

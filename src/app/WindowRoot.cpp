@@ -1,0 +1,167 @@
+#include "WindowRoot.h"
+
+#include "L10n.h"
+#include "MainView.h"
+#include "Settings.h"
+#include "ViewPalette.h"
+#include "Workspace.h"
+#include "WorkspaceManager.h"
+#include "WorkspaceWindow.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The window's look before its content is there: the theme's background, and the signal to build the content
+// once it has been painted.
+class WindowFrame : public QWidget
+{
+public:
+    explicit WindowFrame(WindowRoot *root) : QWidget(root), m_root(root) { setObjectName(u"windowFrame"_s); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), ViewPalette::background(QRectF(rect())));
+        if (!m_asked) {
+            m_asked = true;
+            QTimer::singleShot(0, m_root, &WindowRoot::ensureContent);
+        }
+    }
+
+private:
+    WindowRoot *m_root;
+    bool m_asked = false;
+};
+
+QSize fitted(QSize wanted, const QScreen *screen)
+{
+    if (!screen)
+        return wanted;
+    // A small laptop screen less its panels cannot hold the full size; the window then fills what there is.
+    return wanted.boundedTo(screen->availableGeometry().size() - QSize(40, 60));
+}
+
+} // namespace
+
+WindowRoot::WindowRoot(const QString &profileId, AppServices services, QWidget *parent)
+    : QMainWindow(parent), m_pid(profileId), m_services(std::move(services))
+{
+    setObjectName(u"mainWindow"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setCentralWidget(new WindowFrame(this));
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    setMinimumSize(fitted(minimumContent, screen));
+    resize(fitted(defaultContent, screen));
+    retitle();
+}
+
+WindowRoot::~WindowRoot() = default;
+
+Workspace *WindowRoot::workspace() const
+{
+    return m_content ? m_content->workspace() : nullptr;
+}
+
+CourtController *WindowRoot::court() const
+{
+    return m_content ? m_content->court() : nullptr;
+}
+
+void WindowRoot::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // Should the frame never be painted (a window opened minimised), the content still comes.
+    if (!m_content)
+        QTimer::singleShot(250, this, &WindowRoot::ensureContent);
+}
+
+void WindowRoot::ensureContent()
+{
+    if (m_content)
+        return;
+    // The default task store first: the local workspace shares it, and its first use may make the day's
+    // backup.
+    m_services.defaultStore();
+    WorkspaceManager &manager = m_services.manager();
+    if (!m_following) {
+        m_following = true;
+        connect(&manager, &WorkspaceManager::profilesChanged, this, &WindowRoot::checkListed);
+    }
+    checkListed();
+    build(m_pid);
+}
+
+void WindowRoot::checkListed()
+{
+    if (!m_services.manager().allIDs().contains(m_pid))
+        setPid(Workspace::localID);
+}
+
+void WindowRoot::setPid(const QString &profileId)
+{
+    if (!m_content) {
+        m_pid = profileId;
+        return;
+    }
+    const bool listed = m_services.manager().allIDs().contains(profileId);
+    m_pid = listed ? profileId : Workspace::localID;
+    if (m_content->workspace()->id() != m_pid)
+        build(m_pid);
+}
+
+void WindowRoot::switchProfile(const QString &profileId)
+{
+    setPid(profileId);
+    Settings::app().setValue(u"lastProfile"_s, m_pid);
+}
+
+void WindowRoot::build(const QString &identity)
+{
+    WorkspaceManager &manager = m_services.manager();
+    std::shared_ptr<Workspace> workspace = manager.workspace(identity);
+    m_pid = workspace->id();
+    QPointer<WindowRoot> self(this);
+    auto *content = new WorkspaceWindow(
+        workspace, manager,
+        [self](const QString &id) {
+            if (self)
+                self->switchProfile(id);
+        },
+        m_services.defaultStore(), this);
+    WorkspaceWindow *old = m_content;
+    m_content = content;
+    // takeCentralWidget keeps the old content alive: a view of it may be what asked for the switch.
+    QWidget *previous = takeCentralWidget();
+    setCentralWidget(content);
+    content->show();
+    if (old && old->mainView())
+        old->mainView()->retire();
+    if (previous) {
+        previous->hide();
+        previous->deleteLater();
+    }
+    connect(content, &WorkspaceWindow::viewRebuilt, this, &WindowRoot::retitle);
+    retitle();
+    Q_EMIT contentBuilt();
+}
+
+void WindowRoot::rebuildAppearance()
+{
+    if (m_content)
+        m_content->rebuildView();
+    else if (centralWidget())
+        centralWidget()->update();
+    retitle();
+}
+
+void WindowRoot::retitle()
+{
+    setWindowTitle(m_content ? m_content->title() : L(u"app"_s));
+}

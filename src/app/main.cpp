@@ -1,0 +1,32 @@
+// Velmora: the desktop application.
+#include "SingleInstance.h"
+#include "VelmoraApp.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QApplication qapp(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
+    QApplication::setDesktopFileName(QStringLiteral("velmora"));
+
+    // One running application per user: a later launch hands its arguments over and ends.
+    SingleInstance instance;
+    const QStringList arguments = QApplication::arguments();
+    if (instance.handOff(arguments))
+        return 0;
+    if (!instance.listen()) {
+        // Another instance holds the lock: it may be starting still, so give it a moment to answer.
+        if (instance.handOff(arguments, 10000))
+            return 0;
+        std::fprintf(stderr, "Velmora is running already but does not answer; not starting a second copy.\n");
+        return 1;
+    }
+
+    VelmoraApp app;
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &app, &VelmoraApp::handleArguments);
+    app.start();
+    return QApplication::exec();
+}

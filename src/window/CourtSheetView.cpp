@@ -1,0 +1,68 @@
+#include "CourtSheetView.h"
+
+#include "L10n.h"
+#include "TextStyles.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+CourtSheetView::CourtSheetView(const CourtSheet &kind, const WindowContext &context, QWidget *parent)
+    : QDialog(parent), m_kind(kind), m_context(context)
+{
+    setObjectName(u"courtSheet"_s);
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(title(kind));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_content = build();
+    column->addWidget(m_content);
+}
+
+QString CourtSheetView::title(const CourtSheet &kind)
+{
+    switch (kind.kind()) {
+    case CourtSheet::Kind::link:
+        return L(u"link.title"_s);
+    case CourtSheet::Kind::text:
+        return L(u"text.title"_s);
+    case CourtSheet::Kind::review:
+        return L(kind.caseId() ? u"rv.updateTitle"_s : u"rv.newTitle"_s);
+    case CourtSheet::Kind::detail:
+        return L(u"case.card"_s);
+    case CourtSheet::Kind::web:
+        return L(u"web.title"_s);
+    case CourtSheet::Kind::server:
+        return L(u"srv.title"_s);
+    case CourtSheet::Kind::addAccount:
+        return L(u"acc.addProfile"_s);
+    }
+    return L(u"app"_s);
+}
+
+QWidget *CourtSheetView::build()
+{
+    // The sheets of each kind come with the pages that raise them; until then each kind shows its title and a
+    // way out.
+    auto *placeholder = new QWidget(this);
+    placeholder->setObjectName(u"sheetPlaceholder"_s);
+    auto *column = new QVBoxLayout(placeholder);
+    column->setContentsMargins(22, 22, 22, 22);
+    column->setSpacing(12);
+    auto *heading = new QLabel(title(m_kind), placeholder);
+    QFont f = TextStyles::font(TextStyles::Style::title3, font());
+    f.setWeight(QFont::Bold);
+    heading->setFont(f);
+    column->addWidget(heading);
+    column->addStretch(1);
+    auto *buttons = new QDialogButtonBox(placeholder);
+    QPushButton *close = buttons->addButton(L(u"close"_s), QDialogButtonBox::RejectRole);
+    close->setAutoDefault(false);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    column->addWidget(buttons);
+    placeholder->setMinimumSize(560, 200);
+    return placeholder;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+// The search field of the main window's header: a magnifier, a plain text field and, while there is text,
+// a button that clears it, on a capsule.
+class SearchField : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SearchField(QWidget *parent = nullptr);
+
+    QString text() const;
+    void setText(const QString &text);
+    void setPlaceholder(const QString &text);
+    QString placeholder() const;
+    QLineEdit *edit() const { return m_edit; }
+    QToolButton *clearButton() const { return m_clear; }
+
+Q_SIGNALS:
+    void textChanged(const QString &text);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QLabel *m_icon;
+    QLineEdit *m_edit;
+    QToolButton *m_clear;
+};

@@ -1,0 +1,25 @@
+#include "TintedIcon.h"
+
+#include "Icons.h"
+
+#include <QPainter>
+
+namespace TintedIcon {
+
+QPixmap pixmap(const QString &symbol, const QColor &color, int size, qreal devicePixelRatio)
+{
+    const QIcon icon = Icons::icon(symbol);
+    if (icon.isNull())
+        return {};
+    const QPixmap shape = icon.pixmap(QSize(size, size), devicePixelRatio);
+    QPixmap out(shape.size());
+    out.setDevicePixelRatio(shape.devicePixelRatio());
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.drawPixmap(0, 0, shape);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(out.rect(), color);
+    return out;
+}
+
+} // namespace TintedIcon

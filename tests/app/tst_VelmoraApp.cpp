@@ -1,0 +1,349 @@
+#include "WidgetTestHome.h"
+
+#include "AppDelegate.h"
+#include "AppTheme.h"
+#include "Appearance.h"
+#include "CourtController.h"
+#include "L10n.h"
+#include "MainView.h"
+#include "Profiles.h"
+#include "SearchField.h"
+#include "SectionTab.h"
+#include "SettingsWatch.h"
+#include "TaskStore.h"
+#include "ToastView.h"
+#include "VelmoraApp.h"
+#include "WindowRoot.h"
+#include "Workspace.h"
+#include "WorkspaceManager.h"
+
+#include <QSignalSpy>
+#include <QStyle>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// An online profile on a server that is never reached: without a stored session it only waits for sign-in.
+const SavedProfile kProfile{u"https://127.0.0.1:9"_s, u"lawyer@example.com"_s};
+const SavedProfile kOther{u"https://127.0.0.1:9"_s, u"партнёр@example.com"_s};
+
+MainView *viewOf(WindowRoot *w)
+{
+    return w && w->workspaceWindow() ? w->workspaceWindow()->mainView() : nullptr;
+}
+
+} // namespace
+
+// The application object and its profile windows, in one process against real stores: which profile a window
+// opens on, the shared workspace, switching, the fallback for a removed profile, the rebuild on a language or
+// theme change, and the delegate's window check.
+class tst_VelmoraApp : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<WorkspaceManager> m_manager;
+    std::unique_ptr<VelmoraApp> m_app;
+
+    // A new manager reads the saved profiles as they are now.
+    VelmoraApp &start()
+    {
+        m_manager = std::make_unique<WorkspaceManager>(nullptr);
+        m_app = std::make_unique<VelmoraApp>(VelmoraApp::Options{m_manager.get(), false});
+        m_app->start();
+        return *m_app;
+    }
+
+    static WindowRoot *ready(WindowRoot *w)
+    {
+        if (!QTest::qWaitFor([w] { return w->hasContent(); }, 5000))
+            return nullptr;
+        return w;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        WidgetTestHome::clear();
+        Langs::setCurrent(Lang::en);
+        AppThemes::setCurrent(AppTheme::ivory);
+        SettingsWatch::shared().check();
+    }
+
+    void cleanup()
+    {
+        m_app.reset();
+        m_manager.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void opensOnLastProfile()
+    {
+        QVERIFY(Profiles::write({kProfile}));
+        Settings::app().setValue(u"lastProfile"_s, kProfile.id());
+        VelmoraApp &app = start();
+        QCOMPARE(app.windows().size(), 1);
+        WindowRoot *w = ready(app.windows().first());
+        QVERIFY(w);
+        QCOMPARE(w->pid(), kProfile.id());
+        QCOMPARE(w->workspace()->id(), kProfile.id());
+        QCOMPARE(w->windowTitle(), u"Pellanor — lawyer@example.com"_s);
+        QVERIFY(w->minimumWidth() > 0 && w->isVisible());
+    }
+
+    void opensOnLocalWithoutLastProfile()
+    {
+        VelmoraApp &app = start();
+        WindowRoot *w = ready(app.windows().first());
+        QVERIFY(w);
+        QCOMPARE(w->pid(), u"local"_s);
+        QCOMPARE(w->workspace(), m_manager->workspace(u"local"_s).get());
+        QCOMPARE(w->windowTitle(), u"Pellanor — Local database"_s);
+        QCOMPARE(Settings::app().string(u"lastProfile"_s), u"local"_s);
+    }
+
+    void unknownProfileFallsBackToLocal_data()
+    {
+        QTest::addColumn<QString>("last");
+        QTest::newRow("removed profile") << u"https://gone.example|me@example.com"_s;
+        QTest::newRow("garbage") << u"\u0000|||"_s;
+    }
+    void unknownProfileFallsBackToLocal()
+    {
+        QFETCH(QString, last);
+        Settings::app().setValue(u"lastProfile"_s, last);
+        VelmoraApp &app = start();
+        WindowRoot *w = ready(app.windows().first());
+        QVERIFY(w);
+        QCOMPARE(w->pid(), u"local"_s);
+        QCOMPARE(w->workspace()->id(), u"local"_s);
+        QVERIFY(w->windowTitle().endsWith(L(u"prof.local"_s)));
+        // The opened window records where it is: the next window opens there too.
+        QCOMPARE(VelmoraApp::defaultProfile(), u"local"_s);
+    }
+
+    void windowsOnOneProfileShareItsWorkspace()
+    {
+        QVERIFY(Profiles::write({kProfile, kOther}));
+        VelmoraApp &app = start();
+        WindowRoot *a = ready(app.openMainWindow(kProfile.id()));
+        WindowRoot *b = ready(app.openMainWindow(kProfile.id()));
+        WindowRoot *c = ready(app.openMainWindow(kOther.id()));
+        QVERIFY(a && b && c);
+        QCOMPARE(a->workspace(), b->workspace());
+        QVERIFY(a->court() != b->court());
+        QVERIFY(c->workspace() != a->workspace());
+        QCOMPARE(c->windowTitle(), u"Pellanor — партнёр@example.com"_s);
+
+        // A case added through one window shows in the other window's count at once.
+        CourtCase cc = CourtCase::blank();
+        cc.hearings.append(Hearing::create(Clock::now().addDays(3)));
+        a->workspace()->store().upsert(cc);
+        QCOMPARE(viewOf(b)->tab(AppSection::hearings)->count(), 1);
+        QCOMPARE(viewOf(c)->tab(AppSection::hearings)->count(), 0);
+        // The last window shown decides where the next one opens.
+        QCOMPARE(VelmoraApp::defaultProfile(), kOther.id());
+        WindowRoot *d = ready(app.openMainWindow());
+        QCOMPARE(d->pid(), kOther.id());
+    }
+
+    void switchBuildsNewController()
+    {
+        QVERIFY(Profiles::write({kProfile}));
+        VelmoraApp &app = start();
+        WindowRoot *w = ready(app.windows().first());
+        QVERIFY(w);
+        QPointer<CourtController> first = w->court();
+        QPointer<MainView> firstView = viewOf(w);
+        first->manual(std::nullopt);
+        first->manual(std::nullopt);
+        QVERIFY(first->sheet());
+        QCOMPARE(first->pending().size(), 1);
+        QVERIFY(viewOf(w)->sheetView());
+        viewOf(w)->setSearch(u"Иванов"_s);
+
+        // The window's own switch, as the views call it.
+        QSignalSpy built(w, &WindowRoot::contentBuilt);
+        viewOf(w)->context().switchProfile(kProfile.id());
+        QCOMPARE(built.count(), 1);
+        QCOMPARE(w->pid(), kProfile.id());
+        QCOMPARE(w->workspace()->id(), kProfile.id());
+        QVERIFY(w->court() != first.data());
+        QVERIFY(!w->court()->sheet());
+        QCOMPARE(viewOf(w)->search(), QString());
+        QCOMPARE(Settings::app().string(u"lastProfile"_s), kProfile.id());
+        QCOMPARE(w->windowTitle(), u"Pellanor — lawyer@example.com"_s);
+        QTRY_VERIFY(!first);
+        QTRY_VERIFY(!firstView);
+
+        // Back to the local database: yet another controller, nothing of the old queue.
+        QPointer<CourtController> second = w->court();
+        viewOf(w)->context().switchProfile(u"local"_s);
+        QVERIFY(w->court() != second.data());
+        QVERIFY(w->court()->pending().isEmpty());
+        QVERIFY(!w->court()->sheet());
+
+        // The profile already shown: nothing is rebuilt, but it is recorded as the last one.
+        Settings::app().setValue(u"lastProfile"_s, u"elsewhere"_s);
+        viewOf(w)->context().switchProfile(u"local"_s);
+        QCOMPARE(built.count(), 2);
+        QCOMPARE(Settings::app().string(u"lastProfile"_s), u"local"_s);
+
+        // An id that is not saved shows the local database.
+        viewOf(w)->context().switchProfile(u"https://nowhere|x@y"_s);
+        QCOMPARE(w->pid(), u"local"_s);
+        QCOMPARE(built.count(), 2);
+    }
+
+    void removedProfileSwitchesWindowToLocal()
+    {
+        QVERIFY(Profiles::write({kProfile}));
+        VelmoraApp &app = start();
+        WindowRoot *online = ready(app.openMainWindow(kProfile.id()));
+        WindowRoot *local = ready(app.openMainWindow(u"local"_s));
+        QVERIFY(online && local);
+        QPointer<CourtController> localCourt = local->court();
+        m_manager->setProfiles({});
+        QCOMPARE(online->pid(), u"local"_s);
+        QCOMPARE(online->workspace()->id(), u"local"_s);
+        QVERIFY(online->windowTitle().endsWith(L(u"prof.local"_s)));
+        QCOMPARE(local->court(), localCourt.data()); // a window on another profile is left alone
+    }
+
+    void languageChangeRebuildsContent()
+    {
+        VelmoraApp &app = start();
+        WindowRoot *w = ready(app.windows().first());
+        QVERIFY(w);
+        SettingsWindow *settings = app.showSettings();
+        QCOMPARE(settings->windowTitle(), u"Settings"_s);
+        QPointer<MainView> before = viewOf(w);
+        QPointer<CourtController> court = w->court();
+        court->setSheet(CourtSheet::link(std::nullopt));
+        before->setSearch(u"smith"_s);
+        before->setHFilter(HFilter::archive);
+        QCOMPARE(before->tab(AppSection::hearings)->text(), u"Court hearings"_s);
+
+        // Written as the sidebar, the menu or another process would write it.
+        Settings::group().setValue(u"lang"_s, u"ru"_s);
+        QTRY_VERIFY(viewOf(w) != before.data());
+        MainView *after = viewOf(w);
+        QCOMPARE(after->tab(AppSection::hearings)->text(), u"Судебные заседания"_s);
+        QCOMPARE(after->tab(AppSection::matrix)->text(), u"Матрица задач"_s);
+        QCOMPARE(after->searchField()->placeholder(), u"Поиск по делам, сторонам, судье…"_s);
+        QCOMPARE(after->search(), QString());
+        QCOMPARE(after->hfilter(), HFilter::all);
+        QCOMPARE(w->windowTitle(), u"Pellanor — Локальная база данных"_s);
+        QCOMPARE(settings->windowTitle(), u"Настройки"_s);
+        QCOMPARE(QLocale().language(), QLocale::Russian);
+        QTRY_VERIFY(!before);
+        // The window keeps its controller, and the open sheet comes back in the new language.
+        QCOMPARE(w->court(), court.data());
+        QVERIFY(after->sheetView());
+        QCOMPARE(after->sheetView()->windowTitle(), u"Ссылка на судебный акт"_s);
+
+        // Arabic turns the windows right to left.
+        Langs::setCurrent(Lang::ar);
+        SettingsWatch::shared().check();
+        QCOMPARE(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(viewOf(w)->layoutDirection(), Qt::RightToLeft);
+        const auto left = [](QWidget *child) { return child->mapTo(child->window(), QPoint(0, 0)).x(); };
+        QTRY_VERIFY(left(viewOf(w)->tab(AppSection::hearings)) > left(viewOf(w)->searchField()));
+        Langs::setCurrent(Lang::hy);
+        SettingsWatch::shared().check();
+        QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(viewOf(w)->tab(AppSection::hearings)->text(), u"Դատական նիստեր"_s);
+    }
+
+    void themeChangeRepaintsEverything_data()
+    {
+        QTest::addColumn<AppTheme>("theme");
+        QTest::addColumn<bool>("dark");
+        for (AppTheme t : AppThemes::all())
+            QTest::newRow(qPrintable(AppThemes::raw(t))) << t << AppThemes::isDark(t);
+    }
+    void themeChangeRepaintsEverything()
+    {
+        QFETCH(AppTheme, theme);
+        QFETCH(bool, dark);
+        AppThemes::setCurrent(theme == AppTheme::ivory ? AppTheme::midnight : AppTheme::ivory);
+        VelmoraApp &app = start();
+        WindowRoot *w = ready(app.windows().first());
+        QVERIFY(w);
+        QPointer<MainView> before = viewOf(w);
+        AppThemes::setCurrent(theme);
+        SettingsWatch::shared().check();
+        QVERIFY(viewOf(w) != before.data());
+        QCOMPARE(app.appearance().identity(), u"en"_s + AppThemes::raw(theme));
+        const QColor window = QApplication::palette().color(QPalette::Window);
+        const QColor text = QApplication::palette().color(QPalette::WindowText);
+        QCOMPARE(window.lightness() < text.lightness(), dark);
+        QCOMPARE(QApplication::style()->name().toLower(), u"fusion"_s);
+    }
+
+    void unrelatedSettingRebuildsNothing()
+    {
+        VelmoraApp &app = start();
+        WindowRoot *w = ready(app.windows().first());
+        QPointer<MainView> before = viewOf(w);
+        Settings::group().setValue(u"clock"_s, u"flip"_s);
+        Settings::group().setValue(u"lang"_s, u"en"_s); // the same language, now stored
+        SettingsWatch::shared().check();
+        QCOMPARE(viewOf(w), before.data());
+    }
+
+    void ensureWindowWantsAVisibleWindow()
+    {
+        VelmoraApp &app = start();
+        WindowRoot *w = ready(app.windows().first());
+        QVERIFY(w);
+        QVERIFY(!app.delegate().ensureWindow());
+        QCOMPARE(app.windows().size(), 1);
+
+        w->showMinimized();
+        QTRY_VERIFY(w->isMinimized());
+        QVERIFY(app.delegate().ensureWindow());
+        QCOMPARE(app.windows().size(), 2);
+
+        // All windows closed: the check opens one on the last profile.
+        for (WindowRoot *each : app.windows())
+            each->close();
+        QTRY_COMPARE(app.windows().size(), 0);
+        app.delegate().reopen();
+        QCOMPARE(app.windows().size(), 1);
+        QVERIFY(ready(app.windows().first()));
+        QCOMPARE(app.windows().first()->pid(), u"local"_s);
+    }
+
+    void laterLaunchBringsAWindow()
+    {
+        VelmoraApp &app = start();
+        QVERIFY(ready(app.windows().first()));
+        QSignalSpy handed(&app, &VelmoraApp::argumentsReceived);
+        app.windows().first()->close();
+        QTRY_COMPARE(app.windows().size(), 0);
+        app.handleArguments({u"Velmora"_s, u"--lang"_s, u"hy"_s});
+        QCOMPARE(app.windows().size(), 1);
+        QCOMPARE(handed.count(), 1);
+        QCOMPARE(handed.first().first().toStringList().last(), u"hy"_s);
+    }
+
+    void toastReachesEveryWindow()
+    {
+        VelmoraApp &app = start();
+        WindowRoot *a = ready(app.windows().first());
+        WindowRoot *b = ready(app.openMainWindow());
+        QVERIFY(a && b);
+        // The day's first backup may have raised its own toast already; this one replaces it.
+        const QString message = L(u"backup.fail"_s) + u"\nDisk full"_s;
+        m_manager->workspace(u"local"_s)->tasks().show(message);
+        QTRY_COMPARE(viewOf(a)->toast()->message(), message);
+        QCOMPARE(viewOf(b)->toast()->message(), message);
+        QVERIFY(viewOf(a)->toast()->isVisible() && viewOf(b)->toast()->isVisible());
+        QCOMPARE(viewOf(b)->toast()->kind(), ToastStyle::Kind::failure);
+        QTRY_VERIFY_WITH_TIMEOUT(!viewOf(a)->toast()->isVisible() && !viewOf(b)->toast()->isVisible(), 6000);
+    }
+};
+
+PELLANOR_WIDGET_TEST_MAIN(tst_VelmoraApp)
+#include "tst_VelmoraApp.moc"

@@ -1,0 +1,338 @@
+#include "WidgetTestHome.h"
+
+#include "CourtController.h"
+#include "L10n.h"
+#include "MainView.h"
+#include "SearchField.h"
+#include "SectionTab.h"
+#include "SettingsWatch.h"
+#include "TaskStore.h"
+#include "ToastView.h"
+#include "Workspace.h"
+#include "WorkspaceManager.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Noon in Moscow on a fixed day: today is 2025-03-05 there.
+const QDateTime kNow(QDate(2025, 3, 5), QTime(9, 0), Qt::UTC);
+const QTimeZone kZone("Europe/Moscow");
+
+QDateTime local(int dayOffset, int hour, int minute = 0)
+{
+    return QDateTime(QDate(2025, 3, 5).addDays(dayOffset), QTime(hour, minute), kZone).toUTC();
+}
+
+CourtCase caseWith(std::initializer_list<std::pair<QDateTime, bool>> hearings, bool archived = false)
+{
+    CourtCase c = CourtCase::blank();
+    c.number = u"А40-1/2025"_s;
+    for (const auto &[date, postponed] : hearings) {
+        Hearing h = Hearing::create(date);
+        h.postponed = postponed;
+        c.hearings.append(h);
+    }
+    c.archived = archived;
+    return c;
+}
+
+// One window's worth of views over the local workspace of a manager of the test's own.
+struct Window
+{
+    explicit Window(WorkspaceManager &manager)
+        : workspace(manager.workspace(Workspace::localID)), court(workspace.get())
+    {
+        WindowContext context;
+        context.workspace = workspace.get();
+        context.court = &court;
+        context.manager = &manager;
+        view = std::make_unique<MainView>(context, TaskStore::shared());
+        view->resize(1200, 760);
+        view->show();
+    }
+    std::shared_ptr<Workspace> workspace;
+    CourtController court;
+    std::unique_ptr<MainView> view;
+};
+
+} // namespace
+
+// The main window's content against real stores: the tab counts, the shared section, the search field, the
+// application-wide toast and the intake controller's sheet.
+class tst_MainView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<WorkspaceManager> m_manager;
+
+private Q_SLOTS:
+    void init()
+    {
+        WidgetTestHome::clear();
+        Clock::setTimeZone(kZone);
+        Clock::setNow(kNow);
+        Langs::setCurrent(Lang::en);
+        SettingsWatch::shared().check();
+        m_manager = std::make_unique<WorkspaceManager>(nullptr);
+    }
+
+    void cleanup()
+    {
+        m_manager.reset();
+        TaskStore::shared().expireToast(TaskStore::shared().toast());
+    }
+
+    void hearingsCount_data()
+    {
+        QTest::addColumn<QList<CourtCase>>("cases");
+        QTest::addColumn<qint64>("count");
+        QTest::newRow("none") << QList<CourtCase>{} << qint64(0);
+        QTest::newRow("future hearing") << QList<CourtCase>{caseWith({{local(3, 10), false}})} << qint64(1);
+        QTest::newRow("earlier today counts until midnight")
+            << QList<CourtCase>{caseWith({{local(0, 0, 30), false}})} << qint64(1);
+        QTest::newRow("only postponed")
+            << QList<CourtCase>{caseWith({{local(3, 10), true}, {local(9, 10), true}})} << qint64(0);
+        QTest::newRow("all before today")
+            << QList<CourtCase>{caseWith({{local(-1, 23, 59), false}, {local(-30, 10), false}})} << qint64(0);
+        QTest::newRow("archived with a future hearing")
+            << QList<CourtCase>{caseWith({{local(3, 10), false}}, true)} << qint64(0);
+        QTest::newRow("no hearings") << QList<CourtCase>{caseWith({})} << qint64(0);
+        QTest::newRow("mixed") << QList<CourtCase>{caseWith({{local(-2, 10), false}, {local(2, 10), false}}),
+                                                   caseWith({{local(1, 10), true}}),
+                                                   caseWith({{local(40, 10), false}}),
+                                                   caseWith({{local(5, 10), false}}, true)}
+                               << qint64(2);
+    }
+    void hearingsCount()
+    {
+        QFETCH(QList<CourtCase>, cases);
+        QFETCH(qint64, count);
+        QCOMPARE(MainView::hearingsCount(cases), count);
+        // The tab shows the same number, and follows the store.
+        Window w(*m_manager);
+        QCOMPARE(w.view->tab(AppSection::hearings)->count(), 0);
+        w.workspace->store().setCases(cases);
+        QCOMPARE(w.view->tab(AppSection::hearings)->count(), count);
+    }
+
+    void countsIgnoreFiltersAndSearch()
+    {
+        Window w(*m_manager);
+        w.workspace->store().setCases(
+            {caseWith({{local(2, 10), false}}), caseWith({{local(-2, 10), false}})});
+        QList<MatrixTask> tasks;
+        for (Quadrant q : {Quadrant::doNow, Quadrant::plan, Quadrant::delegate, Quadrant::drop})
+            tasks.append(MatrixTask::create(u"Задача"_s, q));
+        MatrixTask done = MatrixTask::create(u"Готово"_s, Quadrant::plan);
+        done.done = true;
+        tasks.append(done);
+        w.workspace->tasks().setTasks(tasks);
+        QCOMPARE(w.view->tab(AppSection::hearings)->count(), 1);
+        QCOMPARE(w.view->tab(AppSection::matrix)->count(), 4);
+        w.view->setSearch(u"nothing matches this"_s);
+        w.view->setHFilter(HFilter::past);
+        w.view->setFilter(Filter::important);
+        QCOMPARE(w.view->tab(AppSection::hearings)->count(), 1);
+        QCOMPARE(w.view->tab(AppSection::matrix)->count(), 4);
+        w.workspace->tasks().toggle(done.id);
+        QCOMPARE(w.view->tab(AppSection::matrix)->count(), 5);
+    }
+
+    void sectionIsSharedAndKept()
+    {
+        QVERIFY(!Settings::app().contains(u"section"_s));
+        Window a(*m_manager), b(*m_manager);
+        QCOMPARE(a.view->section(), AppSection::hearings);
+        QVERIFY(a.view->tab(AppSection::hearings)->isSelected());
+        QCOMPARE(a.view->page(AppSection::hearings)->objectName(), u"hearingsPage"_s);
+
+        QTest::mouseClick(a.view->tab(AppSection::matrix), Qt::LeftButton);
+        QCOMPARE(a.view->section(), AppSection::matrix);
+        QCOMPARE(b.view->section(), AppSection::matrix);
+        QVERIFY(b.view->tab(AppSection::matrix)->isSelected());
+        QVERIFY(b.view->page(AppSection::matrix)->isVisible());
+        QCOMPARE(Settings::app().string(u"section"_s), u"matrix"_s);
+
+        // A restart reads the setting afresh.
+        Settings::app().reload();
+        Window c(*m_manager);
+        QCOMPARE(c.view->section(), AppSection::matrix);
+
+        // Another process writing the setting is followed too (through the folder watch).
+        Settings other(Settings::app().filePath());
+        other.setValue(u"section"_s, u"hearings"_s);
+        QTRY_COMPARE(a.view->section(), AppSection::hearings);
+        QTRY_COMPARE(c.view->section(), AppSection::hearings);
+    }
+
+    void unknownSectionReadsAsHearings()
+    {
+        Settings::app().setValue(u"section"_s, u"calendar"_s);
+        Window w(*m_manager);
+        QCOMPARE(w.view->section(), AppSection::hearings);
+    }
+
+    void searchFieldFollowsSection()
+    {
+        Window w(*m_manager);
+        QSignalSpy searched(w.view.get(), &MainView::searchChanged);
+        SearchField *field = w.view->searchField();
+        QCOMPARE(field->placeholder(), L(u"search.cases"_s));
+        QVERIFY(!field->clearButton()->isVisible());
+        QTest::keyClicks(field->edit(), u" smith "_s);
+        QCOMPARE(w.view->search(), u" smith "_s); // handed on untrimmed
+        QVERIFY(field->clearButton()->isVisible());
+
+        w.view->setSection(AppSection::matrix);
+        QCOMPARE(w.view->search(), u" smith "_s);
+        QCOMPARE(field->placeholder(), L(u"search"_s));
+
+        QTest::mouseClick(field->clearButton(), Qt::LeftButton);
+        QCOMPARE(w.view->search(), QString());
+        QVERIFY(!field->clearButton()->isVisible());
+        QCOMPARE(searched.count(), 7 + 1);
+    }
+
+    void toastKinds_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("failure");
+        QTest::addColumn<bool>("backupsLink");
+        QTest::newRow("backup saved")
+            << L(u"backup.ok"_s) + u"\nbackup_2025-03-05_12-00-00.json"_s << false << true;
+        QTest::newRow("backup failed")
+            << L(u"backup.fail"_s) + u"\nNo space left on device"_s << true << false;
+        QTest::newRow("act unreadable")
+            << L(u"read.fail"_s) + u": the file cannot be opened"_s << true << false;
+        QTest::newRow("bad link") << L(u"link.bad"_s) << true << false;
+        QTest::newRow("case added") << L(u"case.added"_s) << false << false;
+        QTest::newRow("other text") << u"Copied: 3 → me@example.com"_s << false << false;
+    }
+    void toastKinds()
+    {
+        QFETCH(QString, message);
+        QFETCH(bool, failure);
+        QFETCH(bool, backupsLink);
+        QCOMPARE(ToastStyle::kind(message) == ToastStyle::Kind::failure, failure);
+        QCOMPARE(ToastStyle::offersBackups(message), backupsLink);
+
+        Window w(*m_manager);
+        TaskStore::shared().show(message);
+        QTRY_COMPARE(w.view->toast()->message(), message);
+        QCOMPARE(w.view->toast()->kind() == ToastStyle::Kind::failure, failure);
+        QCOMPARE(w.view->toast()->backupsLink()->isVisibleTo(w.view->toast()), backupsLink);
+        if (backupsLink)
+            QCOMPARE(w.view->toast()->backupsLink()->text(), L(u"showFinder"_s));
+    }
+
+    void toastShowsInEveryWindowAndClears()
+    {
+        Window a(*m_manager), b(*m_manager);
+        // A message raised on a profile's task store still goes to the shared toast.
+        TaskStore profileTasks(u"tasks_profile.json"_s);
+        profileTasks.show(u"Готово\nԱվարտված է"_s);
+        QTRY_VERIFY(a.view->toast()->isVisible());
+        QVERIFY(b.view->toast()->isVisible());
+        QCOMPARE(a.view->toast()->message(), u"Готово\nԱվարտված է"_s);
+        QCOMPARE(b.view->toast()->message(), u"Готово\nԱվարտված է"_s);
+        // At the top centre of the window, below its edge.
+        QTRY_VERIFY(qAbs(a.view->toast()->geometry().center().x() - a.view->width() / 2) <= 1);
+        QTRY_VERIFY(a.view->toast()->y() > 0 && a.view->toast()->y() <= ToastView::topOffset);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!a.view->toast()->isVisible(), 6000);
+        QTRY_VERIFY(!b.view->toast()->isVisible());
+        QCOMPARE(a.view->toast()->message(), QString());
+    }
+
+    void sheetFollowsController()
+    {
+        Window w(*m_manager);
+        QVERIFY(!w.view->sheetView());
+        w.court.setSheet(CourtSheet::link(std::nullopt));
+        QPointer<CourtSheetView> sheet = w.view->sheetView();
+        QVERIFY(sheet);
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        QCOMPARE(sheet->kind().kind(), CourtSheet::Kind::link);
+
+        // Leaving it by Escape clears the controller's sheet.
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QVERIFY(!w.court.sheet());
+        QTRY_VERIFY(!sheet);
+        QVERIFY(!w.view->sheetView());
+
+        // The controller replacing its sheet replaces the dialog; clearing it closes the dialog.
+        const QUuid target = QUuid::createUuid();
+        w.court.setSheet(CourtSheet::text(target));
+        QPointer<CourtSheetView> first = w.view->sheetView();
+        w.court.setSheet(CourtSheet::detail(target));
+        QPointer<CourtSheetView> second = w.view->sheetView();
+        QVERIFY(second && second != first);
+        QCOMPARE(second->kind().kind(), CourtSheet::Kind::detail);
+        QCOMPARE(w.court.sheet()->kind(), CourtSheet::Kind::detail); // closing the first cleared nothing
+        QTRY_VERIFY(!first);
+        w.court.setSheet(std::nullopt);
+        QTRY_VERIFY(!second);
+
+        // The placeholder's close button is a way out too.
+        w.court.setSheet(CourtSheet::server());
+        sheet = w.view->sheetView();
+        QPushButton *close = nullptr;
+        for (QPushButton *b : sheet->findChildren<QPushButton *>())
+            if (b->text() == L(u"close"_s))
+                close = b;
+        QVERIFY(close);
+        QTest::mouseClick(close, Qt::LeftButton);
+        QVERIFY(!w.court.sheet());
+    }
+
+    void retiredViewLeavesControllerAlone()
+    {
+        Window w(*m_manager);
+        w.court.setSheet(CourtSheet::link(std::nullopt));
+        QPointer<CourtSheetView> sheet = w.view->sheetView();
+        w.view->retire();
+        QTRY_VERIFY(!sheet);
+        QVERIFY(w.court.sheet()); // still up: the next view shows it again
+        w.court.setSheet(CourtSheet::text(std::nullopt));
+        QVERIFY(!w.view->sheetView());
+
+        WindowContext context = w.view->context();
+        MainView again(context, TaskStore::shared());
+        QVERIFY(again.sheetView());
+        QCOMPARE(again.sheetView()->kind().kind(), CourtSheet::Kind::text);
+    }
+
+    void appearingSchedulesReminders()
+    {
+        QSignalSpy scheduled(m_manager.get(), &WorkspaceManager::notificationsScheduled);
+        Window w(*m_manager);
+        QVERIFY(scheduled.wait(3000));
+    }
+
+    void monthName_data()
+    {
+        QTest::addColumn<Lang>("lang");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("en") << Lang::en << u"March"_s;
+        QTest::newRow("ru") << Lang::ru << u"Март"_s;
+        QTest::newRow("hy") << Lang::hy << u"Մարտ"_s;
+        QTest::newRow("de") << Lang::de << u"März"_s;
+    }
+    void monthName()
+    {
+        QFETCH(Lang, lang);
+        QFETCH(QString, name);
+        Langs::setCurrent(lang);
+        QCOMPARE(MainView::monthName(), name);
+    }
+};
+
+PELLANOR_WIDGET_TEST_MAIN(tst_MainView)
+#include "tst_MainView.moc"

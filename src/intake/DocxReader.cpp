@@ -65,6 +65,11 @@ ActResult DocxReader::read(const ZipArchive &zip)
             }
             if (!isWordNamespace(xml.namespaceUri()))
                 break;
+            if (name == u"moveFrom") {
+                // Tracked moves keep the text at both places; the new place is the one that counts.
+                xml.skipCurrentElement();
+                break;
+            }
             if (name == u"t")
                 ++textDepth;
             else if (name == u"r")

@@ -22,11 +22,12 @@ const char *const docxAct =
 <w:tbl><w:tr><w:tc><w:p><w:r><w:t>Судья</w:t></w:r></w:p></w:tc><w:tc><w:p><w:r><w:t>Иванов И. И.</w:t></w:r></w:p></w:tc></w:tr></w:tbl>
 <w:p><w:r><w:t>Վարչական գործ</w:t><w:br/><w:t>ՎԴ/1234/05/24</w:t></w:r></w:p>
 <w:p><w:r><mc:AlternateContent><mc:Choice Requires="wps"><w:drawing><wps:txbx><w:txbxContent><w:p><w:r><w:t>В рамке</w:t></w:r></w:p></w:txbxContent></wps:txbx></w:drawing></mc:Choice><mc:Fallback><w:pict><w:txbxContent><w:p><w:r><w:t>В рамке</w:t></w:r></w:p></w:txbxContent></w:pict></mc:Fallback></mc:AlternateContent></w:r></w:p>
+<w:p><w:moveFrom><w:r><w:t>перенесено</w:t></w:r></w:moveFrom><w:moveTo><w:r><w:t>перенесено</w:t></w:r></w:moveTo></w:p>
 <w:p><w:r><w:delText>удалено</w:delText><w:instrText> PAGE </w:instrText><w:t>конец</w:t><w:noBreakHyphen/><w:t>1</w:t></w:r></w:p>)";
 
 const char *const docxText =
     "ОПРЕДЕЛЕНИЕ\nДело № А40-12345/2024\nг. Москва\t12 марта 2024 года\nСудья\nИванов И. И.\n"
-    "Վարչական գործ\nՎԴ/1234/05/24\nВ рамке\n\nконец-1\n";
+    "Վարչական գործ\nՎԴ/1234/05/24\nВ рамке\n\nперенесено\nконец-1\n";
 
 const char *const odtAct =
     R"(<text:tracked-changes><text:changed-region><text:deletion><text:p>удалено</text:p></text:deletion></text:changed-region></text:tracked-changes>
@@ -108,10 +109,12 @@ private Q_SLOTS:
     {
         if (!DocReader::available())
             QSKIP("catdoc is not installed");
-        const ActResult result =
-            read(QStringLiteral("act.doc"),
-                 ActReaderFixtures::word97(QStringLiteral("ОПРЕДЕЛЕНИЕ\rДело № А40-12345/2024\r"
-                                                          "Վարչական գործ թիվ ՎԴ/1234/05/24\r")));
+        const QString path =
+            write(m_dir.path(), QStringLiteral("act.doc"),
+                  ActReaderFixtures::word97(QStringLiteral("ОПРЕДЕЛЕНИЕ\rДело № А40-12345/2024\r"
+                                                           "Վարչական գործ թիվ ՎԴ/1234/05/24\r")));
+        // On a worker thread, as the intake reads files: the tool runs without an event loop there.
+        const ActResult result = QtConcurrent::run([path] { return ActReader::text(path); }).result();
         QVERIFY2(result.ok(), qPrintable(result.error ? result.error->message() : QString()));
         QVERIFY(result.text.contains(QStringLiteral("ОПРЕДЕЛЕНИЕ\nДело № А40-12345/2024\n")));
         QVERIFY(result.text.contains(QStringLiteral("Վարչական գործ թիվ ՎԴ/1234/05/24")));

@@ -4,6 +4,7 @@
 #include "ThemeColors.h"
 #include "ViewPalette.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -40,7 +41,7 @@ void PillButton::paintEvent(QPaintEvent *)
     if (isDown())
         fill = fill.darker(110);
     p.fillPath(capsule, fill);
-    if (hasFocus())
+    if (m_focusRing && hasFocus())
         p.strokePath(capsule, QPen(ViewPalette::color(t.accent, m_filled ? 0.5 : 1.0), 1.5));
     const QColor ink = m_filled ? QColor(Qt::white) : ViewPalette::color(t.primaryInk);
     const qreal y = (height() - iconSide) / 2.0;
@@ -49,4 +50,16 @@ void PillButton::paintEvent(QPaintEvent *)
     p.setPen(ink);
     p.drawText(QRectF(padX + iconSide + iconGap, 0, width() - padX * 2 - iconSide - iconGap, height()),
                Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+void PillButton::focusInEvent(QFocusEvent *event)
+{
+    m_focusRing = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
+}
+
+void PillButton::focusOutEvent(QFocusEvent *event)
+{
+    m_focusRing = false;
+    QAbstractButton::focusOutEvent(event);
 }

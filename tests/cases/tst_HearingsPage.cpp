@@ -1,0 +1,623 @@
+// The hearings page against a real workspace and intake controller in a temporary home: groups and statistics
+// from the store, the empty states, the drop bar, drops on the page and on a case row (always taken as a copy),
+// the row's double click, buttons and menu, and a picture of the page in Russian and Armenian.
+#include "../core/StoreTestHome.h"
+#include "../intake/CourtTestSupport.h"
+
+#include "CaseListModel.h"
+#include "CaseListView.h"
+#include "CaseRowDelegate.h"
+#include "CopyToProfileMenu.h"
+#include "CourtController.h"
+#include "DropBar.h"
+#include "HearingsHeader.h"
+#include "HearingsPage.h"
+#include "Icons.h"
+#include "L10n.h"
+#include "PillButton.h"
+#include "StatCard.h"
+#include "ThemeColors.h"
+#include "ViewPalette.h"
+#include "Workspace.h"
+#include "WorkspaceManager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThreadPool>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct DropResult
+{
+    bool accepted = false;
+    Qt::DropAction action = Qt::IgnoreAction;
+};
+
+// A drag from a file manager with Shift held: it proposes a move, as a real one does.
+DropResult dragAndDrop(QWidget *target, const QPoint &pos, const QList<QUrl> &urls, bool release = true)
+{
+    QMimeData mime;
+    mime.setUrls(urls);
+    const Qt::DropActions possible = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(pos, possible, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    enter.setDropAction(Qt::MoveAction);
+    QCoreApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(pos, possible, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    move.setDropAction(Qt::MoveAction);
+    QCoreApplication::sendEvent(target, &move);
+    if (!release)
+        return {move.isAccepted(), move.dropAction()};
+    QDropEvent drop(QPointF(pos), possible, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    drop.setDropAction(Qt::MoveAction);
+    QCoreApplication::sendEvent(target, &drop);
+    return {drop.isAccepted(), drop.dropAction()};
+}
+
+void leave(QWidget *target)
+{
+    QDragLeaveEvent event;
+    QCoreApplication::sendEvent(target, &event);
+}
+
+QAction *findAction(const QMenu *menu, const QString &key)
+{
+    for (QAction *a : menu->actions())
+        if (a->data().toString() == key)
+            return a;
+    return nullptr;
+}
+
+QStringList keys(const QMenu *menu)
+{
+    QStringList out;
+    for (QAction *a : menu->actions())
+        out.append(a->isSeparator() ? u"-"_s : a->data().toString());
+    return out;
+}
+
+} // namespace
+
+class tst_HearingsPage : public QObject
+{
+    Q_OBJECT
+
+    const QTimeZone m_zone{"Europe/Berlin"};
+    const QDate m_today{2025, 3, 26};
+    QTemporaryDir m_outside; // where the user's own files are, outside the storage root
+    std::unique_ptr<WorkspaceManager> m_manager;
+    std::shared_ptr<Workspace> m_ws;
+    ScriptedDialogs *m_dialogs = nullptr;
+    std::unique_ptr<CourtController> m_court;
+    std::unique_ptr<HearingsPage> m_page;
+
+    QDateTime at(int dayOffset, QTime t = QTime(10, 0)) const
+    {
+        return QDateTime(m_today.addDays(dayOffset), t, m_zone);
+    }
+
+    CourtCase make(const QString &number, const QList<int> &days, bool archived = false) const
+    {
+        CourtCase c = CourtCase::blank();
+        c.number = number;
+        c.archived = archived;
+        for (int d : days)
+            c.hearings.append(Hearing::create(at(d)));
+        return c;
+    }
+
+    CaseStore &store() const { return m_ws->store(); }
+
+    HearingsPage *showPage()
+    {
+        m_page = std::make_unique<HearingsPage>(&store(), m_court.get());
+        m_page->resize(1280, 820);
+        m_page->show();
+        if (!QTest::qWaitForWindowExposed(m_page.get()))
+            return nullptr;
+        settle();
+        return m_page.get();
+    }
+
+    // Lets the list lay out its rows (it does so in batches).
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        if (m_page)
+            m_page->list()->doItemsLayout();
+    }
+
+    QString writeAct(const QString &name, const QString &text) const
+    {
+        const QString path = m_outside.filePath(name);
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(text.toUtf8());
+        return path;
+    }
+
+    QPoint rowPoint(const QUuid &id) const
+    {
+        const QRect row = m_page->list()->rowRect(id);
+        const CaseRowDelegate::Geometry g = CaseRowDelegate::Geometry::of(row);
+        return g.subject.center().toPoint();
+    }
+
+    std::optional<ActReview> waitForReview()
+    {
+        const auto shown = [this] { return m_court->sheet() && m_court->sheet()->kind() == CourtSheet::Kind::review; };
+        if (!QTest::qWaitFor(shown, 15000))
+            return std::nullopt;
+        return m_court->sheet()->actReview();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_outside.isValid());
+        Langs::setCurrent(Lang::en);
+    }
+
+    void init()
+    {
+        StoreTestHome::clear();
+        Langs::setCurrent(Lang::en);
+        Clock::setTimeZone(m_zone);
+        Clock::setNow(at(0, QTime(15, 0)));
+        m_manager = std::make_unique<WorkspaceManager>(nullptr);
+        m_ws = m_manager->workspace(Workspace::localID);
+        auto dialogs = std::make_unique<ScriptedDialogs>();
+        m_dialogs = dialogs.get();
+        m_court = std::make_unique<CourtController>(m_ws.get(), std::move(dialogs));
+    }
+
+    void cleanup()
+    {
+        m_page.reset();
+        m_court.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        m_ws.reset();
+        m_manager.reset();
+        clearToast();
+    }
+
+    void emptyStates()
+    {
+        HearingsPage *page = showPage();
+        QVERIFY(page);
+        QVERIFY(page->isEmptyShown());
+        QCOMPARE(page->emptyText(), L(u"empty.cases"_s));
+        QVERIFY(page->header()->isVisible());
+        for (const QString &key : {u"st.hToday"_s, u"st.hWeek"_s, u"st.hUpcoming"_s, u"st.cases"_s})
+            QCOMPARE(page->stat(key)->value(), 0);
+
+        store().setCases({make(u"A-1"_s, {1}, true)});
+        QVERIFY(page->isEmptyShown());
+        QCOMPARE(page->emptyText(), L(u"empty.filter"_s));
+        QCOMPARE(page->stat(u"st.cases"_s)->value(), 0);
+
+        store().setCases({make(u"A-1"_s, {1}), make(u"A-2"_s, {0, 0})});
+        QVERIFY(!page->isEmptyShown());
+        page->setSearch(u"nothing like it"_s);
+        QCOMPARE(page->emptyText(), L(u"empty.filter"_s));
+        // The statistics count the whole store, whatever the search.
+        QCOMPARE(page->stat(u"st.hToday"_s)->value(), 2);
+        QCOMPARE(page->stat(u"st.hWeek"_s)->value(), 3);
+        QCOMPARE(page->stat(u"st.cases"_s)->value(), 2);
+        page->setSearch(u" "_s);
+        QVERIFY(!page->isEmptyShown());
+    }
+
+    void groupsFollowStoreFilterAndSearch()
+    {
+        HearingsPage *page = showPage();
+        QVERIFY(page);
+        const CourtCase later = make(u"B-9"_s, {20}), today = make(u"B-1"_s, {0}), none = make(u"B-5"_s, {});
+        const CourtCase past = make(u"B-3"_s, {-4}), tomorrow = make(u"B-2"_s, {1}), again = make(u"B-0"_s, {20});
+        store().setCases({later, today, none, past, tomorrow, again});
+        CaseListModel *model = page->model();
+        QStringList rows;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QModelIndex i = model->index(r);
+            rows.append(model->isHeader(i) ? i.data(CaseListModel::GroupIdRole).toString() + u'('
+                                                 + QString::number(i.data(CaseListModel::CountRole).toInt()) + u')'
+                                           : model->caseAt(i)->number);
+        }
+        QCOMPARE(rows, (QStringList{u"g.today(1)"_s, u"B-1"_s, u"g.tomorrow(1)"_s, u"B-2"_s, u"g.later(2)"_s,
+                                    u"B-0"_s, u"B-9"_s, u"g.nodate(1)"_s, u"B-5"_s, u"g.past(1)"_s, u"B-3"_s}));
+
+        page->setFilter(HFilter::week);
+        QCOMPARE(model->caseCount(), 2);
+        page->setFilter(HFilter::all);
+        page->setSearch(u"b-9"_s);
+        QCOMPARE(model->caseCount(), 1);
+        QCOMPARE(model->groups().first().cases.first().id, later.id);
+        page->setSearch({});
+
+        // A change in the store regroups the table at once.
+        store().toggleArchive(today.id);
+        QCOMPARE(model->caseCount(), 5);
+        QVERIFY(!model->indexOf(today.id).isValid());
+        QCOMPARE(page->stat(u"st.cases"_s)->value(), 5);
+    }
+
+    void dropOnRowTargetsThatCase()
+    {
+        HearingsPage *page = showPage();
+        QVERIFY(page);
+        const CourtCase first = make(u"А40-1/2026"_s, {2}), second = make(u"А40-215566/2023"_s, {5});
+        store().setCases({first, second});
+        settle();
+        const QString source = writeAct(u"ruling.txt"_s, CourtActs::ruling());
+        CaseListView *list = page->list();
+
+        // Over the row: the row lights up, the drop bar does not.
+        const QPoint over = rowPoint(second.id);
+        const DropResult hovering = dragAndDrop(list->viewport(), over, {QUrl::fromLocalFile(source)}, false);
+        QVERIFY(hovering.accepted);
+        QCOMPARE(hovering.action, Qt::CopyAction);
+        QCOMPARE(list->dropCase(), second.id);
+        QVERIFY(!page->dropOn());
+        leave(list->viewport());
+        QVERIFY(list->dropCase().isNull());
+
+        const DropResult dropped = dragAndDrop(list->viewport(), over, {QUrl::fromLocalFile(source)});
+        QVERIFY(dropped.accepted);
+        QCOMPARE(dropped.action, Qt::CopyAction); // never a move: the file manager keeps the user's file
+        QVERIFY(list->dropCase().isNull());
+        const std::optional<ActReview> review = waitForReview();
+        QVERIFY(review);
+        QCOMPARE(review->target, std::optional<QUuid>(second.id));
+        QVERIFY(review->attachment && review->attachment->file);
+        QCOMPARE(review->parsed.number, u"А40-215566/2023"_s);
+        QVERIFY(QFile::exists(source));
+    }
+
+    void dropBesideRowsGoesToThePage()
+    {
+        HearingsPage *page = showPage();
+        QVERIFY(page);
+        const CourtCase c = make(u"A-1"_s, {3});
+        store().setCases({c});
+        settle();
+        const QString source = writeAct(u"act.txt"_s, CourtActs::ruling());
+        CaseListView *list = page->list();
+
+        // Over the group's header the drag belongs to the page.
+        const QRect header = list->visualRect(page->model()->index(0));
+        dragAndDrop(list->viewport(), header.center(), {QUrl::fromLocalFile(source)}, false);
+        QVERIFY(page->dropOn());
+        QVERIFY(list->dropCase().isNull());
+        // Moving on to the row hands it over to the row.
+        dragAndDrop(list->viewport(), rowPoint(c.id), {QUrl::fromLocalFile(source)}, false);
+        QVERIFY(!page->dropOn());
+        QCOMPARE(list->dropCase(), c.id);
+        leave(list->viewport());
+        QVERIFY(!page->dropOn());
+
+        // Dropped on the statistics: an act for no case.
+        StatCard *tile = page->stat(u"st.hWeek"_s);
+        const QPoint onTile = tile->mapTo(page, tile->rect().center());
+        const DropResult dropped = dragAndDrop(page, onTile, {QUrl::fromLocalFile(source)});
+        QVERIFY(dropped.accepted);
+        QCOMPARE(dropped.action, Qt::CopyAction);
+        QVERIFY(!page->dropOn());
+        const std::optional<ActReview> review = waitForReview();
+        QVERIFY(review);
+        QVERIFY(!review->target);
+        QVERIFY(QFile::exists(source));
+
+        // Plain text is no act to drop.
+        QMimeData text;
+        text.setText(u"https://kad.arbitr.ru/Card/1"_s);
+        QDragEnterEvent enter(onTile, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(page, &enter);
+        QVERIFY(!enter.isAccepted());
+        QVERIFY(!page->dropOn());
+    }
+
+    void dropBarFollowsDragsAndBusy()
+    {
+        HearingsPage *page = showPage();
+        QVERIFY(page);
+        DropBar *bar = page->dropBar();
+        const QColor glass = ViewPalette::color(ThemeColors::current().glass);
+        const QPoint inside(bar->width() / 2, 6);
+        QCOMPARE(bar->grab().toImage().pixelColor(inside).rgb(), glass.rgb());
+        const QString source = writeAct(u"a.txt"_s, CourtActs::ruling());
+        dragAndDrop(page, bar->geometry().center(), {QUrl::fromLocalFile(source)}, false);
+        QVERIFY(page->dropOn());
+        QVERIFY(bar->grab().toImage().pixelColor(inside).rgb() != glass.rgb());
+        leave(page);
+        QVERIFY(!page->dropOn());
+        QCOMPARE(bar->grab().toImage().pixelColor(inside).rgb(), glass.rgb());
+
+        // The bar shows the reading while the controller reads.
+        QCOMPARE(bar->title(), L(u"dz.title"_s));
+        QList<bool> seen;
+        connect(m_court.get(), &CourtController::busyChanged, this,
+                [&] { seen.append(bar->isBusy() && bar->title() == L(u"dz.busy"_s)); });
+        QVERIFY(m_court->handleDrop({QUrl::fromLocalFile(source)}));
+        QVERIFY(waitForReview());
+        QTRY_COMPARE(m_court->busy(), 0);
+        QVERIFY(seen.size() >= 2);
+        QCOMPARE(seen.first(), true);
+        QCOMPARE(seen.last(), false);
+        QCOMPARE(bar->title(), L(u"dz.title"_s));
+    }
+
+    void dropBarButtons()
+    {
+        HearingsPage *page = showPage();
+        QVERIFY(page);
+        DropBar *bar = page->dropBar();
+        QTest::mouseClick(bar->button(u"act.link"_s), Qt::LeftButton);
+        QCOMPARE(m_court->sheet(), std::optional<CourtSheet>(CourtSheet::link(std::nullopt)));
+        m_court->setSheet(std::nullopt);
+        QTest::mouseClick(bar->button(u"act.text"_s), Qt::LeftButton);
+        QCOMPARE(m_court->sheet(), std::optional<CourtSheet>(CourtSheet::text(std::nullopt)));
+        m_court->setSheet(std::nullopt);
+        QTest::mouseClick(bar->button(u"act.file"_s), Qt::LeftButton);
+        QCOMPARE(m_dialogs->filesAsked.size(), 1);
+        QVERIFY(m_dialogs->filesAsked.first().multiple);
+        // "Add manually": an empty act for no case, with no hearing proposed.
+        QTest::mouseClick(bar->button(u"act.manual"_s), Qt::LeftButton);
+        const std::optional<ActReview> review = waitForReview();
+        QVERIFY(review);
+        QVERIFY(!review->target);
+        QVERIFY(!review->parsed.hearing);
+        QVERIFY(bar->button(u"act.manual"_s)->isFilled());
+    }
+
+    void rowMouse()
+    {
+        HearingsPage *page = showPage();
+        QVERIFY(page);
+        const CourtCase c = make(u"А40-77/2025"_s, {4});
+        store().setCases({make(u"A-0"_s, {1}), c});
+        settle();
+        CaseListView *list = page->list();
+
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowPoint(c.id));
+        QCOMPARE(m_court->sheet(), std::optional<CourtSheet>(CourtSheet::detail(c.id)));
+        m_court->setSheet(std::nullopt);
+
+        QSignalSpy postpone(page, &HearingsPage::postponeRequested);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->plusRect(c.id).center());
+        QCOMPARE(postpone.size(), 1);
+        QCOMPARE(postpone.first().first().value<QUuid>(), c.id);
+        QVERIFY(!m_court->sheet());
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->ellipsisRect(c.id).center());
+        QTRY_VERIFY(list->shownMenu() && list->shownMenu()->isVisible());
+        QCOMPARE(findAction(list->shownMenu(), u"case.open"_s)->text(), L(u"case.open"_s));
+        list->shownMenu()->close();
+
+        // A click on the number opens it for selecting and copying.
+        const QRect row = list->rowRect(c.id);
+        const QPointF number = CaseRowDelegate::Geometry::of(row).number.topLeft() + QPointF(10, 6);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, number.toPoint());
+        auto *editor = list->viewport()->findChild<QLineEdit *>(u"numberEditor"_s);
+        QVERIFY(editor);
+        QVERIFY(editor->isReadOnly());
+        QCOMPARE(editor->selectedText(), c.number);
+
+        // Hovering lights the row; a drag over it wins.
+        QTest::mouseMove(list->viewport(), rowPoint(c.id));
+        QCOMPARE(list->hoveredCase(), c.id);
+    }
+
+    void rowMenu()
+    {
+        HearingsPage *page = showPage();
+        QVERIFY(page);
+        CourtCase c = make(u"А40-5/2025"_s, {4});
+        store().setCases({c});
+        settle();
+        CaseListView *list = page->list();
+
+        QMenu *menu = list->showMenu(c.id, QPoint(10, 10));
+        QVERIFY(menu);
+        QCOMPARE(keys(menu), (QStringList{u"case.open"_s, u"-"_s, u"act.file"_s, u"act.link"_s, u"act.text"_s,
+                                          u"act.manualHearing"_s, u"-"_s, u"case.archive"_s, u"case.copyTo"_s,
+                                          u"-"_s, u"delete"_s}));
+        QCOMPARE(findAction(menu, u"act.file"_s)->text(), L(u"act.file"_s) + u"…"_s);
+        // Without the copy operation the entry is there, disabled.
+        QVERIFY(!findAction(menu, u"case.copyTo"_s)->isEnabled());
+
+        findAction(menu, u"act.link"_s)->trigger();
+        QCOMPARE(m_court->sheet(), std::optional<CourtSheet>(CourtSheet::link(c.id)));
+        m_court->setSheet(std::nullopt);
+        findAction(list->showMenu(c.id, {}), u"act.text"_s)->trigger();
+        QCOMPARE(m_court->sheet(), std::optional<CourtSheet>(CourtSheet::text(c.id)));
+        m_court->setSheet(std::nullopt);
+        findAction(list->showMenu(c.id, {}), u"act.file"_s)->trigger();
+        QCOMPARE(m_dialogs->filesAsked.size(), 1);
+        QVERIFY(!m_dialogs->filesAsked.first().multiple); // one file for one case
+
+        findAction(list->showMenu(c.id, {}), u"case.archive"_s)->trigger();
+        QVERIFY(store().cases().first().archived);
+        page->setFilter(HFilter::archive);
+        QCOMPARE(keys(list->showMenu(c.id, {})).at(7), u"case.unarchive"_s);
+        findAction(list->shownMenu(), u"case.unarchive"_s)->trigger();
+        QVERIFY(!store().cases().first().archived);
+        page->setFilter(HFilter::all);
+
+        // Acts: the last one in the stored list is opened.
+        c = store().cases().first();
+        for (const QString &name : {u"a.pdf"_s, u"b.pdf"_s, u"c.pdf"_s}) {
+            CaseAttachment a;
+            a.id = QUuid::createUuid();
+            a.name = name;
+            a.link = u"https://kad.arbitr.ru/Document/"_s + name;
+            a.added = Clock::now();
+            c.attachments.append(a);
+        }
+        store().upsert(c);
+        menu = list->showMenu(c.id, {});
+        QCOMPARE(keys(menu).mid(0, 2), (QStringList{u"case.open"_s, u"case.openAct"_s}));
+        findAction(menu, u"case.openAct"_s)->trigger();
+        QTRY_COMPARE(m_dialogs->opened.size(), 1);
+        QCOMPARE(m_dialogs->opened.first(), QUrl(u"https://kad.arbitr.ru/Document/c.pdf"_s));
+
+        findAction(list->showMenu(c.id, {}), u"act.manualHearing"_s)->trigger();
+        const std::optional<ActReview> review = waitForReview();
+        QVERIFY(review);
+        QCOMPARE(review->target, std::optional<QUuid>(c.id));
+        QVERIFY(review->parsed.hearing);
+        m_court->setSheet(std::nullopt);
+
+        // Delete asks first; "Cancel" keeps the case, "Delete" removes it.
+        findAction(list->showMenu(c.id, {}), u"delete"_s)->trigger();
+        QCOMPARE(m_dialogs->confirmAsked.size(), 1);
+        QCOMPARE(store().cases().size(), 1);
+        m_dialogs->confirmations = {true};
+        findAction(list->showMenu(c.id, {}), u"delete"_s)->trigger();
+        QVERIFY(store().cases().isEmpty());
+        QVERIFY(page->isEmptyShown());
+    }
+
+    void copyToProfile()
+    {
+        HearingsPage *page = showPage();
+        QVERIFY(page);
+        const CourtCase c = make(u"A-7"_s, {2});
+        store().setCases({c});
+        settle();
+        QList<std::pair<QList<CourtCase>, QString>> copies;
+        page->setProfiles(m_manager.get(), [&](const QList<CourtCase> &cases, const QString &to) {
+            copies.append({cases, to});
+        });
+        // Only the local database, and the window shows it: no entry at all.
+        QVERIFY(!findAction(page->list()->showMenu(c.id, {}), u"case.copyTo"_s));
+
+        const SavedProfile one{u"https://one.example:8787"_s, u"ann@one.example"_s};
+        const SavedProfile two{u"https://two.example"_s, u"bob@two.example"_s};
+        m_manager->setProfiles({one, two});
+        QMenu *menu = page->list()->showMenu(c.id, {});
+        QAction *entry = findAction(menu, u"case.copyTo"_s);
+        QVERIFY(entry && entry->menu());
+        const QList<QAction *> items = entry->menu()->actions();
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(0)->text(), u"ann@one.example  \u00B7  "_s + m_manager->subtitle(one.id()));
+        items.at(1)->trigger();
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(copies.first().second, two.id());
+        QCOMPARE(copies.first().first.size(), 1);
+        QCOMPARE(copies.first().first.first().id, c.id);
+
+        // A window on the first profile lists the local database first, then the other profile.
+        const QList<CopyToProfileMenu::Target> targets = CopyToProfileMenu::targets(*m_manager, one.id());
+        QCOMPARE(targets.size(), 2);
+        QCOMPARE(targets.at(0).id, Workspace::localID);
+        QCOMPARE(targets.at(0).title, L(u"prof.local"_s) + u"  \u00B7  "_s + L(u"prof.thisMac"_s));
+        QCOMPARE(targets.at(1).id, two.id());
+    }
+
+    void rowHeightsFollowText()
+    {
+        HearingsPage *page = showPage();
+        QVERIFY(page);
+        // Without hearings the date cell is one line: the subject decides the height.
+        CourtCase shortOne = make(u"A-1"_s, {}), longOne = make(u"A-2"_s, {}), longer = make(u"A-3"_s, {});
+        longOne.title = QString(u"о взыскании задолженности по договору поставки "_s).repeated(3);
+        longer.title = longOne.title.repeated(5);
+        store().setCases({shortOne, longOne, longer});
+        settle();
+        CaseListView *list = page->list();
+        const int h1 = list->rowRect(shortOne.id).height(), h2 = list->rowRect(longOne.id).height();
+        QVERIFY2(h2 > h1, qPrintable(u"%1 %2"_s.arg(h1).arg(h2)));
+        // At most three lines of subject: a longer text does not make the row taller.
+        QCOMPARE(list->rowRect(longer.id).height(), h2);
+        // The header's titles sit over the rows' columns.
+        QCOMPARE(page->header()->titles().first(), u"DATE"_s);
+    }
+
+    void picture_data()
+    {
+        QTest::addColumn<Lang>("lang");
+        QTest::newRow("ru") << Lang::ru;
+        QTest::newRow("hy") << Lang::hy;
+    }
+    void picture()
+    {
+        QFETCH(Lang, lang);
+        Langs::setCurrent(lang);
+        CourtCase ru = make(u"А40-215566/2023"_s, {});
+        ru.court = u"Арбитражный суд города Кедровска"_s;
+        ru.title = u"О взыскании 3 412 118 руб. 40 коп. задолженности за поставленную электроэнергию"_s;
+        ru.judge = u"Тихонова Е. Л."_s;
+        ru.plaintiff = u"АО «Кедровская энергосбытовая компания»"_s;
+        ru.defendant = u"ООО «Управляющая компания «Лесной квартал»"_s;
+        Hearing h = Hearing::create(at(0, QTime(12, 45)));
+        h.room = u"7017"_s;
+        h.kind = u"Определение о назначении дела"_s;
+        Hearing old = Hearing::create(at(-30, QTime(10, 0)));
+        old.postponed = true;
+        ru.hearings = {old, h};
+
+        CourtCase hy = make(u"ԵԴ/12345/02/24"_s, {});
+        hy.court = u"Երևան քաղաքի առաջին ատյանի ընդհանուր իրավասության դատարան"_s;
+        hy.title = u"Պարտքի բռնագանձման պահանջի մասին"_s;
+        hy.judge = u"Ա. Սարգսյան"_s;
+        hy.plaintiff = u"«Արարատ» ՍՊԸ"_s;
+        hy.defendant = u"Գ. Պետրոսյան"_s;
+        hy.others = u"Կենտրոնական բանկ"_s;
+        Hearing hh = Hearing::create(at(9, QTime(11, 0)));
+        hh.room = u"4"_s;
+        hy.hearings = {hh};
+
+        CourtCase tomorrow = make(u"2-1187/2025"_s, {1});
+        tomorrow.court = u"Кедровский районный суд"_s;
+        tomorrow.title = u"О защите прав потребителей"_s;
+        tomorrow.plaintiff = u"Смирнова А. В."_s;
+        tomorrow.hearings.first().hasTime = false;
+        CourtCase later = make(u"А40-99/2025"_s, {40});
+        later.title = u"О признании договора недействительным"_s;
+        CourtCase past = make(u"А40-5/2024"_s, {-12});
+        past.defendant = u"ИП Алексеев"_s;
+        CourtCase none = make(u"ԱՎԴ/0001/01/25"_s, {});
+        none.title = u"Ժառանգության ընդունման փաստի հաստատում"_s;
+        store().setCases({ru, hy, tomorrow, later, past, none});
+
+        HearingsPage *page = showPage();
+        QVERIFY(page);
+        QCOMPARE(page->model()->caseCount(), 6);
+        page->list()->doItemsLayout();
+        settle();
+        QTest::mouseMove(page->list()->viewport(), rowPoint(hy.id));
+        const QImage image = page->grab().toImage();
+        QVERIFY(!image.isNull());
+        const QByteArray dir = qgetenv("PELLANOR_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            const QString file = QDir(QFile::decodeName(dir)).filePath(u"hearings_page_"_s + Langs::code(lang) +
+                                                                      u".png"_s);
+            QVERIFY(image.save(file));
+        }
+        Langs::setCurrent(Lang::en);
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    // The temporary home must be in place before the application and the stores look for their folders.
+    StoreTestHome home;
+    QApplication app(argc, argv);
+    QApplication::setStyle(u"Fusion"_s);
+    QApplication::setPalette(ViewPalette::palette());
+    Icons::install();
+    if (!home.isValid())
+        return 1;
+    tst_HearingsPage test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_HearingsPage.moc"

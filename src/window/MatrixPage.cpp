@@ -72,7 +72,7 @@ void MatrixPage::setFilter(Filter filter)
     if (filter == m_filter)
         return;
     m_filter = filter;
-    refresh();
+    refreshCards();
 }
 
 void MatrixPage::setSearch(const QString &text)
@@ -80,7 +80,7 @@ void MatrixPage::setSearch(const QString &text)
     if (text == m_search)
         return;
     m_search = text;
-    refresh();
+    refreshCards();
 }
 
 void MatrixPage::scheduleRefresh()
@@ -104,13 +104,20 @@ void MatrixPage::refresh()
     m_refreshPending = false;
     if (!m_store)
         return;
-    for (QuadrantCard *card : std::as_const(m_cards))
-        card->setTasks(MatrixQuery::cardList(m_store->items(card->quadrant()), m_filter, m_search));
+    refreshCards();
     const MatrixStats s = MatrixQuery::stats(m_store->tasks());
     m_statCards[0]->setValue(s.today);
     m_statCards[1]->setValue(s.week);
     m_statCards[2]->setValue(s.important);
     m_progress->set(s.total, s.doneRatio);
+}
+
+void MatrixPage::refreshCards()
+{
+    if (!m_store)
+        return;
+    for (QuadrantCard *card : std::as_const(m_cards))
+        card->setTasks(MatrixQuery::cardList(m_store->items(card->quadrant()), m_filter, m_search));
 }
 
 void MatrixPage::editTask(const QUuid &id)

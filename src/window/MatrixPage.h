@@ -43,6 +43,8 @@ public:
 
 private:
     void scheduleRefresh();
+    // The cards follow the filter and the search; the statistics only the store.
+    void refreshCards();
 
     QPointer<TaskStore> m_store;
     Filter m_filter = Filter::all;

@@ -34,7 +34,6 @@ TaskList::TaskList(QWidget *parent)
     setDragDropMode(QAbstractItemView::NoDragDrop);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
-    setAttribute(Qt::WA_TranslucentBackground);
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setAccessibleName(QStringLiteral("tasks"));
@@ -43,6 +42,7 @@ TaskList::TaskList(QWidget *parent)
 void TaskList::setTasks(const QList<MatrixTask> &tasks)
 {
     m_model->setTasks(tasks);
+    m_heightCache = -1;
     updateGeometry();
     const int h = contentHeight();
     if (h != m_lastHeight) {
@@ -54,9 +54,13 @@ void TaskList::setTasks(const QList<MatrixTask> &tasks)
 int TaskList::contentHeight() const
 {
     const int width = viewport()->width() > 0 ? viewport()->width() : 300;
+    if (m_heightCache >= 0 && width == m_heightWidth)
+        return m_heightCache;
     int h = 0;
     for (int i = 0; i < m_model->rowCount(); ++i)
         h += m_delegate->rowHeight(width, m_model->index(i), font());
+    m_heightCache = h;
+    m_heightWidth = width;
     return h;
 }
 
@@ -224,4 +228,13 @@ void TaskList::resizeEvent(QResizeEvent *event)
         updateGeometry();
         Q_EMIT heightChanged();
     }
+}
+
+void TaskList::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange) {
+        m_heightCache = -1;
+        m_model->clearLayouts();
+    }
+    QListView::changeEvent(event);
 }

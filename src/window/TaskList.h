@@ -49,6 +49,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // The task under a point of the viewport, and whether the point is on its check box.
@@ -62,4 +63,7 @@ private:
     bool m_pressedOnCheck = false;
     QPoint m_pressPos;
     int m_lastHeight = -1;
+    // Laying out every title is the costly part of a height; kept until the rows or the width change.
+    mutable int m_heightCache = -1;
+    mutable int m_heightWidth = -1;
 };

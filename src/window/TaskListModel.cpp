@@ -1,17 +1,40 @@
 #include "TaskListModel.h"
 
+#include "AppTheme.h"
+#include "Clock.h"
+#include "Lang.h"
 #include "UuidText.h"
 
+#include <QHash>
 #include <QMimeData>
 
 TaskListModel::TaskListModel(QObject *parent) : QAbstractListModel(parent) {}
 
 void TaskListModel::setTasks(const QList<MatrixTask> &tasks)
 {
+    QHash<QUuid, const Row *> previous;
+    previous.reserve(m_rows.size());
+    for (const Row &r : std::as_const(m_rows))
+        previous.insert(r.task.id, &r);
+    const TagContext context{Clock::today(), Clock::timeZone().id(), static_cast<int>(Langs::current()),
+                             static_cast<int>(AppThemes::current())};
+    const bool sameContext = context == m_context;
+    m_context = context;
     QList<Row> rows;
     rows.reserve(tasks.size());
-    for (const MatrixTask &t : tasks)
-        rows.append({t, MatrixQuery::tag(t), MatrixQuery::time(t)});
+    for (const MatrixTask &t : tasks) {
+        const Row *old = previous.value(t.id);
+        if (old && sameContext && old->task == t) {
+            // Typing in the search field redraws every card: unchanged rows are not formatted again.
+            rows.append(*old);
+            continue;
+        }
+        Row row{t, MatrixQuery::tag(t), MatrixQuery::time(t), {}};
+        if (old && old->task.title == t.title && old->task.done == t.done && old->tag.text == row.tag.text &&
+            old->time == row.time)
+            row.layout = old->layout;
+        rows.append(std::move(row));
+    }
 
     bool sameIds = rows.size() == m_rows.size();
     for (qsizetype i = 0; sameIds && i < rows.size(); ++i)
@@ -35,6 +58,12 @@ int TaskListModel::indexOf(const QUuid &id) const
         if (m_rows.at(i).task.id == id)
             return static_cast<int>(i);
     return -1;
+}
+
+void TaskListModel::clearLayouts()
+{
+    for (const Row &r : std::as_const(m_rows))
+        r.layout = {};
 }
 
 int TaskListModel::rowCount(const QModelIndex &parent) const

@@ -4,6 +4,7 @@
 #include "MatrixTask.h"
 
 #include <QAbstractListModel>
+#include <QDate>
 #include <QList>
 
 // The rows of one quadrant card: its tasks in card order with the due tag and time worked out once per change
@@ -17,6 +18,18 @@ public:
         MatrixTask task;
         DueTag tag;
         QString time; // empty: none shown
+
+        // Shaping text is the costly part of a row; the delegate keeps its results here, and they survive a
+        // change of the store for rows whose texts did not change.
+        struct Layout
+        {
+            int width = -1; // of the row; -1: not laid out
+            QStringList lines;
+            int height = 0;
+            qreal tagWidth = 0;
+            qreal timeWidth = 0;
+        };
+        mutable Layout layout;
     };
 
     explicit TaskListModel(QObject *parent = nullptr);
@@ -27,6 +40,8 @@ public:
     const QList<Row> &rows() const { return m_rows; }
     // The row of a task id, or -1.
     int indexOf(const QUuid &id) const;
+    // Forgets every row's layout (the font changed).
+    void clearLayouts();
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -37,5 +52,16 @@ public:
     Qt::DropActions supportedDragActions() const override;
 
 private:
+    // What a due tag depends on besides its task; rows made under the same context keep their tags.
+    struct TagContext
+    {
+        QDate today;
+        QByteArray zone;
+        int lang = -1;
+        int theme = -1;
+        friend bool operator==(const TagContext &, const TagContext &) = default;
+    };
+
     QList<Row> m_rows;
+    TagContext m_context;
 };

@@ -1,7 +1,6 @@
 #include "TaskRowDelegate.h"
 
 #include "MatrixLook.h"
-#include "TaskListModel.h"
 #include "ThemeColors.h"
 #include "ViewPalette.h"
 
@@ -20,36 +19,22 @@ const TaskListModel::Row *rowOf(const QModelIndex &index)
     return &model->row(index.row());
 }
 
-QFont tagFont(const QFont &base)
+// Up to two lines; whatever does not fit ends the second line with an ellipsis.
+QStringList titleLines(const QString &text, const QFont &font, qreal width)
 {
-    QFont f = MatrixLook::font(MatrixLook::Text::caption, base);
-    f.setWeight(QFont::Medium);
-    return f;
-}
-
-QFont titleFont(const QFont &base, bool done)
-{
-    QFont f = base;
-    f.setStrikeOut(done);
-    return f;
-}
-
-} // namespace
-
-TaskRowDelegate::TaskRowDelegate(QObject *parent)
-    : QStyledItemDelegate(parent), m_colors(&ThemeColors::current())
-{
-}
-
-QStringList TaskRowDelegate::titleLines(const QString &title, const QFont &font, qreal width) const
-{
-    // Up to two lines; whatever does not fit ends the second line with an ellipsis.
+    // One paragraph: a line break that came in with a synced title must not break the row.
+    QString title = text;
+    title.replace(u'\n', u' ').replace(u'\r', u' ');
     const QFontMetricsF fm(font);
+    QStringList lines;
+    if (fm.horizontalAdvance(title) <= width) {
+        lines.append(title);
+        return lines;
+    }
     QTextLayout layout(title, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
-    QStringList lines;
     layout.beginLayout();
     for (int n = 0; n < 2; ++n) {
         QTextLine line = layout.createLine();
@@ -67,50 +52,89 @@ QStringList TaskRowDelegate::titleLines(const QString &title, const QFont &font,
     return lines;
 }
 
-TaskRowDelegate::Geometry TaskRowDelegate::geometry(const QRect &rowRect, const QModelIndex &index,
-                                                    const QFont &base, Qt::LayoutDirection direction) const
+} // namespace
+
+TaskRowDelegate::TaskRowDelegate(QObject *parent)
+    : QStyledItemDelegate(parent), m_colors(&ThemeColors::current())
+{
+}
+
+const TaskRowDelegate::Fonts &TaskRowDelegate::fonts(const QFont &base) const
+{
+    if (m_fontsReady && base == m_fonts.base)
+        return m_fonts;
+    Fonts f;
+    f.base = base;
+    f.title = base;
+    f.titleDone = base;
+    f.titleDone.setStrikeOut(true);
+    f.tag = MatrixLook::font(MatrixLook::Text::caption, base);
+    f.tag.setWeight(QFont::Medium);
+    f.time = MatrixLook::font(MatrixLook::Text::callout, base);
+    f.lineSpacing = QFontMetricsF(f.title).lineSpacing();
+    f.tagHeight = QFontMetricsF(f.tag).height() + 8;
+    f.timeHeight = QFontMetricsF(f.time).height();
+    m_fonts = f;
+    m_fontsReady = true;
+    return m_fonts;
+}
+
+const TaskListModel::Row::Layout &TaskRowDelegate::layout(const TaskListModel::Row &row, int width,
+                                                          const QFont &base) const
+{
+    TaskListModel::Row::Layout &l = row.layout;
+    if (l.width == width)
+        return l;
+    const Fonts &f = fonts(base);
+    l.width = width;
+    l.tagWidth = QFontMetricsF(f.tag).horizontalAdvance(row.tag.text) + 20;
+    l.timeWidth =
+        row.time.isEmpty() ? 0 : qMax<qreal>(timeWidth, QFontMetricsF(f.time).horizontalAdvance(row.time));
+    const Geometry g = place(QRectF(0, 0, width, 100), row, l, f, Qt::LeftToRight);
+    l.lines = titleLines(row.task.title, row.task.done ? f.titleDone : f.title, g.title.width());
+    const qreal content = std::max({qreal(checkSize), l.lines.size() * f.lineSpacing, f.tagHeight});
+    l.height = qCeil(content) + 2 * (padV + rowGap);
+    return l;
+}
+
+TaskRowDelegate::Geometry TaskRowDelegate::place(const QRectF &rowRect, const TaskListModel::Row &row,
+                                                 const TaskListModel::Row::Layout &layout, const Fonts &f,
+                                                 Qt::LayoutDirection direction) const
 {
     Geometry g;
-    const TaskListModel::Row *row = rowOf(index);
-    const QRectF inner = QRectF(rowRect).adjusted(padH, padV + rowGap, -padH, -padV - rowGap);
+    const QRectF inner = rowRect.adjusted(padH, padV + rowGap, -padH, -padV - rowGap);
     const qreal midY = inner.center().y();
     g.check = QRectF(inner.left(), midY - checkSize / 2.0, checkSize, checkSize);
     qreal right = inner.right();
-    if (row && !row->time.isEmpty()) {
-        const QFontMetricsF fm(MatrixLook::font(MatrixLook::Text::callout, base));
-        const qreal w = qMax<qreal>(timeWidth, fm.horizontalAdvance(row->time));
-        g.time = QRectF(right - w, midY - fm.height() / 2, w, fm.height());
+    if (!row.time.isEmpty()) {
+        g.time = QRectF(right - layout.timeWidth, midY - f.timeHeight / 2, layout.timeWidth, f.timeHeight);
         right = g.time.left() - gap;
     }
-    if (row) {
-        const QFontMetricsF fm(tagFont(base));
-        const qreal w = fm.horizontalAdvance(row->tag.text) + 20, h = fm.height() + 8;
-        g.tag = QRectF(right - w, midY - h / 2, w, h);
-        right = g.tag.left() - gap;
-    }
+    g.tag = QRectF(right - layout.tagWidth, midY - f.tagHeight / 2, layout.tagWidth, f.tagHeight);
+    right = g.tag.left() - gap;
     const qreal left = g.check.right() + gap;
     g.title = QRectF(left, inner.top(), qMax<qreal>(0, right - left), inner.height());
     if (direction == Qt::RightToLeft) {
-        const QRectF outer(rowRect);
         for (QRectF *r : {&g.check, &g.title, &g.tag, &g.time})
             if (!r->isEmpty())
-                r->moveLeft(outer.left() + outer.right() - r->right());
+                r->moveLeft(rowRect.left() + rowRect.right() - r->right());
     }
     return g;
+}
+
+TaskRowDelegate::Geometry TaskRowDelegate::geometry(const QRect &rowRect, const QModelIndex &index,
+                                                    const QFont &base, Qt::LayoutDirection direction) const
+{
+    const TaskListModel::Row *row = rowOf(index);
+    if (!row)
+        return {};
+    return place(rowRect, *row, layout(*row, rowRect.width(), base), fonts(base), direction);
 }
 
 int TaskRowDelegate::rowHeight(int width, const QModelIndex &index, const QFont &base) const
 {
     const TaskListModel::Row *row = rowOf(index);
-    if (!row)
-        return 0;
-    const Geometry g = geometry(QRect(0, 0, width, 100), index, base);
-    const QFont font = titleFont(base, row->task.done);
-    const qreal titleHeight =
-        titleLines(row->task.title, font, g.title.width()).size() * QFontMetricsF(font).lineSpacing();
-    const qreal tagHeight = QFontMetricsF(tagFont(base)).height() + 8;
-    const qreal content = std::max({qreal(checkSize), titleHeight, tagHeight});
-    return qCeil(content) + 2 * (padV + rowGap);
+    return row ? layout(*row, width, base).height : 0;
 }
 
 QSize TaskRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -129,7 +153,9 @@ void TaskRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
     const ThemeColors &c = *m_colors;
     const MatrixTask &task = row->task;
     const QColor tint = ViewPalette::color(c.tint(task.quadrant));
-    const Geometry g = geometry(option.rect, index, option.font, option.direction);
+    const Fonts &f = fonts(option.font);
+    const TaskListModel::Row::Layout &l = layout(*row, option.rect.width(), option.font);
+    const Geometry g = place(option.rect, *row, l, f, option.direction);
 
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
@@ -154,30 +180,26 @@ void TaskRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
     }
 
     // Title.
-    const QFont font = titleFont(option.font, task.done);
-    const QFontMetricsF fm(font);
-    const QStringList lines = titleLines(task.title, font, g.title.width());
-    const qreal textHeight = lines.size() * fm.lineSpacing();
+    const qreal textHeight = l.lines.size() * f.lineSpacing;
     qreal y = g.title.center().y() - textHeight / 2;
-    p->setFont(font);
+    p->setFont(task.done ? f.titleDone : f.title);
     p->setPen(ViewPalette::color(task.done ? c.secondaryInk : c.primaryInk));
-    const Qt::Alignment align = Qt::AlignLeading | Qt::AlignVCenter;
-    for (const QString &line : lines) {
-        p->drawText(QRectF(g.title.left(), y, g.title.width(), fm.lineSpacing()), align, line);
-        y += fm.lineSpacing();
+    for (const QString &line : l.lines) {
+        p->drawText(QRectF(g.title.left(), y, g.title.width(), f.lineSpacing),
+                    Qt::AlignLeading | Qt::AlignVCenter, line);
+        y += f.lineSpacing;
     }
 
     // Due tag in a capsule of its own colour.
-    const QColor tagColor = ViewPalette::color(row->tag.color);
     QPainterPath capsule;
     capsule.addRoundedRect(g.tag, g.tag.height() / 2, g.tag.height() / 2);
     p->fillPath(capsule, ViewPalette::color(row->tag.color, 0.14));
-    p->setFont(tagFont(option.font));
-    p->setPen(tagColor);
+    p->setFont(f.tag);
+    p->setPen(ViewPalette::color(row->tag.color));
     p->drawText(g.tag, Qt::AlignCenter, row->tag.text);
 
     if (!g.time.isEmpty()) {
-        p->setFont(MatrixLook::font(MatrixLook::Text::callout, option.font));
+        p->setFont(f.time);
         p->setPen(ViewPalette::color(c.secondaryInk));
         p->drawText(g.time, Qt::AlignCenter, row->time);
     }

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "TaskListModel.h"
+
+#include <QFont>
 #include <QRectF>
 #include <QStyledItemDelegate>
 
 struct ThemeColors;
-class TaskListModel;
 
 // Paints a task row of a quadrant card: check box, title (struck through when done, at most two lines),
 // flexible space, due tag and time. Rows are painted, not built from widgets, so a card with hundreds of
-// tasks stays light.
+// tasks stays light; what text shaping yields is kept with the row until its texts or the width change.
 class TaskRowDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -40,7 +42,26 @@ public:
     static constexpr int padH = 8, padV = 6, gap = 10, checkSize = 20, timeWidth = 46, rowGap = 1;
 
 private:
-    QStringList titleLines(const QString &title, const QFont &font, qreal width) const;
+    struct Fonts
+    {
+        QFont base;
+        QFont title;
+        QFont titleDone;
+        QFont tag;
+        QFont time;
+        qreal lineSpacing = 0;
+        qreal tagHeight = 0;
+        qreal timeHeight = 0;
+    };
+    const Fonts &fonts(const QFont &base) const;
+    // The row's layout at a row width, worked out once.
+    const TaskListModel::Row::Layout &layout(const TaskListModel::Row &row, int width,
+                                             const QFont &base) const;
+    Geometry place(const QRectF &rowRect, const TaskListModel::Row &row,
+                   const TaskListModel::Row::Layout &layout, const Fonts &f,
+                   Qt::LayoutDirection direction) const;
 
     const ThemeColors *m_colors;
+    mutable Fonts m_fonts;
+    mutable bool m_fontsReady = false;
 };

@@ -386,6 +386,36 @@ private Q_SLOTS:
         QTRY_COMPARE(page.card(Quadrant::drop)->list()->taskModel()->rowCount(), 1);
     }
 
+    void rowsFollowTheDayAndTheTexts()
+    {
+        const MatrixTask t = task(u"Appeal"_s, Quadrant::plan, at(1, QTime(9, 0)));
+        auto store = MatrixTest::freshStore({t}, u"page.json"_s);
+        MatrixPage page(store.get());
+        page.resize(1000, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const TaskListModel *rows = page.card(Quadrant::plan)->list()->taskModel();
+        QCOMPARE(rows->row(0).tag.text, u"Tomorrow"_s);
+        QCOMPARE(rows->row(0).layout.lines, QStringList{u"Appeal"_s});
+
+        // Rows unchanged in the store are drawn again after midnight and after a change of language.
+        Clock::setNow(now().addDays(1));
+        page.refresh();
+        QCOMPARE(rows->row(0).tag.text, u"Today"_s);
+        Langs::setCurrent(Lang::ru);
+        page.refresh();
+        QCOMPARE(rows->row(0).tag.text, u"Сегодня"_s);
+        QCOMPARE(rows->row(0).time, u"09:00"_s);
+
+        // A new title is laid out anew.
+        QList<MatrixTask> list = store->tasks();
+        list[0].title = u"Апелляционная жалоба"_s;
+        store->setTasks(list);
+        QTRY_COMPARE(rows->row(0).task.title, u"Апелляционная жалоба"_s);
+        page.grab();
+        QCOMPARE(rows->row(0).layout.lines, QStringList{u"Апелляционная жалоба"_s});
+    }
+
     void manyTasks()
     {
         QList<MatrixTask> tasks;

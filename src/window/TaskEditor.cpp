@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace {
 
@@ -141,19 +142,34 @@ void TaskEditor::showDue(bool on)
     m_when->setVisible(on);
     if (m_whenLabel)
         m_whenLabel->setVisible(on);
-    adjustSize();
+    fitHeight();
+}
+
+void TaskEditor::fitHeight()
+{
+    if (layout())
+        layout()->activate();
+    resize(width(), sizeHint().height());
+}
+
+void TaskEditor::showEvent(QShowEvent *event)
+{
+    // The style's fonts and frames are known only now.
+    fitNotes();
+    fitHeight();
+    QDialog::showEvent(event);
 }
 
 void TaskEditor::fitNotes()
 {
-    // Three lines at least, eight at most; more scroll.
-    const QFontMetrics fm(m_notes->font());
+    // Three lines at least, eight at most; more scroll. The editor lays lines out on whole pixels.
+    const int line = qCeil(QFontMetricsF(m_notes->font()).lineSpacing());
     const int lines = qBound(3, m_notes->document()->lineCount(), 8);
-    const int frame = 2 * m_notes->frameWidth() + int(2 * m_notes->document()->documentMargin());
-    const int h = lines * fm.lineSpacing() + frame;
+    const int h =
+        lines * line + qCeil(2 * m_notes->document()->documentMargin()) + 2 * m_notes->frameWidth() + 4;
     if (m_notes->height() != h) {
         m_notes->setFixedHeight(h);
-        adjustSize();
+        fitHeight();
     }
 }
 

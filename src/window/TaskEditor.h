@@ -43,9 +43,14 @@ public:
     // The date-and-time pattern of a locale's short formats, with a four-digit year.
     static QString pickerFormat(const QLocale &locale);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void showDue(bool on);
     void fitNotes();
+    // The height follows the content; the width stays.
+    void fitHeight();
 
     QPointer<TaskStore> m_store;
     MatrixTask m_task;

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -214,6 +215,29 @@ private Q_SLOTS:
         QVERIFY(!stored(m_dated.id));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
+    }
+
+    void notesGrowFromThreeToEightLines()
+    {
+        TaskEditor *e = open(m_dated);
+        QPlainTextEdit *notes = e->notesField();
+        int previous = 0;
+        for (int n = 1; n <= 10; ++n) {
+            QStringList lines;
+            for (int i = 0; i < n; ++i)
+                lines.append(u"Տող %1, строка"_s.arg(i + 1));
+            notes->setPlainText(lines.join(u'\n'));
+            QTRY_COMPARE(e->height(), e->sizeHint().height()); // the sheet follows its content
+            if (n <= 3)
+                QVERIFY(previous == 0 || notes->height() == previous);
+            else if (n <= 8)
+                QVERIFY2(notes->height() > previous, qPrintable(QString::number(n)));
+            else
+                QCOMPARE(notes->height(), previous);
+            QCOMPARE(notes->verticalScrollBar()->maximum() > 0, n > 8);
+            previous = notes->height();
+        }
+        e->reject();
     }
 
     void pickerSpeaksTheInterfaceLanguage_data()

@@ -112,6 +112,13 @@ void MatrixPage::refresh()
     m_progress->set(s.total, s.doneRatio);
 }
 
+void MatrixPage::showEvent(QShowEvent *event)
+{
+    // Tags and statistics depend on the day: a page shown again after midnight must not show yesterday's.
+    refresh();
+    QWidget::showEvent(event);
+}
+
 void MatrixPage::refreshCards()
 {
     if (!m_store)

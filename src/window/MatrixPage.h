@@ -41,6 +41,9 @@ public:
     // Shows the store's tasks now rather than on the next turn of the event loop.
     void refresh();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void scheduleRefresh();
     // The cards follow the filter and the search; the statistics only the store.

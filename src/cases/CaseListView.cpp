@@ -49,7 +49,7 @@ CaseListView::CaseListView(QWidget *parent)
     viewport()->setAutoFillBackground(false);
     setViewportMargins(0, 0, 0, 8);
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-        m_delegate->clearHeights();
+        m_delegate->beginLayout();
         if (m_menu)
             m_menu->close();
     });

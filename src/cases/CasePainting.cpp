@@ -11,19 +11,9 @@
 
 namespace {
 
-QTextOption wrapping()
+bool isBlank(QChar c)
 {
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    return option;
-}
-
-// Line breaks in a field start a new line of the layout.
-QString lineBroken(const QString &text)
-{
-    QString out = text;
-    out.replace(u'\n', QChar::LineSeparator);
-    return out;
+    return c == u' ' || c == u'\t'; // a no-break space holds its words together
 }
 
 } // namespace
@@ -61,75 +51,111 @@ QFont font(Style style, QFont::Weight weight)
     return f;
 }
 
-qreal textHeight(const QString &text, const QFont &font, qreal width, int maxLines)
+Wrapped wrap(const QString &text, const TextFace &face, qreal width, int maxLines)
 {
-    if (text.isEmpty())
-        return 0;
-    const QFontMetricsF metrics(font);
-    // Most fields fit on one line; measuring the advance is far cheaper than a layout.
-    if (!text.contains(u'\n') && metrics.horizontalAdvance(text) <= width)
-        return metrics.height();
-    QTextLayout layout(lineBroken(text), font);
-    layout.setTextOption(wrapping());
-    layout.beginLayout();
-    qreal height = 0;
-    int lines = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        height += line.height();
-        if (maxLines > 0 && ++lines >= maxLines)
+    Wrapped out;
+    const QFontMetricsF &metrics = face.metrics();
+    const qreal blank = face.advance(u" ");
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (maxLines <= 0 || out.lines.size() < maxLines) {
+        const qsizetype start = i;
+        qsizetype end = i;
+        qreal x = 0;
+        bool lineBreak = false;
+        while (i < n) {
+            if (text.at(i) == u'\n') {
+                lineBreak = true;
+                ++i;
+                break;
+            }
+            qsizetype wordStart = i;
+            while (wordStart < n && isBlank(text.at(wordStart)))
+                ++wordStart;
+            qsizetype wordEnd = wordStart;
+            while (wordEnd < n && !isBlank(text.at(wordEnd)) && text.at(wordEnd) != u'\n')
+                ++wordEnd;
+            const qreal blanks = qreal(wordStart - i) * blank;
+            const qreal word = face.advance(QStringView(text).mid(wordStart, wordEnd - wordStart));
+            if (x + blanks + word <= width) {
+                x += blanks + word;
+                end = i = wordEnd;
+                continue;
+            }
+            if (end > start) {
+                i = wordStart; // the word starts the next line; the blanks before it are dropped
+                break;
+            }
+            // A word wider than the whole line is cut where it stops fitting (at least one character).
+            qsizetype cut = wordStart;
+            x = blanks;
+            while (cut < wordEnd) {
+                const qreal c = metrics.horizontalAdvance(text.at(cut));
+                if (cut > wordStart && x + c > width)
+                    break;
+                x += c;
+                ++cut;
+            }
+            end = i = cut;
+            break;
+        }
+        out.lines.append({start, end - start});
+        if (i >= n && !lineBreak)
+            break;
+        // Blanks that open the next line of a paragraph are dropped as they would be at a wrap.
+        if (!lineBreak)
+            while (i < n && isBlank(text.at(i)))
+                ++i;
+        if (i >= n && !lineBreak)
             break;
     }
-    layout.endLayout();
-    return height;
+    for (qsizetype k = i; k < n && !out.truncated; ++k)
+        out.truncated = !isBlank(text.at(k));
+    return out;
 }
 
-qreal drawText(QPainter &p, const QPointF &topLeft, qreal width, const QString &text, const QFont &font,
-               const QColor &color, int maxLines, const QList<QTextLayout::FormatRange> &formats)
+qreal textHeight(const QString &text, const TextFace &face, qreal width, int maxLines)
 {
     if (text.isEmpty())
         return 0;
-    QString shown = lineBroken(text);
-    auto layOut = [&](QTextLayout &layout) {
-        layout.setTextOption(wrapping());
-        layout.setFormats(formats);
-        layout.beginLayout();
-        qreal y = 0;
-        int lines = 0;
-        int end = 0;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            line.setPosition(QPointF(0, y));
-            y += line.height();
-            end = line.textStart() + line.textLength();
-            if (maxLines > 0 && ++lines >= maxLines)
-                break;
-        }
-        layout.endLayout();
-        return std::pair<qreal, int>{y, end};
-    };
-    QTextLayout layout(shown, font);
-    auto [height, end] = layOut(layout);
-    if (end < shown.size()) {
-        // More text than lines: the last line ends in an ellipsis.
-        const QTextLine last = layout.lineAt(layout.lineCount() - 1);
-        QString rest = shown.mid(last.textStart());
-        rest.replace(QChar::LineSeparator, u' ');
-        const QString elided = QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
-        shown = shown.left(last.textStart()) + elided;
-        QTextLayout cut(shown, font);
-        height = layOut(cut).first;
-        p.save();
-        p.setPen(color);
-        cut.draw(&p, topLeft);
-        p.restore();
-        return height;
-    }
+    return qreal(wrap(text, face, width, maxLines).lines.size()) * face.height();
+}
+
+qreal drawText(QPainter &p, const QPointF &topLeft, qreal width, const QString &text, const TextFace &face,
+               const QColor &color, int maxLines, qsizetype prefix, const QColor &prefixColor)
+{
+    if (text.isEmpty())
+        return 0;
+    const Wrapped wrapped = wrap(text, face, width, maxLines);
+    const QFontMetricsF &metrics = face.metrics();
     p.save();
-    p.setPen(color);
-    layout.draw(&p, topLeft);
+    p.setFont(face.font());
+    qreal y = topLeft.y();
+    for (qsizetype l = 0; l < wrapped.lines.size(); ++l) {
+        auto [start, length] = wrapped.lines.at(l);
+        QString line = text.mid(start, length);
+        if (wrapped.truncated && l == wrapped.lines.size() - 1) {
+            QString rest = text.mid(start);
+            rest.replace(u'\n', u' ');
+            line = metrics.elidedText(rest, Qt::ElideRight, width);
+            length = line.size();
+        }
+        qreal x = topLeft.x();
+        const qreal baseline = y + metrics.ascent();
+        // The part of the line that belongs to the coloured prefix.
+        const qsizetype inPrefix = std::clamp<qsizetype>(prefix - start, 0, length);
+        if (inPrefix > 0) {
+            const QString head = line.left(inPrefix);
+            p.setPen(prefixColor);
+            p.drawText(QPointF(x, baseline), head);
+            x += metrics.horizontalAdvance(head);
+        }
+        p.setPen(color);
+        p.drawText(QPointF(x, baseline), line.mid(inPrefix));
+        y += metrics.height();
+    }
     p.restore();
-    return height;
+    return y - topLeft.y();
 }
 
 void drawIcon(QPainter &p, const QRectF &rect, const QString &symbol, const QColor &color)

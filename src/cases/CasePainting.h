@@ -6,7 +6,8 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
-#include <QTextLayout>
+
+#include "TextFace.h"
 
 class QPainter;
 
@@ -26,12 +27,22 @@ enum class Style
 // Sized relative to the application font (the body size), so the user's font size scales the page.
 QFont font(Style style, QFont::Weight weight = QFont::Normal);
 
-// The height of `text` wrapped at `width` into at most `maxLines` lines (0: no limit).
-qreal textHeight(const QString &text, const QFont &font, qreal width, int maxLines);
-// Draws `text` wrapped at `width` from `topLeft`, the last allowed line elided; `formats` colour parts of it.
-// Returns the height used.
-qreal drawText(QPainter &p, const QPointF &topLeft, qreal width, const QString &text, const QFont &font,
-               const QColor &color, int maxLines, const QList<QTextLayout::FormatRange> &formats = {});
+// Text wrapped at blanks (a word wider than the line is cut anywhere) into at most `maxLines` lines (0: no
+// limit). Rows measure and paint with the same breaks, and the widths of words are remembered per font, so
+// measuring thousands of rows stays cheap.
+struct Wrapped
+{
+    QList<std::pair<qsizetype, qsizetype>> lines; // start and length in the text
+    bool truncated = false;                       // text was left over: the last line ends in an ellipsis
+};
+Wrapped wrap(const QString &text, const TextFace &face, qreal width, int maxLines);
+
+// The height of `text` wrapped at `width` into at most `maxLines` lines.
+qreal textHeight(const QString &text, const TextFace &face, qreal width, int maxLines);
+// Draws `text` wrapped at `width` from `topLeft`; its first `prefix` characters in `prefixColor`. Returns the
+// height used.
+qreal drawText(QPainter &p, const QPointF &topLeft, qreal width, const QString &text, const TextFace &face,
+               const QColor &color, int maxLines, qsizetype prefix = 0, const QColor &prefixColor = QColor());
 
 // The icon of a symbol in one colour, fitted into `rect`; nothing when the symbol has no picture.
 void drawIcon(QPainter &p, const QRectF &rect, const QString &symbol, const QColor &color);

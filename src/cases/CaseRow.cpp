@@ -6,6 +6,8 @@
 #include "L10n.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -14,6 +16,32 @@ namespace {
 QString orDash(const QString &s)
 {
     return s.isEmpty() ? u"—"_s : s;
+}
+
+// The row's words in one language, looked up once: rows are measured by the thousand.
+struct Texts
+{
+    QString today, tomorrow, past, days, noDate, room, postponed;
+    QString parties[3];
+};
+
+const Texts &texts(Lang lang)
+{
+    static std::array<std::optional<Texts>, 16> cache;
+    std::optional<Texts> &slot = cache.at(static_cast<size_t>(lang));
+    if (!slot) {
+        auto look = [lang](const QString &key) { return L10n::lookup(L10n::table(), key, lang); };
+        slot = Texts{look(u"t.today"_s),
+                     look(u"t.tomorrow"_s),
+                     look(u"t.past"_s),
+                     look(u"cd.days"_s),
+                     look(u"noDate"_s),
+                     look(u"room"_s),
+                     look(u"postponedN"_s),
+                     {look(u"cf.plaintiff"_s) + u": "_s, look(u"cf.defendant"_s) + u": "_s,
+                      look(u"cf.others"_s) + u": "_s}};
+    }
+    return *slot;
 }
 
 } // namespace
@@ -36,6 +64,7 @@ CaseRow::Ink CaseRow::urgencyOf(int days)
 CaseRow CaseRow::of(const CourtCase &c, Lang lang, bool dates)
 {
     CaseRow row;
+    const Texts &t = texts(lang);
     const std::optional<Hearing> next = c.next();
     const std::optional<Hearing> shown = next ? next : c.last();
     if (next) {
@@ -43,14 +72,12 @@ CaseRow CaseRow::of(const CourtCase &c, Lang lang, bool dates)
         row.urgency = urgencyOf(days);
         row.badgeInk = row.urgency;
         row.timeInk = row.urgency;
-        row.badge = days == 0   ? L(u"t.today"_s)
-                    : days == 1 ? L(u"t.tomorrow"_s)
-                                : Lplural(u"cd.days"_s, days);
+        row.badge = days == 0 ? t.today : days == 1 ? t.tomorrow : L10n::pluralForm(t.days, days, lang);
     } else {
         row.urgency = Ink::secondaryFaint;
         row.badgeInk = Ink::secondary;
         row.timeInk = Ink::primary;
-        row.badge = L(u"t.past"_s);
+        row.badge = t.past;
     }
     row.hasHearing = shown.has_value();
     if (shown) {
@@ -67,22 +94,21 @@ CaseRow CaseRow::of(const CourtCase &c, Lang lang, bool dates)
                 row.time = row.day;
         }
         if (!shown->room.isEmpty())
-            row.room = L(u"room"_s) + u' ' + shown->room;
+            row.room = t.room + u' ' + shown->room;
         row.kind = shown->kind;
     } else {
-        row.noDate = L(u"noDate"_s);
+        row.noDate = t.noDate;
     }
     if (const int n = postponements(c); n > 0)
-        row.postponed = L(u"postponedN"_s) + u' ' + QString::number(n);
+        row.postponed = t.postponed + u' ' + QString::number(n);
 
     row.number = orDash(c.number);
     row.court = c.court;
     row.subject = orDash(c.title);
     row.judge = orDash(c.judge);
-    const std::pair<const char16_t *, const QString *> parties[] = {
-        {u"cf.plaintiff", &c.plaintiff}, {u"cf.defendant", &c.defendant}, {u"cf.others", &c.others}};
-    for (const auto &[key, value] : parties)
-        if (!value->isEmpty())
-            row.parties.append({L(QString::fromUtf16(key)) + u": "_s, *value});
+    const QString *parties[] = {&c.plaintiff, &c.defendant, &c.others};
+    for (int i = 0; i < 3; ++i)
+        if (!parties[i]->isEmpty())
+            row.parties.append({t.parties[i], *parties[i]});
     return row;
 }

@@ -3,6 +3,7 @@
 #include "CaseListModel.h"
 #include "CaseListView.h"
 #include "CasePainting.h"
+#include "Clock.h"
 #include "Col.h"
 #include "L10n.h"
 #include "ThemeColors.h"
@@ -29,14 +30,14 @@ constexpr qreal buttonSize = 28, ellipsisWidth = 30, buttonGap = 4;
 // Fonts of the row, made once per paint or measure.
 struct Fonts
 {
-    QFont headline = CasePainting::font(Style::headline);
-    QFont callout = CasePainting::font(Style::callout);
-    QFont calloutMedium = CasePainting::font(Style::callout, QFont::Medium);
-    QFont caption = CasePainting::font(Style::caption);
-    QFont captionBold = CasePainting::font(Style::caption, QFont::Bold);
-    QFont caption2 = CasePainting::font(Style::caption2);
-    QFont caption2Bold = CasePainting::font(Style::caption2, QFont::Bold);
-    QFont number = CasePainting::font(Style::body, QFont::DemiBold);
+    TextFace headline{CasePainting::font(Style::headline)};
+    TextFace callout{CasePainting::font(Style::callout)};
+    TextFace calloutMedium{CasePainting::font(Style::callout, QFont::Medium)};
+    TextFace caption{CasePainting::font(Style::caption)};
+    TextFace captionBold{CasePainting::font(Style::caption, QFont::Bold)};
+    TextFace caption2{CasePainting::font(Style::caption2)};
+    TextFace caption2Bold{CasePainting::font(Style::caption2, QFont::Bold)};
+    TextFace number{CasePainting::font(Style::body, QFont::DemiBold)};
 };
 
 const Fonts &fonts()
@@ -51,11 +52,6 @@ const Fonts &fonts()
     return cached;
 }
 
-qreal lineHeight(const QFont &f)
-{
-    return QFontMetricsF(f).height();
-}
-
 QString partyText(const CaseRow::Party &party)
 {
     return party.label + party.value;
@@ -64,23 +60,23 @@ QString partyText(const CaseRow::Party &party)
 qreal dateCellHeight(const CaseRow &row, const Fonts &f)
 {
     if (!row.hasHearing)
-        return lineHeight(f.callout);
-    const QSizeF badge = CasePainting::capsuleSize(row.badge, f.caption2Bold);
-    qreal h = std::max(lineHeight(f.headline), badge.height());
-    h += lineGap + lineHeight(f.caption);
+        return f.callout.height();
+    const QSizeF badge = CasePainting::capsuleSize(row.badge, f.caption2Bold.font());
+    qreal h = std::max(f.headline.height(), badge.height());
+    h += lineGap + f.caption.height();
     if (!row.time.isEmpty())
-        h += lineGap + lineHeight(f.calloutMedium);
+        h += lineGap + f.calloutMedium.height();
     if (!row.room.isEmpty())
-        h += lineGap + lineHeight(f.caption);
+        h += lineGap + f.caption.height();
     if (!row.postponed.isEmpty())
-        h += lineGap + lineHeight(f.caption2);
+        h += lineGap + f.caption2.height();
     return h;
 }
 
 qreal partiesHeight(const CaseRow &row, const Fonts &f, qreal width)
 {
     if (row.parties.isEmpty())
-        return lineHeight(f.callout);
+        return f.callout.height();
     qreal h = 0;
     for (const CaseRow::Party &party : row.parties)
         h += CasePainting::textHeight(partyText(party), f.callout, width, 2) + stackGap;
@@ -116,11 +112,40 @@ CaseRowDelegate::Geometry CaseRowDelegate::Geometry::of(const QRect &item)
     return g;
 }
 
-CaseRowDelegate::CaseRowDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+CaseRowDelegate::CaseRowDelegate(QObject *parent)
+    : QStyledItemDelegate(parent), m_day(Clock::today()), m_lang(Langs::current())
+{
+}
+
+void CaseRowDelegate::beginLayout()
+{
+    const QDate day = Clock::today();
+    const Lang lang = Langs::current();
+    if (day != m_day || lang != m_lang) {
+        m_heights.clear();
+        m_rows.clear();
+    }
+    m_day = day;
+    m_lang = lang;
+}
 
 void CaseRowDelegate::clearHeights()
 {
     m_heights.clear();
+    m_rows.clear();
+}
+
+const CaseRow &CaseRowDelegate::rowOf(const CourtCase &c) const
+{
+    const size_t content = qHash(c);
+    auto it = m_rows.find(c.id);
+    if (it == m_rows.end() || it->content != content) {
+        // A few screens of rows are plenty; scrolling far starts the table over.
+        if (m_rows.size() > 500)
+            m_rows.clear();
+        it = m_rows.insert(c.id, {content, CaseRow::of(c, m_lang)});
+    }
+    return it->row;
 }
 
 QColor CaseRowDelegate::color(CaseRow::Ink ink)
@@ -150,7 +175,7 @@ int CaseRowDelegate::contentHeight(const CaseRow &row, qreal width)
         number += stackGap + CasePainting::textHeight(row.court, f.caption, g.number.width(), 2);
     qreal subject = CasePainting::textHeight(row.subject, f.callout, g.subject.width(), 3);
     if (!row.kind.isEmpty())
-        subject += stackGap + lineHeight(f.caption);
+        subject += stackGap + f.caption.height();
     const qreal judge = CasePainting::textHeight(row.judge, f.callout, g.judge.width(), 2);
     const qreal h = std::max({dateCellHeight(row, f), number, subject, judge,
                               partiesHeight(row, f, g.parties.width()), buttonSize});
@@ -165,13 +190,15 @@ QSize CaseRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModel
     const CourtCase *c = model ? model->caseAt(index) : nullptr;
     if (!c) {
         const Fonts &f = fonts();
-        const qreal capsule = CasePainting::capsuleSize(u"0"_s, f.caption2Bold, 6, 1).height();
-        return {width, int(std::ceil(10 + std::max(lineHeight(f.captionBold), capsule))) + gap};
+        const qreal capsule = CasePainting::capsuleSize(u"0"_s, f.caption2Bold.font(), 6, 1).height();
+        return {width, int(std::ceil(10 + std::max(f.captionBold.height(), capsule))) + gap};
     }
     Measured &m = m_heights[c->id];
-    if (m.width != width) {
+    const size_t content = qHash(*c);
+    if (m.width != width || m.content != content) {
         m.width = width;
-        m.height = int(2 * vInset) + contentHeight(CaseRow::of(*c, Langs::current(), false), width) + gap;
+        m.content = content;
+        m.height = int(2 * vInset) + contentHeight(CaseRow::of(*c, m_lang, false), width) + gap;
     }
     return {width, m.height};
 }
@@ -203,18 +230,18 @@ void CaseRowDelegate::paintHeader(QPainter &p, const QRect &rect, const QModelIn
     const QColor ink = ViewPalette::color(t.secondaryInk);
     const QString title = Langs::locale(Langs::current()).toUpper(index.data(Qt::DisplayRole).toString());
     const QString count = QString::number(index.data(CaseListModel::CountRole).toInt());
-    const QSizeF capsule = CasePainting::capsuleSize(count, f.caption2Bold, 6, 1);
-    const qreal rowHeight = std::max(lineHeight(f.captionBold), capsule.height());
+    const QSizeF capsule = CasePainting::capsuleSize(count, f.caption2Bold.font(), 6, 1);
+    const qreal rowHeight = std::max(f.captionBold.height(), capsule.height());
     const qreal top = rect.top() + 10;
     const qreal left = rect.left() + 6;
-    const qreal titleWidth = std::min<qreal>(QFontMetricsF(f.captionBold).horizontalAdvance(title),
+    const qreal titleWidth = std::min<qreal>(f.captionBold.metrics().horizontalAdvance(title),
                                              rect.width() - 6 - capsule.width() - 6);
-    p.setFont(f.captionBold);
+    p.setFont(f.captionBold.font());
     p.setPen(ink);
     p.drawText(QRectF(left, top, titleWidth, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(f.captionBold).elidedText(title, Qt::ElideRight, titleWidth));
+               f.captionBold.metrics().elidedText(title, Qt::ElideRight, titleWidth));
     CasePainting::drawCapsule(p, QPointF(left + titleWidth + 6, top + (rowHeight - capsule.height()) / 2),
-                              count, f.caption2Bold, ink, ViewPalette::color(t.chip), 6, 1);
+                              count, f.caption2Bold.font(), ink, ViewPalette::color(t.chip), 6, 1);
 }
 
 void CaseRowDelegate::paintRow(QPainter &p, const QStyleOptionViewItem &option, const CourtCase &c,
@@ -222,7 +249,7 @@ void CaseRowDelegate::paintRow(QPainter &p, const QStyleOptionViewItem &option, 
 {
     const Fonts &f = fonts();
     const ThemeColors &t = ThemeColors::current();
-    const CaseRow row = CaseRow::of(c);
+    const CaseRow &row = rowOf(c);
     const Geometry g = Geometry::of(option.rect);
     const QColor primary = ViewPalette::color(t.primaryInk);
     const QColor secondary = ViewPalette::color(t.secondaryInk);
@@ -249,22 +276,22 @@ void CaseRowDelegate::paintRow(QPainter &p, const QStyleOptionViewItem &option, 
         CasePainting::drawText(p, d.topLeft(), d.width(), row.noDate, f.callout, secondary, 1);
     } else {
         qreal y = d.top();
-        const QSizeF badge = CasePainting::capsuleSize(row.badge, f.caption2Bold);
-        const qreal first = std::max(lineHeight(f.headline), badge.height());
-        const QFontMetricsF hm(f.headline);
+        const QSizeF badge = CasePainting::capsuleSize(row.badge, f.caption2Bold.font());
+        const qreal first = std::max(f.headline.height(), badge.height());
+        const QFontMetricsF &hm = f.headline.metrics();
         const qreal dayWidth = std::min(hm.horizontalAdvance(row.day), d.width() - badge.width() - 6);
-        p.setFont(f.headline);
+        p.setFont(f.headline.font());
         p.setPen(primary);
         p.drawText(QRectF(d.left(), y, dayWidth, first), Qt::AlignLeft | Qt::AlignVCenter,
                    hm.elidedText(row.day, Qt::ElideRight, dayWidth));
         CasePainting::drawCapsule(p, QPointF(d.left() + dayWidth + 6, y + (first - badge.height()) / 2),
-                                  row.badge, f.caption2Bold, color(row.badgeInk));
+                                  row.badge, f.caption2Bold.font(), color(row.badgeInk));
         y += first + lineGap;
         y +=
             CasePainting::drawText(p, QPointF(d.left(), y), d.width(), row.weekday, f.caption, secondary, 1) +
             lineGap;
         if (!row.time.isEmpty()) {
-            const qreal h = lineHeight(f.calloutMedium);
+            const qreal h = f.calloutMedium.height();
             const QColor ink = color(row.timeInk);
             CasePainting::drawIcon(p, QRectF(d.left(), y, h, h), u"clock"_s, ink);
             CasePainting::drawText(p, QPointF(d.left() + h + 4, y), d.width() - h - 4, row.time,
@@ -276,7 +303,7 @@ void CaseRowDelegate::paintRow(QPainter &p, const QStyleOptionViewItem &option, 
                                         1) +
                  lineGap;
         if (!row.postponed.isEmpty()) {
-            const qreal h = lineHeight(f.caption2);
+            const qreal h = f.caption2.height();
             const QColor warning = ViewPalette::color(t.warning);
             CasePainting::drawIcon(p, QRectF(d.left(), y, h, h), u"arrow.uturn.right"_s, warning);
             CasePainting::drawText(p, QPointF(d.left() + h + 3, y), d.width() - h - 3, row.postponed,
@@ -305,15 +332,10 @@ void CaseRowDelegate::paintRow(QPainter &p, const QStyleOptionViewItem &option, 
     y = g.parties.top();
     if (row.parties.isEmpty())
         CasePainting::drawText(p, g.parties.topLeft(), g.parties.width(), u"—"_s, f.callout, primary, 1);
-    for (const CaseRow::Party &party : row.parties) {
-        QTextLayout::FormatRange label;
-        label.start = 0;
-        label.length = int(party.label.size());
-        label.format.setForeground(secondary);
+    for (const CaseRow::Party &party : row.parties)
         y += CasePainting::drawText(p, QPointF(g.parties.left(), y), g.parties.width(), partyText(party),
-                                    f.callout, primary, 2, {label}) +
+                                    f.callout, primary, 2, party.label.size(), secondary) +
              stackGap;
-    }
 
     // The plus button and the ellipsis menu.
     p.setPen(Qt::NoPen);
@@ -334,7 +356,7 @@ QWidget *CaseRowDelegate::createEditor(QWidget *parent, const QStyleOptionViewIt
     edit->setObjectName(u"numberEditor"_s);
     edit->setReadOnly(true);
     edit->setFrame(false);
-    edit->setFont(fonts().number);
+    edit->setFont(fonts().number.font());
     edit->setTextMargins(0, 0, 0, 0);
     QPalette pal = edit->palette();
     pal.setColor(QPalette::Base, ViewPalette::color(ThemeColors::current().field));
@@ -362,7 +384,7 @@ void CaseRowDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionVi
                                            const QModelIndex &) const
 {
     const Geometry g = Geometry::of(option.rect);
-    const int h = int(std::ceil(lineHeight(fonts().number))) + 4;
+    const int h = int(std::ceil(fonts().number.height())) + 4;
     editor->setGeometry(QRectF(g.number.left() - 2, g.number.top() - 2, g.number.width() + 4, h).toRect());
 }
 

@@ -28,7 +28,10 @@ public:
 
     explicit CaseRowDelegate(QObject *parent = nullptr);
 
-    // Forget the measured heights: the cases changed.
+    // Called when the list is rebuilt: a new day or language forgets every height; otherwise a case keeps its
+    // height for as long as its content and the list's width stay the same.
+    void beginLayout();
+    // Forgets every height and every row's texts.
     void clearHeights();
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -57,7 +60,18 @@ private:
     struct Measured
     {
         int width = -1;
+        size_t content = 0; // qHash of the case
         int height = 0;
     };
     mutable QHash<QUuid, Measured> m_heights;
+    // The texts of the rows painted lately: formatting their dates is the costly part of painting.
+    struct Shown
+    {
+        size_t content = 0;
+        CaseRow row;
+    };
+    const CaseRow &rowOf(const CourtCase &c) const;
+    mutable QHash<QUuid, Shown> m_rows;
+    QDate m_day;
+    Lang m_lang = Lang::en;
 };

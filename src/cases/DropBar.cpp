@@ -171,9 +171,10 @@ void DropBar::paintEvent(QPaintEvent *)
     }
 
     const QRectF text = textRect();
-    const QFont titleFont = CasePainting::font(Style::headline);
-    const qreal titleHeight = CasePainting::drawText(p, text.topLeft(), text.width(), title(), titleFont,
+    const qreal titleHeight = CasePainting::drawText(p, text.topLeft(), text.width(), title(),
+                                                     TextFace(CasePainting::font(Style::headline)),
                                                      ViewPalette::color(t.primaryInk), 1);
     CasePainting::drawText(p, QPointF(text.left(), text.top() + titleHeight + 2), text.width(), hint(),
-                           CasePainting::font(Style::callout), ViewPalette::color(t.secondaryInk), 2);
+                           TextFace(CasePainting::font(Style::callout)), ViewPalette::color(t.secondaryInk),
+                           2);
 }

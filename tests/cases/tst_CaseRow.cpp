@@ -74,16 +74,17 @@ private Q_SLOTS:
                                   << u"ruling 1"_s << QString();
         QTest::newRow("6 days") << make({{6}}) << u"6 days left"_s << Ink::doNow << Ink::doNow << Ink::doNow
                                 << u"ruling 6"_s << QString();
-        QTest::newRow("7 days") << make({{7}}) << u"7 days left"_s << Ink::warning << Ink::warning << Ink::warning
-                                << u"ruling 7"_s << QString();
+        QTest::newRow("7 days") << make({{7}}) << u"7 days left"_s << Ink::warning << Ink::warning
+                                << Ink::warning << u"ruling 7"_s << QString();
         QTest::newRow("14 days") << make({{14}}) << u"14 days left"_s << Ink::warning << Ink::warning
                                  << Ink::warning << u"ruling 14"_s << QString();
         QTest::newRow("15 days") << make({{15}}) << u"15 days left"_s << Ink::primary << Ink::primary
                                  << Ink::primary << u"ruling 15"_s << QString();
         QTest::newRow("next, not the latest") << make({{20}, {-3}, {2}}) << u"2 days left"_s << Ink::doNow
                                               << Ink::doNow << Ink::doNow << u"ruling 2"_s << QString();
-        QTest::newRow("all past: the latest") << make({{-9}, {-2}, {-5}}) << u"Past"_s << Ink::secondaryFaint
-                                              << Ink::secondary << Ink::primary << u"ruling -2"_s << QString();
+        QTest::newRow("all past: the latest")
+            << make({{-9}, {-2}, {-5}}) << u"Past"_s << Ink::secondaryFaint << Ink::secondary << Ink::primary
+            << u"ruling -2"_s << QString();
         QTest::newRow("only future one postponed")
             << make({{4, QTime(10, 0), true, true}}) << u"Past"_s << Ink::secondaryFaint << Ink::secondary
             << Ink::primary << u"ruling 4"_s << u"Postponed: 1"_s;

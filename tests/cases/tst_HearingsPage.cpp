@@ -1,6 +1,6 @@
 // The hearings page against a real workspace and intake controller in a temporary home: groups and statistics
-// from the store, the empty states, the drop bar, drops on the page and on a case row (always taken as a copy),
-// the row's double click, buttons and menu, and a picture of the page in Russian and Armenian.
+// from the store, the empty states, the drop bar, drops on the page and on a case row (always taken as a
+// copy), the row's double click, buttons and menu, and a picture of the page in Russian and Armenian.
 #include "../core/StoreTestHome.h"
 #include "../intake/CourtTestSupport.h"
 
@@ -153,7 +153,9 @@ class tst_HearingsPage : public QObject
 
     std::optional<ActReview> waitForReview()
     {
-        const auto shown = [this] { return m_court->sheet() && m_court->sheet()->kind() == CourtSheet::Kind::review; };
+        const auto shown = [this] {
+            return m_court->sheet() && m_court->sheet()->kind() == CourtSheet::Kind::review;
+        };
         if (!QTest::qWaitFor(shown, 15000))
             return std::nullopt;
         return m_court->sheet()->actReview();
@@ -221,18 +223,21 @@ private Q_SLOTS:
         HearingsPage *page = showPage();
         QVERIFY(page);
         const CourtCase later = make(u"B-9"_s, {20}), today = make(u"B-1"_s, {0}), none = make(u"B-5"_s, {});
-        const CourtCase past = make(u"B-3"_s, {-4}), tomorrow = make(u"B-2"_s, {1}), again = make(u"B-0"_s, {20});
+        const CourtCase past = make(u"B-3"_s, {-4}), tomorrow = make(u"B-2"_s, {1}),
+                        again = make(u"B-0"_s, {20});
         store().setCases({later, today, none, past, tomorrow, again});
         CaseListModel *model = page->model();
         QStringList rows;
         for (int r = 0; r < model->rowCount(); ++r) {
             const QModelIndex i = model->index(r);
-            rows.append(model->isHeader(i) ? i.data(CaseListModel::GroupIdRole).toString() + u'('
-                                                 + QString::number(i.data(CaseListModel::CountRole).toInt()) + u')'
-                                           : model->caseAt(i)->number);
+            rows.append(model->isHeader(i)
+                            ? i.data(CaseListModel::GroupIdRole).toString() + u'(' +
+                                  QString::number(i.data(CaseListModel::CountRole).toInt()) + u')'
+                            : model->caseAt(i)->number);
         }
-        QCOMPARE(rows, (QStringList{u"g.today(1)"_s, u"B-1"_s, u"g.tomorrow(1)"_s, u"B-2"_s, u"g.later(2)"_s,
-                                    u"B-0"_s, u"B-9"_s, u"g.nodate(1)"_s, u"B-5"_s, u"g.past(1)"_s, u"B-3"_s}));
+        QCOMPARE(rows,
+                 (QStringList{u"g.today(1)"_s, u"B-1"_s, u"g.tomorrow(1)"_s, u"B-2"_s, u"g.later(2)"_s,
+                              u"B-0"_s, u"B-9"_s, u"g.nodate(1)"_s, u"B-5"_s, u"g.past(1)"_s, u"B-3"_s}));
 
         page->setFilter(HFilter::week);
         QCOMPARE(model->caseCount(), 2);
@@ -598,8 +603,8 @@ private Q_SLOTS:
         QVERIFY(!image.isNull());
         const QByteArray dir = qgetenv("PELLANOR_SCREENSHOT_DIR");
         if (!dir.isEmpty()) {
-            const QString file = QDir(QFile::decodeName(dir)).filePath(u"hearings_page_"_s + Langs::code(lang) +
-                                                                      u".png"_s);
+            const QString file =
+                QDir(QFile::decodeName(dir)).filePath(u"hearings_page_"_s + Langs::code(lang) + u".png"_s);
             QVERIFY(image.save(file));
         }
         Langs::setCurrent(Lang::en);

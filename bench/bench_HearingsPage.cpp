@@ -1,0 +1,332 @@
+// The hearings page with 10,000 cases: filtering and grouping them, a search keystroke, measuring every row,
+// painting the visible rows and rebuilding the page after a change, each beside a plain sort of the 10,000
+// next-hearing dates in the same run (the ratios are printed at the end); and what showing 10,000 cases costs
+// in memory against showing none.
+#include "CaseListModel.h"
+#include "CaseListView.h"
+#include "CaseRowDelegate.h"
+#include "CaseStore.h"
+#include "Clock.h"
+#include "CourtController.h"
+#include "HearingsPage.h"
+#include "HearingsQuery.h"
+#include "Icons.h"
+#include "Settings.h"
+#include "ViewPalette.h"
+#include "Workspace.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <map>
+#include <memory>
+#include <random>
+#include <unistd.h>
+
+namespace {
+
+constexpr int caseCount = 10000;
+const QTimeZone zone("Europe/Berlin");
+
+QList<CourtCase> makeCases()
+{
+    std::mt19937 rng(42);
+    auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    const QStringList courts{QStringLiteral("Арбитражный суд города Москвы"),
+                             QStringLiteral("Девятый арбитражный апелляционный суд"),
+                             QStringLiteral("Кедровский районный суд"),
+                             QStringLiteral("Երևան քաղաքի առաջին ատյանի ընդհանուր իրավասության դատարան")};
+    const QStringList titles{
+        QStringLiteral("О взыскании задолженности по договору поставки и неустойки за просрочку оплаты"),
+        QStringLiteral("О признании договора недействительным"),
+        QStringLiteral("Պարտքի բռնագանձման պահանջի մասին"),
+        QStringLiteral(
+            "О защите деловой репутации, взыскании убытков и компенсации судебных расходов по делу")};
+    QList<CourtCase> cases;
+    cases.reserve(caseCount);
+    const QDate today = Clock::today();
+    for (int i = 0; i < caseCount; ++i) {
+        CourtCase c = CourtCase::blank();
+        c.number = QStringLiteral("А40-%1/20%2").arg(100000 + i).arg(20 + i % 6);
+        c.court = courts.at(i % courts.size());
+        c.title = titles.at(pick(0, int(titles.size()) - 1));
+        c.judge = QStringLiteral("Тихонова Е. Л.");
+        c.plaintiff = QStringLiteral("АО «Кедровская энергосбытовая компания» № %1").arg(i);
+        c.defendant = i % 3 ? QStringLiteral("ООО «Управляющая компания «Лесной квартал»") : QString();
+        c.others = i % 5 == 0 ? QStringLiteral("Կենտրոնական բանկ") : QString();
+        c.notes = QStringLiteral("Подготовить отзыв");
+        const int hearings = i % 10 == 0 ? 0 : pick(1, 5);
+        for (int h = 0; h < hearings; ++h) {
+            // Stored dates are read back in UTC.
+            const QDateTime at(today.addDays(pick(-200, 200)), QTime(pick(9, 17), 0), zone);
+            Hearing x = Hearing::create(at.toUTC(), pick(0, 4) != 0);
+            x.room = QString::number(pick(1, 900));
+            x.kind = QStringLiteral("Определение об отложении");
+            x.postponed = pick(0, 5) == 0;
+            c.hearings.append(x);
+        }
+        c.archived = i % 20 == 0;
+        cases.append(c);
+    }
+    return cases;
+}
+
+const QList<CourtCase> &cases()
+{
+    static const QList<CourtCase> list = makeCases();
+    return list;
+}
+
+// Resident memory of the process, in bytes.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
+// One window's hearings page on the local workspace.
+struct Window
+{
+    std::unique_ptr<Workspace> workspace = std::make_unique<Workspace>(std::nullopt);
+    std::unique_ptr<CourtController> court = std::make_unique<CourtController>(workspace.get());
+    std::unique_ptr<HearingsPage> page = std::make_unique<HearingsPage>(&workspace->store(), court.get());
+
+    Window()
+    {
+        page->resize(1280, 820);
+        page->show();
+        settle();
+    }
+    ~Window()
+    {
+        page.reset();
+        court.reset();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+    // Lets the list lay out every row (in batches, as it does on screen) and paints the page once.
+    void settle() const
+    {
+        page->list()->doItemsLayout();
+        for (int i = 0; i < 200; ++i)
+            QCoreApplication::processEvents();
+        QImage image(page->size(), QImage::Format_ARGB32_Premultiplied);
+        page->render(&image);
+    }
+};
+
+// The window the timing benchmarks share, showing the 10,000 cases; made after the memory figure is taken.
+std::unique_ptr<Window> g_window;
+
+Window &shared()
+{
+    if (!g_window) {
+        g_window = std::make_unique<Window>();
+        g_window->workspace->store().setCases(cases());
+        g_window->settle();
+    }
+    return *g_window;
+}
+
+void BM_Memory(benchmark::State &state)
+{
+    for (auto _ : state) {
+        Window window;
+        window.workspace->store().setCases({});
+        window.settle();
+        const qint64 before = residentBytes();
+        window.workspace->store().setCases(cases());
+        window.settle();
+        const qint64 after = residentBytes();
+        // What a second page on the same cases adds: the page's own part of the figure above.
+        {
+            HearingsPage second(&window.workspace->store(), window.court.get());
+            second.resize(1280, 820);
+            second.show();
+            second.list()->doItemsLayout();
+            for (int i = 0; i < 200; ++i)
+                QCoreApplication::processEvents();
+            QImage image(second.size(), QImage::Format_ARGB32_Premultiplied);
+            second.render(&image);
+            state.counters["page_MB"] = double(residentBytes() - after) / (1 << 20);
+        }
+        state.counters["shown_cases"] = window.page->model()->caseCount();
+        state.counters["rss_none_MB"] = double(before) / (1 << 20);
+        state.counters["rss_10000_MB"] = double(after) / (1 << 20);
+        state.counters["delta_MB"] = double(after - before) / (1 << 20);
+    }
+}
+BENCHMARK(BM_Memory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_SortNextDates(benchmark::State &state)
+{
+    QList<QDateTime> dates;
+    dates.reserve(caseCount);
+    for (const CourtCase &c : cases()) {
+        const std::optional<Hearing> next = c.next();
+        dates.append(next ? next->date : QDateTime(QDate(9999, 1, 1), QTime(0, 0), Qt::UTC));
+    }
+    for (auto _ : state) {
+        QList<QDateTime> copy = dates;
+        std::sort(copy.begin(), copy.end());
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+BENCHMARK(BM_SortNextDates)->Unit(benchmark::kMicrosecond);
+
+void BM_FilterAndGroup(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const QList<CaseGroup> groups =
+            HearingsQuery::groups(HearingsQuery::filtered(cases(), HFilter::all, {}));
+        benchmark::DoNotOptimize(groups.size());
+    }
+}
+BENCHMARK(BM_FilterAndGroup)->Unit(benchmark::kMicrosecond);
+
+// Everything the section computes on a change: the groups, the four statistics and the sidebar's six counts.
+void BM_GroupsStatsAndCounts(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const QList<CaseGroup> groups =
+            HearingsQuery::groups(HearingsQuery::filtered(cases(), HFilter::all, {}));
+        const HearingStats stats = HearingsQuery::stats(cases());
+        int counts = 0;
+        for (HFilter f : HFilters::all())
+            for (const CourtCase &c : cases())
+                counts += HFilters::includes(f, c);
+        benchmark::DoNotOptimize(groups.size() + stats.cases + counts);
+    }
+}
+BENCHMARK(BM_GroupsStatsAndCounts)->Unit(benchmark::kMicrosecond);
+
+void BM_SearchKeystroke(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const QList<CaseGroup> groups = HearingsQuery::groups(
+            HearingsQuery::filtered(cases(), HFilter::all, QStringLiteral("лесной кв")));
+        benchmark::DoNotOptimize(groups.size());
+    }
+}
+BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMicrosecond);
+
+// The list's full layout: the height of every row at the list's width, with nothing remembered.
+void BM_MeasureAllRows(benchmark::State &state)
+{
+    CaseListView *list = shared().page->list();
+    CaseListModel *model = list->caseModel();
+    QStyleOptionViewItem option;
+    option.widget = list;
+    for (auto _ : state) {
+        list->rowDelegate()->clearHeights();
+        qint64 total = 0;
+        for (int row = 0; row < model->rowCount(); ++row)
+            total += list->rowDelegate()->sizeHint(option, model->index(row)).height();
+        benchmark::DoNotOptimize(total);
+    }
+    state.counters["rows"] = model->rowCount();
+}
+BENCHMARK(BM_MeasureAllRows)->Unit(benchmark::kMicrosecond);
+
+// Painting what the list shows (the rows at the top of the 10,000), as on every scroll step: with rows met
+// for the first time (their dates formatted), and again (hovering, a repaint).
+void paintVisibleRows(benchmark::State &state, bool fresh)
+{
+    CaseListView *list = shared().page->list();
+    QWidget *viewport = list->viewport();
+    QImage image(viewport->size(), QImage::Format_ARGB32_Premultiplied);
+    int rows = 0;
+    for (int row = 0; row < list->caseModel()->rowCount(); ++row)
+        if (list->visualRect(list->caseModel()->index(row)).intersects(viewport->rect()))
+            ++rows;
+    for (auto _ : state) {
+        if (fresh)
+            list->rowDelegate()->clearHeights();
+        image.fill(Qt::transparent);
+        viewport->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["visible_rows"] = rows;
+}
+
+void BM_PaintVisibleRows(benchmark::State &state)
+{
+    paintVisibleRows(state, true);
+}
+BENCHMARK(BM_PaintVisibleRows)->Unit(benchmark::kMicrosecond);
+
+void BM_RepaintVisibleRows(benchmark::State &state)
+{
+    paintVisibleRows(state, false);
+}
+BENCHMARK(BM_RepaintVisibleRows)->Unit(benchmark::kMicrosecond);
+
+// A change in the store: the page regroups, resets its list and counts again (layout follows in batches).
+void BM_PageRefresh(benchmark::State &state)
+{
+    for (auto _ : state)
+        shared().page->refresh();
+}
+BENCHMARK(BM_PageRefresh)->Unit(benchmark::kMicrosecond);
+
+// Prints every benchmark's time as a multiple of the plain sort of the same run.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+                m_times[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const auto base = m_times.find("BM_SortNextDates");
+        if (base == m_times.end() || base->second <= 0)
+            return;
+        std::printf("\nTime per iteration against the plain sort of %d next-hearing dates (%.0f us):\n",
+                    caseCount, base->second * 1e6);
+        for (const auto &[name, time] : m_times)
+            if (name != base->first && name != "BM_Memory/iterations:1")
+                std::printf("  %-28s %8.1f x\n", name.c_str(), time / base->second);
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + QStringLiteral("/cache")));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setPalette(ViewPalette::palette());
+    Icons::install();
+    Clock::setTimeZone(zone);
+    Clock::setNow(QDateTime(QDate(2025, 6, 2), QTime(15, 0), zone));
+
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    g_window.reset();
+    return 0;
+}

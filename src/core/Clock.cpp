@@ -1,5 +1,6 @@
 #include "Clock.h"
 
+#include <limits>
 #include <mutex>
 
 namespace {
@@ -21,7 +22,18 @@ QDateTime Clock::now()
 QTimeZone Clock::timeZone()
 {
     std::lock_guard lock(g_mutex);
-    return g_zone ? *g_zone : QTimeZone::systemTimeZone();
+    if (g_zone)
+        return *g_zone;
+    // Asking the system reads the zone files each time, and lists ask for every row: keep the answer for a
+    // minute, so a changed zone (a trip, a new setting) is still picked up.
+    static QTimeZone cached;
+    static qint64 readAt = std::numeric_limits<qint64>::min();
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    if (nowMs - readAt > 60'000 || nowMs < readAt) {
+        cached = QTimeZone::systemTimeZone();
+        readAt = nowMs;
+    }
+    return cached;
 }
 
 QDateTime Clock::localNow()

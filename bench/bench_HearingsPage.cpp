@@ -112,12 +112,12 @@ struct Window
         QThreadPool::globalInstance()->waitForDone();
     }
 
-    // Lets the list lay out every row (in batches, as it does on screen) and paints the page once.
+    // Lets the list lay out every row and paints the page once.
     void settle() const
     {
-        page->list()->doItemsLayout();
-        for (int i = 0; i < 200; ++i)
+        for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
+        page->list()->doItemsLayout();
         QImage image(page->size(), QImage::Format_ARGB32_Premultiplied);
         page->render(&image);
     }
@@ -151,9 +151,8 @@ void BM_Memory(benchmark::State &state)
             HearingsPage second(&window.workspace->store(), window.court.get());
             second.resize(1280, 820);
             second.show();
+            QCoreApplication::processEvents();
             second.list()->doItemsLayout();
-            for (int i = 0; i < 200; ++i)
-                QCoreApplication::processEvents();
             QImage image(second.size(), QImage::Format_ARGB32_Premultiplied);
             second.render(&image);
             state.counters["page_MB"] = double(residentBytes() - after) / (1 << 20);
@@ -269,7 +268,8 @@ void BM_RepaintVisibleRows(benchmark::State &state)
 }
 BENCHMARK(BM_RepaintVisibleRows)->Unit(benchmark::kMicrosecond);
 
-// A change in the store: the page regroups, resets its list and counts again (layout follows in batches).
+// A change in the store: the page regroups, counts again and lays out its 10,000 rows (the heights of
+// unchanged cases are remembered).
 void BM_PageRefresh(benchmark::State &state)
 {
     for (auto _ : state)

@@ -172,7 +172,8 @@ void HearingsPage::refresh()
     static const QList<CourtCase> none;
     const QList<CourtCase> &all = m_actions.store ? m_actions.store->cases() : none;
     const QList<CourtCase> shown = HearingsQuery::filtered(all, m_filter, m_search);
-    // Keep the reader's place in the list across a change of the cases.
+    // Keep the reader's place in the list across a change of the cases: lay the rows out at once (heights of
+    // unchanged cases are remembered) so the scroll range is known again.
     const int scrolled = m_list->verticalScrollBar()->value();
     m_list->caseModel()->setGroups(HearingsQuery::groups(shown));
     if (shown.isEmpty()) {
@@ -180,7 +181,10 @@ void HearingsPage::refresh()
         m_body->setCurrentWidget(m_empty);
     } else {
         m_body->setCurrentWidget(m_list);
-        m_list->verticalScrollBar()->setValue(scrolled);
+        if (m_list->isVisible()) {
+            m_list->doItemsLayout();
+            m_list->verticalScrollBar()->setValue(scrolled);
+        }
     }
     const HearingStats s = HearingsQuery::stats(all);
     const qint64 values[] = {s.today, s.week, s.upcoming, s.cases};

@@ -29,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
+#include <QToolTip>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -415,9 +416,46 @@ private Q_SLOTS:
         QVERIFY(editor->isReadOnly());
         QCOMPARE(editor->selectedText(), c.number);
 
-        // Hovering lights the row; a drag over it wins.
+        // Return on the current row opens the card as well.
+        m_court->setSheet(std::nullopt);
+        list->setCurrentIndex(page->model()->indexOf(c.id));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(m_court->sheet(), std::optional<CourtSheet>(CourtSheet::detail(c.id)));
+
+        // The plus button explains itself; the rest of the row says what a double click and a drop do.
+        QHelpEvent overPlus(QEvent::ToolTip, list->plusRect(c.id).center(),
+                            list->viewport()->mapToGlobal(list->plusRect(c.id).center()));
+        QCoreApplication::sendEvent(list->viewport(), &overPlus);
+        QTRY_COMPARE(QToolTip::text(), L(u"act.postpone"_s));
+        QHelpEvent overRow(QEvent::ToolTip, rowPoint(c.id), list->viewport()->mapToGlobal(rowPoint(c.id)));
+        QCoreApplication::sendEvent(list->viewport(), &overRow);
+        QTRY_COMPARE(QToolTip::text(), L(u"row.help"_s));
+    }
+
+    void rowSurface()
+    {
+        HearingsPage *page = showPage();
+        QVERIFY(page);
+        const CourtCase c = make(u"A-1"_s, {3});
+        store().setCases({c});
+        settle();
+        CaseListView *list = page->list();
+        const ThemeColors &t = ThemeColors::current();
+        const QRect row = list->rowRect(c.id);
+        const QPoint probe(row.left() + 60, row.top() + 4); // on the surface, above every text
+        auto pixel = [&] { return list->viewport()->grab().toImage().pixelColor(probe).rgb(); };
+        QCOMPARE(pixel(), ViewPalette::color(t.glass).rgb());
         QTest::mouseMove(list->viewport(), rowPoint(c.id));
         QCOMPARE(list->hoveredCase(), c.id);
+        QCOMPARE(pixel(), ViewPalette::color(t.field).rgb());
+        // A drag over the row wins over hovering.
+        const QString source = writeAct(u"a.txt"_s, CourtActs::ruling());
+        dragAndDrop(list->viewport(), rowPoint(c.id), {QUrl::fromLocalFile(source)}, false);
+        const QRgb dropped = pixel();
+        QVERIFY(dropped != ViewPalette::color(t.field).rgb());
+        QVERIFY(dropped != ViewPalette::color(t.glass).rgb());
+        leave(list->viewport());
+        QCOMPARE(pixel(), ViewPalette::color(t.field).rgb());
     }
 
     void rowMenu()

@@ -1,0 +1,102 @@
+// How the hearings table wraps its texts: at blanks, a word wider than the line cut where it stops fitting,
+// line breaks kept, at most a number of lines with the rest marked as left over. Measuring and painting use
+// these same breaks, so a row is always as tall as what it paints.
+#include "CasePainting.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+class tst_CasePainting : public QObject
+{
+    Q_OBJECT
+
+    QFont m_font;
+
+    // The width of `text` in the test font, so the cases do not depend on the font installed.
+    qreal width(const QString &text) const { return QFontMetricsF(m_font).horizontalAdvance(text); }
+
+    static QStringList lines(const QString &text, const CasePainting::Wrapped &w)
+    {
+        QStringList out;
+        for (const auto &[start, length] : w.lines)
+            out.append(text.mid(start, length));
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_font = QGuiApplication::font();
+        m_font.setPixelSize(13);
+    }
+
+    void wrap_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("widthOf"); // the line is as wide as this text
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("truncated");
+        QTest::newRow("fits") << u"О взыскании"_s << u"О взыскании долга"_s << 3
+                              << QStringList{u"О взыскании"_s} << false;
+        QTest::newRow("wraps at blanks") << u"О взыскании долга по договору"_s << u"О взыскании долга"_s << 3
+                                         << QStringList{u"О взыскании долга"_s, u"по договору"_s} << false;
+        QTest::newRow("blanks before a wrap dropped")
+            << u"Истец:   ООО"_s << u"Истец: "_s << 3 << QStringList{u"Истец:"_s, u"ООО"_s} << false;
+        QTest::newRow("cut to the lines") << u"Պարտքի բռնագանձման պահանջի մասին"_s << u"Պարտքի բռնագանձման"_s
+                                          << 1 << QStringList{u"Պարտքի բռնագանձման"_s} << true;
+        QTest::newRow("trailing blanks are no rest")
+            << u"А40-1/2025   "_s << u"А40-1/2025"_s << 1 << QStringList{u"А40-1/2025"_s} << false;
+        QTest::newRow("long word cut") << u"А40-215566/2023"_s << u"А40-2155"_s << 3
+                                       << QStringList{u"А40-2155"_s, u"66/2023"_s} << false;
+        QTest::newRow("line breaks kept") << u"первая\nвторая"_s << u"первая вторая третья"_s << 3
+                                          << QStringList{u"первая"_s, u"вторая"_s} << false;
+        QTest::newRow("blanks only") << u"  "_s << u"abc"_s << 2 << QStringList{u"  "_s} << false;
+    }
+    void wrap()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, widthOf);
+        QFETCH(int, maxLines);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, truncated);
+        const TextFace face(m_font);
+        const CasePainting::Wrapped w = CasePainting::wrap(text, face, width(widthOf) + 0.5, maxLines);
+        QCOMPARE(tst_CasePainting::lines(text, w), lines);
+        QCOMPARE(w.truncated, truncated);
+        QCOMPARE(CasePainting::textHeight(text, face, width(widthOf) + 0.5, maxLines),
+                 lines.size() * QFontMetricsF(m_font).height());
+    }
+
+    void noBreakSpaceHolds()
+    {
+        // "ООО «Ромашка»" does not fit, yet it is not broken at its no-break space: it is cut as one word.
+        const QString text = u"ООО\u00A0«Ромашка»"_s;
+        const CasePainting::Wrapped w = CasePainting::wrap(text, TextFace(m_font), width(u"ООО «Ром"_s), 3);
+        QCOMPARE(w.lines.size(), 2);
+        QVERIFY(lines(text, w).first().startsWith(u"ООО\u00A0«"_s));
+    }
+
+    void drawnHeightIsMeasuredHeight()
+    {
+        const TextFace face(m_font);
+        const QString text =
+            u"О защите деловой репутации, взыскании убытков и компенсации судебных расходов"_s;
+        QImage image(400, 200, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        for (int lines : {1, 2, 3, 0}) {
+            const qreal drawn =
+                CasePainting::drawText(p, QPointF(0, 0), 150, text, face, Qt::black, lines, 5, Qt::red);
+            QCOMPARE(drawn, CasePainting::textHeight(text, face, 150, lines));
+        }
+        QCOMPARE(CasePainting::drawText(p, QPointF(0, 0), 150, QString(), face, Qt::black, 2), 0.0);
+    }
+};
+
+QTEST_MAIN(tst_CasePainting)
+#include "tst_CasePainting.moc"

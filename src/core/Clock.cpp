@@ -1,6 +1,5 @@
 #include "Clock.h"
 
-#include <limits>
 #include <mutex>
 
 namespace {
@@ -27,9 +26,9 @@ QTimeZone Clock::timeZone()
     // Asking the system reads the zone files each time, and lists ask for every row: keep the answer for a
     // minute, so a changed zone (a trip, a new setting) is still picked up.
     static QTimeZone cached;
-    static qint64 readAt = std::numeric_limits<qint64>::min();
+    static qint64 readAt = 0;
     const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
-    if (nowMs - readAt > 60'000 || nowMs < readAt) {
+    if (!cached.isValid() || nowMs - readAt > 60'000 || nowMs < readAt) {
         cached = QTimeZone::systemTimeZone();
         readAt = nowMs;
     }

@@ -1,0 +1,307 @@
+// Signing in and registering against the TLS test server, with the session, the pin, the profile and the
+// remembered password in a real Secret Service and the application settings. A refused sign-in stores
+// nothing.
+#include "ProfileTestBed.h"
+
+#include "CertificatePin.h"
+#include "L10n.h"
+
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+
+using namespace ProfileTest;
+
+namespace {
+
+const QString email = u"anna@example.org"_s;
+using Result = ProfileActions::SignInResult;
+
+QString pinOf(const QString &url)
+{
+    Settings::app().reload();
+    return Settings::app().string(CloudConfig::pinKey(url));
+}
+
+} // namespace
+
+class tst_ProfileActionsSignIn : public QObject
+{
+    Q_OBJECT
+
+    SyncHarness m_h;
+    ProfileTestBed m_bed{m_h};
+    QSslCertificate m_cert;
+
+    Result signIn(const QString &url, const QString &mail, const QString &pw, bool registerFirst = false,
+                  bool remember = true, const QString &confirmed = QString())
+    {
+        return QCoro::waitFor(m_bed.actions->signIn(url, mail, pw, registerFirst, remember, confirmed));
+    }
+
+    // What a refused sign-in must leave exactly as it was.
+    struct Stored
+    {
+        QByteArray settings;
+        std::optional<QString> session;
+        std::optional<QString> password;
+        QStringList files;
+        friend bool operator==(const Stored &, const Stored &) = default;
+    };
+    Stored stored(const QString &id)
+    {
+        return {fileBytes(Settings::app().filePath()), Keychain::get(CloudConfig::sessionAccount(id)),
+                Keychain::get(Profiles::passwordAccount(id)),
+                QDir(AppPaths::container()).entryList(QDir::Files, QDir::Name)};
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QString why;
+        QVERIFY2(m_h.start(&why), qPrintable(why));
+        m_cert = serverCertificate(m_h.port());
+        QVERIFY(!m_cert.isNull());
+    }
+
+    void init() { m_bed.fresh(); }
+    void cleanupTestCase() { m_bed.reset(); }
+
+    // A server with no pin that the system does not trust is not talked to; the fingerprint the refusal
+    // shows, once confirmed, is what the sign-in pins.
+    void untrustedServerNeedsConfirmation()
+    {
+        m_h.session(email);
+        m_h.clearRequests();
+        const QString url = m_h.url(0);
+        const Stored before = stored(url + u'|' + email);
+
+        const Result refused = signIn(url, email, QString::fromLatin1(SyncHarness::password));
+        QVERIFY(!refused.ok());
+        QVERIFY(refused.error);
+        QCOMPARE(refused.error->kind(), CloudError::Kind::certUntrusted);
+        QCOMPARE(refused.error->certificateFingerprint(), m_h.fingerprint());
+        QCOMPARE(refused.error->fingerprint(), CertificatePin(m_cert).observed());
+        QVERIFY(m_h.requestLines().isEmpty()); // the password never left
+        QCOMPARE(stored(url + u'|' + email), before);
+
+        const Result r = signIn(url, email, QString::fromLatin1(SyncHarness::password), false, true,
+                                refused.error->fingerprint());
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QCOMPARE(pinOf(url), refused.error->fingerprint());
+        QCOMPARE(Profiles::all(), QList<SavedProfile>{*r.profile});
+        QCOMPARE(m_bed.manager->profiles(), Profiles::all());
+        QVERIFY(CloudConfig::of(*r.profile).isLoggedIn());
+        QCOMPARE(CaseStore::allFiles(), (QStringList{u"cases.json"_s, r.profile->file()}));
+    }
+
+    // A server the system trusts needs no confirmation; its key is pinned at the first sign-in and the pin is
+    // never replaced by a later one.
+    void trustedServerIsPinnedOnce()
+    {
+        m_bed.actions->setTrust(TrustCheck::withAuthorities({m_cert}));
+        m_h.session(email);
+        const QString url = m_h.url(0);
+        const QString keyPin = CertificatePin(m_cert).observed();
+
+        QVERIFY(signIn(url, email, QString::fromLatin1(SyncHarness::password)).ok());
+        QCOMPARE(pinOf(url), keyPin);
+
+        // A pin stored in another form (the certificate's, in pairs) stays as it is.
+        const QString other = CloudConfig::pretty(m_h.fingerprint()).toLower();
+        Settings::app().setValue(CloudConfig::pinKey(url), other);
+        QVERIFY(signIn(url, email, QString::fromLatin1(SyncHarness::password)).ok());
+        QCOMPARE(pinOf(url), other);
+
+        // A pin the server does not match: a trusted server is still accepted, and the pin stays.
+        const QString stale = QString(64, u'A');
+        Settings::app().setValue(CloudConfig::pinKey(url), stale);
+        QVERIFY(signIn(url, email, QString::fromLatin1(SyncHarness::password)).ok());
+        QCOMPARE(pinOf(url), stale);
+    }
+
+    // The stored pin no longer matches and the system does not trust the server: refused, nothing stored, and
+    // a fingerprint confirmed by the user does not override a stored pin.
+    void changedCertificateIsRefused()
+    {
+        m_h.session(email);
+        const QString url = m_h.url(0);
+        const QString stale = QString(64, u'B');
+        Settings::app().setValue(CloudConfig::pinKey(url), stale);
+        m_h.clearRequests();
+        const Stored before = stored(url + u'|' + email);
+
+        for (const QString &confirmed : {QString(), m_h.fingerprint()}) {
+            const Result r =
+                signIn(url, email, QString::fromLatin1(SyncHarness::password), false, true, confirmed);
+            QVERIFY(!r.ok());
+            QVERIFY(r.error);
+            QCOMPARE(r.error->kind(), CloudError::Kind::certChanged);
+            QCOMPARE(r.message, L(u"cloud.err.cert"_s));
+        }
+        QVERIFY(m_h.requestLines().isEmpty());
+        QCOMPARE(stored(url + u'|' + email), before);
+        QCOMPARE(pinOf(url), stale);
+    }
+
+    // The server's refusals come back as they are, and nothing is stored.
+    void refusedSignInStoresNothing_data()
+    {
+        QTest::addColumn<QString>("mail");
+        QTest::addColumn<QString>("pw");
+        QTest::addColumn<bool>("registerFirst");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("wrong password") << email << u"not the password"_s << false << u"bad_credentials"_s;
+        QTest::newRow("unknown account")
+            << u"nobody@example.org"_s << u"whatever123"_s << false << u"bad_credentials"_s;
+        QTest::newRow("e-mail taken")
+            << u"Anna@Example.org"_s << u"another password"_s << true << u"email_taken"_s;
+        QTest::newRow("short password") << u"new@example.org"_s << u"short"_s << true << u"weak_password"_s;
+    }
+
+    void refusedSignInStoresNothing()
+    {
+        QFETCH(QString, mail);
+        QFETCH(QString, pw);
+        QFETCH(bool, registerFirst);
+        QFETCH(QString, code);
+        m_h.session(email);
+        const QString url = m_h.url(0);
+        const QString id = url + u'|' + mail.toLower();
+        // An earlier session and remembered password of this very profile stay untouched.
+        const CloudConfig earlier{url, mail.toLower(), u"earlier-token"_s, QString()};
+        QVERIFY(earlier.save());
+        QVERIFY(Keychain::set(Profiles::passwordAccount(id), u"earlier password"_s));
+        const Stored before = stored(id);
+
+        const Result r = signIn(url, mail, pw, registerFirst, true, m_h.fingerprint());
+        QVERIFY(!r.ok());
+        QVERIFY(r.error);
+        QCOMPARE(r.error->kind(), CloudError::Kind::server);
+        QCOMPARE(r.error->code(), code);
+        QCOMPARE(r.message, r.error->message());
+        QCOMPARE(stored(id), before);
+        QVERIFY(Profiles::all().isEmpty());
+        QVERIFY(m_bed.manager->profiles().isEmpty());
+    }
+
+    // Registering makes the account (with the e-mail as typed) and signs in to it.
+    void registerMakesTheAccount()
+    {
+        const QString url = m_h.url(0);
+        const Result r =
+            signIn(url, u"Boris.New@Example.org"_s, u"a long password"_s, true, false, m_h.fingerprint());
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QCOMPARE(r.profile->email, u"boris.new@example.org"_s);
+        const QJsonObject account = m_h.account(u"boris.new@example.org"_s);
+        QVERIFY(!account.isEmpty());
+        QCOMPARE(account.value(u"registeredAs"_s).toString(), u"Boris.New@Example.org"_s);
+        QCOMPARE(account.value(u"sessions"_s).toArray().size(), 1);
+        QVERIFY(!Profiles::password(*r.profile));
+        // The token stored is the one the server knows: a request with it is answered.
+        const auto client = CloudClient::create(CloudConfig::of(*r.profile));
+        QVERIFY(QCoro::waitFor(client->fetchCases()).ok());
+    }
+
+    // The e-mail goes to the server as typed; the profile, its id, its keychain items and its files use it
+    // lower-cased.
+    void emailCaseOnlyOnTheWire()
+    {
+        m_h.session(email);
+        m_h.clearRequests();
+        const QString url = m_h.url(0);
+        const Result r = signIn(url, u"Anna@EXAMPLE.org"_s, QString::fromLatin1(SyncHarness::password), false,
+                                true, m_h.fingerprint());
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        const QJsonArray requests = m_h.requests();
+        QCOMPARE(requests.size(), 1);
+        const QJsonObject body =
+            QJsonDocument::fromJson(requests.at(0).toObject().value(u"body"_s).toString().toUtf8()).object();
+        QCOMPARE(body.value(u"email"_s).toString(), u"Anna@EXAMPLE.org"_s);
+
+        QCOMPARE(*r.profile, (SavedProfile{url, email}));
+        QCOMPARE(r.profile->id(), url + u'|' + email);
+        QVERIFY(Keychain::get(CloudConfig::sessionAccount(r.profile->id())));
+        QCOMPARE(Profiles::password(*r.profile), QString::fromLatin1(SyncHarness::password));
+        QVERIFY(!Keychain::get(CloudConfig::sessionAccount(url + u"|Anna@EXAMPLE.org"_s)));
+        QVERIFY(r.profile->file().contains(u"anna_example_org"_s));
+    }
+
+    // Signing in again without "remember" forgets the password remembered before; the profile is not doubled.
+    void rememberOffForgetsThePassword()
+    {
+        m_h.session(email);
+        const QString url = m_h.url(0);
+        QVERIFY(signIn(url, email, QString::fromLatin1(SyncHarness::password), false, true, m_h.fingerprint())
+                    .ok());
+        const SavedProfile p{url, email};
+        QCOMPARE(Profiles::password(p), QString::fromLatin1(SyncHarness::password));
+
+        QVERIFY(signIn(url, u"ANNA@example.org"_s, QString::fromLatin1(SyncHarness::password), false, false)
+                    .ok());
+        QVERIFY(!Profiles::password(p));
+        QVERIFY(!Keychain::get(Profiles::passwordAccount(p.id())));
+        QCOMPARE(Profiles::all(), QList<SavedProfile>{p});
+    }
+
+    // Signing in again to a profile whose workspace is open restarts its engine with the new token; the
+    // workspace stays the same object. A profile not open is not opened.
+    void signInAgainRestartsTheOpenWorkspace()
+    {
+        const QString url = m_h.url(0);
+        const auto first = m_bed.signIn(url, email);
+        QVERIFY(first);
+        QVERIFY(!m_bed.manager->openWorkspace(first->id()));
+        const auto ws = m_bed.open(first->id());
+        QTRY_VERIFY_WITH_TIMEOUT(ProfileTestBed::settled(*ws), 10000);
+        const std::shared_ptr<CloudClient> before = ws->sync()->client();
+
+        // The session ends on the server; the engine then asks for a sign-in.
+        m_h.control("POST", u"/account"_s, {{u"email"_s, email}, {u"endSessions"_s, true}});
+        QCoro::waitFor(ws->sync()->sync());
+        QCOMPARE(ws->sync()->status().kind(), CloudSync::Status::Kind::needsLogin);
+
+        m_h.clearRequests();
+        const Result r = signIn(url, email, QString::fromLatin1(SyncHarness::password));
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        QCOMPARE(m_bed.manager->openWorkspace(first->id()), ws);
+        QVERIFY(ws->sync()->client());
+        QVERIFY(ws->sync()->client() != before);
+        QCOMPARE(ws->sync()->client()->cfg().token, CloudConfig::of(*first).token);
+        QVERIFY(m_bed.received(u"GET api/cases"_s)); // a sync at once
+        QTRY_VERIFY_WITH_TIMEOUT(ProfileTestBed::settled(*ws), 10000);
+    }
+
+    // Last, because the keyring stays locked: when the credential store refuses the session, the sign-in
+    // fails with its reason, leaves the saved profiles, the pin and the settings as they were, and ends the
+    // session it could not keep.
+    void refusedCredentialStoreStoresNothing()
+    {
+        const QString url = m_h.url(0);
+        const auto first = m_bed.signIn(url, email);
+        QVERIFY(first);
+        QDBusInterface secrets(u"org.freedesktop.secrets"_s, u"/org/freedesktop/secrets"_s,
+                               u"org.freedesktop.Secret.Service"_s);
+        const QDBusReply<QDBusObjectPath> collection = secrets.call(u"ReadAlias"_s, u"default"_s);
+        QVERIFY2(collection.isValid(), qPrintable(collection.error().message()));
+        const QDBusMessage locked =
+            secrets.call(u"Lock"_s, QVariant::fromValue(QList<QDBusObjectPath>{collection.value()}));
+        QVERIFY2(locked.type() == QDBusMessage::ReplyMessage, qPrintable(locked.errorMessage()));
+
+        const QByteArray settings = fileBytes(Settings::app().filePath());
+        const int sessionsBefore = int(m_h.account(email).value(u"sessions"_s).toArray().size());
+        m_h.clearRequests();
+        const Result r = signIn(url, email, QString::fromLatin1(SyncHarness::password));
+        QVERIFY(!r.ok());
+        QVERIFY(!r.error);
+        QVERIFY(!r.message.isEmpty());
+        QCOMPARE(fileBytes(Settings::app().filePath()), settings);
+        QCOMPARE(Profiles::all(), QList<SavedProfile>{*first});
+        QCOMPARE(m_h.requestLines(), (QStringList{u"POST api/login"_s, u"POST api/logout"_s}));
+        QCOMPARE(int(m_h.account(email).value(u"sessions"_s).toArray().size()), sessionsBefore);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ProfileActionsSignIn)
+#include "tst_ProfileActionsSignIn.moc"

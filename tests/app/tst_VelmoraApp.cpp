@@ -12,11 +12,13 @@
 #include "SettingsWatch.h"
 #include "TaskStore.h"
 #include "ToastView.h"
+#include "TrayIcon.h"
 #include "VelmoraApp.h"
 #include "WindowRoot.h"
 #include "Workspace.h"
 #include "WorkspaceManager.h"
 
+#include <QMenu>
 #include <QSignalSpy>
 #include <QStyle>
 
@@ -313,6 +315,35 @@ private Q_SLOTS:
         QCOMPARE(app.windows().size(), 1);
         QVERIFY(ready(app.windows().first()));
         QCOMPARE(app.windows().first()->pid(), u"local"_s);
+    }
+
+    void windowCheckAfterLaunch()
+    {
+        VelmoraApp &app = start();
+        // The first window painted its background before its content was built.
+        WindowRoot *first = app.windows().first();
+        QCOMPARE(first->windowTitle(), u"Pellanor"_s);
+        QVERIFY(ready(first));
+        first->close();
+        QTRY_COMPARE(app.windows().size(), 0);
+        // The checks after launch bring a window back.
+        QTRY_COMPARE_WITH_TIMEOUT(app.windows().size(), 1, AppDelegate::secondCheckMs + 2000);
+    }
+
+    void withoutTrayTheLastWindowEndsTheApplication()
+    {
+        m_manager = std::make_unique<WorkspaceManager>(nullptr);
+        m_app = std::make_unique<VelmoraApp>(VelmoraApp::Options{m_manager.get(), true});
+        m_app->start();
+        QVERIFY(m_app->tray());
+        QCOMPARE(m_app->tray()->isShown(), TrayIcon::available());
+        QCOMPARE(QApplication::quitOnLastWindowClosed(), !TrayIcon::available());
+        if (m_app->tray()->isShown()) {
+            const QList<QAction *> items = m_app->tray()->menu()->actions();
+            QCOMPARE(items.first()->text(), L(u"w.trayOpen"_s));
+            QCOMPARE(items.last()->text(), L(u"w.trayQuit"_s));
+        }
+        QApplication::setQuitOnLastWindowClosed(false);
     }
 
     void laterLaunchBringsAWindow()

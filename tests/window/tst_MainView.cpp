@@ -144,6 +144,17 @@ private Q_SLOTS:
         QCOMPARE(w.view->tab(AppSection::matrix)->count(), 5);
     }
 
+    void countsMoveOnAtMidnight()
+    {
+        // A second before midnight a hearing of today still counts; after midnight it is yesterday's.
+        Clock::setNow(QDateTime(QDate(2025, 3, 5), QTime(23, 59, 59), kZone).toUTC());
+        Window w(*m_manager);
+        w.workspace->store().setCases({caseWith({{local(0, 10), false}})});
+        QCOMPARE(w.view->tab(AppSection::hearings)->count(), 1);
+        Clock::setNow(QDateTime(QDate(2025, 3, 6), QTime(0, 0, 2), kZone).toUTC());
+        QTRY_COMPARE_WITH_TIMEOUT(w.view->tab(AppSection::hearings)->count(), 0, 5000);
+    }
+
     void sectionIsSharedAndKept()
     {
         QVERIFY(!Settings::app().contains(u"section"_s));

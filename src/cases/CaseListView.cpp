@@ -60,7 +60,7 @@ std::optional<QUuid> CaseListView::caseAt(const QPoint &pos) const
     if (!c)
         return std::nullopt;
     // The gap under a row's surface belongs to the page, as the space between rows does.
-    if (!CaseRowDelegate::Geometry::of(visualRect(index)).surface.contains(pos))
+    if (!CaseRowDelegate::Geometry::of(visualRect(index), layoutDirection()).surface.contains(pos))
         return std::nullopt;
     return c->id;
 }
@@ -73,13 +73,13 @@ QRect CaseListView::rowRect(const QUuid &caseId) const
 QRect CaseListView::plusRect(const QUuid &caseId) const
 {
     const QRect row = rowRect(caseId);
-    return row.isValid() ? CaseRowDelegate::Geometry::of(row).plus.toRect() : QRect();
+    return row.isValid() ? CaseRowDelegate::Geometry::of(row, layoutDirection()).plus.toRect() : QRect();
 }
 
 QRect CaseListView::ellipsisRect(const QUuid &caseId) const
 {
     const QRect row = rowRect(caseId);
-    return row.isValid() ? CaseRowDelegate::Geometry::of(row).ellipsis.toRect() : QRect();
+    return row.isValid() ? CaseRowDelegate::Geometry::of(row, layoutDirection()).ellipsis.toRect() : QRect();
 }
 
 QMenu *CaseListView::showMenu(const QUuid &caseId, const QPoint &globalPos)
@@ -154,14 +154,16 @@ void CaseListView::mousePressEvent(QMouseEvent *event)
     }
     const QModelIndex index = m_model->indexOf(*id);
     setCurrentIndex(index);
-    const CaseRowDelegate::Geometry g = CaseRowDelegate::Geometry::of(visualRect(index));
+    const CaseRowDelegate::Geometry g = CaseRowDelegate::Geometry::of(visualRect(index), layoutDirection());
     if (g.plus.contains(pos)) {
         const QRect anchor = g.plus.toRect();
         Q_EMIT postponeRequested(*id, QRect(viewport()->mapToGlobal(anchor.topLeft()), anchor.size()));
         return;
     }
     if (g.ellipsis.contains(pos)) {
-        showMenu(*id, viewport()->mapToGlobal(g.ellipsis.bottomLeft().toPoint()));
+        showMenu(*id, viewport()->mapToGlobal((layoutDirection() == Qt::RightToLeft ? g.ellipsis.bottomRight()
+                                                                                    : g.ellipsis.bottomLeft())
+                                                  .toPoint()));
         return;
     }
     // A click on the number lays a read-only field over it, so the number can be selected and copied.
@@ -179,7 +181,7 @@ void CaseListView::mouseDoubleClickEvent(QMouseEvent *event)
     const std::optional<QUuid> id = caseAt(pos);
     if (!id || event->button() != Qt::LeftButton)
         return;
-    const CaseRowDelegate::Geometry g = CaseRowDelegate::Geometry::of(rowRect(*id));
+    const CaseRowDelegate::Geometry g = CaseRowDelegate::Geometry::of(rowRect(*id), layoutDirection());
     if (g.plus.contains(pos) || g.ellipsis.contains(pos))
         return;
     openCard(*id);

@@ -122,14 +122,20 @@ qreal textHeight(const QString &text, const TextFace &face, qreal width, int max
 }
 
 qreal drawText(QPainter &p, const QPointF &topLeft, qreal width, const QString &text, const TextFace &face,
-               const QColor &color, int maxLines, qsizetype prefix, const QColor &prefixColor)
+               const QColor &color, int maxLines, qsizetype prefix, const QColor &prefixColor,
+               Reading reading)
 {
     if (text.isEmpty())
         return 0;
     const Wrapped wrapped = wrap(text, face, width, maxLines);
     const QFontMetricsF &metrics = face.metrics();
+    const bool rightToLeft = p.layoutDirection() == Qt::RightToLeft;
     p.save();
     p.setFont(face.font());
+    // A line of case data reads in the direction of its own text: a Russian name stays whole in an Arabic
+    // interface.
+    if (reading == Reading::byContent)
+        p.setLayoutDirection(Qt::LayoutDirectionAuto);
     qreal y = topLeft.y();
     for (qsizetype l = 0; l < wrapped.lines.size(); ++l) {
         auto [start, length] = wrapped.lines.at(l);
@@ -140,22 +146,33 @@ qreal drawText(QPainter &p, const QPointF &topLeft, qreal width, const QString &
             line = metrics.elidedText(rest, Qt::ElideRight, width);
             length = line.size();
         }
-        qreal x = topLeft.x();
         const qreal baseline = y + metrics.ascent();
-        // The part of the line that belongs to the coloured prefix.
+        // The part of the line that belongs to the coloured prefix comes first in reading order.
         const qsizetype inPrefix = std::clamp<qsizetype>(prefix - start, 0, length);
-        if (inPrefix > 0) {
-            const QString head = line.left(inPrefix);
+        const QString head = line.left(inPrefix), tail = line.mid(inPrefix);
+        const qreal headWidth = head.isEmpty() ? 0 : metrics.horizontalAdvance(head);
+        qreal headX = topLeft.x(), tailX = topLeft.x() + headWidth;
+        if (rightToLeft) {
+            headX = topLeft.x() + width - headWidth;
+            tailX = headX - metrics.horizontalAdvance(tail);
+        }
+        if (!head.isEmpty()) {
             p.setPen(prefixColor);
-            p.drawText(QPointF(x, baseline), head);
-            x += metrics.horizontalAdvance(head);
+            p.drawText(QPointF(headX, baseline), head);
         }
         p.setPen(color);
-        p.drawText(QPointF(x, baseline), line.mid(inPrefix));
+        p.drawText(QPointF(tailX, baseline), tail);
         y += metrics.height();
     }
     p.restore();
     return y - topLeft.y();
+}
+
+QRectF mirrored(const QRectF &r, const QRectF &within, bool rightToLeft)
+{
+    if (!rightToLeft)
+        return r;
+    return {within.left() + within.right() - r.right(), r.top(), r.width(), r.height()};
 }
 
 void drawIcon(QPainter &p, const QRectF &rect, const QString &symbol, const QColor &color)

@@ -39,10 +39,21 @@ Wrapped wrap(const QString &text, const TextFace &face, qreal width, int maxLine
 
 // The height of `text` wrapped at `width` into at most `maxLines` lines.
 qreal textHeight(const QString &text, const TextFace &face, qreal width, int maxLines);
-// Draws `text` wrapped at `width` from `topLeft`; its first `prefix` characters in `prefixColor`. Returns the
-// height used.
+// How a line's text is ordered: by its own first letters (case data, in any script) or by the layout
+// (the interface's own texts).
+enum class Reading
+{
+    byContent,
+    byLayout
+};
+// Draws `text` wrapped at `width` from `topLeft` (lines flush right when the painter lays out right to left);
+// its first `prefix` characters in `prefixColor`. Returns the height used.
 qreal drawText(QPainter &p, const QPointF &topLeft, qreal width, const QString &text, const TextFace &face,
-               const QColor &color, int maxLines, qsizetype prefix = 0, const QColor &prefixColor = QColor());
+               const QColor &color, int maxLines, qsizetype prefix = 0, const QColor &prefixColor = QColor(),
+               Reading reading = Reading::byContent);
+
+// `r` as it lies within `within` when the layout runs from right to left.
+QRectF mirrored(const QRectF &r, const QRectF &within, bool rightToLeft);
 
 // The icon of a symbol in one colour, fitted into `rect`; nothing when the symbol has no picture.
 void drawIcon(QPainter &p, const QRectF &rect, const QString &symbol, const QColor &color);

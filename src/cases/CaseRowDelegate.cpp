@@ -85,7 +85,7 @@ qreal partiesHeight(const CaseRow &row, const Fonts &f, qreal width)
 
 } // namespace
 
-CaseRowDelegate::Geometry CaseRowDelegate::Geometry::of(const QRect &item)
+CaseRowDelegate::Geometry CaseRowDelegate::Geometry::of(const QRect &item, Qt::LayoutDirection direction)
 {
     Geometry g;
     g.surface = QRectF(item).adjusted(0, 0, 0, -gap);
@@ -109,6 +109,9 @@ CaseRowDelegate::Geometry CaseRowDelegate::Geometry::of(const QRect &item)
     const QRectF actions = take(Col::actions);
     g.ellipsis = QRectF(actions.right() - ellipsisWidth, top, ellipsisWidth, buttonSize);
     g.plus = QRectF(g.ellipsis.left() - buttonGap - buttonSize, top, buttonSize, buttonSize);
+    if (direction == Qt::RightToLeft)
+        for (QRectF *r : {&g.date, &g.number, &g.subject, &g.judge, &g.parties, &g.plus, &g.ellipsis})
+            *r = CasePainting::mirrored(*r, g.surface, true);
     return g;
 }
 
@@ -212,19 +215,22 @@ void CaseRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);
+    painter->setLayoutDirection(option.direction);
     if (const CourtCase *c = model->caseAt(index)) {
         const auto *view = qobject_cast<const CaseListView *>(option.widget);
         const bool dropOn = view && view->dropCase() == c->id;
         const bool hover = view && view->hoveredCase() == c->id;
         paintRow(*painter, option, *c, hover, dropOn);
     } else {
-        paintHeader(*painter, option.rect, index);
+        paintHeader(*painter, option.rect, index, option.direction);
     }
     painter->restore();
 }
 
-void CaseRowDelegate::paintHeader(QPainter &p, const QRect &rect, const QModelIndex &index) const
+void CaseRowDelegate::paintHeader(QPainter &p, const QRect &rect, const QModelIndex &index,
+                                  Qt::LayoutDirection direction) const
 {
+    const bool rtl = direction == Qt::RightToLeft;
     const Fonts &f = fonts();
     const ThemeColors &t = ThemeColors::current();
     const QColor ink = ViewPalette::color(t.secondaryInk);
@@ -238,10 +244,13 @@ void CaseRowDelegate::paintHeader(QPainter &p, const QRect &rect, const QModelIn
                                              rect.width() - 6 - capsule.width() - 6);
     p.setFont(f.captionBold.font());
     p.setPen(ink);
-    p.drawText(QRectF(left, top, titleWidth, rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
+    p.drawText(CasePainting::mirrored(QRectF(left, top, titleWidth, rowHeight), rect, rtl),
+               Qt::AlignLeft | Qt::AlignVCenter,
                f.captionBold.metrics().elidedText(title, Qt::ElideRight, titleWidth));
-    CasePainting::drawCapsule(p, QPointF(left + titleWidth + 6, top + (rowHeight - capsule.height()) / 2),
-                              count, f.caption2Bold.font(), ink, ViewPalette::color(t.chip), 6, 1);
+    const QRectF capsuleRect(QPointF(left + titleWidth + 6, top + (rowHeight - capsule.height()) / 2),
+                             capsule);
+    CasePainting::drawCapsule(p, CasePainting::mirrored(capsuleRect, rect, rtl).topLeft(), count,
+                              f.caption2Bold.font(), ink, ViewPalette::color(t.chip), 6, 1);
 }
 
 void CaseRowDelegate::paintRow(QPainter &p, const QStyleOptionViewItem &option, const CourtCase &c,
@@ -250,7 +259,12 @@ void CaseRowDelegate::paintRow(QPainter &p, const QStyleOptionViewItem &option, 
     const Fonts &f = fonts();
     const ThemeColors &t = ThemeColors::current();
     const CaseRow &row = rowOf(c);
-    const Geometry g = Geometry::of(option.rect);
+    const Geometry g = Geometry::of(option.rect, option.direction);
+    const bool rtl = option.direction == Qt::RightToLeft;
+    // A part of the date cell, placed from the cell's leading edge.
+    auto inDate = [&](qreal x, qreal y, qreal w, qreal h) {
+        return CasePainting::mirrored(QRectF(g.date.left() + x, y, w, h), g.date, rtl);
+    };
     const QColor primary = ViewPalette::color(t.primaryInk);
     const QColor secondary = ViewPalette::color(t.secondaryInk);
     const QColor accent = ViewPalette::color(t.accent);
@@ -265,7 +279,9 @@ void CaseRowDelegate::paintRow(QPainter &p, const QStyleOptionViewItem &option, 
     const QRectF inside = g.surface.adjusted(border / 2, border / 2, -border / 2, -border / 2);
     outline.addRoundedRect(inside, radius - border / 2, radius - border / 2);
     p.strokePath(outline, QPen(dropOn ? accent : ViewPalette::color(t.line, 0.8), border));
-    const QRectF bar(g.surface.left() + 6, g.surface.top() + vInset, 4, g.surface.height() - 2 * vInset);
+    const QRectF bar = CasePainting::mirrored(
+        QRectF(g.surface.left() + 6, g.surface.top() + vInset, 4, g.surface.height() - 2 * vInset), g.surface,
+        rtl);
     QPainterPath capsule;
     capsule.addRoundedRect(bar, 2, 2);
     p.fillPath(capsule, color(row.urgency));
@@ -282,10 +298,12 @@ void CaseRowDelegate::paintRow(QPainter &p, const QStyleOptionViewItem &option, 
         const qreal dayWidth = std::min(hm.horizontalAdvance(row.day), d.width() - badge.width() - 6);
         p.setFont(f.headline.font());
         p.setPen(primary);
-        p.drawText(QRectF(d.left(), y, dayWidth, first), Qt::AlignLeft | Qt::AlignVCenter,
+        p.drawText(inDate(0, y, dayWidth, first), Qt::AlignLeft | Qt::AlignVCenter,
                    hm.elidedText(row.day, Qt::ElideRight, dayWidth));
-        CasePainting::drawCapsule(p, QPointF(d.left() + dayWidth + 6, y + (first - badge.height()) / 2),
-                                  row.badge, f.caption2Bold.font(), color(row.badgeInk));
+        CasePainting::drawCapsule(
+            p,
+            inDate(dayWidth + 6, y + (first - badge.height()) / 2, badge.width(), badge.height()).topLeft(),
+            row.badge, f.caption2Bold.font(), color(row.badgeInk));
         y += first + lineGap;
         y +=
             CasePainting::drawText(p, QPointF(d.left(), y), d.width(), row.weekday, f.caption, secondary, 1) +
@@ -293,9 +311,9 @@ void CaseRowDelegate::paintRow(QPainter &p, const QStyleOptionViewItem &option, 
         if (!row.time.isEmpty()) {
             const qreal h = f.calloutMedium.height();
             const QColor ink = color(row.timeInk);
-            CasePainting::drawIcon(p, QRectF(d.left(), y, h, h), u"clock"_s, ink);
-            CasePainting::drawText(p, QPointF(d.left() + h + 4, y), d.width() - h - 4, row.time,
-                                   f.calloutMedium, ink, 1);
+            CasePainting::drawIcon(p, inDate(0, y, h, h), u"clock"_s, ink);
+            CasePainting::drawText(p, inDate(h + 4, y, d.width() - h - 4, h).topLeft(), d.width() - h - 4,
+                                   row.time, f.calloutMedium, ink, 1);
             y += h + lineGap;
         }
         if (!row.room.isEmpty())
@@ -305,9 +323,9 @@ void CaseRowDelegate::paintRow(QPainter &p, const QStyleOptionViewItem &option, 
         if (!row.postponed.isEmpty()) {
             const qreal h = f.caption2.height();
             const QColor warning = ViewPalette::color(t.warning);
-            CasePainting::drawIcon(p, QRectF(d.left(), y, h, h), u"arrow.uturn.right"_s, warning);
-            CasePainting::drawText(p, QPointF(d.left() + h + 3, y), d.width() - h - 3, row.postponed,
-                                   f.caption2, warning, 1);
+            CasePainting::drawIcon(p, inDate(0, y, h, h), u"arrow.uturn.right"_s, warning);
+            CasePainting::drawText(p, inDate(h + 3, y, d.width() - h - 3, h).topLeft(), d.width() - h - 3,
+                                   row.postponed, f.caption2, warning, 1);
         }
     }
 
@@ -383,7 +401,7 @@ void CaseRowDelegate::setModelData(QWidget *, QAbstractItemModel *, const QModel
 void CaseRowDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                                            const QModelIndex &) const
 {
-    const Geometry g = Geometry::of(option.rect);
+    const Geometry g = Geometry::of(option.rect, option.direction);
     const int h = int(std::ceil(fonts().number.height())) + 4;
     editor->setGeometry(QRectF(g.number.left() - 2, g.number.top() - 2, g.number.width() + 4, h).toRect());
 }
@@ -398,7 +416,7 @@ bool CaseRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
         QToolTip::hideText();
         return true;
     }
-    const Geometry g = Geometry::of(option.rect);
+    const Geometry g = Geometry::of(option.rect, option.direction);
     const QString text = g.plus.contains(event->pos()) ? L(u"act.postpone"_s) : L(u"row.help"_s);
     QToolTip::showText(event->globalPos(), text, view, option.rect);
     return true;

@@ -23,7 +23,7 @@ public:
         QRectF surface;
         QRectF date, number, subject, judge, parties;
         QRectF plus, ellipsis;
-        static Geometry of(const QRect &item);
+        static Geometry of(const QRect &item, Qt::LayoutDirection direction = Qt::LeftToRight);
     };
 
     explicit CaseRowDelegate(QObject *parent = nullptr);
@@ -53,7 +53,8 @@ public:
     static int contentHeight(const CaseRow &row, qreal width);
 
 private:
-    void paintHeader(QPainter &p, const QRect &rect, const QModelIndex &index) const;
+    void paintHeader(QPainter &p, const QRect &rect, const QModelIndex &index,
+                     Qt::LayoutDirection direction) const;
     void paintRow(QPainter &p, const QStyleOptionViewItem &option, const CourtCase &c, bool hover,
                   bool dropOn) const;
 

@@ -6,6 +6,7 @@
 #include "ThemeColors.h"
 #include "ViewPalette.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -107,7 +108,8 @@ QSize DropBar::minimumSizeHint() const
 
 QRectF DropBar::statusRect() const
 {
-    return {qreal(inset), (height() - status) / 2.0, qreal(status), qreal(status)};
+    const QRectF r(inset, (height() - status) / 2.0, status, status);
+    return CasePainting::mirrored(r, rect(), layoutDirection() == Qt::RightToLeft);
 }
 
 QRectF DropBar::textRect() const
@@ -115,7 +117,8 @@ QRectF DropBar::textRect() const
     const qreal left = inset + status + spacing;
     const qreal right = width() - inset - buttonsWidth() - spacing - minGap;
     const qreal h = textBlockHeight();
-    return {left, (height() - h) / 2, std::max<qreal>(0, right - left), h};
+    const QRectF r(left, (height() - h) / 2, std::max<qreal>(0, right - left), h);
+    return CasePainting::mirrored(r, rect(), layoutDirection() == Qt::RightToLeft);
 }
 
 void DropBar::placeButtons()
@@ -123,7 +126,8 @@ void DropBar::placeButtons()
     int x = width() - inset - buttonsWidth();
     for (PillButton *b : m_buttons) {
         const QSize s = b->sizeHint();
-        b->setGeometry(x, (height() - s.height()) / 2, s.width(), s.height());
+        const QRectF r(x, (height() - s.height()) / 2, s.width(), s.height());
+        b->setGeometry(CasePainting::mirrored(r, rect(), layoutDirection() == Qt::RightToLeft).toRect());
         x += s.width() + spacing;
     }
 }
@@ -133,11 +137,19 @@ void DropBar::resizeEvent(QResizeEvent *)
     placeButtons();
 }
 
+void DropBar::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange)
+        placeButtons();
+    QWidget::changeEvent(event);
+}
+
 void DropBar::paintEvent(QPaintEvent *)
 {
     const ThemeColors &t = ThemeColors::current();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.setLayoutDirection(layoutDirection());
     const QColor accent = ViewPalette::color(t.accent);
 
     // Surface with a dashed border drawn inside the shape: dashes of 6 and gaps of 5 at any width.
@@ -171,10 +183,10 @@ void DropBar::paintEvent(QPaintEvent *)
     }
 
     const QRectF text = textRect();
-    const qreal titleHeight = CasePainting::drawText(p, text.topLeft(), text.width(), title(),
-                                                     TextFace(CasePainting::font(Style::headline)),
-                                                     ViewPalette::color(t.primaryInk), 1);
+    const qreal titleHeight = CasePainting::drawText(
+        p, text.topLeft(), text.width(), title(), TextFace(CasePainting::font(Style::headline)),
+        ViewPalette::color(t.primaryInk), 1, 0, QColor(), CasePainting::Reading::byLayout);
     CasePainting::drawText(p, QPointF(text.left(), text.top() + titleHeight + 2), text.width(), hint(),
                            TextFace(CasePainting::font(Style::callout)), ViewPalette::color(t.secondaryInk),
-                           2);
+                           2, 0, QColor(), CasePainting::Reading::byLayout);
 }

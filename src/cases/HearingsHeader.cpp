@@ -44,10 +44,12 @@ void HearingsHeader::paintEvent(QPaintEvent *)
 {
     // The rows' own geometry at the rows' width, so the titles sit over their columns.
     const int width = m_rows ? m_rows->viewport()->width() : this->width();
-    const CaseRowDelegate::Geometry g = CaseRowDelegate::Geometry::of(QRect(0, 0, width, height() + 100));
+    const CaseRowDelegate::Geometry g =
+        CaseRowDelegate::Geometry::of(QRect(0, 0, width, height() + 100), layoutDirection());
     const QFont f = headerFont();
     const QFontMetricsF metrics(f);
     QPainter p(this);
+    p.setLayoutDirection(layoutDirection());
     p.setFont(f);
     p.setPen(ViewPalette::color(ThemeColors::current().secondaryInk));
     const QStringList texts = titles();

@@ -44,12 +44,15 @@ void PillButton::paintEvent(QPaintEvent *)
     if (m_focusRing && hasFocus())
         p.strokePath(capsule, QPen(ViewPalette::color(t.accent, m_filled ? 0.5 : 1.0), 1.5));
     const QColor ink = m_filled ? QColor(Qt::white) : ViewPalette::color(t.primaryInk);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
     const qreal y = (height() - iconSide) / 2.0;
-    CasePainting::drawIcon(p, QRectF(padX, y, iconSide, iconSide), m_icon, ink);
+    CasePainting::drawIcon(p, CasePainting::mirrored(QRectF(padX, y, iconSide, iconSide), rect(), rtl),
+                           m_icon, ink);
+    p.setLayoutDirection(layoutDirection());
     p.setFont(font());
     p.setPen(ink);
-    p.drawText(QRectF(padX + iconSide + iconGap, 0, width() - padX * 2 - iconSide - iconGap, height()),
-               Qt::AlignLeft | Qt::AlignVCenter, text());
+    const QRectF label(padX + iconSide + iconGap, 0, width() - padX * 2 - iconSide - iconGap, height());
+    p.drawText(CasePainting::mirrored(label, rect(), rtl), Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 
 void PillButton::focusInEvent(QFocusEvent *event)

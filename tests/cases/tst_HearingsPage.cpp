@@ -589,11 +589,14 @@ private Q_SLOTS:
         QTest::addColumn<Lang>("lang");
         QTest::newRow("ru") << Lang::ru;
         QTest::newRow("hy") << Lang::hy;
+        QTest::newRow("ar, right to left") << Lang::ar;
     }
     void picture()
     {
         QFETCH(Lang, lang);
         Langs::setCurrent(lang);
+        const Qt::LayoutDirection direction = lang == Lang::ar ? Qt::RightToLeft : Qt::LeftToRight;
+        QApplication::setLayoutDirection(direction);
         CourtCase ru = make(u"А40-215566/2023"_s, {});
         ru.court = u"Арбитражный суд города Кедровска"_s;
         ru.title = u"О взыскании 3 412 118 руб. 40 коп. задолженности за поставленную электроэнергию"_s;
@@ -637,6 +640,9 @@ private Q_SLOTS:
         page->list()->doItemsLayout();
         settle();
         QTest::mouseMove(page->list()->viewport(), rowPoint(hy.id));
+        // Right to left, the row starts with its date on the right and ends with its buttons on the left.
+        const QRect row = page->list()->rowRect(ru.id);
+        QCOMPARE(page->list()->plusRect(ru.id).center().x() < row.center().x(), direction == Qt::RightToLeft);
         const QImage image = page->grab().toImage();
         QVERIFY(!image.isNull());
         const QByteArray dir = qgetenv("PELLANOR_SCREENSHOT_DIR");
@@ -646,6 +652,7 @@ private Q_SLOTS:
             QVERIFY(image.save(file));
         }
         Langs::setCurrent(Lang::en);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
     }
 };
 

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -253,6 +254,23 @@ private Q_SLOTS:
         QCOMPARE(model->caseCount(), 5);
         QVERIFY(!model->indexOf(today.id).isValid());
         QCOMPARE(page->stat(u"st.cases"_s)->value(), 5);
+    }
+
+    void changeKeepsThePlace()
+    {
+        HearingsPage *page = showPage();
+        QVERIFY(page);
+        QList<CourtCase> many;
+        for (int i = 0; i < 80; ++i)
+            many.append(make(u"A-"_s + QString::number(100 + i), {i % 30}));
+        store().setCases(many);
+        settle();
+        QScrollBar *bar = page->list()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 1000);
+        bar->setValue(1000);
+        // Another window (or a sync) archives a case far down the list: the reader stays where they were.
+        store().toggleArchive(many.last().id);
+        QCOMPARE(bar->value(), 1000);
     }
 
     void dropOnRowTargetsThatCase()

@@ -35,20 +35,30 @@ QString label(HFilter f)
     return L(QStringLiteral("hf.") + raw(f));
 }
 
+Moment Moment::now()
+{
+    return {Clock::startOfToday(), Clock::today(), HearingsQuery::weekEnd()};
+}
+
 bool includes(HFilter f, const CourtCase &c)
+{
+    return includes(f, c, Moment::now());
+}
+
+bool includes(HFilter f, const CourtCase &c, const Moment &m)
 {
     if (f == HFilter::archive)
         return c.archived;
     if (c.archived)
         return false;
-    const std::optional<Hearing> next = c.next();
+    const std::optional<Hearing> next = c.next(m.dayStart);
     switch (f) {
     case HFilter::all:
         return true;
     case HFilter::today:
-        return next && Clock::localDate(next->date) == Clock::today();
+        return next && Clock::localDate(next->date) == m.today;
     case HFilter::week:
-        return next && next->date < HearingsQuery::weekEnd();
+        return next && next->date < m.weekEnd;
     case HFilter::upcoming:
         return next.has_value();
     case HFilter::past:

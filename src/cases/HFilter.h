@@ -15,4 +15,14 @@ QString raw(HFilter f);
 std::optional<HFilter> fromRaw(const QString &raw);
 QString label(HFilter f); // "hf." + raw, in the interface language
 bool includes(HFilter f, const CourtCase &c);
+
+// The moment a list is evaluated at, taken once for all its cases.
+struct Moment
+{
+    QDateTime dayStart;
+    QDate today;
+    QDateTime weekEnd;
+    static Moment now();
+};
+bool includes(HFilter f, const CourtCase &c, const Moment &m);
 } // namespace HFilters

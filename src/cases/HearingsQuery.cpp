@@ -17,9 +17,17 @@ inline char16_t scalarOrder(char16_t c)
     return c;
 }
 
-QString searchable(const QString &s)
+QString searchable(const QString &s, const QLocale &locale)
 {
-    return QLocale::system().toLower(s.normalized(QString::NormalizationForm_C));
+    return locale.toLower(s.normalized(QString::NormalizationForm_C));
+}
+
+bool matchesLowered(const CourtCase &c, const QString &needle, const QLocale &locale)
+{
+    const QString joined = QStringList{c.number, c.court,     c.title,  c.judge,
+                                       c.plaintiff, c.defendant, c.others, c.notes}
+                               .join(u' ');
+    return searchable(joined, locale).contains(needle);
 }
 
 } // namespace
@@ -35,17 +43,18 @@ bool matches(const CourtCase &c, const QString &search)
 {
     if (search.isEmpty())
         return true;
-    const QString joined = QStringList{c.number, c.court,     c.title,  c.judge,
-                                       c.plaintiff, c.defendant, c.others, c.notes}
-                               .join(u' ');
-    return searchable(joined).contains(searchable(search));
+    const QLocale locale = QLocale::system();
+    return matchesLowered(c, searchable(search, locale), locale);
 }
 
 QList<CourtCase> filtered(const QList<CourtCase> &cases, HFilter filter, const QString &search)
 {
+    const HFilters::Moment moment = HFilters::Moment::now();
+    const QLocale locale = QLocale::system();
+    const QString needle = searchable(search, locale);
     QList<CourtCase> out;
     for (const CourtCase &c : cases)
-        if (HFilters::includes(filter, c) && matches(c, search))
+        if (HFilters::includes(filter, c, moment) && (search.isEmpty() || matchesLowered(c, needle, locale)))
             out.append(c);
     return out;
 }
@@ -65,8 +74,9 @@ int compareNumbers(const QString &a, const QString &b)
 QList<CaseGroup> groups(const QList<CourtCase> &filtered)
 {
     static const std::array<const char *, 6> keys{"g.today", "g.tomorrow", "g.week", "g.later", "g.nodate", "g.past"};
-    const QDateTime end = weekEnd();
-    const QDate today = Clock::today();
+    const HFilters::Moment moment = HFilters::Moment::now();
+    const QDateTime &end = moment.weekEnd;
+    const QDate &today = moment.today;
     struct Entry
     {
         CourtCase c;
@@ -74,7 +84,7 @@ QList<CaseGroup> groups(const QList<CourtCase> &filtered)
     };
     std::array<QList<Entry>, 6> buckets;
     for (const CourtCase &c : filtered) {
-        const std::optional<Hearing> next = c.next();
+        const std::optional<Hearing> next = c.next(moment.dayStart);
         int key;
         QDateTime date;
         if (next) {

@@ -25,7 +25,11 @@ QList<Hearing> CourtCase::sortedHearings() const
 
 std::optional<Hearing> CourtCase::next() const
 {
-    const QDateTime dayStart = Clock::startOfToday();
+    return next(Clock::startOfToday());
+}
+
+std::optional<Hearing> CourtCase::next(const QDateTime &dayStart) const
+{
     const Hearing *best = nullptr;
     // The earliest qualifying date; among equal dates the one stored first (as a stable sort would give).
     for (const Hearing &h : hearings) {

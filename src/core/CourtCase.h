@@ -31,6 +31,8 @@ struct CourtCase
     QList<Hearing> sortedHearings() const;
     // The first hearing from the start of today on that is not postponed.
     std::optional<Hearing> next() const;
+    // The same for a given start of today, for lists that evaluate many cases at one moment.
+    std::optional<Hearing> next(const QDateTime &dayStart) const;
     // The latest hearing, postponed or not, past or future.
     std::optional<Hearing> last() const;
 

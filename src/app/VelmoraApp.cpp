@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "Appearance.h"
 #include "L10n.h"
+#include "ProfileActions.h"
 #include "Settings.h"
 #include "SettingsWatch.h"
 #include "SettingsWindow.h"
@@ -13,6 +14,8 @@
 #include "WorkspaceManager.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -65,6 +68,16 @@ WorkspaceManager &VelmoraApp::manager()
         // The default task store is made first: the manager's hooks open the local workspace, which uses it.
         TaskStore::shared();
         m_manager = &WorkspaceManager::shared();
+        // Copying cases to another profile asks first, as a modal question over the active window.
+        ProfileActions::shared().setConfirm([](const ProfileActions::CopyQuestion &q) {
+            QMessageBox box(QMessageBox::Question, QString(), q.message, QMessageBox::NoButton,
+                            QApplication::activeWindow());
+            box.setInformativeText(q.info);
+            QAbstractButton *confirm = box.addButton(q.confirm, QMessageBox::AcceptRole);
+            box.addButton(q.cancel, QMessageBox::RejectRole);
+            box.exec();
+            return box.clickedButton() == confirm;
+        });
     }
     return *m_manager;
 }

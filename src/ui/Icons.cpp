@@ -37,6 +37,7 @@ const QHash<QString, QStringList> &table()
         {QStringLiteral("exclamationmark.triangle.fill"), {QStringLiteral("dialog-warning")}},
         {QStringLiteral("externaldrive.badge.checkmark"), {QStringLiteral("drive-harddisk"), QStringLiteral("document-save")}},
         {QStringLiteral("flag"), {QStringLiteral("flag"), QStringLiteral("emblem-important")}},
+        {QStringLiteral("folder"), {QStringLiteral("document-open-folder"), QStringLiteral("folder-open")}},
         {QStringLiteral("folder.badge.plus"), {QStringLiteral("folder-new")}},
         {QStringLiteral("globe"), {QStringLiteral("globe"), QStringLiteral("internet-web-browser")}},
         {QStringLiteral("info.circle"), {QStringLiteral("dialog-information"), QStringLiteral("help-about")}},

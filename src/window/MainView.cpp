@@ -5,6 +5,9 @@
 #include "CourtController.h"
 #include "CourtSheetView.h"
 #include "DateText.h"
+#include "HearingsPage.h"
+#include "MatrixPage.h"
+#include "ProfileActions.h"
 #include "L10n.h"
 #include "SearchField.h"
 #include "SectionTab.h"
@@ -90,8 +93,32 @@ MainView::MainView(const WindowContext &context, TaskStore &toasts, QWidget *par
     column->addLayout(header);
 
     m_pages = new QStackedWidget(m_panel);
-    m_hearingsPage = placeholderPage(u"hearingsPage"_s, L(u"sec.hearings"_s));
-    m_matrixPage = placeholderPage(u"matrixPage"_s, L(u"sec.matrix"_s));
+    if (m_context.workspace) {
+        auto *hearings = new HearingsPage(&m_context.workspace->store(), m_context.court, m_pages);
+        hearings->setObjectName(u"hearingsPage"_s);
+        hearings->setFilter(m_hfilter);
+        hearings->setSearch(m_search);
+        connect(this, &MainView::hfilterChanged, hearings, &HearingsPage::setFilter);
+        connect(this, &MainView::searchChanged, hearings, &HearingsPage::setSearch);
+        if (m_context.manager) {
+            WorkspaceManager *manager = m_context.manager;
+            const QString id = m_context.workspace->id();
+            hearings->setProfiles(manager, [manager, id](const QList<CourtCase> &cases, const QString &to) {
+                ProfileActions::shared().confirmCopy(cases, manager->openWorkspace(id), to);
+            });
+        }
+        auto *matrix = new MatrixPage(&m_context.workspace->tasks(), m_pages);
+        matrix->setObjectName(u"matrixPage"_s);
+        matrix->setFilter(m_filter);
+        matrix->setSearch(m_search);
+        connect(this, &MainView::filterChanged, matrix, &MatrixPage::setFilter);
+        connect(this, &MainView::searchChanged, matrix, &MatrixPage::setSearch);
+        m_hearingsPage = hearings;
+        m_matrixPage = matrix;
+    } else {
+        m_hearingsPage = placeholderPage(u"hearingsPage"_s, L(u"sec.hearings"_s));
+        m_matrixPage = placeholderPage(u"matrixPage"_s, L(u"sec.matrix"_s));
+    }
     m_pages->addWidget(m_hearingsPage);
     m_pages->addWidget(m_matrixPage);
     column->addWidget(m_pages, 1);
@@ -119,6 +146,10 @@ MainView::MainView(const WindowContext &context, TaskStore &toasts, QWidget *par
     m_midnight.setSingleShot(true);
     connect(&m_midnight, &QTimer::timeout, this, [this] {
         updateCounts();
+        if (auto *hearings = qobject_cast<HearingsPage *>(m_hearingsPage))
+            hearings->refresh();
+        if (auto *matrix = qobject_cast<MatrixPage *>(m_matrixPage))
+            matrix->refresh();
         armMidnight();
     });
     armMidnight();

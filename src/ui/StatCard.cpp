@@ -1,6 +1,6 @@
 #include "StatCard.h"
 
-#include "Icons.h"
+#include "TintedIcon.h"
 #include "ViewPalette.h"
 
 #include <QPainter>
@@ -52,21 +52,10 @@ void StatCard::paintEvent(QPaintEvent *)
     p.setPen(Qt::NoPen);
     p.setBrush(soft);
     p.drawEllipse(circle);
-    const QIcon icon = Icons::icon(m_icon);
-    if (!icon.isNull()) {
-        const QRect iconRect = QRectF(circle.center() - QPointF(11, 11), QSizeF(22, 22)).toRect();
-        const QPixmap pix = icon.pixmap(iconRect.size(), devicePixelRatioF());
-        // Tint the theme icon with the tile's colour.
-        QPixmap tinted(pix.size());
-        tinted.setDevicePixelRatio(pix.devicePixelRatio());
-        tinted.fill(Qt::transparent);
-        QPainter tp(&tinted);
-        tp.drawPixmap(0, 0, pix);
-        tp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tp.fillRect(tinted.rect(), m_color);
-        tp.end();
+    const QRect iconRect = QRectF(circle.center() - QPointF(11, 11), QSizeF(22, 22)).toRect();
+    const QPixmap tinted = TintedIcon::pixmap(m_icon, m_color, iconRect.width(), devicePixelRatioF());
+    if (!tinted.isNull())
         p.drawPixmap(iconRect, tinted);
-    }
 
     const qreal textLeft = circle.right() + 14;
     const qreal textWidth = panel.right() - 16 - textLeft;

@@ -2,6 +2,7 @@
 
 #include "L10n.h"
 #include "MatrixLook.h"
+#include "TextStyles.h"
 #include "ThemeColors.h"
 #include "ViewPalette.h"
 
@@ -60,7 +61,7 @@ void ProgressTile::paintEvent(QPaintEvent *)
     QFont big = font();
     big.setPixelSize(28);
     big.setWeight(QFont::DemiBold);
-    const QFont small = MatrixLook::font(MatrixLook::Text::callout, font());
+    const QFont small = TextStyles::font(TextStyles::Style::callout, font());
     const QFontMetricsF bm(big), sm(small);
     const qreal top = panel.center().y() - (bm.height() + sm.height()) / 2;
     const Qt::Alignment align = Qt::AlignLeading | Qt::AlignVCenter;

@@ -1,7 +1,8 @@
 #include "QuadrantHeader.h"
 
 #include "L10n.h"
-#include "MatrixLook.h"
+#include "TextStyles.h"
+#include "TintedIcon.h"
 #include "ThemeColors.h"
 #include "ViewPalette.h"
 
@@ -78,19 +79,19 @@ void QuadrantHeader::paintEvent(QPaintEvent *)
     // Icon, then the count badge, from the trailing edge.
     const int iconLeft = width() - kIcon;
     const QRect icon = place(QRect(iconLeft, (height() - kIcon) / 2, kIcon, kIcon));
-    p.drawPixmap(icon, MatrixLook::tintedIcon(symbolOf(m_quadrant), tint, kIcon, devicePixelRatioF()));
+    p.drawPixmap(icon, TintedIcon::pixmap(symbolOf(m_quadrant), tint, kIcon, devicePixelRatioF()));
     const int countLeft = iconLeft - kSpacing - kCount;
     const QRect count = place(QRect(countLeft, (height() - kCount) / 2, kCount, kCount));
     p.setPen(Qt::NoPen);
     p.setBrush(ViewPalette::color(c.tint(m_quadrant), 0.12));
     p.drawEllipse(count);
-    p.setFont(MatrixLook::font(MatrixLook::Text::headline, font()));
+    p.setFont(TextStyles::font(TextStyles::Style::headline, font()));
     p.setPen(tint);
     p.drawText(count, Qt::AlignCenter, QString::number(m_count));
 
     // Title block between them, cut with an ellipsis when it does not fit.
     const int textLeft = kBadge + kSpacing, textWidth = qMax(0, countLeft - kSpacing - textLeft);
-    QFont titleFont = MatrixLook::font(MatrixLook::Text::title3, font());
+    QFont titleFont = TextStyles::font(TextStyles::Style::title3, font());
     titleFont.setWeight(QFont::Bold);
     const QFont subFont = font();
     const QFontMetrics tm(titleFont), sm(subFont);

@@ -2,7 +2,7 @@
 
 #include "Clock.h"
 #include "L10n.h"
-#include "MatrixLook.h"
+#include "TintedIcon.h"
 #include "TaskStore.h"
 #include "ViewPalette.h"
 
@@ -34,7 +34,7 @@ QuickAdd::QuickAdd(TaskStore *store, Quadrant quadrant, QWidget *parent)
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(8);
     const int iconSize = QFontMetrics(font()).height() + 2;
-    m_icon->setPixmap(MatrixLook::tintedIcon(QStringLiteral("plus.circle"), ViewPalette::tint(quadrant),
+    m_icon->setPixmap(TintedIcon::pixmap(QStringLiteral("plus.circle"), ViewPalette::tint(quadrant),
                                              iconSize, devicePixelRatioF()));
     m_icon->setFixedSize(iconSize, iconSize);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);

@@ -1,6 +1,6 @@
 #include "TaskRowDelegate.h"
 
-#include "MatrixLook.h"
+#include "TextStyles.h"
 #include "ThemeColors.h"
 #include "ViewPalette.h"
 
@@ -68,9 +68,9 @@ const TaskRowDelegate::Fonts &TaskRowDelegate::fonts(const QFont &base) const
     f.title = base;
     f.titleDone = base;
     f.titleDone.setStrikeOut(true);
-    f.tag = MatrixLook::font(MatrixLook::Text::caption, base);
+    f.tag = TextStyles::font(TextStyles::Style::caption, base);
     f.tag.setWeight(QFont::Medium);
-    f.time = MatrixLook::font(MatrixLook::Text::callout, base);
+    f.time = TextStyles::font(TextStyles::Style::callout, base);
     f.lineSpacing = QFontMetricsF(f.title).lineSpacing();
     f.tagHeight = QFontMetricsF(f.tag).height() + 8;
     f.timeHeight = QFontMetricsF(f.time).height();

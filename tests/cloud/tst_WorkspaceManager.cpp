@@ -16,7 +16,6 @@
 #include "TaskStore.h"
 #include "WorkspaceManager.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QProcess>
 #include <QSignalSpy>

@@ -1,5 +1,6 @@
 // What the sync engine runs on the main thread for 10,000 cases: recording one edit (on every change of the
 // store) and merging a fetched list (every 30 s), beside decoding the same server answer, which bounds both.
+#include "BenchCases.h"
 #include "CaseMerge.h"
 #include "CaseQueue.h"
 #include "RecordCoder.h"
@@ -12,47 +13,10 @@ namespace {
 
 constexpr int count = 10000;
 
-QList<CourtCase> makeCases()
-{
-    QList<CourtCase> cases;
-    cases.reserve(count);
-    const QDateTime base(QDate(2025, 1, 10), QTime(9, 0), QTimeZone::utc());
-    for (int i = 0; i < count; ++i) {
-        CourtCase c = CourtCase::blank();
-        c.created = base.addSecs(i * 60);
-        c.updated = c.created.addDays(3);
-        c.number = QStringLiteral("А40-%1/2024").arg(10000 + i);
-        c.court = QStringLiteral("Арбитражный суд города Москвы");
-        c.title = QStringLiteral("О взыскании задолженности по договору поставки № %1").arg(i);
-        c.judge = QStringLiteral("Иванова Мария Петровна");
-        c.plaintiff = QStringLiteral("ООО «Ромашка»");
-        c.defendant = QStringLiteral("АО «Северные линии»");
-        c.others = QStringLiteral("ИФНС России № 5 по г. Москве");
-        c.notes = QStringLiteral("Позвонить клиенту до заседания; подготовить отзыв");
-        for (int h = 0; h < 3; ++h) {
-            Hearing hearing = Hearing::create(base.addDays(i % 200 + h * 14));
-            hearing.room = QStringLiteral("зал № %1").arg(h + 3);
-            hearing.kind = QStringLiteral("Определение о назначении");
-            c.hearings.append(hearing);
-        }
-        for (int a = 0; a < 2; ++a) {
-            CaseAttachment att;
-            att.id = QUuid::createUuid();
-            att.name = QStringLiteral("Определение от %1").arg(a + 1);
-            att.file = QStringLiteral("%1.pdf").arg(att.id.toString(QUuid::WithoutBraces));
-            att.actType = QStringLiteral("Определение");
-            att.actDate = base.addDays(a);
-            att.added = base.addDays(a + 1);
-            c.attachments.append(att);
-        }
-        cases.append(c);
-    }
-    return cases;
-}
 
 const QList<CourtCase> &local()
 {
-    static const QList<CourtCase> list = makeCases();
+    static const QList<CourtCase> list = BenchCases::make(count);
     return list;
 }
 
@@ -64,7 +28,7 @@ const QList<CourtCase> &server()
         std::reverse(out.begin(), out.end());
         for (int i = 0; i < out.size(); i += 100)
             out[i].notes += QStringLiteral(" (edited elsewhere)");
-        const QList<CourtCase> extra = makeCases().mid(0, 100);
+        const QList<CourtCase> extra = BenchCases::make(count).mid(0, 100);
         out.append(extra);
         return out;
     }();

@@ -18,54 +18,20 @@
 #include <QWindow>
 #include <benchmark/benchmark.h>
 
+#include "BenchCases.h"
+
 #include <cstdio>
 #include <map>
 
 namespace {
 
-QList<CourtCase> makeCases(int count)
-{
-    QList<CourtCase> cases;
-    cases.reserve(count);
-    const QDateTime base = QDateTime::currentDateTimeUtc().addDays(-100);
-    for (int i = 0; i < count; ++i) {
-        CourtCase c = CourtCase::blank();
-        c.number = QStringLiteral("А40-%1/2024").arg(10000 + i);
-        c.court = QStringLiteral("Арбитражный суд города Москвы");
-        c.title = QStringLiteral("О взыскании задолженности по договору поставки № %1").arg(i);
-        c.judge = QStringLiteral("Иванова Мария Петровна");
-        c.plaintiff = QStringLiteral("ООО «Ромашка»");
-        c.defendant = QStringLiteral("АО «Северные линии»");
-        c.others = QStringLiteral("ИФНС России № 5 по г. Москве");
-        c.notes = QStringLiteral("Позвонить клиенту до заседания; подготовить отзыв");
-        for (int h = 0; h < 3; ++h) {
-            Hearing hearing = Hearing::create(base.addDays(i % 200 + h * 14));
-            hearing.room = QStringLiteral("зал № %1").arg(h + 3);
-            hearing.kind = QStringLiteral("Определение о назначении");
-            hearing.postponed = (i + h) % 7 == 0;
-            c.hearings.append(hearing);
-        }
-        for (int a = 0; a < 2; ++a) {
-            CaseAttachment att;
-            att.id = QUuid::createUuid();
-            att.name = QStringLiteral("Определение от %1").arg(a + 1);
-            att.file = QStringLiteral("%1.pdf").arg(att.id.toString(QUuid::WithoutBraces));
-            att.actType = QStringLiteral("Определение");
-            att.actDate = base.addDays(a);
-            att.added = base.addDays(a + 1);
-            c.attachments.append(att);
-        }
-        c.archived = i % 10 == 0;
-        cases.append(c);
-    }
-    return cases;
-}
 
 void useCases(int count)
 {
     const QString file = AppPaths::container() + QStringLiteral("/cases.json");
     QFile::remove(file);
-    if (count > 0 && !CaseStore::write(makeCases(count), QStringLiteral("cases.json")))
+    const BenchCases::Shape shape{.base = QDateTime::currentDateTimeUtc().addDays(-100), .postponedAndArchived = true};
+    if (count > 0 && !CaseStore::write(BenchCases::make(count, shape), QStringLiteral("cases.json")))
         std::fprintf(stderr, "could not write the case file\n");
 }
 

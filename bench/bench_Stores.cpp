@@ -1,6 +1,7 @@
 // Saving a case list of 10,000 cases through the store, beside writing the same bytes with QSaveFile alone
 // (what an atomic write costs at least), and the upcoming-hearings query over five case files.
 #include "AppPaths.h"
+#include "BenchCases.h"
 #include "CaseStore.h"
 #include "Clock.h"
 #include "FileStore.h"
@@ -12,56 +13,19 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
+
 #include <benchmark/benchmark.h>
 
 namespace {
 
-QList<CourtCase> makeCases(int count, int seed)
-{
-    QList<CourtCase> cases;
-    cases.reserve(count);
-    const QDateTime base(QDate(2025, 1, 10), QTime(9, 0), Qt::UTC);
-    for (int i = 0; i < count; ++i) {
-        CourtCase c = CourtCase::blank();
-        c.created = base.addSecs(i * 60);
-        c.updated = c.created.addDays(3);
-        c.number = QStringLiteral("А40-%1/2024").arg(seed * 100000 + i);
-        c.court = QStringLiteral("Арбитражный суд города Москвы");
-        c.title = QStringLiteral("О взыскании задолженности по договору поставки № %1").arg(i);
-        c.judge = QStringLiteral("Иванова Мария Петровна");
-        c.plaintiff = QStringLiteral("ООО «Ромашка»");
-        c.defendant = QStringLiteral("АО «Северные линии»");
-        c.others = QStringLiteral("ИФНС России № 5 по г. Москве");
-        c.notes = QStringLiteral("Позвонить клиенту до заседания; подготовить отзыв");
-        for (int h = 0; h < 3; ++h) {
-            Hearing hearing = Hearing::create(base.addDays((i + seed) % 400 + h * 14));
-            hearing.room = QStringLiteral("зал № %1").arg(h + 3);
-            hearing.kind = QStringLiteral("Определение о назначении");
-            hearing.postponed = (i + h) % 7 == 0;
-            c.hearings.append(hearing);
-        }
-        for (int a = 0; a < 2; ++a) {
-            CaseAttachment att;
-            att.id = QUuid::createUuid();
-            att.name = QStringLiteral("Определение от %1").arg(a + 1);
-            att.file = QStringLiteral("%1.pdf").arg(att.id.toString(QUuid::WithoutBraces));
-            att.link = QStringLiteral("https://kad.example/Document/Pdf/%1").arg(i);
-            att.actType = QStringLiteral("Определение");
-            att.actDate = base.addDays(i % 100);
-            att.added = base.addDays(i % 100 + 1);
-            c.attachments.append(att);
-        }
-        c.archived = i % 10 == 0;
-        cases.append(c);
-    }
-    return cases;
-}
+// Some hearings postponed and some cases archived, as in a practice's real list.
+const BenchCases::Shape kShape{.postponedAndArchived = true};
 
 // One case edited, as every change in the interface does: the list is assigned, saved and reported.
 void BM_StoreEditSave10000(benchmark::State &state)
 {
     CaseStore store(QStringLiteral("cases.json"));
-    store.replaceQuietly(makeCases(10000, 0));
+    store.replaceQuietly(BenchCases::make(10000, kShape));
     int n = 0;
     for (auto _ : state) {
         CourtCase c = store.cases().at(n % 10000);
@@ -76,7 +40,7 @@ BENCHMARK(BM_StoreEditSave10000)->Unit(benchmark::kMillisecond);
 void BM_StoreSave10000(benchmark::State &state)
 {
     CaseStore store(QStringLiteral("cases.json"));
-    store.replaceQuietly(makeCases(10000, 0));
+    store.replaceQuietly(BenchCases::make(10000, kShape));
     for (auto _ : state)
         store.save();
     state.SetBytesProcessed(state.iterations() * QFileInfo(store.filePath()).size());
@@ -86,7 +50,7 @@ BENCHMARK(BM_StoreSave10000)->Unit(benchmark::kMillisecond);
 // The first save of a store: every case encoded.
 void BM_FirstSave10000(benchmark::State &state)
 {
-    const QList<CourtCase> cases = makeCases(10000, 0);
+    const QList<CourtCase> cases = BenchCases::make(10000, kShape);
     const QString path = AppPaths::container() + QStringLiteral("/first.json");
     for (auto _ : state) {
         if (!FileStore::writeAtomically(path, RecordCoder::encodeCases(cases)))
@@ -98,7 +62,7 @@ BENCHMARK(BM_FirstSave10000)->Unit(benchmark::kMillisecond);
 
 void BM_SaveFileOnly10000(benchmark::State &state)
 {
-    const QByteArray bytes = RecordCoder::encodeCases(makeCases(10000, 0));
+    const QByteArray bytes = RecordCoder::encodeCases(BenchCases::make(10000, kShape));
     const QString path = AppPaths::container() + QStringLiteral("/bytes.json");
     for (auto _ : state) {
         QSaveFile f(path);
@@ -114,7 +78,7 @@ BENCHMARK(BM_SaveFileOnly10000)->Unit(benchmark::kMillisecond);
 void BM_EditSaveOverSaveFile(benchmark::State &state)
 {
     CaseStore store(QStringLiteral("cases.json"));
-    store.replaceQuietly(makeCases(10000, 0));
+    store.replaceQuietly(BenchCases::make(10000, kShape));
     const QString path = AppPaths::container() + QStringLiteral("/bytes.json");
     double storeSeconds = 0, fileSeconds = 0;
     int n = 0;
@@ -146,7 +110,7 @@ void BM_AllUpcoming5x2000(benchmark::State &state)
     QStringList files;
     for (int f = 0; f < 5; ++f) {
         const QString name = f == 0 ? QStringLiteral("cases.json") : QStringLiteral("cases_p%1.json").arg(f);
-        CaseStore::write(makeCases(2000, f), name);
+        CaseStore::write(BenchCases::make(2000, {.seed = f, .postponedAndArchived = true}), name);
         files.append(name);
     }
     CaseStore::setAllFiles(files);

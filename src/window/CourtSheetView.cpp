@@ -45,8 +45,29 @@ QString CourtSheetView::title(const CourtSheet &kind)
 
 QWidget *CourtSheetView::build()
 {
-    // The sheets of each kind come with the pages that raise them; until then each kind shows its title and a
-    // way out.
+    // One view per kind of sheet.
+    switch (m_kind.kind()) {
+    case CourtSheet::Kind::link:
+        return placeholder();
+    case CourtSheet::Kind::text:
+        return placeholder();
+    case CourtSheet::Kind::review:
+        return placeholder();
+    case CourtSheet::Kind::detail:
+        return placeholder();
+    case CourtSheet::Kind::web:
+        return placeholder();
+    case CourtSheet::Kind::server:
+        return placeholder();
+    case CourtSheet::Kind::addAccount:
+        return placeholder();
+    }
+    return placeholder();
+}
+
+QWidget *CourtSheetView::placeholder()
+{
+    // A kind without a view of its own yet shows its title and a way out.
     auto *placeholder = new QWidget(this);
     placeholder->setObjectName(u"sheetPlaceholder"_s);
     auto *column = new QVBoxLayout(placeholder);

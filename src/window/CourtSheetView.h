@@ -26,6 +26,7 @@ public:
 
 private:
     QWidget *build();
+    QWidget *placeholder();
 
     CourtSheet m_kind;
     WindowContext m_context;

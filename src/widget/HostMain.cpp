@@ -1,0 +1,33 @@
+#include "WidgetHost.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTextStream>
+
+int main(int argc, char *argv[])
+{
+    // Desktop windows need a placement the X server honours; pure Wayland puts them where it likes.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("tavrin-host"));
+    app.setQuitOnLastWindowClosed(false);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Shows the Pellanor desktop widgets."));
+    parser.addHelpOption();
+    const QCommandLineOption plugin(QStringLiteral("plugin"), QStringLiteral("The widget plug-in to load."),
+                                    QStringLiteral("path"), WidgetHost::defaultPluginPath());
+    parser.addOption(plugin);
+    parser.process(app);
+
+    WidgetHost host;
+    QString error;
+    if (!host.load(parser.value(plugin), &error)) {
+        QTextStream(stderr) << "tavrin-host: " << error << '\n';
+        return 1;
+    }
+    QObject::connect(&host, &WidgetHost::emptied, &app, &QCoreApplication::quit);
+    host.restore();
+    return app.exec();
+}

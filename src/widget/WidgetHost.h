@@ -1,0 +1,77 @@
+#pragma once
+
+#include "WidgetExtension.h"
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QPluginLoader>
+#include <QPoint>
+#include <QThreadPool>
+#include <QTimer>
+
+class WidgetInstance;
+class WidgetReload;
+
+// Stands in for the desktop's widget host: loads a widget plug-in, places its widgets as desktop windows,
+// fetches their timelines on worker threads, and reloads every widget when asked (the application's reload
+// signal on the session bus, or a change in the storage folder or the shared settings when no signal comes).
+// The buttons of the widgets run their intents here, on a worker thread, and a reload follows.
+class WidgetHost : public QObject, public IntentRunner
+{
+    Q_OBJECT
+public:
+    // Requests that arrive within this many milliseconds are served by one reload.
+    static constexpr int coalesceMs = 250;
+
+    explicit WidgetHost(QObject *parent = nullptr);
+    ~WidgetHost() override;
+
+    // The plug-in named by TAVRIN_PLUGIN, else the one installed beside the program.
+    static QString defaultPluginPath();
+    bool load(const QString &pluginPath, QString *error = nullptr);
+    const QList<const WidgetDescriptor *> &widgets() const { return m_widgets; }
+    const WidgetDescriptor *widget(const QString &kind) const;
+
+    // Where the placed widgets are kept between runs (kind, size, position).
+    void setPlacementsFile(const QString &path) { m_placementsFile = path; }
+    static QString defaultPlacementsFile();
+    // Places the saved widgets, or one of each kind in its medium size when none are saved.
+    void restore();
+    void savePlacements() const;
+
+    WidgetInstance *add(const QString &kind, WidgetFamily family, std::optional<QPoint> position = std::nullopt);
+    void remove(WidgetInstance *instance);
+    const QList<WidgetInstance *> &instances() const { return m_instances; }
+
+    // Listens for reload requests; false when there is no session bus (the folder watch still works).
+    bool isListening() const;
+    void requestReload();
+    void reloadAll();
+    int reloads() const { return m_reloads; }
+
+    void run(const WidgetIntent &intent) override;
+    // Runs the instance's provider on a worker thread and hands the timeline back to it.
+    void fetchTimeline(WidgetInstance &instance, quint64 generation);
+
+Q_SIGNALS:
+    void reloaded();
+    void intentFinished(const QString &action, const QString &parameter, bool changed);
+    void emptied(); // the last widget was removed
+
+private:
+    void watchFolders();
+    void showMenu(WidgetInstance *instance, const QPoint &globalPos);
+    WidgetInstance *instance(int id) const;
+
+    QPluginLoader m_loader;
+    WidgetExtension *m_extension = nullptr;
+    QList<const WidgetDescriptor *> m_widgets;
+    QList<WidgetInstance *> m_instances;
+    int m_nextID = 1;
+    QString m_placementsFile;
+    QThreadPool m_pool;
+    QTimer m_coalesce;
+    QFileSystemWatcher m_watcher;
+    WidgetReload *m_listener = nullptr;
+    int m_reloads = 0;
+};

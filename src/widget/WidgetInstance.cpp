@@ -1,0 +1,131 @@
+#include "WidgetInstance.h"
+
+#include "Clock.h"
+#include "WidgetHost.h"
+#include "WidgetWindow.h"
+
+namespace {
+int msecsUntil(const QDateTime &when)
+{
+    return int(qBound<qint64>(0, Clock::now().msecsTo(when), qint64(std::numeric_limits<int>::max())));
+}
+} // namespace
+
+WidgetInstance::WidgetInstance(WidgetHost &host, const WidgetDescriptor &descriptor, WidgetFamily family, int id,
+                               QObject *parent)
+    : QObject(parent), m_host(host), m_descriptor(descriptor), m_family(family), m_id(id),
+      m_window(std::make_unique<WidgetWindow>())
+{
+    m_window->setFixedSize(WidgetFamilies::size(family));
+    m_window->setWindowTitle(descriptor.displayName());
+    m_reloadTimer.setSingleShot(true);
+    m_reloadTimer.setTimerType(Qt::VeryCoarseTimer);
+    connect(&m_reloadTimer, &QTimer::timeout, this, &WidgetInstance::reload);
+    m_entryTimer.setSingleShot(true);
+    m_entryTimer.setTimerType(Qt::CoarseTimer);
+    connect(&m_entryTimer, &QTimer::timeout, this, [this] {
+        scheduleNextEntry();
+    });
+}
+
+WidgetInstance::~WidgetInstance() = default;
+
+QWidget *WidgetInstance::view() const
+{
+    return m_window->content();
+}
+
+void WidgetInstance::setFamily(WidgetFamily family)
+{
+    if (family == m_family)
+        return;
+    m_family = family;
+    m_window->setFixedSize(WidgetFamilies::size(family));
+    redraw();
+}
+
+void WidgetInstance::start()
+{
+    show(m_descriptor.makeProvider()->placeholder());
+    reload();
+}
+
+void WidgetInstance::reload()
+{
+    m_reloadTimer.stop();
+    m_host.fetchTimeline(*this, ++m_generation);
+}
+
+void WidgetInstance::deliver(quint64 generation, const WidgetTimeline &timeline)
+{
+    if (generation != m_generation)
+        return;
+    m_timeline = timeline;
+    ++m_applied;
+
+    const QDateTime now = Clock::now();
+    m_reloadAt.reset();
+    switch (timeline.policy.kind) {
+    case WidgetReloadPolicy::Kind::after:
+        m_reloadAt = timeline.policy.date;
+        break;
+    case WidgetReloadPolicy::Kind::atEnd:
+        if (!timeline.entries.isEmpty())
+            m_reloadAt = timeline.entries.last()->date;
+        break;
+    case WidgetReloadPolicy::Kind::never:
+        break;
+    }
+    if (m_reloadAt) {
+        const QDateTime earliest = now.addSecs(minimumReloadSeconds);
+        if (!m_reloadAt->isValid() || *m_reloadAt < earliest)
+            m_reloadAt = earliest;
+        m_reloadTimer.start(msecsUntil(*m_reloadAt));
+    }
+    scheduleNextEntry();
+    Q_EMIT timelineApplied();
+}
+
+void WidgetInstance::scheduleNextEntry()
+{
+    // The latest entry whose time has come (the first one while none has), and a wake-up for the one after it.
+    const QDateTime now = Clock::now();
+    WidgetEntryPtr current;
+    std::optional<QDateTime> next;
+    for (const WidgetEntryPtr &e : std::as_const(m_timeline.entries)) {
+        if (!e)
+            continue;
+        if (e->date <= now) {
+            if (!current || e->date >= current->date)
+                current = e;
+        } else if (!next || e->date < *next) {
+            next = e->date;
+        }
+    }
+    if (!current) {
+        for (const WidgetEntryPtr &e : std::as_const(m_timeline.entries))
+            if (e && (!current || e->date < current->date))
+                current = e;
+    }
+    m_entryTimer.stop();
+    if (next)
+        m_entryTimer.start(msecsUntil(*next));
+    if (current && current != m_shown)
+        show(current);
+}
+
+void WidgetInstance::redraw()
+{
+    if (m_shown)
+        show(m_shown);
+}
+
+void WidgetInstance::show(const WidgetEntryPtr &entry)
+{
+    if (!entry)
+        return;
+    m_shown = entry;
+    QWidget *view = m_descriptor.makeView(entry, m_family, m_host, m_window.get());
+    m_window->setContent(view, m_descriptor.containerBackground(), m_descriptor.isDark());
+    Q_EMIT contentChanged();
+}

@@ -1,0 +1,203 @@
+#include "../window/WidgetTestHome.h"
+
+#include "L10n.h"
+#include "RecordCoder.h"
+#include "Settings.h"
+#include "TaskStore.h"
+#include "ThemeColors.h"
+#include "ViewPalette.h"
+#include "WidgetHost.h"
+#include "WidgetInstance.h"
+#include "WidgetReload.h"
+#include "WidgetWindow.h"
+
+#include <QAbstractButton>
+#include <QSaveFile>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+// The host with the real plug-in, offscreen: placing, reloading on the application's signal and on changed
+// files, and a task completed from its button.
+class tst_WidgetHost : public QObject
+{
+    Q_OBJECT
+
+    MatrixTask m_first, m_second;
+    std::unique_ptr<WidgetHost> m_host;
+
+    QString placements() const { return AppPaths::container() + u"/../host-widgets.json"_s; }
+
+    WidgetInstance *instance(const QString &kind) const
+    {
+        for (WidgetInstance *i : m_host->instances())
+            if (i->descriptor().kind() == kind)
+                return i;
+        return nullptr;
+    }
+
+    static QStringList texts(const WidgetInstance *i) { return i->view()->property("texts").toStringList(); }
+
+    std::unique_ptr<WidgetHost> startHost()
+    {
+        auto host = std::make_unique<WidgetHost>();
+        host->setPlacementsFile(placements());
+        QString error;
+        if (!host->load(QStringLiteral(TAVRIN_PLUGIN_PATH), &error))
+            qWarning() << error;
+        host->restore();
+        return host;
+    }
+
+    // Waits until every widget shows a timeline newer than `applied` (per instance, in placement order).
+    bool settledAfter(const QList<int> &applied) const
+    {
+        for (qsizetype i = 0; i < m_host->instances().size(); ++i)
+            if (m_host->instances().at(i)->timelinesApplied() <= applied.value(i, 0))
+                return false;
+        return true;
+    }
+
+    QList<int> appliedNow() const
+    {
+        QList<int> out;
+        for (const WidgetInstance *i : m_host->instances())
+            out.append(i->timelinesApplied());
+        return out;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        WidgetTestHome::clear();
+        QFile::remove(placements());
+        Settings::group().setValue(u"lastBackup"_s, u"2100-01-01T00:00:00Z"_s); // no backups in these tests
+        m_first = MatrixTask::create(u"Draft the appeal"_s, Quadrant::doNow);
+        m_second = MatrixTask::create(u"Call the court"_s, Quadrant::doNow);
+        {
+            TaskStore store(TaskStore::defaultFile);
+            store.setTasks({m_first, m_second});
+        }
+        m_host = startHost();
+        QVERIFY(!m_host->widgets().isEmpty());
+        QTRY_VERIFY(settledAfter({}));
+    }
+
+    void cleanup() { m_host.reset(); }
+
+    void placesOneOfEach()
+    {
+        QCOMPARE(m_host->instances().size(), 2);
+        QCOMPARE(m_host->instances().at(0)->descriptor().kind(), u"HearingsWidget"_s);
+        QCOMPARE(m_host->instances().at(1)->descriptor().kind(), u"Tavrin"_s);
+        for (WidgetInstance *i : m_host->instances()) {
+            QCOMPARE(i->family(), WidgetFamily::systemMedium);
+            QVERIFY(i->window()->isVisible());
+            QCOMPARE(i->window()->size(), WidgetFamilies::size(WidgetFamily::systemMedium));
+            QVERIFY(i->window()->windowFlags().testFlag(Qt::FramelessWindowHint));
+            QVERIFY(!i->window()->grab().toImage().isNull());
+        }
+        QCOMPARE(texts(instance(u"Tavrin"_s)).mid(0, 5),
+                 (QStringList{u"1"_s, L(u"q1"_s), u"2"_s, u"Draft the appeal"_s, u"Call the court"_s}));
+        QCOMPARE(texts(instance(u"HearingsWidget"_s)), (QStringList{L(u"w.hearings"_s), L(u"w.none"_s)}));
+    }
+
+    void reloadPolicies()
+    {
+        const WidgetInstance *tasks = instance(u"Tavrin"_s);
+        const WidgetInstance *hearings = instance(u"HearingsWidget"_s);
+        QVERIFY(tasks->reloadAt() && hearings->reloadAt());
+        QCOMPARE(tasks->shownEntry()->date.secsTo(*tasks->reloadAt()), 900);
+        QCOMPARE(hearings->shownEntry()->date.secsTo(*hearings->reloadAt()), 3600);
+    }
+
+    void reloadsOnTheApplicationsSignal()
+    {
+        if (!m_host->isListening())
+            QSKIP("no session bus");
+        const int reloads = m_host->reloads();
+        const QList<int> applied = appliedNow();
+        WidgetReload::request(); // what every store save of the application sends
+        QTRY_VERIFY(settledAfter(applied));
+        QVERIFY(m_host->reloads() > reloads);
+    }
+
+    void reloadsWhenTheTaskFileIsReplaced()
+    {
+        // Written without any signal, as another program would: the folder watch notices.
+        const QList<int> applied = appliedNow();
+        MatrixTask third = MatrixTask::create(u"New task"_s, Quadrant::doNow);
+        QSaveFile file(AppPaths::container() + u"/tasks.json"_s);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(RecordCoder::encodeTasks({third}));
+        QVERIFY(file.commit());
+        QTRY_COMPARE(texts(instance(u"Tavrin"_s)).mid(2, 2), (QStringList{u"1"_s, u"New task"_s}));
+        QVERIFY(settledAfter(applied));
+    }
+
+    void themeChangeRedrawsOnReload()
+    {
+        Settings::group().setValue(u"theme"_s, u"graphite"_s);
+        WidgetReload::request();
+        WidgetWindow *w = instance(u"Tavrin"_s)->window();
+        QTRY_VERIFY(w->isDark());
+        QCOMPARE(w->background(), ViewPalette::color(ThemeColors::of(AppTheme::graphite).glass, 0.92));
+    }
+
+    void aStaleAnswerIsDropped()
+    {
+        WidgetInstance *tasks = instance(u"Tavrin"_s);
+        const int applied = tasks->timelinesApplied();
+        WidgetTimeline empty;
+        tasks->deliver(0, empty);
+        QCOMPARE(tasks->timelinesApplied(), applied);
+    }
+
+    void taskButtonCompletesTheTask()
+    {
+        WidgetInstance *tasks = instance(u"Tavrin"_s);
+        QSignalSpy finished(m_host.get(), &WidgetHost::intentFinished);
+        // The plug-in's own button class is not this program's: look the row up by what every button is.
+        auto *row = tasks->view()->findChild<QAbstractButton *>(m_first.id.toString(QUuid::WithoutBraces).toUpper());
+        QVERIFY2(row, qPrintable(texts(tasks).join(u", "_s)));
+        QTest::mouseClick(row, Qt::LeftButton);
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().at(2).toBool(), true);
+
+        const QList<MatrixTask> onDisk =
+            RecordCoder::decodeTasks(WidgetTestHomeBytes(u"tasks.json"_s)).value_or(QList<MatrixTask>());
+        QCOMPARE(onDisk.size(), 2);
+        QVERIFY(onDisk.at(0).done);
+        QVERIFY(!onDisk.at(1).done);
+        // The reload that the save asked for takes the row away.
+        QTRY_COMPARE(texts(tasks).mid(2, 3), (QStringList{u"1"_s, u"Call the court"_s, u"2"_s}));
+    }
+
+    void placementsAreKept()
+    {
+        WidgetInstance *tasks = instance(u"Tavrin"_s);
+        tasks->setFamily(WidgetFamily::systemLarge);
+        tasks->window()->move(123, 45);
+        m_host->savePlacements();
+        m_host.reset();
+
+        m_host = startHost();
+        QCOMPARE(m_host->instances().size(), 2);
+        WidgetInstance *again = instance(u"Tavrin"_s);
+        QCOMPARE(again->family(), WidgetFamily::systemLarge);
+        QCOMPARE(again->window()->pos(), QPoint(123, 45));
+        QCOMPARE(again->window()->size(), WidgetFamilies::size(WidgetFamily::systemLarge));
+        QTRY_VERIFY(settledAfter({}));
+    }
+
+private:
+    static QByteArray WidgetTestHomeBytes(const QString &name)
+    {
+        QFile f(AppPaths::container() + u'/' + name);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+PELLANOR_WIDGET_TEST_MAIN(tst_WidgetHost)
+#include "tst_WidgetHost.moc"

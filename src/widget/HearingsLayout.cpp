@@ -3,7 +3,40 @@
 #include "Clock.h"
 #include "DateText.h"
 
-#include <QLocale>
+#include <unicode/dtptngen.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+#include <memory>
+
+namespace {
+
+// Hour and minute as the system's own locale writes them (with a day-period marker where it uses one): the
+// skeleton "jm" of the process's default locale.
+QString systemTime(const QDateTime &instant)
+{
+    thread_local std::unique_ptr<icu::SimpleDateFormat> formatter = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        const icu::Locale &locale = icu::Locale::getDefault();
+        std::unique_ptr<icu::DateTimePatternGenerator> generator(
+            icu::DateTimePatternGenerator::createInstance(locale, status));
+        if (U_FAILURE(status))
+            return std::unique_ptr<icu::SimpleDateFormat>();
+        const icu::UnicodeString pattern = generator->getBestPattern(icu::UnicodeString(u"jm"), status);
+        auto f = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+        return U_FAILURE(status) ? std::unique_ptr<icu::SimpleDateFormat>() : std::move(f);
+    }();
+    const QDateTime local = instant.toTimeZone(Clock::timeZone());
+    if (!formatter)
+        return local.time().toString(QStringLiteral("HH:mm"));
+    const QByteArray zone = Clock::timeZone().id();
+    formatter->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone.constData())));
+    icu::UnicodeString out;
+    formatter->format(static_cast<UDate>(instant.toMSecsSinceEpoch()), out);
+    return QString(reinterpret_cast<const QChar *>(out.getBuffer()), out.length());
+}
+
+} // namespace
 
 namespace HearingsLayout {
 
@@ -34,7 +67,7 @@ HearingRow row(const UpcomingHearing &item, WidgetFamily family)
     r.day = DateText::format(date, QStringLiteral("MMMd"));
     if (item.hearing.hasTime) {
         // The system's own time format, not the interface language's.
-        r.time = QLocale::system().toString(date.toTimeZone(Clock::timeZone()).time(), QLocale::ShortFormat);
+        r.time = systemTime(date);
         r.today = Clock::localDate(date) == Clock::today();
     }
     r.number = item.c.number.isEmpty() ? item.c.title : item.c.number;

@@ -34,6 +34,7 @@ QWidget *HearingsWidget::makeView(const WidgetEntryPtr &entry, WidgetFamily fami
     const HEntry empty(QDateTime(), {});
     auto *view = new HearingsWidgetView(hearings ? *hearings : empty, family, parent);
     view->setPalette(WidgetLook::palette());
+    view->setLayoutDirection(WidgetLook::direction());
     return view;
 }
 

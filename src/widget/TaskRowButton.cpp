@@ -1,10 +1,10 @@
 #include "TaskRowButton.h"
 
-#include "TintedIcon.h"
 #include "UuidText.h"
 #include "WidgetLook.h"
 
 #include <QPainter>
+#include <QPen>
 #include <QStyle>
 
 namespace {
@@ -48,7 +48,12 @@ void TaskRowButton::paintEvent(QPaintEvent *)
     const int icon = iconSize();
     const QRect box = QStyle::visualRect(layoutDirection(), rect(),
                                          QRect(0, (height() - icon) / 2, icon, icon));
-    p.drawPixmap(box, TintedIcon::pixmap(QStringLiteral("square"), m_ink, icon, devicePixelRatioF()));
+    // An empty box, drawn rather than taken from the icon theme, where a "checkbox" may well be a tick.
+    QPen pen(m_ink, qMax(1.0, icon / 10.0));
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const qreal inset = icon * 0.12 + pen.widthF() / 2;
+    p.drawRoundedRect(QRectF(box).adjusted(inset, inset, -inset, -inset), icon * 0.15, icon * 0.15);
     const QRect textRect = QStyle::visualRect(layoutDirection(), rect(),
                                               QRect(icon + gap, 0, qMax(0, width() - icon - gap), height()));
     p.setPen(m_ink);

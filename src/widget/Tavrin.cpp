@@ -34,6 +34,7 @@ QWidget *Tavrin::makeView(const WidgetEntryPtr &entry, WidgetFamily family, Inte
     const Entry empty(QDateTime(), {});
     auto *view = new WidgetView(tasks ? *tasks : empty, family, runner, parent);
     view->setPalette(WidgetLook::palette());
+    view->setLayoutDirection(WidgetLook::direction());
     return view;
 }
 

@@ -206,6 +206,7 @@ void WidgetHost::restore()
     if (m_instances.isEmpty()) {
         for (const WidgetDescriptor *d : std::as_const(m_widgets))
             add(d->kind(), WidgetFamily::systemMedium);
+        savePlacements();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "WidgetLook.h"
 
+#include "Lang.h"
 #include "TextStyles.h"
 #include "ThemeColors.h"
 #include "ViewPalette.h"
@@ -19,6 +20,11 @@ bool isDark()
 QPalette palette()
 {
     return ViewPalette::palette(AppThemes::current());
+}
+
+Qt::LayoutDirection direction()
+{
+    return Langs::current() == Lang::ar ? Qt::RightToLeft : Qt::LeftToRight;
 }
 
 QFont caption(const QFont &base, QFont::Weight weight)

@@ -11,6 +11,8 @@ namespace WidgetLook {
 QColor containerBackground();
 bool isDark();
 QPalette palette();
+// Right to left for the Arabic interface.
+Qt::LayoutDirection direction();
 // A caption style with a weight of its own ("caption bold", "caption2 semibold").
 QFont caption(const QFont &base, QFont::Weight weight = QFont::Normal);
 QFont caption2(const QFont &base, QFont::Weight weight = QFont::Normal);

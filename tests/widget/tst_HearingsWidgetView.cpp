@@ -107,6 +107,7 @@ private Q_SLOTS:
         HearingsWidgetView view(HEntry(m_now, {item(number, u"Debt"_s, hours, hasTime)}), WidgetFamily::systemMedium);
         const HearingRow &r = view.rows().first();
         QCOMPARE(r.time.isEmpty(), !hasTime);
+        QVERIFY2(r.time.count(u':') <= 1, qPrintable(r.time)); // hour and minute only
         QCOMPARE(r.today, today);
         QCOMPARE(QStringList({r.number, *r.subject}), caseLines);
         QStringList expected{L(u"w.hearings"_s), r.day};

@@ -75,6 +75,12 @@ private Q_SLOTS:
         QCOMPARE(widget(u"Tavrin"_s)->description(), text("w.desc"));
         QCOMPARE(widget(u"HearingsWidget"_s)->displayName(), text("w.hearings"));
         QCOMPARE(widget(u"HearingsWidget"_s)->description(), text("w.hDesc"));
+        NoRunner runner;
+        for (const WidgetDescriptor *d : m_extension->widgets()) {
+            std::unique_ptr<QWidget> view(
+                d->makeView(d->makeProvider()->placeholder(), WidgetFamily::systemSmall, runner, nullptr));
+            QCOMPARE(view->layoutDirection(), lang == u"ar" ? Qt::RightToLeft : Qt::LeftToRight);
+        }
     }
 
     void themeOfTheContainer_data()

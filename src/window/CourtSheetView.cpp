@@ -2,6 +2,7 @@
 
 #include "L10n.h"
 #include "TextStyles.h"
+#include "WebActSheet.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -56,7 +57,7 @@ QWidget *CourtSheetView::build()
     case CourtSheet::Kind::detail:
         return placeholder();
     case CourtSheet::Kind::web:
-        return placeholder();
+        return new WebActSheet(m_kind.url(), m_kind.caseId(), m_context.court, this);
     case CourtSheet::Kind::server:
         return placeholder();
     case CourtSheet::Kind::addAccount:

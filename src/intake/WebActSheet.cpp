@@ -1,0 +1,141 @@
+#include "WebActSheet.h"
+
+#include "Banner.h"
+#include "CourtController.h"
+#include "L10n.h"
+#include "TextStyles.h"
+#include "ThemeColors.h"
+#include "TintedIcon.h"
+#include "ViewPalette.h"
+#include "WebActView.h"
+
+#include <QDesktopServices>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+WebActSheet::WebActSheet(const QUrl &url, std::optional<QUuid> target, CourtController *court, QWidget *parent)
+    : QWidget(parent), m_url(url), m_target(target), m_court(court), m_status(L(u"web.loading"_s))
+{
+    setObjectName(u"webActSheet"_s);
+    setFixedSize(820, 660);
+    const ThemeColors &theme = ThemeColors::current();
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(10);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(10);
+    auto *globe = new QLabel(this);
+    const int iconSize = QFontMetrics(TextStyles::font(TextStyles::Style::title2, font())).height();
+    globe->setPixmap(TintedIcon::pixmap(u"globe"_s, ViewPalette::color(theme.accent), iconSize, devicePixelRatioF()));
+    header->addWidget(globe, 0, Qt::AlignVCenter);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto *title = new QLabel(L(u"web.title"_s), this);
+    QFont titleFont = TextStyles::font(TextStyles::Style::title3, font());
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    titles->addWidget(title);
+    auto *host = new QLabel(url.host().isEmpty() ? url.toString() : url.host(), this);
+    host->setObjectName(u"webHost"_s);
+    host->setFont(TextStyles::font(TextStyles::Style::callout, font()));
+    QPalette muted = host->palette();
+    muted.setColor(QPalette::WindowText, ViewPalette::color(theme.mutedText()));
+    host->setPalette(muted);
+    host->setTextFormat(Qt::PlainText);
+    titles->addWidget(host);
+    header->addLayout(titles);
+    header->addStretch(1);
+    m_progress = new QProgressBar(this);
+    m_progress->setRange(0, 0); // busy, without a measure
+    m_progress->setTextVisible(false);
+    m_progress->setFixedSize(48, 8);
+    header->addWidget(m_progress, 0, Qt::AlignVCenter);
+    column->addLayout(header);
+
+    m_banner = new Banner(u"info.circle"_s, ViewPalette::color(theme.accent), m_status, this);
+    column->addWidget(m_banner);
+
+    auto *frame = new QFrame(this);
+    frame->setObjectName(u"webFrame"_s);
+    frame->setStyleSheet(u"#webFrame { border: 1px solid %1; border-radius: 10px; }"_s.arg(
+        ViewPalette::color(theme.line).name()));
+    auto *inside = new QVBoxLayout(frame);
+    inside->setContentsMargins(1, 1, 1, 1);
+    m_view = new WebActView(url, frame);
+    inside->addWidget(m_view);
+    column->addWidget(frame, 1);
+
+    auto *buttons = new QHBoxLayout;
+    auto *external = new QPushButton(L(u"web.openSafari"_s), this);
+    external->setObjectName(u"openExternally"_s);
+    external->setAutoDefault(false);
+    connect(external, &QPushButton::clicked, this, [this] { QDesktopServices::openUrl(m_url); });
+    buttons->addWidget(external);
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(L(u"cancel"_s), this);
+    cancel->setObjectName(u"cancel"_s);
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &WebActSheet::cancel);
+    buttons->addWidget(cancel);
+    column->addLayout(buttons);
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &WebActSheet::cancel);
+
+    connect(m_view, &WebActView::statusChanged, this, &WebActSheet::setStatus);
+    connect(m_view, &WebActView::fileDownloaded, this, &WebActSheet::handOverFile);
+    connect(m_view, &WebActView::pageTextAccepted, this, &WebActSheet::handOverPage);
+    // On the next turn of the event loop, once whoever opened the sheet has set it up.
+    QTimer::singleShot(0, m_view, &WebActView::begin);
+}
+
+void WebActSheet::setStatus(const QString &text, bool failed)
+{
+    m_status = text;
+    m_failed = failed;
+    const ThemeColors &theme = ThemeColors::current();
+    if (failed)
+        m_banner->set(u"exclamationmark.triangle.fill"_s, ViewPalette::color(theme.warning), text);
+    else
+        m_banner->set(u"info.circle"_s, ViewPalette::color(theme.accent), text);
+    m_progress->setVisible(!failed);
+}
+
+void WebActSheet::handOverFile(const QString &path)
+{
+    // The sheet goes first, so the controller may show the review it makes of the act.
+    const QPointer<CourtController> court = m_court;
+    const QUrl link = m_url;
+    const std::optional<QUuid> target = m_target;
+    if (!court)
+        return;
+    court->setSheet(std::nullopt);
+    if (court)
+        court->ingestDownloaded(path, link, target);
+}
+
+void WebActSheet::handOverPage(const QString &text)
+{
+    const QPointer<CourtController> court = m_court;
+    const QUrl link = m_url;
+    const std::optional<QUuid> target = m_target;
+    if (!court)
+        return;
+    court->setSheet(std::nullopt);
+    if (court)
+        court->ingestPage(text, link, target);
+}
+
+void WebActSheet::cancel()
+{
+    if (m_court)
+        m_court->setSheet(std::nullopt);
+}

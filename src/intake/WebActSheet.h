@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QPointer>
+#include <QUrl>
+#include <QUuid>
+#include <QWidget>
+#include <optional>
+
+class Banner;
+class CourtController;
+class QProgressBar;
+class WebActView;
+
+// The in-app browser sheet for one court page: the link's host, a status line and the page itself. A
+// document the page gives out is downloaded into the act folder, and a page whose text reads as a court act
+// is taken as it is; either result closes the sheet first and then goes to the window's intake controller.
+// The user may open the link in the desktop browser instead, or cancel.
+class WebActSheet : public QWidget
+{
+    Q_OBJECT
+public:
+    WebActSheet(const QUrl &url, std::optional<QUuid> target, CourtController *court, QWidget *parent = nullptr);
+
+    QUrl url() const { return m_url; }
+    std::optional<QUuid> target() const { return m_target; }
+    QString status() const { return m_status; }
+    bool failed() const { return m_failed; }
+    WebActView *view() const { return m_view; }
+
+    void setStatus(const QString &text, bool failed);
+
+private:
+    void handOverFile(const QString &path);
+    void handOverPage(const QString &text);
+    void cancel();
+
+    QUrl m_url;
+    std::optional<QUuid> m_target;
+    QPointer<CourtController> m_court;
+    QString m_status;
+    bool m_failed = false;
+    Banner *m_banner = nullptr;
+    QProgressBar *m_progress = nullptr;
+    WebActView *m_view = nullptr;
+};

@@ -10,6 +10,7 @@
 #include "HearingsQuery.h"
 #include "L10n.h"
 #include "PillButton.h"
+#include "PostponePopover.h"
 #include "StatCard.h"
 #include "ThemeColors.h"
 #include "ViewPalette.h"
@@ -121,6 +122,9 @@ HearingsPage::HearingsPage(CaseStore *store, CourtController *court, QWidget *pa
 
     connect(m_list, &CaseListView::pageDropHover, this, &HearingsPage::setDropOn);
     connect(m_list, &CaseListView::postponeRequested, this, &HearingsPage::postponeRequested);
+    connect(this, &HearingsPage::postponeRequested, this, [this](const QUuid &caseId, const QRect &anchor) {
+        PostponePopover::open(caseId, anchor, m_actions.court, this);
+    });
     if (store)
         connect(store, &CaseStore::casesChanged, this, &HearingsPage::refresh);
     if (court) {

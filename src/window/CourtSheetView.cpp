@@ -1,7 +1,9 @@
 #include "CourtSheetView.h"
 
+#include "CaseDetailSheet.h"
 #include "L10n.h"
 #include "TextStyles.h"
+#include "Workspace.h"
 #include "WebActSheet.h"
 
 #include <QDialogButtonBox>
@@ -55,7 +57,8 @@ QWidget *CourtSheetView::build()
     case CourtSheet::Kind::review:
         return placeholder();
     case CourtSheet::Kind::detail:
-        return placeholder();
+        return new CaseDetailSheet(*m_kind.caseId(), m_context.workspace ? &m_context.workspace->store() : nullptr,
+                                   m_context.court, this);
     case CourtSheet::Kind::web:
         return new WebActSheet(m_kind.url(), m_kind.caseId(), m_context.court, this);
     case CourtSheet::Kind::server:

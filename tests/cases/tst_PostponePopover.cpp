@@ -1,0 +1,341 @@
+// The postponement popover in a real main window: opened from a case row's plus button, it lies in the
+// window beside the button, takes its link from the clipboard, and each of its ways in closes it and reaches
+// the window's intake controller with the case as the target, down to a hearing marked postponed on disk.
+#include "CaseWindowSupport.h"
+
+#include "CaseStore.h"
+#include "DropBar.h"
+#include "L10n.h"
+#include "PostponeDropZone.h"
+#include "PostponePopover.h"
+
+#include <QClipboard>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+using namespace Qt::Literals::StringLiterals;
+
+class tst_PostponePopover : public QObject
+{
+    Q_OBJECT
+
+    const QTimeZone m_zone{"Europe/Moscow"};
+    const QDate m_today{2026, 3, 12};
+    QTemporaryDir m_outside;
+    std::unique_ptr<WorkspaceManager> m_manager;
+    std::unique_ptr<CaseWindow> m_window;
+
+    QDateTime at(int dayOffset, QTime t = QTime(10, 0)) const
+    {
+        return QDateTime(m_today.addDays(dayOffset), t, m_zone).toUTC();
+    }
+
+    // A case whose next hearing is tomorrow, after one held last week.
+    CourtCase addCase(const QString &number)
+    {
+        CourtCase c = CourtCase::blank();
+        c.number = number;
+        c.hearings = {Hearing::create(at(-7)), Hearing::create(at(1, QTime(12, 45)))};
+        QList<CourtCase> all = m_window->store().cases();
+        all.append(c);
+        m_window->store().setCases(all);
+        m_window->settle();
+        return c;
+    }
+
+    PostponePopover *openFor(const QUuid &id)
+    {
+        CaseListView *list = m_window->page()->list();
+        const QRect plus = list->plusRect(id);
+        if (plus.isEmpty())
+            return nullptr;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, plus.center());
+        return PostponePopover::shown(m_window->view.get());
+    }
+
+    QString writeAct(const QString &name, const QString &text) const
+    {
+        QFile f(m_outside.filePath(name));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(text.toUtf8());
+        return f.fileName();
+    }
+
+    std::optional<ActReview> waitForReview() const
+    {
+        CourtController *court = m_window->court.get();
+        const auto shown = [court] { return court->sheet() && court->sheet()->kind() == CourtSheet::Kind::review; };
+        if (!QTest::qWaitFor(shown, 20000))
+            return std::nullopt;
+        return court->sheet()->actReview();
+    }
+
+    static bool gone(const QPointer<PostponePopover> &p)
+    {
+        return !p || (p->isClosed() && !p->isVisible());
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_outside.isValid()); }
+
+    void init()
+    {
+        WidgetTestHome::clear();
+        Langs::setCurrent(Lang::en);
+        Clock::setTimeZone(m_zone);
+        Clock::setNow(QDateTime(m_today, QTime(15, 0), m_zone));
+        QGuiApplication::clipboard()->clear();
+        m_manager = std::make_unique<WorkspaceManager>(nullptr);
+        m_window = std::make_unique<CaseWindow>(*m_manager);
+        QVERIFY(m_window->exposed());
+        clearToast();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        m_manager.reset();
+        clearToast();
+    }
+
+    void opensInTheWindowBesideThePlusButton()
+    {
+        const CourtCase first = addCase(u"А40-215566/2023"_s);
+        const CourtCase second = addCase(u"А40-1/2026"_s);
+        QPointer<PostponePopover> p = openFor(first.id);
+        QVERIFY(p);
+        QVERIFY(p->isVisible());
+        QCOMPARE(p->parentWidget(), m_window->view.get()); // inside the window, not a pop-up window
+        QVERIFY(!p->isWindow());
+        QCOMPARE(p->state().caseId(), first.id);
+        QCOMPARE(p->width(), 440);
+        QVERIFY(m_window->view->rect().contains(p->geometry()));
+        CaseListView *list = m_window->page()->list();
+        const QRect plus(m_window->view->mapFromGlobal(list->viewport()->mapToGlobal(list->plusRect(first.id).topLeft())),
+                         list->plusRect(first.id).size());
+        QVERIFY(p->geometry().top() > plus.bottom() || p->geometry().bottom() < plus.top());
+        QCOMPARE(p->button(u"link.load"_s)->text(), u"Load"_s);
+        QCOMPARE(p->button(u"act.file"_s)->text(), u"Choose file\u2026"_s);
+        QCOMPARE(p->button(u"act.text"_s)->text(), u"Paste text\u2026"_s);
+        QCOMPARE(p->button(u"act.manualHearing"_s)->text(), u"Enter hearing manually"_s);
+        QCOMPARE(p->linkField()->placeholderText(), u"Link to the act"_s);
+
+        // The plus button of another row: that case's popover replaces this one.
+        QPointer<PostponePopover> other = openFor(second.id);
+        QVERIFY(other && other != p);
+        QVERIFY(gone(p));
+        QCOMPARE(other->state().caseId(), second.id);
+        QCOMPARE(m_window->view->findChildren<PostponePopover *>().size() - (p ? 1 : 0), 1);
+    }
+
+    void prefill_data()
+    {
+        QTest::addColumn<QString>("clipboard"); // "<image>" puts a picture there
+        QTest::addColumn<QString>("link");
+        QTest::newRow("a link") << u"https://kad.example/Card/7"_s << u"https://kad.example/Card/7"_s;
+        QTest::newRow("capitals") << u"HTTPS://kad.example/Card/7"_s << QString();
+        QTest::newRow("leading blank") << u" https://kad.example/Card/7"_s << QString();
+        QTest::newRow("an image") << u"<image>"_s << QString();
+        QTest::newRow("nothing") << QString() << QString();
+    }
+    void prefill()
+    {
+        QFETCH(QString, clipboard);
+        QFETCH(QString, link);
+        QClipboard *board = QGuiApplication::clipboard();
+        if (clipboard == u"<image>") {
+            QImage image(8, 8, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            board->setImage(image);
+        } else if (!clipboard.isEmpty()) {
+            board->setText(clipboard);
+        }
+        const CourtCase c = addCase(u"А40-215566/2023"_s);
+        PostponePopover *p = openFor(c.id);
+        QVERIFY(p);
+        QCOMPARE(p->linkField()->text(), link);
+        QCOMPARE(p->button(u"link.load"_s)->isEnabled(), !link.isEmpty());
+    }
+
+    // The whole road of a postponement: the popover's manual entry proposes the next hearing a week ahead as a
+    // postponement; applied, the hearing that was next is marked postponed, in the store and in the file.
+    void manualEntryPostponesTheNextHearing()
+    {
+        const CourtCase c = addCase(u"А40-215566/2023"_s);
+        QPointer<PostponePopover> p = openFor(c.id);
+        QVERIFY(p);
+        QTest::mouseClick(p->button(u"act.manualHearing"_s), Qt::LeftButton);
+        QVERIFY(gone(p));
+        const std::optional<ActReview> r = waitForReview();
+        QVERIFY(r);
+        QCOMPARE(r->target, std::optional<QUuid>(c.id));
+        QVERIFY(r->parsed.isPostponement);
+        QCOMPARE(r->parsed.hearing, std::optional<QDateTime>(at(7)));
+        QTRY_VERIFY(m_window->view->sheetView()); // the review sheet is up for the case
+
+        // What the review sheet's "update" does with the proposal as it stands.
+        m_window->court->apply(*r, CourtController::Mode::update(c.id), {}, true, true);
+        m_window->court->setSheet(std::nullopt);
+
+        const auto check = [&](const QList<CourtCase> &cases) {
+            QCOMPARE(cases.size(), 1);
+            const QList<Hearing> hearings = cases[0].hearings;
+            QCOMPARE(hearings.size(), 3);
+            QVERIFY(!hearings[0].postponed);
+            QVERIFY(hearings[1].postponed); // tomorrow's, the latest before the new date
+            QCOMPARE(hearings[2].date, at(7));
+            QVERIFY(!hearings[2].postponed);
+        };
+        check(m_window->store().cases());
+        check(CaseStore::loadFile(m_window->store().file()));
+        QTRY_COMPARE(TaskStore::shared().toast(), L(u"case.updated"_s));
+        QTRY_VERIFY(!m_window->view->sheetView());
+    }
+
+    void dropOnTheZoneReadsForTheCase()
+    {
+        addCase(u"А40-1/2026"_s);
+        const CourtCase c = addCase(u"А40-215566/2023"_s);
+        QPointer<PostponePopover> p = openFor(c.id);
+        QVERIFY(p);
+        const QString source = writeAct(u"Определение об отложении.txt"_s, CourtActs::postponement());
+        PostponeDropZone *zone = p->dropZone();
+        const DropResult hovering = dragAndDrop(zone, zone->rect().center(), {QUrl::fromLocalFile(source)}, false);
+        QVERIFY(hovering.accepted);
+        QVERIFY(zone->dropOn());
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(zone, &leave);
+        QVERIFY(!zone->dropOn());
+
+        const DropResult dropped = dragAndDrop(zone, zone->rect().center(), {QUrl::fromLocalFile(source)});
+        QVERIFY(dropped.accepted);
+        QCOMPARE(dropped.action, Qt::CopyAction); // the file manager keeps the user's file
+        QVERIFY(gone(p));
+        const std::optional<ActReview> r = waitForReview();
+        QVERIFY(r);
+        QCOMPARE(r->target, std::optional<QUuid>(c.id));
+        QCOMPARE(r->attachment->name, u"Определение об отложении.txt"_s);
+        QCOMPARE(r->parsed.number, u"А40-215566/2023"_s);
+        QVERIFY(QFile::exists(source));
+    }
+
+    // The popover stays while the window is inactive: the user is dragging from the file manager.
+    void staysWhileTheWindowIsInactive()
+    {
+        const CourtCase c = addCase(u"А40-215566/2023"_s);
+        QPointer<PostponePopover> p = openFor(c.id);
+        QVERIFY(p);
+        QWidget other;
+        other.resize(200, 200);
+        other.show();
+        QApplication::setActiveWindow(&other);
+        QEvent deactivate(QEvent::WindowDeactivate);
+        QCoreApplication::sendEvent(m_window->view.get(), &deactivate);
+        QCoreApplication::processEvents();
+        QVERIFY(p && p->isVisible() && !p->isClosed());
+        // A press inside it (its own link field) keeps it too.
+        QTest::mouseClick(p->linkField(), Qt::LeftButton);
+        QVERIFY(p && p->isVisible());
+    }
+
+    void returnOnAnEmptyFieldReportsNoLink()
+    {
+        const CourtCase c = addCase(u"А40-215566/2023"_s);
+        QPointer<PostponePopover> p = openFor(c.id);
+        QVERIFY(p);
+        QVERIFY(p->linkField()->text().isEmpty());
+        QVERIFY(!p->button(u"link.load"_s)->isEnabled());
+        QTest::keyClick(p->linkField(), Qt::Key_Return);
+        QVERIFY(gone(p));
+        QTRY_COMPARE(TaskStore::shared().toast(), L(u"link.bad"_s));
+        QVERIFY(!m_window->court->sheet());
+        QCOMPARE(m_window->court->busy(), 0);
+    }
+
+    void loadReadsTheLinkForTheCase()
+    {
+        LocalHttpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        server.answers.insert("/acts/postponement.txt",
+                              {200, CourtActs::postponement().toUtf8(), "text/plain; charset=utf-8"});
+        QGuiApplication::clipboard()->setText(server.url("/acts/postponement.txt").toString());
+        const CourtCase c = addCase(u"А40-215566/2023"_s);
+        QPointer<PostponePopover> p = openFor(c.id);
+        QVERIFY(p);
+        QVERIFY(p->button(u"link.load"_s)->isEnabled());
+        QTest::mouseClick(p->button(u"link.load"_s), Qt::LeftButton);
+        QVERIFY(gone(p));
+        QCOMPARE(m_window->court->busy(), 1);
+        const std::optional<ActReview> r = waitForReview();
+        QVERIFY(r);
+        QCOMPARE(r->target, std::optional<QUuid>(c.id));
+        QCOMPARE(r->parsed.number, u"А40-215566/2023"_s);
+        QCOMPARE(server.paths.size(), 1);
+    }
+
+    void pasteTextOpensTheTextSheetForTheCase()
+    {
+        const CourtCase c = addCase(u"А40-215566/2023"_s);
+        QPointer<PostponePopover> p = openFor(c.id);
+        QVERIFY(p);
+        QTest::mouseClick(p->button(u"act.text"_s), Qt::LeftButton);
+        QVERIFY(gone(p));
+        QCOMPARE(m_window->court->sheet(), std::optional<CourtSheet>(CourtSheet::text(c.id)));
+        QVERIFY(m_window->view->sheetView());
+        QCOMPARE(m_window->view->sheetView()->kind(), CourtSheet::text(c.id));
+        m_window->court->setSheet(std::nullopt);
+    }
+
+    void chooseFileReadsOneFileForTheCase()
+    {
+        const CourtCase c = addCase(u"А40-215566/2023"_s);
+        const QString source = writeAct(u"notice.txt"_s, CourtActs::postponement());
+        m_window->dialogs->files.append({source});
+        QPointer<PostponePopover> p = openFor(c.id);
+        QVERIFY(p);
+        QTest::mouseClick(p->button(u"act.file"_s), Qt::LeftButton);
+        QVERIFY(gone(p));
+        QCOMPARE(m_window->dialogs->filesAsked.size(), 1);
+        QVERIFY(!m_window->dialogs->filesAsked[0].multiple);
+        const std::optional<ActReview> r = waitForReview();
+        QVERIFY(r);
+        QCOMPARE(r->target, std::optional<QUuid>(c.id));
+    }
+
+    // Dismissed by Escape or a press elsewhere: nothing is loaded, and typed text is gone next time.
+    void dismissing_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("escape") << true;
+        QTest::newRow("press elsewhere") << false;
+    }
+    void dismissing()
+    {
+        QFETCH(bool, escape);
+        const CourtCase c = addCase(u"А40-215566/2023"_s);
+        QPointer<PostponePopover> p = openFor(c.id);
+        QVERIFY(p);
+        typeText(p->linkField(), u"https://kad.example/Card/Ա"_s);
+        QCOMPARE(p->linkField()->text(), u"https://kad.example/Card/Ա"_s);
+        if (escape)
+            QTest::keyClick(p->linkField(), Qt::Key_Escape);
+        else
+            QTest::mouseClick(m_window->page()->dropBar(), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(gone(p));
+        QCoreApplication::processEvents();
+        QVERIFY(!m_window->court->sheet());
+        QCOMPARE(m_window->court->busy(), 0);
+        QVERIFY(TaskStore::shared().toast().isEmpty());
+
+        PostponePopover *again = openFor(c.id);
+        QVERIFY(again);
+        QVERIFY(again->linkField()->text().isEmpty());
+    }
+};
+
+PELLANOR_CASE_WINDOW_TEST_MAIN(tst_PostponePopover)
+#include "tst_PostponePopover.moc"

@@ -134,12 +134,14 @@ CaseDetailSheet::CaseDetailSheet(const QUuid &caseId, CaseStore *store, CourtCon
         // blank card would make a case nobody asked for.
         for (QPushButton *b : findChildren<QPushButton *>())
             b->setEnabled(b == cancelButton);
-        const QPointer<CourtController> courtPtr = court;
-        const QString id = CourtSheet::detail(caseId).id();
-        QTimer::singleShot(0, court, [courtPtr, id] {
-            if (courtPtr && courtPtr->sheet() && courtPtr->sheet()->id() == id)
-                courtPtr->setSheet(std::nullopt);
-        });
+        if (court) {
+            const QPointer<CourtController> courtPtr = court;
+            const QString id = CourtSheet::detail(caseId).id();
+            QTimer::singleShot(0, court, [courtPtr, id] {
+                if (courtPtr && courtPtr->sheet() && courtPtr->sheet()->id() == id)
+                    courtPtr->setSheet(std::nullopt);
+            });
+        }
     }
     if (CardTextEdit *first = m_fields.value(CaseField::number))
         first->setFocus();

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QToolButton>
+#include <QWheelEvent>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -56,6 +57,8 @@ CaseHearingRow::CaseHearingRow(const Hearing &h, QWidget *parent)
     row->addWidget(m_kind, 1);
     row->addWidget(m_remove);
     setGraphicsEffect(m_dim);
+    m_date->setFocusPolicy(Qt::StrongFocus);
+    m_date->installEventFilter(this);
 
     display(h);
 
@@ -107,6 +110,17 @@ void CaseHearingRow::display(const Hearing &h)
     m_kind->setText(h.kind);
     m_kind->setToolTip(h.kind);
     m_dim->setOpacity(opacity());
+}
+
+bool CaseHearingRow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Scrolling the card over a picker must not move a hearing: the wheel goes to the list unless the
+    // picker has the focus.
+    if (watched == m_date && event->type() == QEvent::Wheel && !m_date->hasFocus()) {
+        event->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 qreal CaseHearingRow::opacity() const

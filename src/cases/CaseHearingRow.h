@@ -41,6 +41,9 @@ Q_SIGNALS:
     void edited(const Hearing &h);
     void removeRequested(const QUuid &id);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void display(const Hearing &h);
     void report();

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QThreadPool>
 #include <QToolButton>
+#include <QWheelEvent>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -236,6 +237,15 @@ private Q_SLOTS:
         QVERIFY(rows[0]->postponedBox()->isChecked());
         QCOMPARE(rows[0]->opacity(), 0.6);
         QCOMPARE(rows[1]->opacity(), 1.0);
+
+        // Scrolling the card over a picker leaves the hearing's date alone.
+        QDateTimeEdit *picker = rows[1]->dateEdit();
+        QVERIFY(!picker->hasFocus());
+        const QPoint inside = picker->rect().center();
+        QWheelEvent wheel(inside, picker->mapToGlobal(inside), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(picker, &wheel);
+        QCOMPARE(card->workingCopy().hearing(rows[1]->hearingId()).date, c.hearings[1].date);
 
         // Unticking "postponed" restores the row.
         rows[0]->postponedBox()->click();

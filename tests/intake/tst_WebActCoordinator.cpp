@@ -5,6 +5,7 @@
 #include "L10n.h"
 #include "Lang.h"
 #include "WebActCoordinator.h"
+#include "WebActView.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,6 +56,15 @@ private Q_SLOTS:
         QFETCH(QString, suggested);
         QFETCH(QString, stored);
         QCOMPARE(WebActCoordinator::storedName(suggested, 1700000000), stored);
+    }
+
+    void browserIdentity()
+    {
+        const QString engine = u"Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                               u"QtWebEngine/6.4.2 Chrome/102.0.5005.177 Safari/537.36"_s;
+        QCOMPARE(WebActView::browserIdentity(engine),
+                 u"Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) "
+                 u"Chrome/102.0.5005.177 Safari/537.36"_s);
     }
 
     void takenNamesAreKept()

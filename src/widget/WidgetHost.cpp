@@ -20,6 +20,10 @@ WidgetHost::WidgetHost(QObject *parent) : QObject(parent), m_placementsFile(defa
     m_coalesce.setSingleShot(true);
     m_coalesce.setInterval(coalesceMs);
     connect(&m_coalesce, &QTimer::timeout, this, &WidgetHost::reloadAll);
+    m_minute.setInterval(60 * 1000);
+    m_minute.setTimerType(Qt::VeryCoarseTimer);
+    connect(&m_minute, &QTimer::timeout, this, &WidgetHost::reloadDue);
+    m_minute.start();
     m_listener = new WidgetReload(this);
     connect(m_listener, &WidgetReload::reloadRequested, this, &WidgetHost::requestReload);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &WidgetHost::requestReload);
@@ -105,6 +109,12 @@ void WidgetHost::reloadAll()
     for (WidgetInstance *i : std::as_const(m_instances))
         i->reload();
     Q_EMIT reloaded();
+}
+
+void WidgetHost::reloadDue()
+{
+    for (WidgetInstance *i : std::as_const(m_instances))
+        i->reloadIfDue();
 }
 
 WidgetInstance *WidgetHost::instance(int id) const

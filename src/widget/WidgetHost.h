@@ -47,6 +47,8 @@ public:
     bool isListening() const;
     void requestReload();
     void reloadAll();
+    // Reloads the widgets whose reload date has passed.
+    void reloadDue();
     int reloads() const { return m_reloads; }
 
     void run(const WidgetIntent &intent) override;
@@ -71,6 +73,7 @@ private:
     QString m_placementsFile;
     QThreadPool m_pool;
     QTimer m_coalesce;
+    QTimer m_minute;
     QFileSystemWatcher m_watcher;
     WidgetReload *m_listener = nullptr;
     int m_reloads = 0;

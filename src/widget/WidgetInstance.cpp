@@ -114,6 +114,12 @@ void WidgetInstance::scheduleNextEntry()
         show(current);
 }
 
+void WidgetInstance::reloadIfDue()
+{
+    if (m_reloadAt && Clock::now() >= *m_reloadAt)
+        reload();
+}
+
 void WidgetInstance::redraw()
 {
     if (m_shown)

@@ -34,12 +34,16 @@ public:
     // When the current timeline asks for the next one; none before the first timeline or for "never".
     std::optional<QDateTime> reloadAt() const { return m_reloadAt; }
     int timelinesApplied() const { return m_applied; }
+    quint64 generation() const { return m_generation; }
 
     void start();
     // Asks for a new timeline; an answer to an earlier request that arrives later is dropped.
     void reload();
     // The host hands back the answer to request `generation`.
     void deliver(quint64 generation, const WidgetTimeline &timeline);
+    // Reloads when the reload date has passed by the wall clock; the host checks every minute, since a timer
+    // does not count the time the computer slept.
+    void reloadIfDue();
     // Builds the view of the shown entry again (the theme or language may have changed).
     void redraw();
 

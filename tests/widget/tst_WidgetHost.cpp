@@ -1,5 +1,7 @@
 #include "../window/WidgetTestHome.h"
 
+#include "CaseStore.h"
+#include "Clock.h"
 #include "L10n.h"
 #include "RecordCoder.h"
 #include "Settings.h"
@@ -84,7 +86,11 @@ private Q_SLOTS:
         QTRY_VERIFY(settledAfter({}));
     }
 
-    void cleanup() { m_host.reset(); }
+    void cleanup()
+    {
+        m_host.reset();
+        Clock::setNow(std::nullopt);
+    }
 
     void placesOneOfEach()
     {
@@ -152,6 +158,66 @@ private Q_SLOTS:
         WidgetTimeline empty;
         tasks->deliver(0, empty);
         QCOMPARE(tasks->timelinesApplied(), applied);
+    }
+
+    void timelinesAreFollowed()
+    {
+        // Checked right after each hand-over, before any other answer can arrive.
+        WidgetInstance *tasks = instance(u"Tavrin"_s);
+        const QDateTime now = Clock::now();
+        const auto past = std::make_shared<const WidgetEntry>(now.addSecs(-10));
+        const auto latest = std::make_shared<const WidgetEntry>(now.addSecs(-1));
+        const auto future = std::make_shared<const WidgetEntry>(now.addSecs(600));
+        WidgetTimeline t;
+        t.entries = {past, latest, future};
+        t.policy.kind = WidgetReloadPolicy::Kind::atEnd;
+        tasks->deliver(tasks->generation(), t);
+        QCOMPARE(tasks->shownEntry(), WidgetEntryPtr(latest)); // the latest entry whose time has come
+        QCOMPARE(*tasks->reloadAt(), future->date);             // at the end of the timeline
+
+        t.entries = {future};
+        tasks->deliver(tasks->generation(), t);
+        QCOMPARE(tasks->shownEntry(), WidgetEntryPtr(future)); // none has come yet: the first
+        QCOMPARE(*tasks->reloadAt(), future->date);
+
+        t.policy.kind = WidgetReloadPolicy::Kind::never;
+        tasks->deliver(tasks->generation(), t);
+        QVERIFY(!tasks->reloadAt());
+
+        t.policy = WidgetReloadPolicy::after(now.addSecs(-5)); // a date gone by is pushed back
+        tasks->deliver(tasks->generation(), t);
+        QVERIFY(*tasks->reloadAt() >= now.addSecs(WidgetInstance::minimumReloadSeconds));
+    }
+
+    void dueWidgetsReloadByTheWallClock()
+    {
+        WidgetInstance *tasks = instance(u"Tavrin"_s);
+        WidgetInstance *hearings = instance(u"HearingsWidget"_s);
+        const quint64 tasksBefore = tasks->generation(), hearingsBefore = hearings->generation();
+        Clock::setNow(*tasks->reloadAt()); // as after a sleep the timers did not count
+        m_host->reloadDue();
+        QCOMPARE(tasks->generation(), tasksBefore + 1);
+        QCOMPARE(hearings->generation(), hearingsBefore);
+        Clock::setNow(std::nullopt);
+    }
+
+    void hearingsOfEveryProfile()
+    {
+        CourtCase local = CourtCase::blank(), profile = CourtCase::blank();
+        local.number = u"A40-1/2026"_s;
+        local.title = u"Debt"_s;
+        local.hearings = {Hearing::create(Clock::now().addDays(2))};
+        profile.number = u"P-2"_s;
+        profile.title = u"Lease"_s;
+        profile.hearings = {Hearing::create(Clock::now().addDays(1))};
+        CaseStore::setAllFiles({u"cases.json"_s, u"p1.json"_s});
+        CaseStore(u"cases.json"_s).setCases({local});
+        CaseStore(u"p1.json"_s).setCases({profile});
+        WidgetReload::request();
+        QTRY_COMPARE(texts(instance(u"HearingsWidget"_s)).size(), 9);
+        const QStringList shown = texts(instance(u"HearingsWidget"_s));
+        QCOMPARE(shown.mid(3, 2), (QStringList{u"P-2"_s, u"Lease"_s}));
+        QCOMPARE(shown.mid(7, 2), (QStringList{u"A40-1/2026"_s, u"Debt"_s}));
     }
 
     void taskButtonCompletesTheTask()

@@ -47,7 +47,8 @@ QPushButton *borderless(const QString &key, const QString &text, QWidget *parent
 
 } // namespace
 
-CaseDetailSheet::CaseDetailSheet(const QUuid &caseId, CaseStore *store, CourtController *court, QWidget *parent)
+CaseDetailSheet::CaseDetailSheet(const QUuid &caseId, CaseStore *store, CourtController *court,
+                                 QWidget *parent)
     : QWidget(parent), m_copy(caseId), m_store(store), m_courtController(court)
 {
     setObjectName(u"caseCard"_s);
@@ -320,8 +321,8 @@ void CaseDetailSheet::fillActs()
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         auto *icon = new QLabel(row);
-        icon->setPixmap(TintedIcon::pixmap(a.file ? u"doc.richtext"_s : u"link"_s, ViewPalette::color(t.accent),
-                                           18, devicePixelRatioF()));
+        icon->setPixmap(TintedIcon::pixmap(a.file ? u"doc.richtext"_s : u"link"_s,
+                                           ViewPalette::color(t.accent), 18, devicePixelRatioF()));
         line->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);

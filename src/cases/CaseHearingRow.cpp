@@ -21,8 +21,9 @@
 using namespace Qt::Literals::StringLiterals;
 
 CaseHearingRow::CaseHearingRow(const Hearing &h, QWidget *parent)
-    : QWidget(parent), m_hearing(h), m_date(new QDateTimeEdit(this)), m_hasTime(new QCheckBox(L(u"rv.hasTime"_s), this)),
-      m_room(new QLineEdit(this)), m_postponed(new QCheckBox(L(u"postponed"_s), this)), m_kind(new QLabel(this)),
+    : QWidget(parent), m_hearing(h), m_date(new QDateTimeEdit(this)),
+      m_hasTime(new QCheckBox(L(u"rv.hasTime"_s), this)), m_room(new QLineEdit(this)),
+      m_postponed(new QCheckBox(L(u"postponed"_s), this)), m_kind(new QLabel(this)),
       m_remove(new QToolButton(this)), m_dim(new QGraphicsOpacityEffect(this))
 {
     setObjectName(u"hearingRow"_s);
@@ -45,8 +46,8 @@ CaseHearingRow::CaseHearingRow(const Hearing &h, QWidget *parent)
     m_kind->setPalette(muted);
     m_kind->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_remove->setAutoRaise(true);
-    m_remove->setIcon(QIcon(TintedIcon::pixmap(u"trash"_s, ViewPalette::color(t.secondaryInk), 16,
-                                               devicePixelRatioF())));
+    m_remove->setIcon(
+        QIcon(TintedIcon::pixmap(u"trash"_s, ViewPalette::color(t.secondaryInk), 16, devicePixelRatioF())));
     m_remove->setToolTip(L(u"delete"_s));
     m_remove->setAccessibleName(L(u"delete"_s));
 

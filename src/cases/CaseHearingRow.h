@@ -12,8 +12,8 @@ class QLineEdit;
 class QToolButton;
 
 // One hearing in the case card: its date (and time when known) in the interface language's format, "time
-// known", the room, "postponed", the kind and a button that removes it. A postponed hearing is dimmed. The row
-// stays bound to its hearing's id; it reports each edit and never stores anything itself.
+// known", the room, "postponed", the kind and a button that removes it. A postponed hearing is dimmed. The
+// row stays bound to its hearing's id; it reports each edit and never stores anything itself.
 class CaseHearingRow : public QWidget
 {
     Q_OBJECT

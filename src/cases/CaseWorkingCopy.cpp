@@ -10,8 +10,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-template<typename T>
-const T *findId(const QList<T> &list, const QUuid &id)
+template <typename T> const T *findId(const QList<T> &list, const QUuid &id)
 {
     const auto it = std::find_if(list.cbegin(), list.cend(), [&](const T &x) { return x.id == id; });
     return it == list.cend() ? nullptr : &*it;
@@ -19,8 +18,7 @@ const T *findId(const QList<T> &list, const QUuid &id)
 
 // Items by id: the stored list in its order, without what the card removed, with what the card changed in the
 // card's form (also when it went from the store meanwhile: the user's edit wins), then the card's additions.
-template<typename T>
-QList<T> mergeById(const QList<T> &base, const QList<T> &mine, const QList<T> &stored)
+template <typename T> QList<T> mergeById(const QList<T> &base, const QList<T> &mine, const QList<T> &stored)
 {
     QList<T> out;
     for (const T &s : stored) {

@@ -10,8 +10,8 @@
 #include <optional>
 
 // What the case card edits: a private copy of one stored case, taken once when the card opens, and the
-// snapshot it was taken from. Nothing reaches the store before save(). Saving lays the card's own changes over
-// the case as it is stored by then, so a hearing or act that another window or a sync added meanwhile is
+// snapshot it was taken from. Nothing reaches the store before save(). Saving lays the card's own changes
+// over the case as it is stored by then, so a hearing or act that another window or a sync added meanwhile is
 // kept, and what the card did not touch keeps the stored value.
 class CaseWorkingCopy
 {

@@ -69,8 +69,8 @@ void PostponeDropZone::paintEvent(QPaintEvent *)
                  TintedIcon::pixmap(u"arrow.down.doc"_s, accent, iconSize, devicePixelRatioF()));
     p.setFont(callout);
     p.setPen(ViewPalette::color(t.secondaryInk));
-    p.drawText(QRect(12, top + iconSize + 6, width() - 24, textBox.height()), Qt::AlignHCenter | Qt::TextWordWrap,
-               hint);
+    p.drawText(QRect(12, top + iconSize + 6, width() - 24, textBox.height()),
+               Qt::AlignHCenter | Qt::TextWordWrap, hint);
 }
 
 void PostponeDropZone::dragEnterEvent(QDragEnterEvent *event)

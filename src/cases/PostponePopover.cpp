@@ -49,7 +49,8 @@ PostponePopover *PostponePopover::open(const QUuid &caseId, const QRect &anchor,
         connect(page, &QObject::destroyed, popover, &QObject::deleteLater);
     popover->adjustSize();
     const QRect local(host->mapFromGlobal(anchor.topLeft()), anchor.size());
-    popover->move(placement(popover->size(), local, host->size(), page->layoutDirection() == Qt::RightToLeft));
+    popover->move(
+        placement(popover->size(), local, host->size(), page->layoutDirection() == Qt::RightToLeft));
     popover->show();
     popover->raise();
     popover->m_link->setFocus(Qt::PopupFocusReason);
@@ -89,9 +90,8 @@ PostponePopover::PostponePopover(const QUuid &caseId, CourtController *court, QW
     title->setFont(TextStyles::font(TextStyles::Style::headline, font()));
     column->addWidget(title);
 
-    m_zone->setHandler([this](const QList<QUrl> &urls) {
-        return m_state.drop(m_court, urls, [this] { dismiss(); });
-    });
+    m_zone->setHandler(
+        [this](const QList<QUrl> &urls) { return m_state.drop(m_court, urls, [this] { dismiss(); }); });
     column->addWidget(m_zone);
 
     auto *linkRow = new QHBoxLayout;
@@ -135,7 +135,8 @@ PostponePopover::PostponePopover(const QUuid &caseId, CourtController *court, QW
     // Return is not held back by the button's state: an empty link is the controller's to report.
     connect(m_link, &QLineEdit::returnPressed, this, &PostponePopover::load);
     connect(m_load, &QPushButton::clicked, this, &PostponePopover::load);
-    connect(file, &QPushButton::clicked, this, [this] { m_state.chooseFile(m_court, [this] { dismiss(); }); });
+    connect(file, &QPushButton::clicked, this,
+            [this] { m_state.chooseFile(m_court, [this] { dismiss(); }); });
     connect(text, &QPushButton::clicked, this, [this] { m_state.pasteText(m_court, [this] { dismiss(); }); });
     connect(manual, &QPushButton::clicked, this,
             [this] { m_state.manualHearing(m_court, [this] { dismiss(); }); });

@@ -9,8 +9,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // Closing may take the popover (and with it this state) away: only copies are used after it.
-template<typename Act>
-void closeThen(CourtController *court, const PostponeState::Close &close, Act act)
+template <typename Act> void closeThen(CourtController *court, const PostponeState::Close &close, Act act)
 {
     const QPointer<CourtController> guard(court);
     if (close)
@@ -35,7 +34,8 @@ void PostponeState::load(CourtController *court, const Close &close) const
 bool PostponeState::drop(CourtController *court, const QList<QUrl> &urls, const Close &close) const
 {
     bool taken = false;
-    closeThen(court, close, [&taken, urls, id = m_caseId](CourtController &c) { taken = c.handleDrop(urls, id); });
+    closeThen(court, close,
+              [&taken, urls, id = m_caseId](CourtController &c) { taken = c.handleDrop(urls, id); });
     return taken;
 }
 

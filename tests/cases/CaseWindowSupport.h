@@ -66,7 +66,8 @@ struct DropResult
 };
 
 // A drag from a file manager with Shift held: it proposes a move, as a real one does.
-inline DropResult dragAndDrop(QWidget *target, const QPoint &pos, const QList<QUrl> &urls, bool release = true)
+inline DropResult dragAndDrop(QWidget *target, const QPoint &pos, const QList<QUrl> &urls,
+                              bool release = true)
 {
     QMimeData mime;
     mime.setUrls(urls);

@@ -378,7 +378,8 @@ private Q_SLOTS:
         QCOMPARE(CaseStore::loadFile(store().file())[1].defendant, u"ООО «Լոռի»"_s);
         QVERIFY(!court().sheet()); // closed first; the intake follows
         QVERIFY(m_window->dialogs->filesAsked.isEmpty());
-        QTRY_VERIFY(!m_window->view->sheetView() || m_window->view->sheetView()->kind() != CourtSheet::detail(c.id));
+        QTRY_VERIFY(!m_window->view->sheetView() ||
+                    m_window->view->sheetView()->kind() != CourtSheet::detail(c.id));
 
         if (key == u"act.file") {
             QTRY_COMPARE(m_window->dialogs->filesAsked.size(), 1);
@@ -421,9 +422,8 @@ private Q_SLOTS:
         QTest::newRow("escape") << WayOut([](CaseDetailSheet *card, CaseWindow &) {
             QTest::keyClick(card->fieldEdit(CaseField::title), Qt::Key_Escape);
         }) << true;
-        QTest::newRow("window closed") << WayOut([](CaseDetailSheet *card, CaseWindow &) {
-            card->window()->close();
-        }) << true;
+        QTest::newRow("window closed")
+            << WayOut([](CaseDetailSheet *card, CaseWindow &) { card->window()->close(); }) << true;
         QTest::newRow("save") << WayOut([](CaseDetailSheet *card, CaseWindow &) {
             QTest::mouseClick(card->button(u"save"_s), Qt::LeftButton);
         }) << true;

@@ -228,7 +228,8 @@ private Q_SLOTS:
             << berlin(QDate(2025, 4, 2), QTime(10, 0));
         QTest::newRow("late evening stays on its day")
             << berlin(QDate(2025, 3, 28), QTime(23, 30)) << true
-            << QDateTime(QDate(2025, 3, 29), QTime(23, 30), Qt::UTC) << berlin(QDate(2025, 3, 29), QTime(23, 30));
+            << QDateTime(QDate(2025, 3, 29), QTime(23, 30), Qt::UTC)
+            << berlin(QDate(2025, 3, 29), QTime(23, 30));
     }
     void wallClock()
     {
@@ -253,20 +254,18 @@ private Q_SLOTS:
         const CopyEdit none = [](CaseWorkingCopy &) {};
         const StoredEdit untouched = [](CourtCase &) {};
 
-        QTest::newRow("nothing else changed: the card as it stands")
-            << CopyEdit([](CaseWorkingCopy &w) {
-                   w.setField(CaseField::title, u"новый предмет"_s);
-                   w.removeHearing(w.copy().hearings[0].id);
-                   w.addHearing();
-                   Hearing h = w.copy().hearings[1];
-                   h.room = u"305"_s;
-                   w.setHearing(h);
-                   w.removeAttachment(w.copy().attachments[0].id);
-                   w.toggleArchived();
-               })
-            << untouched << Check([](const CourtCase &m, const CourtCase &, const CaseWorkingCopy &w) {
-                   return m == w.copy();
-               });
+        QTest::newRow("nothing else changed: the card as it stands") << CopyEdit([](CaseWorkingCopy &w) {
+            w.setField(CaseField::title, u"новый предмет"_s);
+            w.removeHearing(w.copy().hearings[0].id);
+            w.addHearing();
+            Hearing h = w.copy().hearings[1];
+            h.room = u"305"_s;
+            w.setHearing(h);
+            w.removeAttachment(w.copy().attachments[0].id);
+            w.toggleArchived();
+        }) << untouched << Check([](const CourtCase &m, const CourtCase &, const CaseWorkingCopy &w) {
+            return m == w.copy();
+        });
         QTest::newRow("a hearing and an act added elsewhere are kept with the card's edit")
             << CopyEdit([](CaseWorkingCopy &w) { w.setField(CaseField::title, u"новый предмет"_s); })
             << StoredEdit([](CourtCase &s) {
@@ -274,7 +273,8 @@ private Q_SLOTS:
                    s.attachments.append(act(u"sync.pdf"_s));
                })
             << Check([](const CourtCase &m, const CourtCase &s, const CaseWorkingCopy &) {
-                   return m.title == u"новый предмет" && m.hearings == s.hearings && m.attachments == s.attachments;
+                   return m.title == u"новый предмет" && m.hearings == s.hearings &&
+                          m.attachments == s.attachments;
                });
         QTest::newRow("a field changed only elsewhere keeps the stored value")
             << none << StoredEdit([](CourtCase &s) { s.judge = u"Тихонова Е.Л."_s; })
@@ -312,13 +312,14 @@ private Q_SLOTS:
             << Check([](const CourtCase &m, const CourtCase &s, const CaseWorkingCopy &) {
                    return m.attachments == QList<CaseAttachment>{s.attachments[1], s.attachments[2]};
                });
-        QTest::newRow("archive toggled twice leaves the stored flag")
-            << CopyEdit([](CaseWorkingCopy &w) {
-                   w.toggleArchived();
-                   w.toggleArchived();
-               })
-            << StoredEdit([](CourtCase &s) { s.archived = true; })
-            << Check([](const CourtCase &m, const CourtCase &, const CaseWorkingCopy &) { return m.archived; });
+        QTest::newRow("archive toggled twice leaves the stored flag") << CopyEdit([](CaseWorkingCopy &w) {
+            w.toggleArchived();
+            w.toggleArchived();
+        }) << StoredEdit([](CourtCase &s) {
+            s.archived = true;
+        }) << Check([](const CourtCase &m, const CourtCase &, const CaseWorkingCopy &) {
+            return m.archived;
+        });
         QTest::newRow("notes changed in the card")
             << CopyEdit([](CaseWorkingCopy &w) { w.setNotes(u"Նշում\nзаметка"_s); })
             << StoredEdit([](CourtCase &s) { s.defendant = u"ООО «Лесной квартал»"_s; })

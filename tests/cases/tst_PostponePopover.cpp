@@ -67,16 +67,15 @@ class tst_PostponePopover : public QObject
     std::optional<ActReview> waitForReview() const
     {
         CourtController *court = m_window->court.get();
-        const auto shown = [court] { return court->sheet() && court->sheet()->kind() == CourtSheet::Kind::review; };
+        const auto shown = [court] {
+            return court->sheet() && court->sheet()->kind() == CourtSheet::Kind::review;
+        };
         if (!QTest::qWaitFor(shown, 20000))
             return std::nullopt;
         return court->sheet()->actReview();
     }
 
-    static bool gone(const QPointer<PostponePopover> &p)
-    {
-        return !p || (p->isClosed() && !p->isVisible());
-    }
+    static bool gone(const QPointer<PostponePopover> &p) { return !p || (p->isClosed() && !p->isVisible()); }
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_outside.isValid()); }
@@ -115,8 +114,9 @@ private Q_SLOTS:
         QCOMPARE(p->width(), 440);
         QVERIFY(m_window->view->rect().contains(p->geometry()));
         CaseListView *list = m_window->page()->list();
-        const QRect plus(m_window->view->mapFromGlobal(list->viewport()->mapToGlobal(list->plusRect(first.id).topLeft())),
-                         list->plusRect(first.id).size());
+        const QRect plus(
+            m_window->view->mapFromGlobal(list->viewport()->mapToGlobal(list->plusRect(first.id).topLeft())),
+            list->plusRect(first.id).size());
         QVERIFY(p->geometry().top() > plus.bottom() || p->geometry().bottom() < plus.top());
         QCOMPARE(p->button(u"link.load"_s)->text(), u"Load"_s);
         QCOMPARE(p->button(u"act.file"_s)->text(), u"Choose file\u2026"_s);
@@ -161,8 +161,8 @@ private Q_SLOTS:
         QCOMPARE(p->button(u"link.load"_s)->isEnabled(), !link.isEmpty());
     }
 
-    // The whole road of a postponement: the popover's manual entry proposes the next hearing a week ahead as a
-    // postponement; applied, the hearing that was next is marked postponed, in the store and in the file.
+    // The whole road of a postponement: the popover's manual entry proposes the next hearing a week ahead as
+    // a postponement; applied, the hearing that was next is marked postponed, in the store and in the file.
     void manualEntryPostponesTheNextHearing()
     {
         const CourtCase c = addCase(u"А40-215566/2023"_s);
@@ -204,7 +204,8 @@ private Q_SLOTS:
         QVERIFY(p);
         const QString source = writeAct(u"Определение об отложении.txt"_s, CourtActs::postponement());
         PostponeDropZone *zone = p->dropZone();
-        const DropResult hovering = dragAndDrop(zone, zone->rect().center(), {QUrl::fromLocalFile(source)}, false);
+        const DropResult hovering =
+            dragAndDrop(zone, zone->rect().center(), {QUrl::fromLocalFile(source)}, false);
         QVERIFY(hovering.accepted);
         QVERIFY(zone->dropOn());
         QDragLeaveEvent leave;

@@ -39,7 +39,9 @@ class tst_PostponeState : public QObject
 
     std::optional<ActReview> waitForReview() const
     {
-        const auto shown = [this] { return m_court->sheet() && m_court->sheet()->kind() == CourtSheet::Kind::review; };
+        const auto shown = [this] {
+            return m_court->sheet() && m_court->sheet()->kind() == CourtSheet::Kind::review;
+        };
         if (!QTest::qWaitFor(shown, 20000))
             return std::nullopt;
         return m_court->sheet()->actReview();
@@ -84,15 +86,15 @@ private Q_SLOTS:
         QTest::newRow("plain http, whole text taken")
             << QString() << std::optional<QString>(u"http://a b\nc"_s) << u"http://a b\nc"_s;
         QTest::newRow("just the prefix") << QString() << std::optional<QString>(u"http"_s) << u"http"_s;
-        QTest::newRow("capitals") << QString() << std::optional<QString>(u"HTTPS://kad.example"_s) << QString();
-        QTest::newRow("leading blank") << QString() << std::optional<QString>(u" https://kad.example"_s)
-                                       << QString();
-        QTest::newRow("other text") << QString() << std::optional<QString>(u"Дело № А40-1/2025"_s) << QString();
+        QTest::newRow("capitals") << QString() << std::optional<QString>(u"HTTPS://kad.example"_s)
+                                  << QString();
+        QTest::newRow("leading blank")
+            << QString() << std::optional<QString>(u" https://kad.example"_s) << QString();
+        QTest::newRow("other text") << QString() << std::optional<QString>(u"Дело № А40-1/2025"_s)
+                                    << QString();
         QTest::newRow("no text (an image)") << QString() << std::optional<QString>() << QString();
-        QTest::newRow("no text keeps what is there")
-            << u"typed"_s << std::optional<QString>() << u"typed"_s;
-        QTest::newRow("a link replaces what is there")
-            << u"typed"_s << std::optional<QString>(link) << link;
+        QTest::newRow("no text keeps what is there") << u"typed"_s << std::optional<QString>() << u"typed"_s;
+        QTest::newRow("a link replaces what is there") << u"typed"_s << std::optional<QString>(link) << link;
     }
     void prefill()
     {
@@ -137,17 +139,18 @@ private Q_SLOTS:
         QTest::newRow("file") << Action([](const PostponeState &s, CourtController *c, const auto &close) {
             s.chooseFile(c, close);
         }) << u"one file asked"_s;
-        QTest::newRow("empty link") << Action([](const PostponeState &s, CourtController *c, const auto &close) {
-            s.load(c, close);
-        }) << u"link.bad"_s;
-        QTest::newRow("blank link") << Action([](const PostponeState &s, CourtController *c, const auto &close) {
+        QTest::newRow("empty link") << Action([](const PostponeState &s, CourtController *c,
+                                                 const auto &close) { s.load(c, close); })
+                                    << u"link.bad"_s;
+        QTest::newRow("blank link") << Action([](const PostponeState &s, CourtController *c,
+                                                 const auto &close) {
             PostponeState blank = s;
             blank.setLink(u"   "_s);
             blank.load(c, close);
         }) << u"link.bad"_s;
-        QTest::newRow("empty drop") << Action([](const PostponeState &s, CourtController *c, const auto &close) {
-            QVERIFY(!s.drop(c, {}, close));
-        }) << u"nothing"_s;
+        QTest::newRow("empty drop") << Action([](const PostponeState &s, CourtController *c,
+                                                 const auto &close) { QVERIFY(!s.drop(c, {}, close)); })
+                                    << u"nothing"_s;
     }
     void actions()
     {
@@ -159,8 +162,8 @@ private Q_SLOTS:
         bool untouchedAtClose = false;
         action(s, m_court.get(), [&] {
             ++closes;
-            untouchedAtClose = !m_court->sheet() && m_court->pending().isEmpty() && m_dialogs->filesAsked.isEmpty()
-                               && TaskStore::shared().toast().isEmpty();
+            untouchedAtClose = !m_court->sheet() && m_court->pending().isEmpty() &&
+                               m_dialogs->filesAsked.isEmpty() && TaskStore::shared().toast().isEmpty();
         });
         QCOMPARE(closes, 1);
         QVERIFY(untouchedAtClose);

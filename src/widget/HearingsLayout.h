@@ -7,10 +7,10 @@
 struct HearingRow
 {
     QUuid hearingID;
-    QString day;      // day and abbreviated month in the interface language
-    QString time;     // hour and minute in the system's own format; empty without a time of day
-    bool today = false; // the time is drawn in the do-now tint rather than the accent colour
-    QString number;   // the case number, or its subject when the number is empty
+    QString day;                    // day and abbreviated month in the interface language
+    QString time;                   // hour and minute in the system's own format; empty without a time of day
+    bool today = false;             // the time is drawn in the do-now tint rather than the accent colour
+    QString number;                 // the case number, or its subject when the number is empty
     std::optional<QString> subject; // the second line, absent in the small size
 };
 

@@ -18,7 +18,8 @@ constexpr int columnGap = 8;
 
 HearingsWidgetView::HearingsWidgetView(const HEntry &entry, WidgetFamily family, QWidget *parent)
     : QWidget(parent), m_family(family), m_rows(HearingsLayout::rows(entry.items, family)),
-      m_theme(AppThemes::current()), m_header(L(QStringLiteral("w.hearings"))), m_none(L(QStringLiteral("w.none")))
+      m_theme(AppThemes::current()), m_header(L(QStringLiteral("w.hearings"))),
+      m_none(L(QStringLiteral("w.none")))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
@@ -51,8 +52,8 @@ void HearingsWidgetView::paintEvent(QPaintEvent *)
     const int icon = hm.ascent();
     const int headerHeight = qMax(icon, hm.height());
     p.drawPixmap(place(QRect(0, (headerHeight - icon) / 2, icon, icon)),
-                 TintedIcon::pixmap(QStringLiteral("building.columns.fill"), ViewPalette::color(colors.accent), icon,
-                                    devicePixelRatioF()));
+                 TintedIcon::pixmap(QStringLiteral("building.columns.fill"),
+                                    ViewPalette::color(colors.accent), icon, devicePixelRatioF()));
     const int textLeft = icon + spacing;
     const QRect headerRect = place(QRect(textLeft, 0, qMax(0, width() - textLeft), headerHeight));
     p.setFont(headerFont);

@@ -7,8 +7,8 @@
 struct QuadCard
 {
     Quadrant q = Quadrant::doNow;
-    qsizetype openCount = 0;  // every open task of the quadrant, listed or not
-    QList<MatrixTask> rows;   // the first open tasks, in file order
+    qsizetype openCount = 0; // every open task of the quadrant, listed or not
+    QList<MatrixTask> rows;  // the first open tasks, in file order
 };
 
 namespace MatrixLayout {

@@ -18,7 +18,8 @@ constexpr int badge = 20;
 constexpr int headerGap = 6;
 } // namespace
 
-QuadView::QuadView(Quadrant q, const QList<MatrixTask> &tasks, int limit, IntentRunner &runner, QWidget *parent)
+QuadView::QuadView(Quadrant q, const QList<MatrixTask> &tasks, int limit, IntentRunner &runner,
+                   QWidget *parent)
     : QWidget(parent), m_card(MatrixLayout::card(q, tasks, limit)), m_theme(AppThemes::current()),
       m_title(L(Quadrants::titleKey(q)))
 {

@@ -7,8 +7,8 @@
 
 class IntentRunner;
 
-// One quadrant card of the task-matrix widget: a numbered header with the open-task count, then the first open
-// tasks as buttons that complete them.
+// One quadrant card of the task-matrix widget: a numbered header with the open-task count, then the first
+// open tasks as buttons that complete them.
 class QuadView : public QWidget
 {
     Q_OBJECT

@@ -46,8 +46,8 @@ void TaskRowButton::paintEvent(QPaintEvent *)
     if (isDown())
         p.setOpacity(0.6);
     const int icon = iconSize();
-    const QRect box = QStyle::visualRect(layoutDirection(), rect(),
-                                         QRect(0, (height() - icon) / 2, icon, icon));
+    const QRect box =
+        QStyle::visualRect(layoutDirection(), rect(), QRect(0, (height() - icon) / 2, icon, icon));
     // An empty box, drawn rather than taken from the icon theme, where a "checkbox" may well be a tick.
     QPen pen(m_ink, qMax(1.0, icon / 10.0));
     p.setPen(pen);

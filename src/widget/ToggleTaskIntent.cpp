@@ -20,7 +20,8 @@ bool ToggleTaskIntent::perform(const QString &taskID)
     QFile file(AppPaths::container() + u'/' + TaskStore::defaultFile);
     if (file.open(QIODevice::ReadOnly)) {
         if (const auto tasks = RecordCoder::decodeTasks(file.readAll())) {
-            const auto it = std::find_if(tasks->cbegin(), tasks->cend(), [&](const MatrixTask &t) { return t.id == *id; });
+            const auto it = std::find_if(tasks->cbegin(), tasks->cend(),
+                                         [&](const MatrixTask &t) { return t.id == *id; });
             if (it != tasks->cend() && it->done)
                 return false;
         }

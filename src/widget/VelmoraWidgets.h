@@ -6,7 +6,8 @@
 
 #include <QObject>
 
-// The plug-in's entry point: the hearings widget, then the task-matrix widget, and the intents of their views.
+// The plug-in's entry point: the hearings widget, then the task-matrix widget, and the intents of their
+// views.
 class VelmoraWidgets : public QObject, public WidgetExtension
 {
     Q_OBJECT

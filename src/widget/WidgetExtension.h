@@ -15,7 +15,13 @@
 
 class QWidget;
 
-enum class WidgetFamily { systemSmall, systemMedium, systemLarge, systemExtraLarge };
+enum class WidgetFamily
+{
+    systemSmall,
+    systemMedium,
+    systemLarge,
+    systemExtraLarge
+};
 
 namespace WidgetFamilies {
 inline const QList<WidgetFamily> &all()
@@ -74,7 +80,12 @@ using WidgetEntryPtr = std::shared_ptr<const WidgetEntry>;
 // When the host asks for the next timeline.
 struct WidgetReloadPolicy
 {
-    enum class Kind { atEnd, after, never };
+    enum class Kind
+    {
+        atEnd,
+        after,
+        never
+    };
     Kind kind = Kind::atEnd;
     QDateTime date; // for `after`
 
@@ -87,8 +98,8 @@ struct WidgetTimeline
     WidgetReloadPolicy policy;
 };
 
-// A call of the host back into the plug-in, made by a button of a widget's view: the action's name and its one
-// text parameter. The host performs it on a worker thread through WidgetExtension::perform().
+// A call of the host back into the plug-in, made by a button of a widget's view: the action's name and its
+// one text parameter. The host performs it on a worker thread through WidgetExtension::perform().
 struct WidgetIntent
 {
     QString action;

@@ -54,8 +54,8 @@ QString WidgetHost::defaultPluginPath()
 
 QString WidgetHost::defaultPlacementsFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/tavrin-host/widgets.json");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/tavrin-host/widgets.json");
 }
 
 bool WidgetHost::load(const QString &pluginPath, QString *error)
@@ -65,7 +65,8 @@ bool WidgetHost::load(const QString &pluginPath, QString *error)
     m_extension = root ? qobject_cast<WidgetExtension *>(root) : nullptr;
     if (!m_extension) {
         if (error)
-            *error = root ? QStringLiteral("%1 is not a widget plug-in").arg(pluginPath) : m_loader.errorString();
+            *error =
+                root ? QStringLiteral("%1 is not a widget plug-in").arg(pluginPath) : m_loader.errorString();
         return false;
     }
     m_widgets = m_extension->widgets();
@@ -152,7 +153,8 @@ void WidgetHost::run(const WidgetIntent &intent)
             this,
             [this, intent, changed] {
                 Q_EMIT intentFinished(intent.action, intent.parameter, changed);
-                // The intent's save also asks for a reload over the bus; this one covers a host without a bus.
+                // The intent's save also asks for a reload over the bus; this one covers a host without a
+                // bus.
                 if (changed)
                     requestReload();
             },

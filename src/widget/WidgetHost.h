@@ -39,7 +39,8 @@ public:
     void restore();
     void savePlacements() const;
 
-    WidgetInstance *add(const QString &kind, WidgetFamily family, std::optional<QPoint> position = std::nullopt);
+    WidgetInstance *add(const QString &kind, WidgetFamily family,
+                        std::optional<QPoint> position = std::nullopt);
     void remove(WidgetInstance *instance);
     const QList<WidgetInstance *> &instances() const { return m_instances; }
 

@@ -11,8 +11,8 @@ int msecsUntil(const QDateTime &when)
 }
 } // namespace
 
-WidgetInstance::WidgetInstance(WidgetHost &host, const WidgetDescriptor &descriptor, WidgetFamily family, int id,
-                               QObject *parent)
+WidgetInstance::WidgetInstance(WidgetHost &host, const WidgetDescriptor &descriptor, WidgetFamily family,
+                               int id, QObject *parent)
     : QObject(parent), m_host(host), m_descriptor(descriptor), m_family(family), m_id(id),
       m_window(std::make_unique<WidgetWindow>())
 {
@@ -23,9 +23,7 @@ WidgetInstance::WidgetInstance(WidgetHost &host, const WidgetDescriptor &descrip
     connect(&m_reloadTimer, &QTimer::timeout, this, &WidgetInstance::reload);
     m_entryTimer.setSingleShot(true);
     m_entryTimer.setTimerType(Qt::CoarseTimer);
-    connect(&m_entryTimer, &QTimer::timeout, this, [this] {
-        scheduleNextEntry();
-    });
+    connect(&m_entryTimer, &QTimer::timeout, this, [this] { scheduleNextEntry(); });
 }
 
 WidgetInstance::~WidgetInstance() = default;
@@ -88,7 +86,8 @@ void WidgetInstance::deliver(quint64 generation, const WidgetTimeline &timeline)
 
 void WidgetInstance::scheduleNextEntry()
 {
-    // The latest entry whose time has come (the first one while none has), and a wake-up for the one after it.
+    // The latest entry whose time has come (the first one while none has), and a wake-up for the one after
+    // it.
     const QDateTime now = Clock::now();
     WidgetEntryPtr current;
     std::optional<QDateTime> next;

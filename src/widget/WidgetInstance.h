@@ -10,8 +10,8 @@ class WidgetHost;
 class WidgetWindow;
 
 // One placed widget: its kind and size, its window, and its timeline. It shows the placeholder at once, asks
-// the host for a timeline, shows the entry whose time has come and asks again when the timeline's reload policy
-// says so or the host reloads everything. Only the answer to the latest request is shown.
+// the host for a timeline, shows the entry whose time has come and asks again when the timeline's reload
+// policy says so or the host reloads everything. Only the answer to the latest request is shown.
 class WidgetInstance : public QObject
 {
     Q_OBJECT

@@ -60,15 +60,18 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("profileFile"); // empty: written by a store
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("no key: the local file only") << QJsonValue() << QByteArray() << QStringList{u"A"_s};
-        QTest::newRow("both listed") << QJsonValue(QJsonArray::fromStringList({u"cases.json"_s, u"p1.json"_s})) << QByteArray()
-                                     << QStringList{u"A"_s, u"B"_s};
+        QTest::newRow("both listed") << QJsonValue(
+                                            QJsonArray::fromStringList({u"cases.json"_s, u"p1.json"_s}))
+                                     << QByteArray() << QStringList{u"A"_s, u"B"_s};
         QTest::newRow("a listed file is missing")
-            << QJsonValue(QJsonArray::fromStringList({u"gone.json"_s, u"cases.json"_s, u"p1.json"_s})) << QByteArray()
-            << QStringList{u"A"_s, u"B"_s};
-        QTest::newRow("an undecodable file") << QJsonValue(QJsonArray::fromStringList({u"cases.json"_s, u"p1.json"_s}))
-                                             << "[{\"id\": 12"_ba << QStringList{u"A"_s};
+            << QJsonValue(QJsonArray::fromStringList({u"gone.json"_s, u"cases.json"_s, u"p1.json"_s}))
+            << QByteArray() << QStringList{u"A"_s, u"B"_s};
+        QTest::newRow("an undecodable file")
+            << QJsonValue(QJsonArray::fromStringList({u"cases.json"_s, u"p1.json"_s})) << "[{\"id\": 12"_ba
+            << QStringList{u"A"_s};
         QTest::newRow("a path instead of a name")
-            << QJsonValue(QJsonArray::fromStringList({u"../cases.json"_s, u"p1.json"_s})) << QByteArray() << QStringList{u"B"_s};
+            << QJsonValue(QJsonArray::fromStringList({u"../cases.json"_s, u"p1.json"_s})) << QByteArray()
+            << QStringList{u"B"_s};
     }
 
     void filesRead()

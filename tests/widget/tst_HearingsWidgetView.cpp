@@ -89,10 +89,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("today");
         QTest::newRow("timed today") << u"A40-1/2026"_s << qint64(3) << true
                                      << QStringList{u"A40-1/2026"_s, u"Debt"_s} << true;
-        QTest::newRow("timed tomorrow") << u"A40-1/2026"_s << qint64(24) << true
-                                        << QStringList{u"A40-1/2026"_s, u"Debt"_s} << false;
-        QTest::newRow("no time of day") << u"A40-1/2026"_s << qint64(24) << false
-                                        << QStringList{u"A40-1/2026"_s, u"Debt"_s} << false;
+        QTest::newRow("timed tomorrow")
+            << u"A40-1/2026"_s << qint64(24) << true << QStringList{u"A40-1/2026"_s, u"Debt"_s} << false;
+        QTest::newRow("no time of day")
+            << u"A40-1/2026"_s << qint64(24) << false << QStringList{u"A40-1/2026"_s, u"Debt"_s} << false;
         QTest::newRow("no number: the subject twice")
             << QString() << qint64(24) << true << QStringList{u"Debt"_s, u"Debt"_s} << false;
     }
@@ -104,7 +104,8 @@ private Q_SLOTS:
         QFETCH(bool, hasTime);
         QFETCH(QStringList, caseLines);
         QFETCH(bool, today);
-        HearingsWidgetView view(HEntry(m_now, {item(number, u"Debt"_s, hours, hasTime)}), WidgetFamily::systemMedium);
+        HearingsWidgetView view(HEntry(m_now, {item(number, u"Debt"_s, hours, hasTime)}),
+                                WidgetFamily::systemMedium);
         const HearingRow &r = view.rows().first();
         QCOMPARE(r.time.isEmpty(), !hasTime);
         QVERIFY2(r.time.count(u':') <= 1, qPrintable(r.time)); // hour and minute only

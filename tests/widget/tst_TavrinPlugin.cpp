@@ -53,7 +53,8 @@ private Q_SLOTS:
         QCOMPARE(widgets.at(0)->kind(), u"HearingsWidget"_s);
         QCOMPARE(widgets.at(1)->kind(), u"Tavrin"_s);
         QCOMPARE(widgets.at(0)->supportedFamilies(),
-                 (QList<WidgetFamily>{WidgetFamily::systemSmall, WidgetFamily::systemMedium, WidgetFamily::systemLarge}));
+                 (QList<WidgetFamily>{WidgetFamily::systemSmall, WidgetFamily::systemMedium,
+                                      WidgetFamily::systemLarge}));
         QCOMPARE(widgets.at(1)->supportedFamilies(), WidgetFamilies::all());
     }
 
@@ -108,9 +109,11 @@ private Q_SLOTS:
             QCOMPARE(d->isDark(), dark);
             QCOMPARE(d->containerBackground(), ViewPalette::color(ThemeColors::of(t).glass, 0.92));
             auto provider = d->makeProvider();
-            std::unique_ptr<QWidget> view(d->makeView(provider->placeholder(), WidgetFamily::systemMedium, runner, nullptr));
+            std::unique_ptr<QWidget> view(
+                d->makeView(provider->placeholder(), WidgetFamily::systemMedium, runner, nullptr));
             // Drawn light or dark by the theme, whatever the desktop's own palette.
-            QCOMPARE(view->palette().color(QPalette::WindowText), ViewPalette::palette(t).color(QPalette::WindowText));
+            QCOMPARE(view->palette().color(QPalette::WindowText),
+                     ViewPalette::palette(t).color(QPalette::WindowText));
         }
     }
 
@@ -121,20 +124,23 @@ private Q_SLOTS:
         NoRunner runner;
 
         const WidgetDescriptor *tasks = widget(u"Tavrin"_s);
-        std::unique_ptr<QWidget> placeholder(
-            tasks->makeView(tasks->makeProvider()->placeholder(), WidgetFamily::systemSmall, runner, nullptr));
-        QCOMPARE(placeholder->property("texts").toStringList().mid(3, 1), QStringList{TaskStore::sample().first().title});
+        std::unique_ptr<QWidget> placeholder(tasks->makeView(tasks->makeProvider()->placeholder(),
+                                                             WidgetFamily::systemSmall, runner, nullptr));
+        QCOMPARE(placeholder->property("texts").toStringList().mid(3, 1),
+                 QStringList{TaskStore::sample().first().title});
 
         const WidgetTimeline t = tasks->makeProvider()->timeline();
         QCOMPARE(t.entries.size(), 1);
         QCOMPARE(t.policy.kind, WidgetReloadPolicy::Kind::after);
-        std::unique_ptr<QWidget> view(tasks->makeView(t.entries.first(), WidgetFamily::systemSmall, runner, nullptr));
+        std::unique_ptr<QWidget> view(
+            tasks->makeView(t.entries.first(), WidgetFamily::systemSmall, runner, nullptr));
         QCOMPARE(view->property("texts").toStringList(),
                  (QStringList{u"1"_s, L(u"q1"_s), u"1"_s, u"Draft the appeal"_s}));
 
         const WidgetDescriptor *hearings = widget(u"HearingsWidget"_s);
-        std::unique_ptr<QWidget> empty(hearings->makeView(hearings->makeProvider()->timeline().entries.first(),
-                                                          WidgetFamily::systemLarge, runner, nullptr));
+        std::unique_ptr<QWidget> empty(
+            hearings->makeView(hearings->makeProvider()->timeline().entries.first(),
+                               WidgetFamily::systemLarge, runner, nullptr));
         QCOMPARE(empty->property("texts").toStringList(), (QStringList{L(u"w.hearings"_s), L(u"w.none"_s)}));
         empty->resize(340, 358);
         QVERIFY(!empty->grab().toImage().isNull());

@@ -173,7 +173,7 @@ private Q_SLOTS:
         t.policy.kind = WidgetReloadPolicy::Kind::atEnd;
         tasks->deliver(tasks->generation(), t);
         QCOMPARE(tasks->shownEntry(), WidgetEntryPtr(latest)); // the latest entry whose time has come
-        QCOMPARE(*tasks->reloadAt(), future->date);             // at the end of the timeline
+        QCOMPARE(*tasks->reloadAt(), future->date);            // at the end of the timeline
 
         t.entries = {future};
         tasks->deliver(tasks->generation(), t);
@@ -225,7 +225,8 @@ private Q_SLOTS:
         WidgetInstance *tasks = instance(u"Tavrin"_s);
         QSignalSpy finished(m_host.get(), &WidgetHost::intentFinished);
         // The plug-in's own button class is not this program's: look the row up by what every button is.
-        auto *row = tasks->view()->findChild<QAbstractButton *>(m_first.id.toString(QUuid::WithoutBraces).toUpper());
+        auto *row =
+            tasks->view()->findChild<QAbstractButton *>(m_first.id.toString(QUuid::WithoutBraces).toUpper());
         QVERIFY2(row, qPrintable(texts(tasks).join(u", "_s)));
         QTest::mouseClick(row, Qt::LeftButton);
         QTRY_COMPARE(finished.count(), 1);

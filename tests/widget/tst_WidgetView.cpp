@@ -77,15 +77,18 @@ private Q_SLOTS:
         view.setFixedSize(viewSize(family));
         const QImage image = view.grab().toImage();
         QCOMPARE(image.size(), viewSize(family));
-        QVERIFY(image.pixel(18, 18) != image.pixel(image.width() / 2, 2)); // the badge on the card, not a blank
+        QVERIFY(image.pixel(18, 18) !=
+                image.pixel(image.width() / 2, 2)); // the badge on the card, not a blank
     }
 
     void cardTexts()
     {
         Recorder runner;
         WidgetView view(Entry(Clock::now(), tasks()), WidgetFamily::systemMedium, runner);
-        QCOMPARE(view.cards().at(2)->texts(), (QStringList{u"3"_s, L(u"q3"_s), u"2"_s, u"ask A"_s, u"ask C"_s}));
-        QCOMPARE(view.cards().at(3)->texts(), (QStringList{u"4"_s, L(u"q4"_s), u"0"_s})); // an empty tinted card
+        QCOMPARE(view.cards().at(2)->texts(),
+                 (QStringList{u"3"_s, L(u"q3"_s), u"2"_s, u"ask A"_s, u"ask C"_s}));
+        QCOMPARE(view.cards().at(3)->texts(),
+                 (QStringList{u"4"_s, L(u"q4"_s), u"0"_s})); // an empty tinted card
         QCOMPARE(view.texts().first(), u"1"_s);
         QCOMPARE(view.property("texts").toStringList(), view.texts());
 

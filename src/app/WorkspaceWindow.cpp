@@ -4,6 +4,7 @@
 #include "L10n.h"
 #include "MainView.h"
 #include "Settings.h"
+#include "UpdateBar.h"
 #include "WidgetCourtDialogs.h"
 #include "Workspace.h"
 
@@ -52,6 +53,7 @@ void WorkspaceWindow::rebuildView()
     context.manager = &m_manager;
     context.switchProfile = m_switch;
     m_view = new MainView(context, m_toasts, this);
+    UpdateBar::follow(m_view.data(), UpdateChecker::shared());
     m_column->addWidget(m_view);
     m_view->show(); // at once, not on the layout's next turn: the window shows no gap meanwhile
     Q_EMIT viewRebuilt();

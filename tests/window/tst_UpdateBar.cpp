@@ -1,0 +1,72 @@
+// The update banner in a real main view: it checks when the view appears, shows the offered version above the
+// content and goes with "Later"; the TLS test server on 127.0.0.1 offers the build.
+#include "../cloud/CloudTestServer.h"
+#include "WidgetTestHome.h"
+
+#include "CloudConfig.h"
+#include "CourtController.h"
+#include "L10n.h"
+#include "Lang.h"
+#include "MainView.h"
+#include "Settings.h"
+#include "TaskStore.h"
+#include "UpdateBar.h"
+#include "UpdateChecker.h"
+#include "Workspace.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+
+using namespace Qt::Literals::StringLiterals;
+
+class tst_UpdateBar : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_certs;
+    std::optional<CloudTestServer::Certificate> m_cert;
+    CloudTestServer m_server;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Langs::setCurrent(Lang::en);
+        QVERIFY(m_certs.isValid());
+        m_cert = CloudTestServer::makeCertificate(m_certs.path(), u"self"_s, u"ec"_s, u"server"_s);
+        QVERIFY(m_cert);
+        QVERIFY(m_server.start(m_cert));
+        WidgetTestHome::clear();
+        Settings::app().setValue(CloudConfig::pinKey(m_server.url()), m_cert->keyFingerprint);
+        QVERIFY(m_server.rule({{u"downloads"_s,
+                                QJsonObject{{u"linux"_s, QJsonObject{{u"build"_s, 8}, {u"version"_s, u"2.0"_s}}}}}}));
+    }
+
+    void bannerInTheMainView()
+    {
+        UpdateChecker checker({m_server.url(), u"7"_s, {}});
+        Workspace workspace(std::nullopt);
+        CourtController court(&workspace);
+        WindowContext context;
+        context.workspace = &workspace;
+        context.court = &court;
+        MainView view(context, TaskStore::shared());
+        UpdateBar::follow(&view, checker);
+        QVERIFY(!view.findChild<UpdateBar *>());
+        QSignalSpy finished(&checker, &UpdateChecker::finished);
+        view.show(); // appears: the check starts
+        QVERIFY(finished.wait(30000));
+        UpdateBar *bar = view.findChild<UpdateBar *>();
+        QVERIFY(bar);
+        QCOMPARE(bar->text(), L(u"upd.title"_s) + u" — 2.0"_s);
+        QVERIFY(bar->isVisible());
+        bar->findChild<QPushButton *>(u"updateLater"_s)->click();
+        QVERIFY(QTest::qWaitFor([&] { return !view.findChild<UpdateBar *>(); }, 5000));
+        // Shown again (a rebuilt view): no second request within the day.
+        view.hide();
+        view.show();
+        QCOMPARE(finished.count(), 1);
+    }
+};
+
+PELLANOR_WIDGET_TEST_MAIN(tst_UpdateBar)
+#include "tst_UpdateBar.moc"

@@ -14,7 +14,9 @@
 #include "WebActView.h"
 #include "Workspace.h"
 
+#include <QDesktopServices>
 #include <QDir>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -54,6 +56,16 @@ QString padded(const QString &text, int length)
 }
 
 } // namespace
+
+// Receives the links the sheet hands to the desktop's browser.
+class LinkCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl &url) { opened.append(url); }
+};
 
 class tst_WebActSheet : public QObject
 {
@@ -206,6 +218,28 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return sheet->status() == L(u"web.slow"_s); }, waitMs));
         QVERIFY(sheet->failed());
         QVERIFY(!sheet->view()->coordinator()->done());
+    }
+
+    void openInBrowserKeepsTheSheet()
+    {
+        const QUrl url = m_server.url("/check");
+        WebActSheet *sheet = open(url);
+        LinkCatcher catcher;
+        QDesktopServices::setUrlHandler(u"http"_s, &catcher, "open");
+        sheet->findChild<QPushButton *>(u"openExternally"_s)->click();
+        QDesktopServices::unsetUrlHandler(u"http"_s);
+        QCOMPARE(catcher.opened, QList<QUrl>{url});
+        QVERIFY(m_court->sheet() && m_court->sheet()->kind() == CourtSheet::Kind::web);
+        QCOMPARE(sheet->findChild<QLabel *>(u"webHost"_s)->text(), u"127.0.0.1"_s);
+    }
+
+    void escapeCancels()
+    {
+        WebActSheet *sheet = open(m_server.url("/check"));
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        sheet->activateWindow();
+        QTest::keyClick(sheet->findChild<QPushButton *>(u"cancel"_s), Qt::Key_Escape);
+        QVERIFY(!m_court->sheet());
     }
 
     void cancelHandsNothingOver()

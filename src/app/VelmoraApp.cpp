@@ -4,6 +4,8 @@
 #include "Appearance.h"
 #include "L10n.h"
 #include "ProfileActions.h"
+#include "ProfileCommands.h"
+#include "ProfileHost.h"
 #include "Settings.h"
 #include "SettingsWatch.h"
 #include "SettingsWindow.h"
@@ -154,5 +156,12 @@ void VelmoraApp::installMenu(WindowRoot *window)
     QAction *quit = menu->addAction(L(u"w.trayQuit"_s), qApp, &QCoreApplication::quit);
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
+    // The Profile menu acts on this window's profile.
+    ProfileServices profiles{[this]() -> WorkspaceManager & { return manager(); },
+                             [this]() -> ProfileActions & {
+                                 return m_options.actions ? *m_options.actions : ProfileActions::shared();
+                             },
+                             [this](const QString &id) { openMainWindow(id); }, QCoreApplication::arguments()};
+    bar->addMenu(new ProfileCommands(ProfileHost::attach(window, std::move(profiles)), bar));
     window->setMenuBar(bar); // the window deletes the bar it had
 }

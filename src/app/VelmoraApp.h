@@ -12,6 +12,7 @@
 
 class AppDelegate;
 class Appearance;
+class ProfileActions;
 class TaskStore;
 class TrayIcon;
 class WindowRoot;
@@ -30,6 +31,8 @@ public:
         WorkspaceManager *manager = nullptr;
         // Whether to put an icon into the desktop's tray when there is one.
         bool tray = true;
+        // The profile operations over `manager` (tests); none means the shared ones.
+        ProfileActions *actions = nullptr;
     };
 
     explicit VelmoraApp(Options options, QObject *parent = nullptr);

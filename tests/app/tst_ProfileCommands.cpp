@@ -1,0 +1,196 @@
+// The Profile menu of the menu bar in real windows: its items for the local database and an online profile,
+// switching by its items and by Ctrl+Alt+digit, acting on the window it belongs to and on that window's
+// profile at the moment of the choice, copying after the confirmation, and removing only after the user
+// agreed.
+#include "ProfileWindowBed.h"
+
+#include "CaseStore.h"
+#include "ProfileCommands.h"
+
+#include <QMenuBar>
+#include <QSignalSpy>
+
+using Item = ProfileMenuModel::Item;
+
+class tst_ProfileCommands : public QObject
+{
+    Q_OBJECT
+
+    SyncHarness m_h;
+    ProfileWindowBed m_w{m_h};
+
+    WindowRoot *first() { return m_w.app->windows().first(); }
+
+    static ProfileCommands *menu(WindowRoot *w)
+    {
+        return w->menuBar() ? w->menuBar()->findChild<ProfileCommands *>() : nullptr;
+    }
+
+    static QStringList texts(const QList<QAction *> &actions)
+    {
+        QStringList out;
+        for (QAction *a : actions)
+            if (!a->isSeparator())
+                out.append(a->text());
+        return out;
+    }
+
+    static bool activate(WindowRoot *w)
+    {
+        w->activateWindow();
+        w->raise();
+        return QTest::qWaitForWindowActive(w);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QString why;
+        QVERIFY2(m_h.start(&why), qPrintable(why));
+    }
+
+    void init() { QVERIFY(m_w.start()); }
+    void cleanup() { m_w.reset(); }
+
+    void itemsForLocalAndOnlineWindows()
+    {
+        WindowRoot *w = first();
+        ProfileCommands *m = menu(w);
+        QVERIFY(m);
+        QCOMPARE(m->title(), u"Profile"_s);
+        QCOMPARE(m->layout(), ProfileMenuModel(m_w.manager(), u"local"_s, false).menuItems());
+        QVERIFY(!m->action(Item::account) && !m->action(Item::syncNow) && !m->action(Item::remove));
+        QCOMPARE(m->action(Item::switchTo)->text(), u"Open in this window"_s);
+        QVERIFY(m->action(Item::copyAll)->isEnabled());
+        QCOMPARE(texts(m->copyMenu()->actions()),
+                 QStringList({ProfileWindowBed::anna + u"  \u00b7  127.0.0.1"_s,
+                              ProfileWindowBed::boris + u"  \u00b7  127.0.0.1"_s}));
+        QCOMPARE(texts(m->newWindowMenu()->actions()),
+                 QStringList({u"Local database  \u00b7  This device"_s,
+                              ProfileWindowBed::anna + u"  \u00b7  127.0.0.1"_s,
+                              ProfileWindowBed::boris + u"  \u00b7  127.0.0.1"_s}));
+        QCOMPARE(m->profileAction(0)->shortcut(), QKeySequence(u"Ctrl+Alt+1"_s));
+        QCOMPARE(m->profileAction(2)->shortcut(), QKeySequence(u"Ctrl+Alt+3"_s));
+
+        // The same menu follows the window to an online profile.
+        w->switchProfile(m_w.annaId);
+        QVERIFY(m->action(Item::account) && m->action(Item::syncNow) && m->action(Item::remove));
+        QCOMPARE(m->action(Item::remove)->text(), u"Remove profile from this device…"_s);
+        QCOMPARE(texts(m->copyMenu()->actions()),
+                 QStringList({u"Local database  \u00b7  This device"_s,
+                              ProfileWindowBed::boris + u"  \u00b7  127.0.0.1"_s}));
+        m->action(Item::account)->trigger();
+        QVERIFY(w->court()->sheet());
+        QCOMPARE(w->court()->sheet()->kind(), CourtSheet::Kind::server);
+    }
+
+    void windowWithoutContentOffersNothing()
+    {
+        WindowRoot *w = m_w.app->openMainWindow(m_w.annaId);
+        // Its content is built after its first paint.
+        QVERIFY(!w->hasContent());
+        QCOMPARE(menu(w)->layout(), ProfileMenuModel::noWindowItems());
+        QCOMPARE(texts(menu(w)->actions()), QStringList({u"No open window"_s}));
+        QVERIFY(!menu(w)->actions().first()->isEnabled());
+        QVERIFY(ProfileWindowBed::ready(w));
+        QCOMPARE(menu(w)->layout(), ProfileMenuModel(m_w.manager(), m_w.annaId, true).menuItems());
+    }
+
+    void itemsActOnTheirOwnWindow()
+    {
+        WindowRoot *a = first();
+        WindowRoot *b = ProfileWindowBed::ready(m_w.app->openMainWindow(m_w.annaId));
+        QVERIFY(b);
+        menu(b)->profileAction(2)->trigger();
+        QCOMPARE(b->pid(), m_w.borisId);
+        QCOMPARE(a->pid(), u"local"_s);
+        QCOMPARE(ProfileWindowBed::lastProfile(), m_w.borisId);
+
+        // The keys reach the menu of the active window only.
+        QVERIFY(activate(a));
+        QTest::keyClick(a, Qt::Key_2, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(a->pid(), m_w.annaId);
+        QCOMPARE(b->pid(), m_w.borisId);
+        QCOMPARE(ProfileWindowBed::lastProfile(), m_w.annaId);
+
+        // Sync now and the sheets act on the window's profile as it is now.
+        menu(a)->action(Item::addAccount)->trigger();
+        QVERIFY(a->court()->sheet());
+        QVERIFY(!b->court()->sheet());
+    }
+
+    void currentProfileKeyOnlyRecordsIt()
+    {
+        WindowRoot *w = first();
+        QVERIFY(activate(w));
+        Settings::app().setValue(u"lastProfile"_s, u"elsewhere"_s);
+        QSignalSpy built(w, &WindowRoot::contentBuilt);
+        QPointer<CourtController> court = w->court();
+        QTest::keyClick(w, Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(ProfileWindowBed::lastProfile(), u"local"_s);
+        QCOMPARE(built.count(), 0);
+        QCOMPARE(w->court(), court.data());
+    }
+
+    void copyGoesToTheChosenProfileAfterConfirmation()
+    {
+        WindowRoot *w = first();
+        CourtCase c = ProfileTest::newCase(u"А40-77/2025"_s);
+        w->workspace()->store().upsert(c);
+        QStringList asked;
+        bool agree = false;
+        m_w.actions().setConfirm([&](const ProfileActions::CopyQuestion &q) {
+            asked.append(q.message);
+            return agree;
+        });
+        QAction *toAnna = menu(w)->copyMenu()->actions().first();
+        QCOMPARE(toAnna->data().toString(), m_w.annaId);
+
+        // Cancelled: nothing copied.
+        toAnna->trigger();
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(asked.first().contains(ProfileWindowBed::anna));
+        QCoreApplication::processEvents();
+        QVERIFY(!ProfileTest::findIn(m_w.manager().workspace(m_w.annaId)->store().cases(), c.id));
+
+        agree = true;
+        QSignalSpy finished(&m_w.actions(), &ProfileActions::copyFinished);
+        toAnna->trigger();
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().at(1).toString(), m_w.annaId);
+        QVERIFY(ProfileTest::findIn(m_w.manager().workspace(m_w.annaId)->store().cases(), c.id));
+        QVERIFY(!ProfileTest::findIn(m_w.manager().workspace(m_w.borisId)->store().cases(), c.id));
+    }
+
+    void removeAsksFirst()
+    {
+        WindowRoot *w = first();
+        w->switchProfile(m_w.borisId);
+        ProfileCommands *m = menu(w);
+        {
+            AlertAnswer answer(u"Cancel"_s);
+            m->action(Item::remove)->trigger(); // runs the alert at once, answered from the event loop
+            QVERIFY(answer.answered);
+            QCOMPARE(answer.text, u"Remove “%1” from this device?"_s.arg(ProfileWindowBed::boris));
+        }
+        QCOMPARE(w->pid(), m_w.borisId);
+        QCOMPARE(ProfileWindowBed::lastProfile(), m_w.borisId);
+        QCOMPARE(m_w.manager().profiles().size(), 2);
+
+        QSignalSpy removed(&m_w.actions(), &ProfileActions::removed);
+        AlertAnswer answer(u"Remove"_s);
+        m->action(Item::remove)->trigger();
+        QVERIFY(answer.answered);
+        // The window shows the local database before the removal has finished.
+        QCOMPARE(w->pid(), u"local"_s);
+        QCOMPARE(ProfileWindowBed::lastProfile(), u"local"_s);
+        QTRY_COMPARE(removed.count(), 1);
+        QCOMPARE(m_w.manager().allIDs(), QStringList({u"local"_s, m_w.annaId}));
+        // The profile has left the menu.
+        QTRY_COMPARE(texts(m->newWindowMenu()->actions()).size(), 2);
+        QVERIFY(!m->profileAction(2));
+    }
+};
+
+PELLANOR_PROFILE_TEST_MAIN(tst_ProfileCommands)
+#include "tst_ProfileCommands.moc"

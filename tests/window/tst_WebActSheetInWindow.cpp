@@ -1,0 +1,80 @@
+// The in-app browser as a main window shows it: the intake controller's web sheet opens in the window's sheet
+// host, and the act the page gives out closes it and comes back as the review sheet of that window.
+#include "../intake/ActReaderFixtures.h"
+#include "../intake/CourtTestSupport.h"
+#include "WidgetTestHome.h"
+
+#include "CourtController.h"
+#include "CourtSheetView.h"
+#include "L10n.h"
+#include "Lang.h"
+#include "MainView.h"
+#include "TaskStore.h"
+#include "WebActSheet.h"
+#include "Workspace.h"
+
+#include <QTest>
+#include <unistd.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+class tst_WebActSheetInWindow : public QObject
+{
+    Q_OBJECT
+
+    LocalHttpServer m_server;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        Langs::setCurrent(Lang::en);
+        WidgetTestHome::clear();
+        QVERIFY(m_server.listen(QHostAddress::LocalHost));
+        m_server.answers.insert("/act.pdf",
+                                {200, ActReaderFixtures::pdfWithText({CourtActs::ruling()}), "application/pdf"});
+    }
+
+    void actComesBackAsReview()
+    {
+        Workspace workspace(std::nullopt);
+        CourtController court(&workspace);
+        WindowContext context;
+        context.workspace = &workspace;
+        context.court = &court;
+        MainView view(context, TaskStore::shared());
+        view.resize(1200, 800);
+        view.show();
+        const QUuid target = QUuid::createUuid();
+        court.setSheet(CourtSheet::web(m_server.url("/act.pdf"), target));
+        QVERIFY(QTest::qWaitFor([&] { return view.sheetView() != nullptr; }, 5000));
+        QPointer<CourtSheetView> webSheet = view.sheetView();
+        auto *browser = qobject_cast<WebActSheet *>(webSheet->content());
+        QVERIFY(browser);
+        QCOMPARE(browser->url(), m_server.url("/act.pdf"));
+        QCOMPARE(browser->target(), std::optional<QUuid>(target));
+        QCOMPARE(webSheet->windowTitle(), L(u"web.title"_s));
+
+        QVERIFY(QTest::qWaitFor(
+            [&] { return court.sheet() && court.sheet()->kind() == CourtSheet::Kind::review; }, 60000));
+        QVERIFY(QTest::qWaitFor([&] { return !webSheet; }, 5000));
+        QCOMPARE(court.sheet()->actReview()->parsed.number, u"А40-215566/2023"_s);
+        QCOMPARE(court.sheet()->actReview()->target, std::optional<QUuid>(target));
+        QVERIFY(QTest::qWaitFor([&] { return view.sheetView() && view.sheetView()->kind().kind() ==
+                                                                     CourtSheet::Kind::review; },
+                                5000));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    static WidgetTestHome home;
+    // The engine's sandbox does not run for the superuser.
+    if (::geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QApplication app(argc, argv);
+    tst_WebActSheetInWindow tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_WebActSheetInWindow.moc"

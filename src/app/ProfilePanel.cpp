@@ -46,7 +46,6 @@ ProfilePanel::ProfilePanel(ProfileHost *host, const WindowContext &context, std:
     setFixedWidth(panelWidth);
     m_column->setContentsMargins(10, 10, 10, 10);
     m_column->setSpacing(4);
-    m_column->setSizeConstraint(QLayout::SetFixedSize);
     build();
     if (m_context.manager)
         connect(m_context.manager, &WorkspaceManager::profilesChanged, this, [this] {
@@ -166,6 +165,9 @@ void ProfilePanel::build()
     }
     for (QWidget *w : m_parts)
         m_column->addWidget(w);
+    // No scrolling: the panel is as tall as its rows and buttons.
+    m_column->activate();
+    setFixedHeight(m_column->sizeHint().height());
 }
 
 QWidget *ProfilePanel::divider()

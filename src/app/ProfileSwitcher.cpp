@@ -30,6 +30,8 @@ ProfileSwitcher::ProfileSwitcher(ProfileHost *host, const WindowContext &context
     setObjectName(u"profileSwitcher"_s);
     setToolTip(L(u"prof.menuHint"_s));
     setCursor(Qt::PointingHandCursor);
+    // Reached by the keyboard, not focused by a click: the focus ring then means the keyboard is there.
+    setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     const ThemeColors &t = ThemeColors::current();
 

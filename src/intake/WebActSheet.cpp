@@ -21,7 +21,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-WebActSheet::WebActSheet(const QUrl &url, std::optional<QUuid> target, CourtController *court, QWidget *parent)
+WebActSheet::WebActSheet(const QUrl &url, std::optional<QUuid> target, CourtController *court,
+                         QWidget *parent)
     : QWidget(parent), m_url(url), m_target(target), m_court(court), m_status(L(u"web.loading"_s))
 {
     setObjectName(u"webActSheet"_s);
@@ -35,7 +36,8 @@ WebActSheet::WebActSheet(const QUrl &url, std::optional<QUuid> target, CourtCont
     header->setSpacing(10);
     auto *globe = new QLabel(this);
     const int iconSize = QFontMetrics(TextStyles::font(TextStyles::Style::title2, font())).height();
-    globe->setPixmap(TintedIcon::pixmap(u"globe"_s, ViewPalette::color(theme.accent), iconSize, devicePixelRatioF()));
+    globe->setPixmap(
+        TintedIcon::pixmap(u"globe"_s, ViewPalette::color(theme.accent), iconSize, devicePixelRatioF()));
     header->addWidget(globe, 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);

@@ -19,7 +19,8 @@ class WebActSheet : public QWidget
 {
     Q_OBJECT
 public:
-    WebActSheet(const QUrl &url, std::optional<QUuid> target, CourtController *court, QWidget *parent = nullptr);
+    WebActSheet(const QUrl &url, std::optional<QUuid> target, CourtController *court,
+                QWidget *parent = nullptr);
 
     QUrl url() const { return m_url; }
     std::optional<QUuid> target() const { return m_target; }

@@ -58,8 +58,10 @@ WebActView::WebActView(const QUrl &url, QWidget *parent)
     connect(m_coordinator, &WebActCoordinator::status, this, &WebActView::statusChanged);
     connect(m_coordinator, &WebActCoordinator::fileReady, this, &WebActView::fileDownloaded);
     connect(m_coordinator, &WebActCoordinator::pageAccepted, this, &WebActView::pageTextAccepted);
-    connect(m_coordinator, &WebActCoordinator::stopWanted, this, [this] { page()->triggerAction(QWebEnginePage::Stop); });
-    connect(m_coordinator, &WebActCoordinator::downloadWanted, this, [this](const QUrl &url) { page()->download(url); });
+    connect(m_coordinator, &WebActCoordinator::stopWanted, this,
+            [this] { page()->triggerAction(QWebEnginePage::Stop); });
+    connect(m_coordinator, &WebActCoordinator::downloadWanted, this,
+            [this](const QUrl &url) { page()->download(url); });
     connect(m_coordinator, &WebActCoordinator::pageTextWanted, this, [this] {
         QPointer<WebActCoordinator> coordinator(m_coordinator);
         page()->runJavaScript(pageScript(), [coordinator](const QVariant &v) {
@@ -70,7 +72,8 @@ WebActView::WebActView(const QUrl &url, QWidget *parent)
             QList<QUrl> frames;
             for (const QVariant &frame : content.value(u"frames"_s).toList())
                 frames.append(QUrl(frame.toString()));
-            coordinator->pageContent(text.typeId() == QMetaType::QString ? text.toString() : QString(), frames);
+            coordinator->pageContent(text.typeId() == QMetaType::QString ? text.toString() : QString(),
+                                     frames);
         });
     });
 }

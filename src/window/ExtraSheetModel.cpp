@@ -33,7 +33,8 @@ ExtraSheetModel::Servers ExtraSheetModel::Servers::standard()
     return Servers{CloudConfig::defaultURL(), ProductSite::address()};
 }
 
-ExtraSheetModel::ExtraSheetModel(ExtraSheet kind, const Workspace &workspace, Servers servers, QObject *parent)
+ExtraSheetModel::ExtraSheetModel(ExtraSheet kind, const Workspace &workspace, Servers servers,
+                                 QObject *parent)
     : QObject(parent), m_kind(kind), m_workspaceId(workspace.id()), m_profile(workspace.profile()),
       m_servers(std::move(servers))
 {

@@ -40,7 +40,8 @@ UpdateBar::UpdateBar(const QString &version, UpdateChecker &checker, QWidget *pa
     auto *get = new QPushButton(L(u"upd.get"_s), this);
     get->setObjectName(u"updateGet"_s);
     get->setDefault(true);
-    connect(get, &QPushButton::clicked, this, [] { QDesktopServices::openUrl(UpdateChecker::downloadPage()); });
+    connect(get, &QPushButton::clicked, this,
+            [] { QDesktopServices::openUrl(UpdateChecker::downloadPage()); });
     row->addWidget(get);
     auto *later = new QPushButton(L(u"upd.later"_s), this);
     later->setObjectName(u"updateLater"_s);

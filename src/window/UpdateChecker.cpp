@@ -42,7 +42,8 @@ UpdateChecker &UpdateChecker::shared()
 
 UpdateChecker::Config UpdateChecker::standardConfig()
 {
-    return Config{CloudConfig::defaultURL(), QStringLiteral(PELLANOR_BUILD_NUMBER), QCoreApplication::arguments()};
+    return Config{CloudConfig::defaultURL(), QStringLiteral(PELLANOR_BUILD_NUMBER),
+                  QCoreApplication::arguments()};
 }
 
 UpdateChecker::UpdateChecker(Config config, QObject *parent) : QObject(parent), m_config(std::move(config)) {}
@@ -64,13 +65,14 @@ void UpdateChecker::run()
     cfg.url = m_config.server;
     cfg.fingerprint = Settings::app().string(CloudConfig::pinKey(m_config.server));
     QPointer<UpdateChecker> self(this);
-    ask(self, CloudClient::create(cfg), buildNumber(m_config.buildText), [self](qint64 build, QString version) {
-        if (!self)
-            return;
-        self->m_build = build;
-        self->m_available = version;
-        Q_EMIT self->availableChanged();
-    });
+    ask(self, CloudClient::create(cfg), buildNumber(m_config.buildText),
+        [self](qint64 build, QString version) {
+            if (!self)
+                return;
+            self->m_build = build;
+            self->m_available = version;
+            Q_EMIT self->availableChanged();
+        });
 }
 
 void UpdateChecker::skip()

@@ -103,16 +103,18 @@ private Q_SLOTS:
         QString body;
         for (const QString &line : CourtActs::ruling().split(u'\n', Qt::SkipEmptyParts))
             body += u"<text:p>"_s + line.toHtmlEscaped() + u"</text:p>"_s;
-        m_server.answers.insert("/act.odt", {200, ActReaderFixtures::odt(body), "application/vnd.oasis.opendocument.text"});
+        m_server.answers.insert(
+            "/act.odt", {200, ActReaderFixtures::odt(body), "application/vnd.oasis.opendocument.text"});
         m_server.answers.insert("/page", {200, html(u"<a id=\"act\" href=\"/act.pdf\">Определение</a>"_s),
                                           "text/html; charset=utf-8"});
-        m_server.answers.insert("/frame", {200, html(u"<iframe src=\"/act.pdf\"></iframe>"_s),
-                                           "text/html; charset=utf-8"});
-        m_server.answers.insert("/long", {200, html(paragraphs(padded(CourtActs::ruling(), 2000))),
-                                          "text/html; charset=utf-8"});
-        m_server.answers.insert("/check", {200, html(u"<p>Проверка браузера.</p>"_s), "text/html; charset=utf-8"});
-        m_server.answers.insert("/pdf-as-page.pdf", {200, html(u"<p>Проверка браузера.</p>"_s),
-                                                     "text/html; charset=utf-8"});
+        m_server.answers.insert(
+            "/frame", {200, html(u"<iframe src=\"/act.pdf\"></iframe>"_s), "text/html; charset=utf-8"});
+        m_server.answers.insert(
+            "/long", {200, html(paragraphs(padded(CourtActs::ruling(), 2000))), "text/html; charset=utf-8"});
+        m_server.answers.insert("/check",
+                                {200, html(u"<p>Проверка браузера.</p>"_s), "text/html; charset=utf-8"});
+        m_server.answers.insert("/pdf-as-page.pdf",
+                                {200, html(u"<p>Проверка браузера.</p>"_s), "text/html; charset=utf-8"});
     }
 
     void init()
@@ -213,8 +215,8 @@ private Q_SLOTS:
 
     void silentSite()
     {
-        WebActSheet *sheet = open(QUrl(u"http://127.0.0.1:%1/act"_s.arg(m_silent.serverPort())), std::nullopt,
-                                  {0, 0, 60000});
+        WebActSheet *sheet =
+            open(QUrl(u"http://127.0.0.1:%1/act"_s.arg(m_silent.serverPort())), std::nullopt, {0, 0, 60000});
         QVERIFY(QTest::qWaitFor([&] { return sheet->status() == L(u"web.slow"_s); }, waitMs));
         QVERIFY(sheet->failed());
         QVERIFY(!sheet->view()->coordinator()->done());

@@ -51,7 +51,10 @@ class tst_ExtraSheet : public QObject
     {
         return {defaultServer, u"https://product.example"_s};
     }
-    static bool idle(const ExtraSheetModel &m) { return QTest::qWaitFor([&] { return !m.busy(); }, 30000); }
+    static bool idle(const ExtraSheetModel &m)
+    {
+        return QTest::qWaitFor([&] { return !m.busy(); }, 30000);
+    }
     static QString stored(const Workspace &ws)
     {
         return Keychain::get(ExtraSheetModel::linkAccount(ws.id())).value_or(QString());
@@ -147,13 +150,15 @@ private Q_SLOTS:
             << QJsonObject{{u"path"_s, u"api/calendar"_s}, {u"error"_s, u"session_expired"_s}}
             << CloudError::server(u"session_expired"_s).message();
         QTest::newRow("no path") << QJsonObject{{u"path"_s, u"api/calendar"_s},
-                                                {u"answer"_s, QJsonObject{{u"status"_s, 200},
-                                                                          {u"json"_s, QJsonObject{{u"ok"_s, true}}}}}}
+                                                {u"answer"_s,
+                                                 QJsonObject{{u"status"_s, 200},
+                                                             {u"json"_s, QJsonObject{{u"ok"_s, true}}}}}}
                                  << CloudError::http(0).message();
         QTest::newRow("another host")
             << QJsonObject{{u"path"_s, u"api/calendar"_s},
-                           {u"answer"_s, QJsonObject{{u"status"_s, 200},
-                                                     {u"json"_s, QJsonObject{{u"path"_s, u"@evil.example/x"_s}}}}}}
+                           {u"answer"_s,
+                            QJsonObject{{u"status"_s, 200},
+                                        {u"json"_s, QJsonObject{{u"path"_s, u"@evil.example/x"_s}}}}}}
             << CloudError::http(0).message();
         QTest::newRow("broken answer")
             << QJsonObject{{u"path"_s, u"api/calendar"_s},
@@ -203,13 +208,14 @@ private Q_SLOTS:
                                  << u"https://product.example/cal/a.ics"_s;
         QTest::newRow("port kept") << u"https://10.0.0.5:8787"_s << u"/cal/a.ics"_s
                                    << u"https://10.0.0.5:8787/cal/a.ics"_s;
-        QTest::newRow("server under a path") << u"https://h.example/sub"_s << u"/cal/a.ics"_s
-                                             << u"https://h.example/sub/cal/a.ics"_s;
-        QTest::newRow("closing slash") << u"https://h.example/"_s << u"/cal/a.ics"_s
-                                       << u"https://h.example/cal/a.ics"_s;
+        QTest::newRow("server under a path")
+            << u"https://h.example/sub"_s << u"/cal/a.ics"_s << u"https://h.example/sub/cal/a.ics"_s;
+        QTest::newRow("closing slash")
+            << u"https://h.example/"_s << u"/cal/a.ics"_s << u"https://h.example/cal/a.ics"_s;
         QTest::newRow("user info") << u"https://product.example"_s << u"@evil.example/x"_s << QString();
         QTest::newRow("other host") << u"https://product.example"_s << u"//evil.example/x"_s << QString();
-        QTest::newRow("full address") << u"https://product.example"_s << u"https://evil.example/x"_s << QString();
+        QTest::newRow("full address")
+            << u"https://product.example"_s << u"https://evil.example/x"_s << QString();
         QTest::newRow("port") << u"https://product.example"_s << u":9/x"_s << QString();
         QTest::newRow("host suffix") << u"https://product.example"_s << u".evil.example/x"_s << QString();
         QTest::newRow("empty") << u"https://product.example"_s << QString() << QString();

@@ -37,8 +37,9 @@ private Q_SLOTS:
         QVERIFY(m_server.start(m_cert));
         WidgetTestHome::clear();
         Settings::app().setValue(CloudConfig::pinKey(m_server.url()), m_cert->keyFingerprint);
-        QVERIFY(m_server.rule({{u"downloads"_s,
-                                QJsonObject{{u"linux"_s, QJsonObject{{u"build"_s, 8}, {u"version"_s, u"2.0"_s}}}}}}));
+        QVERIFY(m_server.rule(
+            {{u"downloads"_s,
+              QJsonObject{{u"linux"_s, QJsonObject{{u"build"_s, 8}, {u"version"_s, u"2.0"_s}}}}}}));
     }
 
     void bannerInTheMainView()

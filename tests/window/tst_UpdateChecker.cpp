@@ -97,33 +97,34 @@ private Q_SLOTS:
         QTest::newRow("newer") << forLinux(8) << none << u"7"_s << 0 << true << u"2.0"_s << 8;
         QTest::newRow("same") << forLinux(7) << none << u"7"_s << 0 << false << QString() << 0;
         QTest::newRow("older") << forLinux(6) << none << u"7"_s << 0 << false << QString() << 0;
-        QTest::newRow("no entry for the platform")
-            << QJsonObject{{u"mac"_s, QJsonObject{{u"build"_s, 99}}}} << none << u"7"_s << 0 << false << QString()
-            << 0;
+        QTest::newRow("no entry for the platform") << QJsonObject{{u"mac"_s, QJsonObject{{u"build"_s, 99}}}}
+                                                   << none << u"7"_s << 0 << false << QString() << 0;
         QTest::newRow("entry without build") << QJsonObject{{u"linux"_s, QJsonObject{{u"version"_s, u"9"_s}}}}
                                              << none << u"7"_s << 0 << false << QString() << 0;
         QTest::newRow("build as text") << forLinux(u"8"_s) << none << u"7"_s << 0 << false << QString() << 0;
-        QTest::newRow("build with a fraction") << forLinux(8.5) << none << u"7"_s << 0 << false << QString() << 0;
-        QTest::newRow("no version") << forLinux(8, QJsonValue::Undefined) << none << u"7"_s << 0 << true << QString()
-                                    << 8;
+        QTest::newRow("build with a fraction")
+            << forLinux(8.5) << none << u"7"_s << 0 << false << QString() << 0;
+        QTest::newRow("no version") << forLinux(8, QJsonValue::Undefined) << none << u"7"_s << 0 << true
+                                    << QString() << 8;
         QTest::newRow("version not text") << forLinux(8, 3) << none << u"7"_s << 0 << true << QString() << 8;
         QTest::newRow("skipped build") << forLinux(8) << none << u"7"_s << 8 << false << QString() << 0;
         QTest::newRow("another build skipped") << forLinux(8) << none << u"7"_s << 5 << true << u"2.0"_s << 8;
-        QTest::newRow("own build not a number") << forLinux(1) << none << u"1.2"_s << 0 << true << u"2.0"_s << 1;
+        QTest::newRow("own build not a number")
+            << forLinux(1) << none << u"1.2"_s << 0 << true << u"2.0"_s << 1;
         QTest::newRow("page instead of JSON")
-            << forLinux(8) << QJsonObject{{u"path"_s, u"api/downloads"_s}, {u"nonJson"_s, true}} << u"7"_s << 0
-            << false << QString() << 0;
-        QTest::newRow("broken JSON")
-            << forLinux(8)
-            << QJsonObject{{u"path"_s, u"api/downloads"_s},
-                           {u"answer"_s, QJsonObject{{u"status"_s, 200},
-                                                     {u"body"_s, u"{\"linux\": {\"build\": 8"_s},
-                                                     {u"contentType"_s, u"application/json"_s}}}}
-            << u"7"_s << 0 << false << QString() << 0;
+            << forLinux(8) << QJsonObject{{u"path"_s, u"api/downloads"_s}, {u"nonJson"_s, true}} << u"7"_s
+            << 0 << false << QString() << 0;
+        QTest::newRow("broken JSON") << forLinux(8)
+                                     << QJsonObject{{u"path"_s, u"api/downloads"_s},
+                                                    {u"answer"_s,
+                                                     QJsonObject{{u"status"_s, 200},
+                                                                 {u"body"_s, u"{\"linux\": {\"build\": 8"_s},
+                                                                 {u"contentType"_s, u"application/json"_s}}}}
+                                     << u"7"_s << 0 << false << QString() << 0;
         QTest::newRow("array") << forLinux(8)
                                << QJsonObject{{u"path"_s, u"api/downloads"_s},
-                                              {u"answer"_s, QJsonObject{{u"status"_s, 200},
-                                                                        {u"json"_s, QJsonArray{8}}}}}
+                                              {u"answer"_s,
+                                               QJsonObject{{u"status"_s, 200}, {u"json"_s, QJsonArray{8}}}}}
                                << u"7"_s << 0 << false << QString() << 0;
         QTest::newRow("server error")
             << forLinux(8)
@@ -172,7 +173,8 @@ private Q_SLOTS:
 
     void failureWaitsADay()
     {
-        QVERIFY(m_server.rule({{u"path"_s, u"api/downloads"_s}, {u"answer"_s, QJsonObject{{u"status"_s, 503}}}}));
+        QVERIFY(
+            m_server.rule({{u"path"_s, u"api/downloads"_s}, {u"answer"_s, QJsonObject{{u"status"_s, 503}}}}));
         UpdateChecker checker(config());
         QVERIFY(checkNow(checker));
         QVERIFY(!checker.available());

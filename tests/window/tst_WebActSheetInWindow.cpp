@@ -30,8 +30,8 @@ private Q_SLOTS:
         Langs::setCurrent(Lang::en);
         WidgetTestHome::clear();
         QVERIFY(m_server.listen(QHostAddress::LocalHost));
-        m_server.answers.insert("/act.pdf",
-                                {200, ActReaderFixtures::pdfWithText({CourtActs::ruling()}), "application/pdf"});
+        m_server.answers.insert(
+            "/act.pdf", {200, ActReaderFixtures::pdfWithText({CourtActs::ruling()}), "application/pdf"});
     }
 
     void actComesBackAsReview()
@@ -59,9 +59,9 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return !webSheet; }, 5000));
         QCOMPARE(court.sheet()->actReview()->parsed.number, u"А40-215566/2023"_s);
         QCOMPARE(court.sheet()->actReview()->target, std::optional<QUuid>(target));
-        QVERIFY(QTest::qWaitFor([&] { return view.sheetView() && view.sheetView()->kind().kind() ==
-                                                                     CourtSheet::Kind::review; },
-                                5000));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return view.sheetView() && view.sheetView()->kind().kind() == CourtSheet::Kind::review; },
+            5000));
     }
 };
 

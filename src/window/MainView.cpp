@@ -12,6 +12,7 @@
 #include "SearchField.h"
 #include "SectionTab.h"
 #include "SettingsWatch.h"
+#include "Sidebar.h"
 #include "TabGroup.h"
 #include "TaskStore.h"
 #include "TextStyles.h"
@@ -62,7 +63,6 @@ MainView::MainView(const WindowContext &context, TaskStore &toasts, QWidget *par
     auto *sideColumn = new QVBoxLayout(m_sidebar);
     sideColumn->setContentsMargins(22, 22, 22, 22);
     sideColumn->setSpacing(4);
-    sideColumn->setAlignment(Qt::AlignTop);
     row->addWidget(m_sidebar);
 
     m_panel = new QWidget(this);
@@ -150,9 +150,14 @@ MainView::MainView(const WindowContext &context, TaskStore &toasts, QWidget *par
             hearings->refresh();
         if (auto *matrix = qobject_cast<MatrixPage *>(m_matrixPage))
             matrix->refresh();
+        Q_EMIT dayChanged();
         armMidnight();
     });
     armMidnight();
+
+    // The backups menu works on the local database's store, which is also the toast channel.
+    m_sidebarContent = new Sidebar(*this, toasts, m_sidebar);
+    sideColumn->addWidget(m_sidebarContent, 1);
 
     m_toast = new ToastView(toasts, this);
 

@@ -17,6 +17,7 @@ class QStackedWidget;
 class QVBoxLayout;
 class SearchField;
 class SectionTab;
+class Sidebar;
 class TaskStore;
 class ToastView;
 
@@ -58,8 +59,9 @@ public:
     CourtSheetView *sheetView() const { return m_sheet; }
     // The page shown for a section.
     QWidget *page(AppSection section) const;
-    // The sidebar's column; its rows are added by the sidebar.
+    // The sidebar's column, and the sidebar in it.
     QWidget *sidebar() const { return m_sidebar; }
+    Sidebar *sidebarContent() const { return m_sidebarContent; }
     // The place of the update banner, above the header; hidden while it holds nothing.
     void setUpdateBar(QWidget *bar);
 
@@ -74,6 +76,8 @@ Q_SIGNALS:
     void searchChanged(const QString &text);
     // The content was shown for the first time (a window opened, switched profile or was rebuilt).
     void appeared();
+    // A new day began: date-bound counts and texts are stale.
+    void dayChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -95,6 +99,7 @@ private:
     bool m_appeared = false;
 
     QWidget *m_sidebar = nullptr;
+    Sidebar *m_sidebarContent = nullptr;
     QWidget *m_panel = nullptr;
     QWidget *m_updateSlot = nullptr;
     SectionTab *m_hearingsTab = nullptr;

@@ -1,0 +1,93 @@
+#include "BackupMenu.h"
+
+#include "BackupPanels.h"
+#include "Icons.h"
+#include "L10n.h"
+#include "TaskStore.h"
+
+#include <QDesktopServices>
+#include <QMenu>
+#include <QUrl>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+QIcon symbolIcon(const QString &symbol)
+{
+    if (symbol.isEmpty())
+        return {};
+    const QIcon icon = Icons::icon(symbol);
+    // "bolt" has no picture of its own in the bundled theme.
+    return icon.isNull() && symbol == u"bolt" ? Icons::icon(u"bolt.fill"_s) : icon;
+}
+} // namespace
+
+BackupMenu::BackupMenu(TaskStore &store, QWidget *parent) : QToolButton(parent), m_store(store)
+{
+    setObjectName(u"backupMenu"_s);
+    setText(L(u"backups"_s));
+    setAccessibleName(text());
+    setIcon(Icons::icon(u"externaldrive.badge.checkmark"_s));
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setPopupMode(QToolButton::InstantPopup);
+    setAutoRaise(true);
+    setMenu(new QMenu(this));
+    connect(menu(), &QMenu::aboutToShow, this, &BackupMenu::rebuildMenu);
+    rebuildMenu();
+}
+
+void BackupMenu::rebuildMenu()
+{
+    QMenu *m = menu();
+    m->clear();
+    for (const BackupMenuModel::Entry &entry : BackupMenuModel::build(TaskStore::backups()))
+        add(m, entry);
+}
+
+void BackupMenu::add(QMenu *menu, const BackupMenuModel::Entry &entry)
+{
+    using Kind = BackupMenuModel::Entry::Kind;
+    switch (entry.kind) {
+    case Kind::divider:
+        menu->addSeparator();
+        return;
+    case Kind::submenu: {
+        QMenu *sub = menu->addMenu(symbolIcon(entry.symbol), entry.title);
+        for (const BackupMenuModel::Entry &child : entry.children)
+            add(sub, child);
+        return;
+    }
+    case Kind::item:
+        break;
+    }
+    QAction *a = menu->addAction(symbolIcon(entry.symbol), entry.title);
+    a->setEnabled(entry.enabled);
+    a->setData(entry.path);
+    const BackupMenuModel::Action action = entry.action;
+    const QString path = entry.path;
+    connect(a, &QAction::triggered, this, [this, action, path] { perform(action, path); });
+}
+
+void BackupMenu::perform(BackupMenuModel::Action action, const QString &path)
+{
+    using Action = BackupMenuModel::Action;
+    switch (action) {
+    case Action::none:
+        return;
+    case Action::toFolder:
+        BackupPanels::backupToFolder(m_store, window());
+        return;
+    case Action::restoreFile:
+        BackupPanels::restoreFromFile(m_store, window());
+        return;
+    case Action::quick:
+        m_store.makeBackup(); // reports by toast
+        return;
+    case Action::restoreRecent:
+        BackupPanels::confirmRestore(m_store, path, window());
+        return;
+    case Action::showFolder:
+        QDesktopServices::openUrl(QUrl::fromLocalFile(TaskStore::backupDir()));
+        return;
+    }
+}

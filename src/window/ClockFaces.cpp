@@ -1,0 +1,50 @@
+#include "ClockFaces.h"
+
+#include <QtMath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace ClockFaces {
+
+Retro retro(const ClockTime &t)
+{
+    Retro r;
+    r.digits[0] = t.h / 10;
+    r.digits[1] = t.h % 10;
+    r.digits[2] = t.m / 10;
+    r.digits[3] = t.m % 10;
+    r.tensShown = !(t.twelveHour() && t.h < 10);
+    r.colonOpacity = t.s % 2 == 0 ? 1.0 : 0.15;
+    if (t.pm)
+        r.marker = *t.pm ? u"PM"_s : u"AM"_s;
+    return r;
+}
+
+Flip flip(const ClockTime &t)
+{
+    Flip f;
+    f.hours = t.twelveHour() ? QString::number(t.h) : u"%1"_s.arg(t.h, 2, 10, QChar(u'0'));
+    f.minutes = u"%1"_s.arg(t.m, 2, 10, QChar(u'0'));
+    return f;
+}
+
+Hands hands(const QDateTime &instant, const QTimeZone &zone)
+{
+    const QTime time = instant.isValid() ? instant.toTimeZone(zone).time() : QTime(0, 0);
+    const qreal s = time.isValid() ? time.second() : 0;
+    const qreal minutes = (time.isValid() ? time.minute() : 0) + s / 60.0;
+    const qreal hour = time.isValid() ? time.hour() % 12 : 0;
+    Hands h;
+    h.hour = (hour + minutes / 60.0) / 12.0 * 360.0;
+    h.minute = minutes / 60.0 * 360.0;
+    h.second = s / 60.0 * 360.0;
+    return h;
+}
+
+QPointF polar(const QPointF &centre, qreal degrees, qreal distance)
+{
+    const qreal a = qDegreesToRadians(degrees);
+    return {centre.x() + qSin(a) * distance, centre.y() - qCos(a) * distance};
+}
+
+} // namespace ClockFaces

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ClockTime.h"
+
+#include <QDateTime>
+#include <QPointF>
+#include <QString>
+#include <QTimeZone>
+
+// What each face of the desk clock shows at a given time, apart from how it is painted.
+namespace ClockFaces {
+
+// The seven-segment display: hour tens and units, minute tens and units.
+struct Retro
+{
+    int digits[4] = {0, 0, 0, 0};
+    bool tensShown = true;     // 12-hour mode hides a leading zero; 24-hour mode shows "07"
+    qreal colonOpacity = 1.0;  // lit on even seconds, dim on odd ones
+    QString marker;            // "AM", "PM", or empty in 24-hour mode
+};
+Retro retro(const ClockTime &t);
+
+// The two flip cards: no seconds, no marker.
+struct Flip
+{
+    QString hours;   // "9" in 12-hour mode, "09" in 24-hour mode
+    QString minutes; // always two digits
+};
+Flip flip(const ClockTime &t);
+
+// The analog hands, each an angle in degrees clockwise from 12 o'clock.
+struct Hands
+{
+    qreal hour = 0;
+    qreal minute = 0;
+    qreal second = 0;
+};
+Hands hands(const QDateTime &instant, const QTimeZone &zone);
+
+// The point at `degrees` clockwise from 12 o'clock, `distance` from `centre` (y grows downwards).
+QPointF polar(const QPointF &centre, qreal degrees, qreal distance);
+
+} // namespace ClockFaces

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Lang.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+#include <optional>
+
+// The time a desk clock shows: 12-hour with an AM/PM flag in English, 24-hour in every other language.
+struct ClockTime
+{
+    int h = 0;
+    int m = 0;
+    int s = 0;
+    std::optional<bool> pm; // present only in 12-hour mode
+
+    // The instant's hour, minute and second in `zone`.
+    static ClockTime from(const QDateTime &instant, Lang lang, const QTimeZone &zone);
+    // Now, in the user's zone and the interface language.
+    static ClockTime now();
+
+    bool twelveHour() const { return pm.has_value(); }
+    friend bool operator==(const ClockTime &, const ClockTime &) = default;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ClockStyle.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+class AnalogClock;
+class FlipClock;
+class RetroClock;
+
+// The live desk clock beside the sidebar's date: the face named by the shared "clock" setting, redrawn every
+// second on the second. It runs left to right in every language and stops ticking while hidden.
+class SideClock : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SideClock(QWidget *parent = nullptr);
+
+    // The face on show, none for "off".
+    std::optional<ClockStyle> face() const { return m_face; }
+    QWidget *faceWidget() const { return m_faceWidget; }
+    // Reads the setting and the time again and redraws; the timer calls it every second.
+    void tick();
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void setFace(std::optional<ClockStyle> face);
+    void arm();
+
+    std::optional<ClockStyle> m_face;
+    QPointer<QWidget> m_faceWidget;
+    QTimer m_timer;
+};

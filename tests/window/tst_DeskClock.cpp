@@ -1,0 +1,227 @@
+#include "WidgetTestHome.h"
+
+#include "AnalogClock.h"
+#include "ClockColors.h"
+#include "ClockMenu.h"
+#include "FlipClock.h"
+#include "L10n.h"
+#include "RetroClock.h"
+#include "SegmentDigit.h"
+#include "SegmentShape.h"
+#include "SettingsWatch.h"
+#include "SideClock.h"
+#include "ViewPalette.h"
+
+#include <QImage>
+#include <QPainter>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+const QTimeZone kZone("Europe/Moscow");
+
+QDateTime at(int h, int m, int s)
+{
+    return QDateTime(QDate(2025, 3, 5), QTime(h, m, s), kZone).toUTC();
+}
+
+// The middle of a segment: the average of its corners.
+QPointF centre(const QPolygonF &p)
+{
+    QPointF sum;
+    for (const QPointF &pt : p)
+        sum += pt;
+    return sum / p.size();
+}
+} // namespace
+
+// The desk clock drawn for real: lit and unlit segments of every digit probed in a large render, the face the
+// stored style shows, the time it shows from the injectable clock, and its direction in a right-to-left
+// interface.
+class tst_DeskClock : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        WidgetTestHome::clear();
+        Clock::setTimeZone(kZone);
+        Clock::setNow(at(9, 5, 7));
+        Langs::setCurrent(Lang::en);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+        SettingsWatch::shared().check();
+    }
+
+    void segmentPixels_data()
+    {
+        QTest::addColumn<int>("value");
+        for (int v = 0; v <= 9; ++v)
+            QTest::newRow(qPrintable(QString::number(v))) << v;
+    }
+    void segmentPixels()
+    {
+        QFETCH(int, value);
+        // Four times the size of the display's digits.
+        const QSizeF size(60, 112);
+        QImage image(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            SegmentDigit::paint(p, QRectF(QPointF(), size), value, QColor(0xff, 0xa2, 0x32));
+        }
+        const QList<QPolygonF> segments = SegmentShape::segments(size);
+        for (int s = 0; s < 7; ++s) {
+            const QColor pixel = image.pixelColor(centre(segments[s]).toPoint());
+            if (SegmentShape::isLit(value, SegmentShape::Segment(s))) {
+                QCOMPARE(pixel.alpha(), 255);
+                QCOMPARE(pixel.red(), 0xff);
+            } else {
+                // The unlit shape is a faint 7 %.
+                QVERIFY2(pixel.alpha() > 0 && pixel.alpha() < 40, qPrintable(QString::number(pixel.alpha())));
+            }
+        }
+        // Outside every segment (the digit's middle) nothing but glow.
+        QVERIFY(image.pixelColor(QPoint(34, 30)).alpha() < 40);
+    }
+
+    void faceFollowsTheSetting_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("face");
+        QTest::newRow("absent") << QString() << u"retroClock"_s;
+        QTest::newRow("retro") << u"retro"_s << u"retroClock"_s;
+        QTest::newRow("flip") << u"flip"_s << u"flipClock"_s;
+        QTest::newRow("analog") << u"analog"_s << u"analogClock"_s;
+        QTest::newRow("nixie") << u"nixie"_s << u"retroClock"_s;
+        QTest::newRow("minimal") << u"minimal"_s << u"retroClock"_s;
+        QTest::newRow("garbage") << u"{}"_s << u"retroClock"_s;
+        QTest::newRow("off") << u"off"_s << QString();
+    }
+    void faceFollowsTheSetting()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, face);
+        if (!stored.isNull())
+            Settings::group().setValue(u"clock"_s, stored);
+        SideClock clock;
+        clock.show();
+        QCOMPARE(clock.faceWidget() ? clock.faceWidget()->objectName() : QString(), face);
+        QCOMPARE(clock.toolTip(), L(u"clock"_s));
+        // A change from elsewhere (another process) shows at the next tick.
+        Settings other(Settings::group().filePath());
+        other.setValue(u"clock"_s, u"analog"_s);
+        clock.tick();
+        QCOMPARE(clock.faceWidget()->objectName(), u"analogClock"_s);
+    }
+
+    void menuTicksOnlyAnOfferedStyle_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("ticked");
+        QTest::newRow("absent") << QString() << u"retro"_s;
+        QTest::newRow("flip") << u"flip"_s << u"flip"_s;
+        QTest::newRow("off") << u"off"_s << u"off"_s;
+        QTest::newRow("nixie") << u"nixie"_s << QString();
+        QTest::newRow("unknown") << u"x"_s << QString();
+    }
+    void menuTicksOnlyAnOfferedStyle()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, ticked);
+        if (!stored.isNull())
+            Settings::group().setValue(u"clock"_s, stored);
+        ClockMenu menu;
+        QString got;
+        int items = 0;
+        for (QAction *a : menu.actions()) {
+            if (a->isSeparator())
+                continue;
+            ++items;
+            if (a->isChecked())
+                got += a->data().toString();
+        }
+        QCOMPARE(items, 4);
+        QCOMPARE(got, ticked);
+    }
+
+    void retroShowsTheClockTime()
+    {
+        SideClock clock;
+        clock.show();
+        auto *retro = qobject_cast<RetroClock *>(clock.faceWidget());
+        QVERIFY(retro);
+        QCOMPARE(retro->time().h, 9);
+        QCOMPARE(retro->time().m, 5);
+        QCOMPARE(retro->time().pm, std::optional<bool>(false));
+        Clock::setNow(at(21, 40, 0));
+        Langs::setCurrent(Lang::ru);
+        clock.tick();
+        QCOMPARE(retro->time().h, 21);
+        QCOMPARE(retro->time().m, 40);
+        QVERIFY(!retro->time().pm);
+        // The 12-hour face is wider by its AM/PM marker.
+        const int wide24 = retro->sizeHint().width();
+        Langs::setCurrent(Lang::en);
+        clock.tick();
+        QVERIFY(retro->sizeHint().width() > wide24);
+    }
+
+    void retroColonBlinks()
+    {
+        // Probed in a render: the colon's upper dot at even and odd seconds.
+        RetroClock retro;
+        retro.resize(retro.sizeHint());
+        const auto colonAlpha = [&](int second) {
+            ClockTime t = ClockTime::from(at(9, 5, second), Lang::ru, kZone);
+            retro.setTime(t);
+            QImage image(retro.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            retro.render(&image);
+            // Grille 8 + 12 + 7, screen padding 8, two digits with their gaps, then 1 pt before the dot.
+            const qreal x = 8 + 12 + 7 + 8 + 2 * (15 + 3) + 1 + 2;
+            const qreal y = 8 + 8 + 14 - 6;
+            const QColor c = image.pixelColor(QPointF(x, y).toPoint());
+            return c;
+        };
+        const QColor even = colonAlpha(8);
+        const QColor odd = colonAlpha(7);
+        const QColor digit = ViewPalette::color(ClockColors::current().digit);
+        QVERIFY2(qAbs(even.red() - digit.red()) < 8 && qAbs(even.green() - digit.green()) < 8,
+                 qPrintable(even.name()));
+        QVERIFY2(odd.green() < even.green() - 40, qPrintable(odd.name()));
+    }
+
+    void flipAndAnalogFaces()
+    {
+        Settings::group().setValue(u"clock"_s, u"flip"_s);
+        SideClock clock;
+        clock.show();
+        auto *flip = qobject_cast<FlipClock *>(clock.faceWidget());
+        QVERIFY(flip);
+        QCOMPARE(flip->time(), ClockTime::from(at(9, 5, 7), Lang::en, kZone));
+        QCOMPARE(flip->sizeHint().width(), 105);
+
+        Settings::group().setValue(u"clock"_s, u"analog"_s);
+        clock.tick();
+        auto *analog = qobject_cast<AnalogClock *>(clock.faceWidget());
+        QVERIFY(analog);
+        QCOMPARE(analog->date(), at(9, 5, 7));
+        QCOMPARE(analog->sizeHint().width(), 76);
+    }
+
+    void leftToRightInArabic()
+    {
+        Langs::setCurrent(Lang::ar);
+        QApplication::setLayoutDirection(Qt::RightToLeft);
+        QWidget host;
+        auto *clock = new SideClock(&host);
+        QCOMPARE(host.layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(clock->layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(clock->faceWidget()->layoutDirection(), Qt::LeftToRight);
+        QApplication::setLayoutDirection(Qt::LeftToRight);
+    }
+};
+
+PELLANOR_WIDGET_TEST_MAIN(tst_DeskClock)
+#include "tst_DeskClock.moc"

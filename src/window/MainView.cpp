@@ -5,6 +5,7 @@
 #include "CourtController.h"
 #include "CourtSheetView.h"
 #include "DateText.h"
+#include "ExtraSheetView.h"
 #include "HearingsPage.h"
 #include "MatrixPage.h"
 #include "ProfileActions.h"
@@ -158,6 +159,10 @@ MainView::MainView(const WindowContext &context, TaskStore &toasts, QWidget *par
     // The backups menu works on the local database's store, which is also the toast channel.
     m_sidebarContent = new Sidebar(*this, toasts, m_sidebar);
     sideColumn->addWidget(m_sidebarContent, 1);
+    connect(m_sidebarContent, &Sidebar::extraRequested, this, [this](ExtraSheet kind) {
+        if (m_context.workspace)
+            ExtraSheetView::present(kind, this, *m_context.workspace);
+    });
 
     m_toast = new ToastView(toasts, this);
 

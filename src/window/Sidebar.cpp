@@ -204,10 +204,10 @@ QToolButton *Sidebar::buildMoreMenu()
     auto *menu = new QMenu(b);
     QAction *calendar = menu->addAction(Icons::icon(u"calendar.badge.plus"_s), L(u"cal.title"_s));
     calendar->setObjectName(u"more.calendar"_s);
-    connect(calendar, &QAction::triggered, this, [this] { Q_EMIT extraRequested(u"calendar"_s); });
+    connect(calendar, &QAction::triggered, this, [this] { Q_EMIT extraRequested(ExtraSheet::calendar); });
     QAction *feedback = menu->addAction(Icons::icon(u"lightbulb"_s), L(u"fb.title"_s));
     feedback->setObjectName(u"more.feedback"_s);
-    connect(feedback, &QAction::triggered, this, [this] { Q_EMIT extraRequested(u"feedback"_s); });
+    connect(feedback, &QAction::triggered, this, [this] { Q_EMIT extraRequested(ExtraSheet::feedback); });
     menu->addSeparator();
     QAction *privacy = menu->addAction(L(u"legal.privacy"_s));
     privacy->setObjectName(u"more.privacy"_s);

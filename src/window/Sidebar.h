@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppSection.h"
+#include "ExtraSheet.h"
 
 #include <QList>
 #include <QWidget>
@@ -41,8 +42,8 @@ public:
     void refresh();
 
 Q_SIGNALS:
-    // The More menu asks for an extra sheet: "calendar" or "feedback".
-    void extraRequested(const QString &kind);
+    // The More menu asks for the calendar-link or the feedback sheet.
+    void extraRequested(ExtraSheet kind);
 
 private:
     void buildRows(AppSection section);

@@ -6,6 +6,7 @@
 #include "ClockStyle.h"
 #include "CourtController.h"
 #include "DateAndClock.h"
+#include "ExtraSheetView.h"
 #include "L10n.h"
 #include "MainView.h"
 #include "PrefsRow.h"
@@ -392,8 +393,14 @@ private Q_SLOTS:
         actionNamed(more, L(u"cal.title"_s))->trigger();
         actionNamed(more, L(u"fb.title"_s))->trigger();
         QCOMPARE(extra.size(), 2);
-        QCOMPARE(extra[0][0].toString(), u"calendar"_s);
-        QCOMPARE(extra[1][0].toString(), u"feedback"_s);
+        QCOMPARE(extra[0][0].value<ExtraSheet>(), ExtraSheet::calendar);
+        QCOMPARE(extra[1][0].value<ExtraSheet>(), ExtraSheet::feedback);
+        // The window shows one of them at a time: the feedback sheet replaced the calendar sheet.
+        QTRY_COMPARE(w.view->findChildren<ExtraSheetView *>(Qt::FindDirectChildrenOnly).size(), 1);
+        ExtraSheetView *sheet = w.view->findChildren<ExtraSheetView *>(Qt::FindDirectChildrenOnly).first();
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(sheet->model()->kind(), ExtraSheet::feedback);
+        sheet->close();
         actionNamed(more, L(u"legal.privacy"_s))->trigger();
         actionNamed(more, L(u"legal.terms"_s))->trigger();
         QCOMPARE(urls.opened.size(), 3);

@@ -51,8 +51,8 @@ void AnalogClock::paintEvent(QPaintEvent *)
     for (int i = 0; i < 12; ++i) {
         const bool major = i % 3 == 0;
         const qreal angle = i * 30.0;
-        p.setPen(QPen(ViewPalette::color(major ? t.primaryInk : t.secondaryInk), major ? 2.4 : 1.2, Qt::SolidLine,
-                      Qt::RoundCap));
+        p.setPen(QPen(ViewPalette::color(major ? t.primaryInk : t.secondaryInk), major ? 2.4 : 1.2,
+                      Qt::SolidLine, Qt::RoundCap));
         p.drawLine(polar(centre, angle, r - 4), polar(centre, angle, major ? r - 11 : r - 8));
     }
 

@@ -23,9 +23,8 @@ void backupToFolder(TaskStore &store, QWidget *parent)
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString proposed = u"Velmora_backup_"_s + FileOps::stamp() + u".json"_s;
-    const QString path = QFileDialog::getSaveFileName(parent, L(u"b.toFolder"_s),
-                                                      folder.isEmpty() ? proposed : folder + u'/' + proposed,
-                                                      jsonFilter);
+    const QString path = QFileDialog::getSaveFileName(
+        parent, L(u"b.toFolder"_s), folder.isEmpty() ? proposed : folder + u'/' + proposed, jsonFilter);
     if (path.isEmpty())
         return;
     QString error;
@@ -46,7 +45,8 @@ void restoreFromFile(TaskStore &store, QWidget *parent)
 
 void confirmRestore(TaskStore &store, const QString &path, QWidget *parent)
 {
-    QMessageBox box(QMessageBox::Warning, L(u"b.confirm"_s), L(u"b.confirm"_s), QMessageBox::NoButton, parent);
+    QMessageBox box(QMessageBox::Warning, L(u"b.confirm"_s), L(u"b.confirm"_s), QMessageBox::NoButton,
+                    parent);
     box.setInformativeText(QFileInfo(path).fileName() + u"\n\n"_s + L(u"b.confirmInfo"_s));
     QPushButton *restoreButton = box.addButton(L(u"restore"_s), QMessageBox::AcceptRole);
     box.addButton(L(u"cancel"_s), QMessageBox::RejectRole);

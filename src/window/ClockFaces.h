@@ -14,9 +14,9 @@ namespace ClockFaces {
 struct Retro
 {
     int digits[4] = {0, 0, 0, 0};
-    bool tensShown = true;     // 12-hour mode hides a leading zero; 24-hour mode shows "07"
-    qreal colonOpacity = 1.0;  // lit on even seconds, dim on odd ones
-    QString marker;            // "AM", "PM", or empty in 24-hour mode
+    bool tensShown = true;    // 12-hour mode hides a leading zero; 24-hour mode shows "07"
+    qreal colonOpacity = 1.0; // lit on even seconds, dim on odd ones
+    QString marker;           // "AM", "PM", or empty in 24-hour mode
 };
 Retro retro(const ClockTime &t);
 

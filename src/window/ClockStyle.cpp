@@ -20,7 +20,8 @@ const QList<ClockStyle> &all()
 
 const QList<ClockStyle> &offered()
 {
-    static const QList<ClockStyle> list{ClockStyle::retro, ClockStyle::flip, ClockStyle::analog, ClockStyle::off};
+    static const QList<ClockStyle> list{ClockStyle::retro, ClockStyle::flip, ClockStyle::analog,
+                                        ClockStyle::off};
     return list;
 }
 

@@ -4,9 +4,17 @@
 #include <QString>
 #include <optional>
 
-// The faces of the desk clock beside the sidebar's date. The choice is one shared setting ("clock"), written by
-// the clock's menus, the settings window and the launch flags; "off" hides the clock.
-enum class ClockStyle { retro, flip, analog, nixie, minimal, off };
+// The faces of the desk clock beside the sidebar's date. The choice is one shared setting ("clock"), written
+// by the clock's menus, the settings window and the launch flags; "off" hides the clock.
+enum class ClockStyle
+{
+    retro,
+    flip,
+    analog,
+    nixie,
+    minimal,
+    off
+};
 
 namespace ClockStyles {
 const QList<ClockStyle> &all();

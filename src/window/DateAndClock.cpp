@@ -67,8 +67,8 @@ DateAndClock::DateAndClock(QWidget *parent)
     m_styleButton->setToolTip(L(u"clock.change"_s));
     m_styleButton->setAccessibleName(L(u"clock.change"_s));
     const int dot = 9;
-    m_styleButton->setIcon(QIcon(TintedIcon::pixmap(u"circle.fill"_s, ViewPalette::color(t.secondaryInk, 0.6), dot,
-                                                    devicePixelRatioF())));
+    m_styleButton->setIcon(QIcon(TintedIcon::pixmap(u"circle.fill"_s, ViewPalette::color(t.secondaryInk, 0.6),
+                                                    dot, devicePixelRatioF())));
     m_styleButton->setIconSize(QSize(dot, dot));
     m_styleButton->setFixedSize(dot + 4, dot + 4);
     m_styleButton->setMenu(new ClockMenu(m_styleButton));
@@ -103,12 +103,14 @@ void DateAndClock::dateText(int big)
     m_month->setText(MainView::monthName());
 
     const bool large = big > 50;
-    m_weekday->setFont(TextStyles::font(large ? TextStyles::Style::title3 : TextStyles::Style::callout, font()));
+    m_weekday->setFont(
+        TextStyles::font(large ? TextStyles::Style::title3 : TextStyles::Style::callout, font()));
     QFont day = font();
     day.setPixelSize(big);
     day.setWeight(large ? QFont::Medium : QFont::Bold);
     m_day->setFont(day);
-    m_month->setFont(TextStyles::font(large ? TextStyles::Style::title2 : TextStyles::Style::callout, font()));
+    m_month->setFont(
+        TextStyles::font(large ? TextStyles::Style::title2 : TextStyles::Style::callout, font()));
 }
 
 void DateAndClock::placeStyleButton()

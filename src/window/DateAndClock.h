@@ -8,8 +8,8 @@ class QVBoxLayout;
 class SideClock;
 
 // The sidebar's date block: weekday, day and month, with the desk clock beside it in a framed box, or a
-// larger date alone while the clock is hidden. A small dot at the top right (and a right click while the clock
-// is hidden) offers the clock styles.
+// larger date alone while the clock is hidden. A small dot at the top right (and a right click while the
+// clock is hidden) offers the clock styles.
 class DateAndClock : public QWidget
 {
     Q_OBJECT

@@ -47,7 +47,8 @@ void later(std::function<void()> choose)
         Qt::QueuedConnection);
 }
 
-void fill(QMenu *menu, const QList<SidebarPrefs::Item> &items, const std::function<void(const QString &)> &pick)
+void fill(QMenu *menu, const QList<SidebarPrefs::Item> &items,
+          const std::function<void(const QString &)> &pick)
 {
     menu->clear();
     for (const SidebarPrefs::Item &item : items) {

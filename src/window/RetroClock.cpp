@@ -12,7 +12,7 @@
 namespace {
 constexpr qreal kDigitW = 15;
 constexpr qreal kDigitH = 28;
-constexpr qreal kGap = 3;      // between the display's items
+constexpr qreal kGap = 3; // between the display's items
 constexpr qreal kColonW = 4 + 2;
 constexpr qreal kGrilleW = 12;
 constexpr qreal kMarkerSize = 8;

@@ -55,12 +55,8 @@ QList<QPolygonF> segments(const QSizeF &size)
                                {x - ht, y1 - ht - g},
                                {x - ht, y0 + ht + g}});
     };
-    return {horizontal(ht),
-            vertical(W - ht, ht, H / 2),
-            vertical(W - ht, H / 2, H - ht),
-            horizontal(H - ht),
-            vertical(ht, H / 2, H - ht),
-            vertical(ht, ht, H / 2),
+    return {horizontal(ht),     vertical(W - ht, ht, H / 2), vertical(W - ht, H / 2, H - ht),
+            horizontal(H - ht), vertical(ht, H / 2, H - ht), vertical(ht, ht, H / 2),
             horizontal(H / 2)};
 }
 

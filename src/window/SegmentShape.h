@@ -7,7 +7,16 @@
 // The outline of one seven-segment digit: hexagonal segments a to g, leaning right, and which of them a digit
 // lights.
 namespace SegmentShape {
-enum Segment { a, b, c, d, e, f, g };
+enum Segment
+{
+    a,
+    b,
+    c,
+    d,
+    e,
+    f,
+    g
+};
 
 // The seven closed hexagons, in the order a to g, for a digit of `size`.
 QList<QPolygonF> segments(const QSizeF &size);

@@ -119,7 +119,8 @@ void SideRow::paintEvent(QPaintEvent *)
         m_icon = TintedIcon::pixmap(drawable(m_symbol), ink, 17, devicePixelRatioF());
         m_iconSelected = m_selected;
     }
-    const QRectF iconFrame(rtl ? inner.right() - kIconFrame : inner.left(), inner.top(), kIconFrame, inner.height());
+    const QRectF iconFrame(rtl ? inner.right() - kIconFrame : inner.left(), inner.top(), kIconFrame,
+                           inner.height());
     if (!m_icon.isNull()) {
         const QSizeF s = m_icon.deviceIndependentSize();
         p.drawPixmap(QPointF(iconFrame.center().x() - s.width() / 2, iconFrame.center().y() - s.height() / 2),
@@ -142,7 +143,7 @@ void SideRow::paintEvent(QPaintEvent *)
     const QRectF countRect(rtl ? inner.left() : inner.right() - countW, inner.top(), countW, inner.height());
     p.drawText(countRect, Qt::AlignVCenter | Qt::AlignHCenter, count);
     p.setFont(titleFont);
-    const QRectF titleRect(rtl ? inner.left() + countW + 4 : inner.left() + kIconFrame + kSpacing, inner.top(),
-                           qMax(0.0, titleW), inner.height());
+    const QRectF titleRect(rtl ? inner.left() + countW + 4 : inner.left() + kIconFrame + kSpacing,
+                           inner.top(), qMax(0.0, titleW), inner.height());
     p.drawText(titleRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), title);
 }

@@ -77,7 +77,8 @@ void openPage(const QString &path)
 Sidebar::Sidebar(MainView &view, TaskStore &backups, QWidget *parent)
     : QWidget(parent), m_view(view), m_column(new QVBoxLayout(this)), m_profileSlot(new QWidget(this)),
       m_date(new DateAndClock(this)), m_rowsColumn(new QVBoxLayout()), m_prefs(new PrefsRow(this)),
-      m_motto(new QLabel(L(u"quote"_s), this)), m_backups(new BackupMenu(backups, this)), m_more(buildMoreMenu())
+      m_motto(new QLabel(L(u"quote"_s), this)), m_backups(new BackupMenu(backups, this)),
+      m_more(buildMoreMenu())
 {
     setObjectName(u"sidebarContent"_s);
     const ThemeColors &t = ThemeColors::current();
@@ -169,8 +170,9 @@ void Sidebar::buildRows(AppSection section)
 void Sidebar::updateSelection()
 {
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        const bool selected = m_rowsSection == AppSection::hearings ? HFilters::all().at(i) == m_view.hfilter()
-                                                                    : Filters::all().at(i) == m_view.filter();
+        const bool selected = m_rowsSection == AppSection::hearings
+                                  ? HFilters::all().at(i) == m_view.hfilter()
+                                  : Filters::all().at(i) == m_view.filter();
         m_rows.at(i)->setSelected(selected);
     }
 }
@@ -179,8 +181,9 @@ void Sidebar::updateCounts()
 {
     Workspace *ws = m_view.context().workspace;
     const QList<qint64> counts = !ws ? QList<qint64>(m_rows.size(), 0)
-                                 : m_rowsSection == AppSection::hearings ? SidebarCounts::hearings(ws->store().cases())
-                                                                         : SidebarCounts::tasks(ws->tasks().tasks());
+                                 : m_rowsSection == AppSection::hearings
+                                     ? SidebarCounts::hearings(ws->store().cases())
+                                     : SidebarCounts::tasks(ws->tasks().tasks());
     for (qsizetype i = 0; i < m_rows.size() && i < counts.size(); ++i)
         m_rows.at(i)->setCount(counts.at(i));
 }

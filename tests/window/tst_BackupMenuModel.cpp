@@ -28,7 +28,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
-        QTest::newRow("backup name") << u"/x/Backups/backup_2025-03-05_14-07-09.json"_s << u"2025-03-05_14-07-09"_s;
+        QTest::newRow("backup name") << u"/x/Backups/backup_2025-03-05_14-07-09.json"_s
+                                     << u"2025-03-05_14-07-09"_s;
         QTest::newRow("other name") << u"/x/Backups/Velmora_backup_2025-03-05_14-07.json"_s
                                     << u"Velmora_2025-03-05_14-07"_s;
         QTest::newRow("every occurrence") << u"/x/backup_backup_1.json"_s << u"1"_s;

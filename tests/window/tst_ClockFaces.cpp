@@ -19,8 +19,9 @@ QDateTime at(int h, int m, int s)
 }
 } // namespace
 
-// What each face of the desk clock shows at chosen times: the 12- and 24-hour time, the retro display's digits,
-// blank tens and colon, the flip cards, the analog hands, the lit segments of each digit and the colours.
+// What each face of the desk clock shows at chosen times: the 12- and 24-hour time, the retro display's
+// digits, blank tens and colon, the flip cards, the analog hands, the lit segments of each digit and the
+// colours.
 class tst_ClockFaces : public QObject
 {
     Q_OBJECT
@@ -44,26 +45,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("marker");
         QTest::addColumn<QString>("flipHours");
         QTest::addColumn<QString>("flipMinutes");
-        QTest::newRow("en 09:05:07") << Lang::en << at(9, 5, 7) << 9 << 0 << u"0905"_s << false << 0.15 << u"AM"_s
-                                     << u"9"_s << u"05"_s;
-        QTest::newRow("en 00:30") << Lang::en << at(0, 30, 0) << 12 << 0 << u"1230"_s << true << 1.0 << u"AM"_s
-                                  << u"12"_s << u"30"_s;
-        QTest::newRow("en 12:00") << Lang::en << at(12, 0, 0) << 12 << 1 << u"1200"_s << true << 1.0 << u"PM"_s
-                                  << u"12"_s << u"00"_s;
+        QTest::newRow("en 09:05:07") << Lang::en << at(9, 5, 7) << 9 << 0 << u"0905"_s << false << 0.15
+                                     << u"AM"_s << u"9"_s << u"05"_s;
+        QTest::newRow("en 00:30") << Lang::en << at(0, 30, 0) << 12 << 0 << u"1230"_s << true << 1.0
+                                  << u"AM"_s << u"12"_s << u"30"_s;
+        QTest::newRow("en 12:00") << Lang::en << at(12, 0, 0) << 12 << 1 << u"1200"_s << true << 1.0
+                                  << u"PM"_s << u"12"_s << u"00"_s;
         QTest::newRow("en 11:59:59") << Lang::en << at(11, 59, 59) << 11 << 0 << u"1159"_s << true << 0.15
                                      << u"AM"_s << u"11"_s << u"59"_s;
         QTest::newRow("en 23:45:10") << Lang::en << at(23, 45, 10) << 11 << 1 << u"1145"_s << true << 1.0
                                      << u"PM"_s << u"11"_s << u"45"_s;
-        QTest::newRow("en 13:07") << Lang::en << at(13, 7, 2) << 1 << 1 << u"0107"_s << false << 1.0 << u"PM"_s
-                                  << u"1"_s << u"07"_s;
-        QTest::newRow("ru 09:05") << Lang::ru << at(9, 5, 7) << 9 << -1 << u"0905"_s << true << 0.15 << QString()
-                                  << u"09"_s << u"05"_s;
-        QTest::newRow("ru 00:30") << Lang::ru << at(0, 30, 0) << 0 << -1 << u"0030"_s << true << 1.0 << QString()
-                                  << u"00"_s << u"30"_s;
+        QTest::newRow("en 13:07") << Lang::en << at(13, 7, 2) << 1 << 1 << u"0107"_s << false << 1.0
+                                  << u"PM"_s << u"1"_s << u"07"_s;
+        QTest::newRow("ru 09:05") << Lang::ru << at(9, 5, 7) << 9 << -1 << u"0905"_s << true << 0.15
+                                  << QString() << u"09"_s << u"05"_s;
+        QTest::newRow("ru 00:30") << Lang::ru << at(0, 30, 0) << 0 << -1 << u"0030"_s << true << 1.0
+                                  << QString() << u"00"_s << u"30"_s;
         QTest::newRow("hy 23:59:58") << Lang::hy << at(23, 59, 58) << 23 << -1 << u"2359"_s << true << 1.0
                                      << QString() << u"23"_s << u"59"_s;
-        QTest::newRow("ar 07:00") << Lang::ar << at(7, 0, 1) << 7 << -1 << u"0700"_s << true << 0.15 << QString()
-                                  << u"07"_s << u"00"_s;
+        QTest::newRow("ar 07:00") << Lang::ar << at(7, 0, 1) << 7 << -1 << u"0700"_s << true << 0.15
+                                  << QString() << u"07"_s << u"00"_s;
     }
     void faces()
     {
@@ -144,9 +145,9 @@ private Q_SLOTS:
     {
         const QPointF c(38, 38);
         const auto near = [](QPointF a, QPointF b) { return (a - b).manhattanLength() < 1e-9; };
-        QVERIFY(near(ClockFaces::polar(c, 0, 10), QPointF(38, 28)));   // 12 o'clock is up
-        QVERIFY(near(ClockFaces::polar(c, 90, 10), QPointF(48, 38)));  // 3 o'clock is right
-        QVERIFY(near(ClockFaces::polar(c, 180, 5), QPointF(38, 43)));  // the hands' tails
+        QVERIFY(near(ClockFaces::polar(c, 0, 10), QPointF(38, 28)));  // 12 o'clock is up
+        QVERIFY(near(ClockFaces::polar(c, 90, 10), QPointF(48, 38))); // 3 o'clock is right
+        QVERIFY(near(ClockFaces::polar(c, 180, 5), QPointF(38, 43))); // the hands' tails
         QVERIFY(near(ClockFaces::polar(c, 270, 10), QPointF(28, 38)));
     }
 

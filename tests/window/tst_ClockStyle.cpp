@@ -52,10 +52,11 @@ private Q_SLOTS:
 
     void order()
     {
-        QCOMPARE(ClockStyles::all(), (QList<ClockStyle>{ClockStyle::retro, ClockStyle::flip, ClockStyle::analog,
-                                                        ClockStyle::nixie, ClockStyle::minimal, ClockStyle::off}));
-        QCOMPARE(ClockStyles::offered(),
-                 (QList<ClockStyle>{ClockStyle::retro, ClockStyle::flip, ClockStyle::analog, ClockStyle::off}));
+        QCOMPARE(ClockStyles::all(),
+                 (QList<ClockStyle>{ClockStyle::retro, ClockStyle::flip, ClockStyle::analog,
+                                    ClockStyle::nixie, ClockStyle::minimal, ClockStyle::off}));
+        QCOMPARE(ClockStyles::offered(), (QList<ClockStyle>{ClockStyle::retro, ClockStyle::flip,
+                                                            ClockStyle::analog, ClockStyle::off}));
     }
 
     void stored_data()
@@ -74,19 +75,16 @@ private Q_SLOTS:
                               << int(ClockStyle::flip);
         QTest::newRow("analog") << QJsonValue(u"analog"_s) << u"analog"_s << ClockStyle::analog
                                 << int(ClockStyle::analog);
-        QTest::newRow("off") << QJsonValue(u"off"_s) << u"off"_s << ClockStyle::off
-                             << int(ClockStyle::off);
-        QTest::newRow("nixie is not offered") << QJsonValue(u"nixie"_s) << u"nixie"_s << ClockStyle::retro
-                                              << -1;
-        QTest::newRow("minimal is not offered") << QJsonValue(u"minimal"_s) << u"minimal"_s << ClockStyle::retro
-                                                << -1;
-        QTest::newRow("unknown") << QJsonValue(u"sundial"_s) << u"sundial"_s << ClockStyle::retro
-                                 << -1;
-        QTest::newRow("case differs") << QJsonValue(u"Off"_s) << u"Off"_s << ClockStyle::retro
-                                      << -1;
+        QTest::newRow("off") << QJsonValue(u"off"_s) << u"off"_s << ClockStyle::off << int(ClockStyle::off);
+        QTest::newRow("nixie is not offered")
+            << QJsonValue(u"nixie"_s) << u"nixie"_s << ClockStyle::retro << -1;
+        QTest::newRow("minimal is not offered")
+            << QJsonValue(u"minimal"_s) << u"minimal"_s << ClockStyle::retro << -1;
+        QTest::newRow("unknown") << QJsonValue(u"sundial"_s) << u"sundial"_s << ClockStyle::retro << -1;
+        QTest::newRow("case differs") << QJsonValue(u"Off"_s) << u"Off"_s << ClockStyle::retro << -1;
         QTest::newRow("empty") << QJsonValue(u""_s) << u""_s << ClockStyle::retro << -1;
-        QTest::newRow("not a string") << QJsonValue(3) << u"retro"_s << ClockStyle::retro
-                                      << int(ClockStyle::retro);
+        QTest::newRow("not a string")
+            << QJsonValue(3) << u"retro"_s << ClockStyle::retro << int(ClockStyle::retro);
     }
     void stored()
     {

@@ -122,8 +122,8 @@ public Q_SLOTS:
 } // namespace
 
 // The sidebar of a real main window over real stores and settings: its filter rows and counts, the language
-// and theme menus rebuilding the window, the backups menu writing files, the More menu, the date block and the
-// place of the profile control.
+// and theme menus rebuilding the window, the backups menu writing files, the More menu, the date block and
+// the place of the profile control.
 class tst_Sidebar : public QObject
 {
     Q_OBJECT
@@ -188,8 +188,8 @@ private Q_SLOTS:
     {
         Window w(*m_manager);
         Sidebar &s = w.sidebar();
-        QCOMPARE(titles(s), (QStringList{L(u"hf.all"_s), L(u"hf.today"_s), L(u"hf.week"_s), L(u"hf.upcoming"_s),
-                                         L(u"hf.past"_s), L(u"hf.archive"_s)}));
+        QCOMPARE(titles(s), (QStringList{L(u"hf.all"_s), L(u"hf.today"_s), L(u"hf.week"_s),
+                                         L(u"hf.upcoming"_s), L(u"hf.past"_s), L(u"hf.archive"_s)}));
         QCOMPARE(counts(s), QList<qint64>(6, 0));
         w.workspace->store().setCases(
             {caseAt(0), caseAt(3), caseAt(20), caseAt(-5), caseAt(std::nullopt), caseAt(2, true)});

@@ -30,13 +30,13 @@ CourtCase caseWith(std::initializer_list<std::pair<int, bool>> hearings, bool ar
 
 QList<CourtCase> cases()
 {
-    return {caseWith({{0, false}}),                 // today
-            caseWith({{3, false}}),                 // this week
-            caseWith({{10, false}}),                // later
-            caseWith({{-4, false}}),                // past
-            caseWith({}),                           // no hearings
-            caseWith({{2, false}}, true),           // archived with a hearing ahead
-            caseWith({{-9, false}, {5, true}})};    // only a postponed one ahead: past
+    return {caseWith({{0, false}}),              // today
+            caseWith({{3, false}}),              // this week
+            caseWith({{10, false}}),             // later
+            caseWith({{-4, false}}),             // past
+            caseWith({}),                        // no hearings
+            caseWith({{2, false}}, true),        // archived with a hearing ahead
+            caseWith({{-9, false}, {5, true}})}; // only a postponed one ahead: past
 }
 
 MatrixTask task(Quadrant q, std::optional<QDateTime> due, bool done = false)
@@ -50,8 +50,8 @@ QList<MatrixTask> tasks()
 {
     return {task(Quadrant::doNow, local(0, 10), true), // done, due today
             task(Quadrant::plan, std::nullopt),
-            task(Quadrant::delegate, local(1, 9)),     // Thursday: this week whichever day it starts on
-            task(Quadrant::drop, local(7, 9)),         // next Wednesday
+            task(Quadrant::delegate, local(1, 9)), // Thursday: this week whichever day it starts on
+            task(Quadrant::drop, local(7, 9)),     // next Wednesday
             task(Quadrant::doNow, std::nullopt, true)};
 }
 } // namespace
@@ -120,7 +120,8 @@ private Q_SLOTS:
         // Just after midnight yesterday's hearing leaves "today" and the task due yesterday leaves "today".
         Clock::setNow(local(1, 0).addSecs(1));
         QCOMPARE(SidebarCounts::hearings(cases()).at(HFilters::all().indexOf(HFilter::today)), 0);
-        QCOMPARE(SidebarCounts::tasks(::tasks()).at(Filters::all().indexOf(Filter::today)), 1); // the delegate one
+        QCOMPARE(SidebarCounts::tasks(::tasks()).at(Filters::all().indexOf(Filter::today)),
+                 1); // the delegate one
     }
 };
 

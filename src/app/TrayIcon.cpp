@@ -1,11 +1,15 @@
 #include "TrayIcon.h"
 
 #include "AppDelegate.h"
+#include "FileMenu.h"
 #include "Icons.h"
+#include "MenuBarView.h"
 #include "L10n.h"
 #include "VelmoraApp.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QScreen>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -19,7 +23,10 @@ TrayIcon::TrayIcon(VelmoraApp &app, QObject *parent) : QObject(parent), m_app(ap
     m_icon = new QSystemTrayIcon(Icons::icon(u"square.grid.2x2.fill"_s), this);
     m_icon->setContextMenu(m_menu);
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+        // A click shows the panel of hearings and tasks; a double click brings a window.
+        if (reason == QSystemTrayIcon::Trigger)
+            showPanel();
+        else if (reason == QSystemTrayIcon::DoubleClick)
             m_app.delegate().reopen();
     });
     retext();
@@ -28,7 +35,42 @@ TrayIcon::TrayIcon(VelmoraApp &app, QObject *parent) : QObject(parent), m_app(ap
 
 TrayIcon::~TrayIcon()
 {
+    delete m_panel.data();
     delete m_menu;
+}
+
+MenuBarView *TrayIcon::panel() const
+{
+    return m_panel;
+}
+
+MenuBarView *TrayIcon::showPanel()
+{
+    if (!m_panel) {
+        m_panel = new MenuBarView(&m_app.defaultStore());
+        m_panel->setWindowFlags(Qt::Popup);
+        m_panel->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    m_panel->adjustSize();
+    // Beside the icon where the tray tells where it is, else at the pointer; always on the screen.
+    const QRect at = m_icon ? m_icon->geometry() : QRect();
+    const QPoint anchor = at.isValid() ? at.bottomLeft() : QCursor::pos();
+    const QScreen *screen = QGuiApplication::screenAt(anchor);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    QRect frame(anchor, m_panel->size());
+    if (screen) {
+        const QRect room = screen->availableGeometry();
+        if (frame.bottom() > room.bottom())
+            frame.moveBottom(at.isValid() ? at.top() - 1 : room.bottom());
+        if (frame.right() > room.right())
+            frame.moveRight(room.right());
+        frame.moveLeft(std::max(frame.left(), room.left()));
+        frame.moveTop(std::max(frame.top(), room.top()));
+    }
+    m_panel->move(frame.topLeft());
+    m_panel->show();
+    return m_panel;
 }
 
 bool TrayIcon::available()
@@ -46,9 +88,14 @@ void TrayIcon::retext()
     if (!m_icon)
         return;
     m_icon->setToolTip(L(u"app"_s));
+    // The panel is made again in the new language and theme when next shown.
+    delete m_panel.data();
     m_menu->clear();
     m_menu->addAction(L(u"w.trayOpen"_s), this, [this] { m_app.delegate().reopen(); });
     m_menu->addAction(L(u"w.settings"_s), this, [this] { m_app.showSettings(); });
+    // The task commands work without a window, as the application keeps running in the tray.
+    m_menu->addSeparator();
+    FileMenu::addWindowless(m_menu, [this]() -> TaskStore & { return m_app.defaultStore(); });
     m_menu->addSeparator();
     m_menu->addAction(L(u"w.trayQuit"_s), qApp, &QCoreApplication::quit);
 }

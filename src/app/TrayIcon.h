@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 
+class MenuBarView;
 class QMenu;
 class QSystemTrayIcon;
 class VelmoraApp;
@@ -22,6 +23,10 @@ public:
     QSystemTrayIcon *icon() const { return m_icon; }
     QMenu *menu() const { return m_menu; }
 
+    // The panel of the next hearings and the do-now tasks, shown at the icon (made on first use).
+    MenuBarView *showPanel();
+    MenuBarView *panel() const;
+
     // The menu's texts again, in the current language.
     void retext();
 
@@ -29,4 +34,5 @@ private:
     VelmoraApp &m_app;
     QSystemTrayIcon *m_icon = nullptr;
     QMenu *m_menu = nullptr;
+    QPointer<MenuBarView> m_panel;
 };

@@ -2,6 +2,7 @@
 
 #include "AppDelegate.h"
 #include "Appearance.h"
+#include "FileMenu.h"
 #include "L10n.h"
 #include "ProfileActions.h"
 #include "ProfileCommands.h"
@@ -147,6 +148,10 @@ void VelmoraApp::installMenu(WindowRoot *window)
     QMenu *menu = bar->addMenu(L(u"app"_s));
     QAction *open = menu->addAction(L(u"w.trayOpen"_s), this, [this] { openMainWindow(); });
     open->setShortcut(QKeySequence::New);
+    // The court-act, hearing and task commands, then the language and theme choices.
+    menu->addSeparator();
+    FileMenu::addTo(menu, window, [] () -> TaskStore & { return TaskStore::shared(); });
+    menu->addSeparator();
     QAction *settings = menu->addAction(L(u"w.settings"_s), this, [this] { showSettings(); });
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
     settings->setMenuRole(QAction::PreferencesRole);

@@ -1,8 +1,10 @@
 // Velmora: the desktop application.
+#include "Demo.h"
 #include "SingleInstance.h"
 #include "VelmoraApp.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <unistd.h>
@@ -31,6 +33,10 @@ int main(int argc, char *argv[])
 
     VelmoraApp app;
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &app, &VelmoraApp::handleArguments);
+    // The launch flags: the hooks follow the windows from the first one on; the plan runs once the event loop
+    // turns.
+    Demo::follow(app);
     app.start();
+    QTimer::singleShot(0, &app, [&app, arguments] { Demo::run(app, LaunchFlags(arguments)); });
     return QApplication::exec();
 }

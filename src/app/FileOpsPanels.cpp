@@ -1,0 +1,169 @@
+#include "FileOpsPanels.h"
+
+#include "FileStore.h"
+#include "L10n.h"
+#include "TaskStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardPaths>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace FileOps {
+
+namespace {
+
+const QString jsonFilter = u"JSON (*.json)"_s;
+const QString csvFilter = u"CSV (*.csv)"_s;
+
+void failed(TaskStore &store, const QString &reason)
+{
+    store.show(L(u"backup.fail"_s) + u'\n' + reason);
+}
+
+// A save panel proposing `name`; `then` gets the chosen file.
+void askSave(QWidget *parent, const QString &name, const QString &filter, const QString &folder,
+             const QString &message, std::function<void(const QString &)> then)
+{
+    auto *dialog = new QFileDialog(parent, message);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(u"fileOpsSavePanel"_s);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(filter);
+    dialog->setDefaultSuffix(QFileInfo(name).suffix());
+    if (!folder.isEmpty())
+        dialog->setDirectory(folder);
+    dialog->selectFile(name);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                     [then = std::move(then)](const QString &path) {
+                         if (!path.isEmpty())
+                             then(path);
+                     });
+    dialog->open();
+}
+
+} // namespace
+
+QString backupName()
+{
+    return u"Velmora_backup_"_s + stamp() + u".json"_s;
+}
+
+bool saveBackupTo(TaskStore &store, const QString &path)
+{
+    QString error;
+    if (!FileStore::writeAtomically(path, store.bundleData(), &error)) {
+        failed(store, error);
+        return false;
+    }
+    store.show(L(u"backup.ok"_s) + u'\n' + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    return true;
+}
+
+bool exportJSONTo(TaskStore &store, const QString &path)
+{
+    QString error;
+    if (FileStore::writeAtomically(path, store.bundleData(), &error))
+        return true;
+    failed(store, error);
+    return false;
+}
+
+bool exportCSVTo(TaskStore &store, const QString &path)
+{
+    QString error;
+    if (store.exportCSV(path, &error))
+        return true;
+    failed(store, error);
+    return false;
+}
+
+bool restoreFrom(TaskStore &store, const QString &path)
+{
+    {
+        QFile probe(path);
+        if (!probe.open(QIODevice::ReadOnly)) {
+            failed(store, probe.errorString());
+            return false;
+        }
+    }
+    if (store.restore(path))
+        return true;
+    failed(store, L(u"b.badFile"_s));
+    return false;
+}
+
+void backupToFolder(TaskStore &store, QWidget *parent)
+{
+    const QPointer<TaskStore> target(&store);
+    askSave(parent, backupName(), jsonFilter,
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), L(u"b.toFolder"_s),
+            [target](const QString &path) {
+                if (target)
+                    saveBackupTo(*target, path);
+            });
+}
+
+void restoreFromFile(TaskStore &store, QWidget *parent)
+{
+    const QPointer<TaskStore> target(&store);
+    const QPointer<QWidget> window(parent);
+    auto *dialog = new QFileDialog(parent, L(u"b.restoreFile"_s));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(u"fileOpsOpenPanel"_s);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilter(jsonFilter);
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [target, window](const QString &path) {
+        if (target && !path.isEmpty())
+            confirmRestore(*target, path, window);
+    });
+    dialog->open();
+}
+
+void confirmRestore(TaskStore &store, const QString &path, QWidget *parent)
+{
+    const QPointer<TaskStore> target(&store);
+    auto *box = new QMessageBox(QMessageBox::Question, L(u"b.confirm"_s), L(u"b.confirm"_s),
+                                QMessageBox::NoButton, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(u"fileOpsRestoreAlert"_s);
+    box->setInformativeText(QFileInfo(path).fileName() + u"\n\n"_s + L(u"b.confirmInfo"_s));
+    QPushButton *restore = box->addButton(L(u"restore"_s), QMessageBox::AcceptRole);
+    QPushButton *cancel = box->addButton(L(u"cancel"_s), QMessageBox::RejectRole);
+    box->setDefaultButton(restore);
+    box->setEscapeButton(cancel);
+    box->setWindowModality(Qt::WindowModal);
+    QObject::connect(box, &QMessageBox::buttonClicked, box, [target, path, restore](QAbstractButton *chosen) {
+        if (chosen == restore && target)
+            restoreFrom(*target, path);
+    });
+    box->open();
+}
+
+void exportCSV(TaskStore &store, QWidget *parent)
+{
+    const QPointer<TaskStore> target(&store);
+    askSave(parent, u"matrix.csv"_s, csvFilter, QString(), QString(), [target](const QString &path) {
+        if (target)
+            exportCSVTo(*target, path);
+    });
+}
+
+void exportJSON(TaskStore &store, QWidget *parent)
+{
+    const QPointer<TaskStore> target(&store);
+    askSave(parent, u"matrix_backup.json"_s, jsonFilter, QString(), QString(), [target](const QString &path) {
+        if (target)
+            exportJSONTo(*target, path);
+    });
+}
+
+} // namespace FileOps

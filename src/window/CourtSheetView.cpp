@@ -2,6 +2,9 @@
 
 #include "CaseDetailSheet.h"
 #include "L10n.h"
+#include "LinkSheet.h"
+#include "ReviewSheet.h"
+#include "TextSheet.h"
 #include "TextStyles.h"
 #include "Workspace.h"
 #include "WebActSheet.h"
@@ -51,11 +54,12 @@ QWidget *CourtSheetView::build()
     // One view per kind of sheet.
     switch (m_kind.kind()) {
     case CourtSheet::Kind::link:
-        return placeholder();
+        return new LinkSheet(m_kind.caseId(), m_context.court, this);
     case CourtSheet::Kind::text:
-        return placeholder();
+        return new TextSheet(m_kind.caseId(), m_context.court, this);
     case CourtSheet::Kind::review:
-        return placeholder();
+        return new ReviewSheet(*m_kind.actReview(), m_context.court,
+                               m_context.workspace ? &m_context.workspace->store() : nullptr, this);
     case CourtSheet::Kind::detail:
         return new CaseDetailSheet(*m_kind.caseId(), m_context.workspace ? &m_context.workspace->store() : nullptr,
                                    m_context.court, this);

@@ -1,0 +1,140 @@
+#include "ActReviewState.h"
+
+#include "CaseParser.h"
+#include "DateText.h"
+#include "L10n.h"
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+ActReviewState::ActReviewState(ActReview review) : m_review(std::move(review)) {}
+
+std::optional<CourtCase> ActReviewState::existing(const QList<CourtCase> &cases) const
+{
+    if (!m_review.target)
+        return std::nullopt;
+    const QUuid id = *m_review.target;
+    const auto it =
+        std::find_if(cases.cbegin(), cases.cend(), [&](const CourtCase &c) { return c.id == id; });
+    if (it == cases.cend())
+        return std::nullopt;
+    return *it;
+}
+
+void ActReviewState::setup(const std::optional<CourtCase> &existing)
+{
+    if (m_ready)
+        return;
+    m_ready = true;
+    m_addHearing = m_review.parsed.hearing.has_value();
+    m_markPostponed = m_review.parsed.isPostponement || m_review.target.has_value();
+    m_accept = existing ? preAccepted(*existing, m_review.parsed) : QSet<CaseField>();
+}
+
+QSet<CaseField> ActReviewState::preAccepted(const CourtCase &existing, const ParsedAct &parsed)
+{
+    QSet<CaseField> out;
+    for (CaseField f : CaseFields::all()) {
+        const QString old = CaseFields::get(existing, f);
+        const QString now = CaseFields::get(parsed, f);
+        // A stored number is the user's own: the act never replaces it unasked.
+        const bool take =
+            f == CaseField::number ? old.isEmpty() && !now.isEmpty() : CaseParser::moreComplete(old, now);
+        if (take)
+            out.insert(f);
+    }
+    return out;
+}
+
+void ActReviewState::setAccepted(CaseField field, bool on)
+{
+    if (on)
+        m_accept.insert(field);
+    else
+        m_accept.remove(field);
+}
+
+QString ActReviewState::field(CaseField field) const
+{
+    return CaseFields::get(m_review.parsed, field);
+}
+
+void ActReviewState::setField(CaseField field, const QString &value)
+{
+    CaseFields::set(m_review.parsed, field, value);
+}
+
+void ActReviewState::setAddHearing(bool on)
+{
+    m_addHearing = on;
+    if (on && !m_review.parsed.hearing) {
+        m_review.parsed.hearing = CourtController::defaultHearing();
+        m_review.parsed.hearingHasTime = true;
+    }
+}
+
+QDateTime ActReviewState::shownHearing() const
+{
+    return m_review.parsed.hearing ? *m_review.parsed.hearing : CourtController::defaultHearing();
+}
+
+void ActReviewState::setHearing(const QDateTime &when)
+{
+    if (when.isValid())
+        m_review.parsed.hearing = when;
+}
+
+void ActReviewState::setHearingHasTime(bool on)
+{
+    m_review.parsed.hearingHasTime = on;
+}
+
+void ActReviewState::setRoom(const QString &room)
+{
+    m_review.parsed.room = room;
+}
+
+bool ActReviewState::canAdd() const
+{
+    const ParsedAct &p = m_review.parsed;
+    return !(p.number.isEmpty() && p.title.isEmpty() && p.plaintiff.isEmpty());
+}
+
+bool ActReviewState::offersMarkPostponed(const std::optional<CourtCase> &existing) const
+{
+    return existing.has_value() && m_addHearing;
+}
+
+bool ActReviewState::showsNoHearingHint() const
+{
+    return !m_addHearing && !m_review.parsed.hearing && !m_review.readError;
+}
+
+std::optional<QString> ActReviewState::numberDiffersText(const std::optional<CourtCase> &existing) const
+{
+    if (!existing)
+        return std::nullopt;
+    const QString act = m_review.parsed.number;
+    const QString stored = existing->number;
+    if (act.isEmpty() || stored.isEmpty() || CaseParser::normNumber(act) == CaseParser::normNumber(stored))
+        return std::nullopt;
+    return L(u"rv.numberDiffers"_s) + u": "_s + act + u" \u2260 "_s + stored;
+}
+
+QString ActReviewState::subtitle() const
+{
+    QStringList parts;
+    if (m_review.attachment && !m_review.attachment->name.isEmpty())
+        parts.append(m_review.attachment->name);
+    if (!m_review.parsed.actType.isEmpty())
+        parts.append(m_review.parsed.actType);
+    if (m_review.parsed.actDate && m_review.parsed.actDate->isValid())
+        parts.append(DateText::format(*m_review.parsed.actDate, u"yMMMd"_s));
+    return parts.join(u" \u00b7 "_s);
+}
+
+void ActReviewState::apply(CourtController &court, const CourtController::Mode &mode) const
+{
+    court.apply(m_review, mode, m_accept, m_addHearing, m_markPostponed);
+}

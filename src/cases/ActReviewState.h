@@ -1,0 +1,83 @@
+#pragma once
+
+#include "ActReview.h"
+#include "CaseField.h"
+#include "CourtCase.h"
+#include "CourtController.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+// What the review sheet decides, without its widgets: the editable copy of the review, the fields an update
+// takes over, whether the act's hearing is recorded and the previous one marked postponed, and what the sheet
+// shows around them (banners, subtitle, enabled buttons). The case the act was dropped on is passed in each
+// time from the store, so every answer follows the store as it is now.
+class ActReviewState
+{
+public:
+    explicit ActReviewState(ActReview review);
+
+    const ActReview &review() const { return m_review; }
+    const ParsedAct &parsed() const { return m_review.parsed; }
+
+    // The first stored case with the review's target id.
+    std::optional<CourtCase> existing(const QList<CourtCase> &cases) const;
+
+    // Runs once for the life of the sheet: the hearing switch, the postponement tick and the pre-ticked
+    // fields.
+    void setup(const std::optional<CourtCase> &existing);
+    bool isReady() const { return m_ready; }
+
+    // The fields of `existing` that the act's values should replace: a stored case number only when it is
+    // empty; every other field when the act's value is more complete.
+    static QSet<CaseField> preAccepted(const CourtCase &existing, const ParsedAct &parsed);
+
+    const QSet<CaseField> &accept() const { return m_accept; }
+    bool accepts(CaseField field) const { return m_accept.contains(field); }
+    void setAccepted(CaseField field, bool on);
+
+    QString field(CaseField field) const;
+    // Kept as typed: trimming is the apply step's.
+    void setField(CaseField field, const QString &value);
+
+    bool addHearing() const { return m_addHearing; }
+    // Turning it on without a hearing proposes the default one, with its time; off keeps the date.
+    void setAddHearing(bool on);
+    // The hearing the picker shows: the act's, else the default one.
+    QDateTime shownHearing() const;
+    void setHearing(const QDateTime &when);
+    bool hearingHasTime() const { return m_review.parsed.hearingHasTime; }
+    void setHearingHasTime(bool on);
+    QString room() const { return m_review.parsed.room; }
+    void setRoom(const QString &room);
+
+    bool markPostponed() const { return m_markPostponed; }
+    void setMarkPostponed(bool on) { m_markPostponed = on; }
+
+    // Without a case to update, a new case needs a number, a subject or a plaintiff (a space counts).
+    bool canAdd() const;
+    // The postponement tick is offered for an existing case while the hearing is recorded.
+    bool offersMarkPostponed(const std::optional<CourtCase> &existing) const;
+    // The hint that the act named no hearing.
+    bool showsNoHearingHint() const;
+
+    // The read or parse failure, unchanged.
+    std::optional<QString> readErrorText() const { return m_review.readError; }
+    // When the act's case number and the stored one are different numbers.
+    std::optional<QString> numberDiffersText(const std::optional<CourtCase> &existing) const;
+    // Attachment name · act type · act date; empty when there is none of them.
+    QString subtitle() const;
+
+    // Writes the review into a new case or into `existing`, as reviewed.
+    void apply(CourtController &court, const CourtController::Mode &mode) const;
+
+private:
+    ActReview m_review;
+    QSet<CaseField> m_accept;
+    bool m_addHearing = false;
+    bool m_markPostponed = false;
+    bool m_ready = false;
+};

@@ -1,0 +1,451 @@
+// Court acts on their road through a real main window: a PDF with a text layer dropped on the hearings page
+// is reviewed and added as a new case (in its date group and in the case file on disk); a later act dropped
+// on that case's row is reviewed as an update of the changed fields and marks the earlier hearing postponed.
+// Also the review's layouts, Cyrillic and Armenian typed into its fields, and a target deleted under the
+// sheet.
+#include "../intake/CourtTestSupport.h"
+#include "../window/WidgetTestHome.h"
+
+#include "Banner.h"
+#include "CaseListModel.h"
+#include "CaseListView.h"
+#include "CaseRowDelegate.h"
+#include "CourtController.h"
+#include "DropBar.h"
+#include "GrowingTextEdit.h"
+#include "HearingsPage.h"
+#include "Icons.h"
+#include "L10n.h"
+#include "MainView.h"
+#include "ReviewSheet.h"
+#include "SettingsWatch.h"
+#include "TaskStore.h"
+#include "ViewPalette.h"
+#include "Workspace.h"
+#include "WorkspaceManager.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QThreadPool>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QTimeZone kZone("Europe/Berlin");
+
+// A court act as a PDF with a real text layer, as a court's site or a scanner with text recognition gives it.
+QByteArray pdfOf(const QString &text)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(300);
+    QPainter painter(&writer);
+    QFont font(u"DejaVu Serif"_s);
+    font.setPointSize(11);
+    painter.setFont(font);
+    painter.drawText(painter.viewport().adjusted(150, 150, -150, -150),
+                     Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+    painter.end();
+    return buffer.data();
+}
+
+// The later act of the same case also claims the penalty, so its subject is fuller than the stored one.
+QString postponementWithPenalty()
+{
+    QString act = CourtActs::postponement();
+    act.replace(u"40 коп.,"_s, u"40 коп. и неустойки в размере 120 000 руб.,"_s);
+    return act;
+}
+
+// A drop from a file manager; it proposes a move when Shift is held, and the page takes a copy anyway.
+bool drop(QWidget *target, const QPoint &pos, const QList<QUrl> &urls)
+{
+    QMimeData mime;
+    mime.setUrls(urls);
+    const Qt::DropActions possible = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(pos, possible, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(pos, possible, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    QDropEvent dropped(QPointF(pos), possible, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &dropped);
+    return dropped.isAccepted();
+}
+
+// Each character as its own key event with its text, as an input method hands over Cyrillic or Armenian.
+void type(QWidget *w, const QString &text)
+{
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void replaceText(GrowingTextEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    type(edit, text);
+}
+
+} // namespace
+
+class tst_IntakeRoad : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_outside; // the user's own folder, outside the storage root
+    std::unique_ptr<WorkspaceManager> m_manager;
+    std::shared_ptr<Workspace> m_ws;
+    ScriptedDialogs *m_dialogs = nullptr;
+    std::unique_ptr<CourtController> m_court;
+    std::unique_ptr<MainView> m_view;
+
+    CaseStore &store() const { return m_ws->store(); }
+    HearingsPage *page() const { return qobject_cast<HearingsPage *>(m_view->page(AppSection::hearings)); }
+
+    QString writeFile(const QString &name, const QByteArray &bytes) const
+    {
+        const QString path = m_outside.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return {};
+        return path;
+    }
+
+    ReviewSheet *waitForReviewSheet()
+    {
+        const auto shown = [this] {
+            return m_view->sheetView() && m_view->sheetView()->isVisible() &&
+                   qobject_cast<ReviewSheet *>(m_view->sheetView()->content());
+        };
+        if (!QTest::qWaitFor(shown, 20000))
+            return nullptr;
+        return qobject_cast<ReviewSheet *>(m_view->sheetView()->content());
+    }
+
+    QPoint rowPoint(const QUuid &id) const
+    {
+        CaseListView *list = page()->list();
+        list->doItemsLayout();
+        return CaseRowDelegate::Geometry::of(list->rowRect(id)).subject.center().toPoint();
+    }
+
+    QString groupOf(const QUuid &id) const
+    {
+        for (const CaseGroup &g : page()->model()->groups())
+            for (const CourtCase &c : g.cases)
+                if (c.id == id)
+                    return g.id;
+        return {};
+    }
+
+    std::optional<CourtCase> onDisk(const QUuid &id) const
+    {
+        for (const CourtCase &c : CaseStore::loadFile(store().file()))
+            if (c.id == id)
+                return c;
+        return std::nullopt;
+    }
+
+    // With PELLANOR_SCREENSHOT_DIR set, a picture of the sheet for a look by eye.
+    void picture(const QString &name) const
+    {
+        const QByteArray dir = qgetenv("PELLANOR_SCREENSHOT_DIR");
+        QCoreApplication::processEvents(); // layouts that wait for the event loop
+        if (!dir.isEmpty() && m_view->sheetView())
+            m_view->sheetView()->grab().save(QDir(QFile::decodeName(dir)).filePath(name + u".png"_s));
+    }
+
+    void showWindow()
+    {
+        WindowContext context;
+        context.workspace = m_ws.get();
+        context.court = m_court.get();
+        context.manager = m_manager.get();
+        m_view = std::make_unique<MainView>(context, TaskStore::shared());
+        m_view->resize(1280, 820);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QVERIFY(page());
+    }
+
+    // A case added through the review of the first act, as the main road leaves it.
+    CourtCase addFirstCase()
+    {
+        CourtCase c = CourtCase::blank();
+        c.number = u"А40-215566/2023"_s;
+        c.court = u"Арбитражный суд города Кедровска"_s;
+        c.title = u"о взыскании 3 412 118 руб. 40 коп."_s;
+        c.judge = u"Тихонова Е.Л."_s;
+        c.hearings.append(Hearing::create(QDateTime(QDate(2026, 3, 11), QTime(12, 45), kZone)));
+        store().upsert(c);
+        return c;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_outside.isValid()); }
+
+    void init()
+    {
+        WidgetTestHome::clear();
+        Langs::setCurrent(Lang::en);
+        Clock::setTimeZone(kZone);
+        Clock::setNow(QDateTime(QDate(2026, 2, 10), QTime(15, 0), kZone));
+        SettingsWatch::shared().check();
+        AppSections::store(AppSection::hearings);
+        m_manager = std::make_unique<WorkspaceManager>(nullptr);
+        m_ws = m_manager->workspace(Workspace::localID);
+        auto dialogs = std::make_unique<ScriptedDialogs>();
+        m_dialogs = dialogs.get();
+        m_court = std::make_unique<CourtController>(m_ws.get(), std::move(dialogs));
+        clearToast();
+    }
+
+    void cleanup()
+    {
+        m_view.reset();
+        m_court.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        m_ws.reset();
+        m_manager.reset();
+        clearToast();
+    }
+
+    void mainRoad()
+    {
+        showWindow();
+        const QString first = writeFile(u"ruling-17.pdf"_s, pdfOf(CourtActs::ruling()));
+        QVERIFY(!first.isEmpty());
+
+        // Dropped on the page, away from any row: an act for no case.
+        QVERIFY(drop(page(), page()->dropBar()->geometry().center(), {QUrl::fromLocalFile(first)}));
+        ReviewSheet *review = waitForReviewSheet();
+        QVERIFY(review);
+        CourtSheetView *sheet = m_view->sheetView();
+        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        QVERIFY(!review->isCompare());
+        QCOMPARE(review->titleLabel()->text(), L(u"rv.newTitle"_s));
+        QCOMPARE(review->fieldEdit(CaseField::number)->toPlainText(), u"А40-215566/2023"_s);
+        QCOMPARE(review->fieldEdit(CaseField::court)->toPlainText(), u"Арбитражный суд города Кедровска"_s);
+        QVERIFY(review->fieldEdit(CaseField::judge)->toPlainText().contains(u"Тихонова"_s));
+        QVERIFY(review->hearingSwitch()->isChecked());
+        QVERIFY(review->hearingEdit()->isVisibleTo(review));
+        QCOMPARE(review->hearingEdit()->date(), QDate(2026, 3, 11));
+        QCOMPARE(review->hearingEdit()->time(), QTime(12, 45));
+        QVERIFY(review->hasTimeBox()->isChecked());
+        QCOMPARE(review->roomField()->text(), u"7017"_s);
+        QVERIFY(!review->markPostponedBox()->isVisibleTo(review)); // no case to postpone in
+        QVERIFY(review->subtitleLabel()->text().startsWith(u"ruling-17.pdf · "_s));
+        QVERIFY(review->openActButton()->isVisibleTo(review));
+        QVERIFY(review->addButton()->isEnabled());
+        QVERIFY(!review->updateButton()->isVisibleTo(review));
+        picture(u"review_new"_s);
+
+        // Third parties typed in Armenian and Russian; Return adds the case, once.
+        GrowingTextEdit *others = review->fieldEdit(CaseField::others);
+        const QString typed = u"Արամ Պետրոսյան, ИП Сидорова"_s;
+        replaceText(others, typed);
+        QCOMPARE(others->toPlainText(), typed);
+        QTest::keyClick(others, Qt::Key_Return);
+        QCOMPARE(others->toPlainText(), typed); // no new line in the field
+        QTRY_VERIFY(!m_view->sheetView());
+        QVERIFY(!m_court->sheet());
+        QCOMPARE(store().cases().size(), 1);
+        const CourtCase added = store().cases().first();
+        QCOMPARE(added.number, u"А40-215566/2023"_s);
+        QCOMPARE(added.others, typed);
+        QCOMPARE(added.hearings.size(), 1);
+        QCOMPARE(added.hearings.first().date, QDateTime(QDate(2026, 3, 11), QTime(12, 45), kZone));
+        QCOMPARE(added.attachments.size(), 1);
+        QTRY_COMPARE(TaskStore::shared().toast(), L(u"case.added"_s));
+
+        // In its date group on the page, and in the case file on disk.
+        QTRY_COMPARE(groupOf(added.id), u"g.later"_s);
+        const std::optional<CourtCase> saved = onDisk(added.id);
+        QVERIFY(saved);
+        QCOMPARE(saved->others, typed);
+        QCOMPARE(saved->hearings.size(), 1);
+
+        // The later act dropped on the case's row: an update of that case.
+        const QString second = writeFile(u"postponement.pdf"_s, pdfOf(postponementWithPenalty()));
+        QVERIFY(drop(page()->list()->viewport(), rowPoint(added.id), {QUrl::fromLocalFile(second)}));
+        review = waitForReviewSheet();
+        QVERIFY(review);
+        QVERIFY(review->isCompare());
+        QCOMPARE(review->titleLabel()->text(), L(u"rv.updateTitle"_s));
+        QVERIFY(!review->numberBanner()->isVisibleTo(review));
+        QCOMPARE(review->storedLabel(CaseField::number)->text(), added.number);
+        QCOMPARE(review->storedLabel(CaseField::others)->text(), typed);
+        QVERIFY(!review->takeBox(CaseField::number)->isChecked());
+        QVERIFY(review->takeBox(CaseField::title)->isChecked()); // the fuller subject
+        QVERIFY(!review->takeBox(CaseField::court)->isChecked());
+        QVERIFY(!review->takeBox(CaseField::others)->isChecked());
+        QVERIFY(!review->addButton()->isVisibleTo(review));
+        QVERIFY(review->updateButton()->isVisibleTo(review));
+        QVERIFY(review->createNewButton()->isVisibleTo(review));
+        picture(u"review_update"_s);
+        QCOMPARE(review->hearingEdit()->date(), QDate(2026, 4, 20));
+        QCOMPARE(review->hearingEdit()->time(), QTime(10, 30));
+        QVERIFY(review->markPostponedBox()->isVisibleTo(review));
+        QVERIFY(review->markPostponedBox()->isChecked());
+
+        // Return on the focused field presses "Update case".
+        GrowingTextEdit *title = review->fieldEdit(CaseField::title);
+        title->setFocus();
+        QTest::keyClick(title, Qt::Key_Return);
+        QTRY_VERIFY(!m_view->sheetView());
+        QCOMPARE(store().cases().size(), 1);
+        const CourtCase updated = store().cases().first();
+        QCOMPARE(updated.id, added.id);
+        QVERIFY(updated.title.contains(u"неустойки"_s));
+        QCOMPARE(updated.others, typed);
+        QCOMPARE(updated.hearings.size(), 2);
+        QVERIFY(updated.hearings.at(0).postponed);
+        QCOMPARE(updated.hearings.at(1).date, QDateTime(QDate(2026, 4, 20), QTime(10, 30), kZone));
+        QVERIFY(!updated.hearings.at(1).postponed);
+        QCOMPARE(updated.attachments.size(), 2);
+        QTRY_COMPARE(TaskStore::shared().toast(), L(u"case.updated"_s));
+        const std::optional<CourtCase> savedAgain = onDisk(added.id);
+        QVERIFY(savedAgain);
+        QCOMPARE(savedAgain->hearings.size(), 2);
+        QVERIFY(savedAgain->hearings.at(0).postponed);
+    }
+
+    // "Create separate case" leaves the target alone; Escape writes nothing.
+    void createSeparateAndCancel()
+    {
+        const CourtCase target = addFirstCase();
+        showWindow();
+        const QByteArray before = fileBytes(store().filePath());
+
+        m_court->handle(ActResult::ofText(postponementWithPenalty()), std::nullopt, target.id);
+        ReviewSheet *review = waitForReviewSheet();
+        QVERIFY(review);
+        QVERIFY(review->isCompare());
+        QTest::keyClick(review->fieldEdit(CaseField::number), Qt::Key_Escape);
+        QTRY_VERIFY(!m_view->sheetView());
+        QVERIFY(!m_court->sheet());
+        QCOMPARE(fileBytes(store().filePath()), before);
+
+        m_court->handle(ActResult::ofText(postponementWithPenalty()), std::nullopt, target.id);
+        review = waitForReviewSheet();
+        QVERIFY(review);
+        QTest::mouseClick(review->createNewButton(), Qt::LeftButton);
+        QTRY_VERIFY(!m_view->sheetView());
+        QCOMPARE(store().cases().size(), 2);
+        QCOMPARE(store().cases().first(), target);
+        QVERIFY(store().cases().last().title.contains(u"неустойки"_s));
+    }
+
+    // A new case from pasted text: the button waits for a number, a subject or a plaintiff; the switch offers
+    // the default hearing; the number banner follows the typed number.
+    void editorAndBanner()
+    {
+        const CourtCase target = addFirstCase();
+        showWindow();
+
+        m_court->manual(std::nullopt);
+        ReviewSheet *review = waitForReviewSheet();
+        QVERIFY(review);
+        QVERIFY(!review->isCompare());
+        QVERIFY(!review->addButton()->isEnabled());
+        QVERIFY(!review->hearingSwitch()->isChecked());
+        QVERIFY(review->noHearingHint()->isVisibleTo(review));
+        QVERIFY(!review->hearingEdit()->isVisibleTo(review));
+        type(review->fieldEdit(CaseField::plaintiff), u" "_s);
+        QVERIFY(review->addButton()->isEnabled());
+        QCheckBox *hearing = review->hearingSwitch();
+        QTest::mouseClick(hearing, Qt::LeftButton, {}, QPoint(8, hearing->height() / 2)); // on its box
+        QVERIFY(review->hearingSwitch()->isChecked());
+        QVERIFY(!review->noHearingHint()->isVisibleTo(review));
+        QCOMPARE(review->hearingEdit()->date(), QDate(2026, 2, 17));
+        QCOMPARE(review->hearingEdit()->time(), QTime(10, 0));
+        QVERIFY(review->hasTimeBox()->isChecked());
+        QTest::keyClick(review->fieldEdit(CaseField::plaintiff), Qt::Key_Escape);
+        QTRY_VERIFY(!m_view->sheetView());
+        QCOMPARE(store().cases().size(), 1);
+
+        // For the stored case: the banner comes and goes with the typed number.
+        m_court->manual(target.id);
+        review = waitForReviewSheet();
+        QVERIFY(review);
+        QVERIFY(review->isCompare());
+        QVERIFY(!review->numberBanner()->isVisibleTo(review));
+        GrowingTextEdit *number = review->fieldEdit(CaseField::number);
+        replaceText(number, u"А40 215566/2023"_s);
+        QVERIFY(review->numberBanner()->isVisibleTo(review));
+        QCOMPARE(review->numberBanner()->text(),
+                 L(u"rv.numberDiffers"_s) + u": А40 215566/2023 \u2260 А40-215566/2023"_s);
+        replaceText(number, u"a40\u2013215566/2023"_s);
+        QVERIFY(!review->numberBanner()->isVisibleTo(review));
+        QCOMPARE(number->toPlainText(), u"a40\u2013215566/2023"_s);
+
+        // The case deleted under the sheet: the form for a new case, and what was typed stays.
+        store().remove(target.id);
+        QVERIFY(!review->isCompare());
+        QCOMPARE(review->titleLabel()->text(), L(u"rv.newTitle"_s));
+        QCOMPARE(review->fieldEdit(CaseField::number)->toPlainText(), u"a40\u2013215566/2023"_s);
+        QVERIFY(!review->markPostponedBox()->isVisibleTo(review));
+        QTest::mouseClick(review->addButton(), Qt::LeftButton);
+        QTRY_VERIFY(!m_view->sheetView());
+        QCOMPARE(store().cases().size(), 1);
+        QCOMPARE(store().cases().first().number, u"a40\u2013215566/2023"_s);
+        QVERIFY(store().cases().first().id != target.id);
+    }
+
+    // Shift+Return starts a new line in a field; the field grows with its lines up to five.
+    void fieldsGrow()
+    {
+        showWindow();
+        m_court->manual(std::nullopt);
+        ReviewSheet *review = waitForReviewSheet();
+        QVERIFY(review);
+        GrowingTextEdit *title = review->fieldEdit(CaseField::title);
+        const int oneLine = title->height();
+        title->setFocus();
+        type(title, u"Взыскание"_s);
+        QTest::keyClick(title, Qt::Key_Return, Qt::ShiftModifier);
+        type(title, u"Բռնագանձում"_s);
+        QCOMPARE(title->toPlainText(), u"Взыскание\nԲռնագանձում"_s);
+        QCOMPARE(title->shownLines(), 2);
+        QVERIFY(title->height() > oneLine);
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(title, Qt::Key_Return, Qt::AltModifier);
+        QCOMPARE(title->shownLines(), 5);
+        QVERIFY(m_view->sheetView()); // none of it closed the sheet
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    // The temporary home must be in place before the application and the stores look for their folders.
+    static WidgetTestHome home;
+    QApplication app(argc, argv);
+    QApplication::setStyle(u"Fusion"_s);
+    QApplication::setPalette(ViewPalette::palette());
+    Icons::install();
+    if (!home.isValid())
+        return 1;
+    tst_IntakeRoad test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_IntakeRoad.moc"

@@ -107,6 +107,8 @@ void replaceText(GrowingTextEdit *edit, const QString &text)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Lang)
+
 class tst_IntakeRoad : public QObject
 {
     Q_OBJECT
@@ -259,6 +261,13 @@ private Q_SLOTS:
         QVERIFY(!review->updateButton()->isVisibleTo(review));
         picture(u"review_new"_s);
 
+        // "Open act" hands the stored copy to the desktop; the sheet stays.
+        QTest::mouseClick(review->openActButton(), Qt::LeftButton);
+        QTRY_COMPARE(m_dialogs->opened.size(), 1);
+        QVERIFY(m_dialogs->opened.first().isLocalFile());
+        QVERIFY(m_dialogs->opened.first().toLocalFile().endsWith(u".pdf"_s));
+        QVERIFY(m_view->sheetView() && m_view->sheetView()->isVisible());
+
         // Third parties typed in Armenian and Russian; Return adds the case, once.
         GrowingTextEdit *others = review->fieldEdit(CaseField::others);
         const QString typed = u"Արամ Պետրոսյան, ИП Сидорова"_s;
@@ -409,6 +418,34 @@ private Q_SLOTS:
         QCOMPARE(store().cases().size(), 1);
         QCOMPARE(store().cases().first().number, u"a40\u2013215566/2023"_s);
         QVERIFY(store().cases().first().id != target.id);
+    }
+
+    // In Russian and Armenian the sheet speaks the language and the picker writes dates its way.
+    void inTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<Lang>("lang");
+        QTest::newRow("ru") << Lang::ru;
+        QTest::newRow("hy") << Lang::hy;
+    }
+
+    void inTheInterfaceLanguage()
+    {
+        QFETCH(Lang, lang);
+        Langs::setCurrent(lang);
+        const CourtCase target = addFirstCase();
+        showWindow();
+        m_court->manual(target.id);
+        ReviewSheet *review = waitForReviewSheet();
+        QVERIFY(review);
+        QCOMPARE(review->titleLabel()->text(), L(u"rv.updateTitle"_s));
+        QCOMPARE(review->markPostponedBox()->text(), L(u"rv.markPostponed"_s));
+        QDateTimeEdit *when = review->hearingEdit();
+        QCOMPARE(when->locale(), Langs::locale(lang));
+        QVERIFY(when->displayFormat().contains(u"yyyy"_s));
+        QVERIFY(when->text().contains(u"2026"_s));
+        QCOMPARE(when->dateTime().date(), QDate(2026, 2, 17));
+        picture(u"review_"_s + Langs::code(lang));
+        Langs::setCurrent(Lang::en);
     }
 
     // Shift+Return starts a new line in a field; the field grows with its lines up to five.

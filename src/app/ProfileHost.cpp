@@ -10,6 +10,7 @@
 #include "ProfileActions.h"
 #include "ProfileSwitcher.h"
 #include "Settings.h"
+#include "Sidebar.h"
 #include "WindowRoot.h"
 #include "Workspace.h"
 #include "WorkspaceManager.h"
@@ -56,8 +57,10 @@ void ProfileHost::mount()
     if (!view || !view->sidebar())
         return;
     auto *switcher = new ProfileSwitcher(this, view->context(), arguments(), view->sidebar());
-    // The switcher heads the sidebar's column.
-    if (auto *column = qobject_cast<QVBoxLayout *>(view->sidebar()->layout()))
+    // The switcher heads the sidebar, which takes it over.
+    if (Sidebar *sidebar = view->sidebarContent())
+        sidebar->setProfileControl(switcher);
+    else if (auto *column = qobject_cast<QVBoxLayout *>(view->sidebar()->layout()))
         column->insertWidget(0, switcher);
     switcher->show();
     m_switcher = switcher;

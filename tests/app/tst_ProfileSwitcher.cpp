@@ -8,6 +8,7 @@
 #include "ProfilePanel.h"
 #include "ProfileRow.h"
 #include "ProfileStatusLine.h"
+#include "Sidebar.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -65,7 +66,7 @@ private Q_SLOTS:
         ProfileSwitcher *s = ProfileWindowBed::switcher(w);
         QVERIFY(s);
         // The switcher heads the sidebar.
-        QVERIFY(ProfileWindowBed::view(w)->sidebar()->isAncestorOf(s));
+        QCOMPARE(ProfileWindowBed::view(w)->sidebarContent()->profileControl(), s);
         QCOMPARE(s->name(), u"Local database"_s);
         QCOMPARE(s->statusLine()->info().text, u"This device"_s);
         QCOMPARE(s->toolTip(), u"Switch database: local or online accounts"_s);

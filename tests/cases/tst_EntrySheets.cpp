@@ -19,6 +19,7 @@
 #include "WorkspaceManager.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
@@ -60,6 +61,15 @@ class tst_EntrySheets : public QObject
         if (!m_view->sheetView() || !m_view->sheetView()->isVisible())
             return nullptr;
         return qobject_cast<View *>(m_view->sheetView()->content());
+    }
+
+    // With PELLANOR_SCREENSHOT_DIR set, a picture of the sheet for a look by eye.
+    void snapshot(const QString &name) const
+    {
+        QCoreApplication::processEvents();
+        const QByteArray dir = qgetenv("PELLANOR_SCREENSHOT_DIR");
+        if (!dir.isEmpty() && m_view->sheetView())
+            m_view->sheetView()->grab().save(QDir(QFile::decodeName(dir)).filePath(name + u".png"_s));
     }
 
     bool reviewShown() const
@@ -133,6 +143,7 @@ private Q_SLOTS:
         QCOMPARE(m_view->sheetView()->windowModality(), Qt::WindowModal);
         QCOMPARE(sheet->field()->text(), field);
         QCOMPARE(sheet->loadButton()->isEnabled(), !field.isEmpty());
+        snapshot(u"link_sheet"_s);
     }
 
     // One Return in the field downloads the act once and gives one review, for the sheet's case.
@@ -230,7 +241,8 @@ private Q_SLOTS:
         QGuiApplication::clipboard()->setText(u"Дело № 2-118/2025"_s);
         QTest::mouseClick(sheet->pasteButton(), Qt::LeftButton);
         QCOMPARE(sheet->editor()->toPlainText(), u"Дело № 2-118/2025"_s); // replaced, not added to
-        QVERIFY(m_court->sheet());                                        // pasting does not close
+        snapshot(u"text_sheet"_s);
+        QVERIFY(m_court->sheet()); // pasting does not close
     }
 
     // Return writes a new line in the editor; from the button it recognises the text, once, for the case.

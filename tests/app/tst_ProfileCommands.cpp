@@ -5,7 +5,10 @@
 #include "ProfileWindowBed.h"
 
 #include "CaseStore.h"
+#include "L10n.h"
 #include "ProfileCommands.h"
+#include "SettingsWatch.h"
+#include "Sidebar.h"
 
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -160,6 +163,30 @@ private Q_SLOTS:
         QCOMPARE(finished.first().at(1).toString(), m_w.annaId);
         QVERIFY(ProfileTest::findIn(m_w.manager().workspace(m_w.annaId)->store().cases(), c.id));
         QVERIFY(!ProfileTest::findIn(m_w.manager().workspace(m_w.borisId)->store().cases(), c.id));
+    }
+
+    void languageChangeRebuildsMenuAndSwitcher()
+    {
+        WindowRoot *w = first();
+        w->switchProfile(m_w.annaId);
+        QPointer<ProfileSwitcher> oldSwitcher = ProfileWindowBed::switcher(w);
+        Langs::setCurrent(Lang::ru);
+        SettingsWatch::shared().check();
+        ProfileCommands *m = menu(w);
+        QVERIFY(m);
+        QCOMPARE(m->title(), L(u"prof.menu"_s));
+        QCOMPARE(m->action(Item::switchTo)->text(), L(u"prof.switch"_s));
+        QCOMPARE(m->action(Item::remove)->text(), L(u"prof.remove"_s) + u'\u2026');
+        ProfileSwitcher *s = ProfileWindowBed::switcher(w);
+        QVERIFY(s && s != oldSwitcher.data());
+        QCOMPARE(s->toolTip(), L(u"prof.menuHint"_s));
+        QCOMPARE(ProfileWindowBed::view(w)->sidebarContent()->profileControl(), s);
+        // Both still act on the window.
+        m->profileAction(0)->trigger();
+        QCOMPARE(w->pid(), u"local"_s);
+        QCOMPARE(ProfileWindowBed::switcher(w)->name(), L(u"prof.local"_s));
+        Langs::setCurrent(Lang::en);
+        SettingsWatch::shared().check();
     }
 
     void removeAsksFirst()

@@ -4,6 +4,7 @@
 #include "Appearance.h"
 #include "FileMenu.h"
 #include "L10n.h"
+#include "Notifier.h"
 #include "ProfileActions.h"
 #include "ProfileCommands.h"
 #include "ProfileHost.h"
@@ -116,7 +117,7 @@ QList<WindowRoot *> VelmoraApp::windows() const
 SettingsWindow *VelmoraApp::showSettings()
 {
     if (!m_settings)
-        m_settings = new SettingsWindow();
+        m_settings = new SettingsWindow(TaskStore::shared(), &manager(), &Notifier::shared());
     m_settings->show();
     m_settings->raise();
     m_settings->activateWindow();

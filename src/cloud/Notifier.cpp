@@ -65,6 +65,11 @@ void Notifier::reschedule(const QList<CourtCase> &cases)
     Q_EMIT rescheduled(int(requests.size()));
 }
 
+void Notifier::requestPermission()
+{
+    Q_EMIT permissionRequested();
+}
+
 void Notifier::add(const ReminderRequest &request)
 {
     const QDateTime local = request.fireAt.toTimeZone(Clock::timeZone());

@@ -40,6 +40,10 @@ public:
     // One pass: withdraws every pending hearing reminder, then (switch on) adds those of `cases` again.
     void reschedule(const QList<CourtCase> &cases);
 
+    // Asks the desktop for leave to show alerts, play sounds and set badges. The desktop's notification server
+    // shows notifications without asking the user, so there is nothing to ask and no answer to wait for.
+    void requestPermission();
+
     // --- the pending reminders ---
     // Replaces a pending reminder with the same identifier.
     void add(const ReminderRequest &request);
@@ -51,6 +55,7 @@ public:
 
 Q_SIGNALS:
     void rescheduled(int added);
+    void permissionRequested();
     void delivered(const ReminderRequest &request);
 
 private Q_SLOTS:

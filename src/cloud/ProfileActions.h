@@ -57,6 +57,7 @@ public:
 
     // The authorities a sign-in (and a removal's sign-out) trusts; the system's unless set.
     void setTrust(TrustCheck trust) { m_trust = std::move(trust); }
+    const TrustCheck &trust() const { return m_trust; }
     // How the copy confirmation is asked (a modal question of the interface). Without one nothing is copied.
     void setConfirm(Confirm confirm) { m_confirm = std::move(confirm); }
 

@@ -3,7 +3,9 @@
 #include "CaseDetailSheet.h"
 #include "L10n.h"
 #include "LinkSheet.h"
+#include "ProfileActions.h"
 #include "ReviewSheet.h"
+#include "ServerSheet.h"
 #include "TextSheet.h"
 #include "TextStyles.h"
 #include "Workspace.h"
@@ -66,9 +68,9 @@ QWidget *CourtSheetView::build()
     case CourtSheet::Kind::web:
         return new WebActSheet(m_kind.url(), m_kind.caseId(), m_context.court, this);
     case CourtSheet::Kind::server:
-        return placeholder();
     case CourtSheet::Kind::addAccount:
-        return placeholder();
+        return new ServerSheet(m_context.court, m_context.workspace, m_context.manager, &ProfileActions::shared(),
+                               m_context.switchProfile, m_kind.kind() == CourtSheet::Kind::addAccount, this);
     }
     return placeholder();
 }

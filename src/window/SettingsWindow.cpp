@@ -1,12 +1,24 @@
 #include "SettingsWindow.h"
 
 #include "L10n.h"
+#include "Notifier.h"
+#include "SettingsView.h"
+#include "TaskStore.h"
+#include "WorkspaceManager.h"
 
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
-SettingsWindow::SettingsWindow(QWidget *parent) : QWidget(parent, Qt::Window), m_column(new QVBoxLayout(this))
+SettingsWindow::SettingsWindow(QWidget *parent)
+    : SettingsWindow(TaskStore::shared(), &WorkspaceManager::shared(), &Notifier::shared(), parent)
+{
+}
+
+SettingsWindow::SettingsWindow(TaskStore &store, WorkspaceManager *manager, Notifier *notifier,
+                               QWidget *parent)
+    : QWidget(parent, Qt::Window), m_store(store), m_manager(manager), m_notifier(notifier),
+      m_column(new QVBoxLayout(this))
 {
     setObjectName(u"settingsWindow"_s);
     setFixedSize(width, height);
@@ -23,6 +35,11 @@ QString SettingsWindow::title()
     return text.trimmed();
 }
 
+SettingsView *SettingsWindow::view() const
+{
+    return qobject_cast<SettingsView *>(m_content);
+}
+
 void SettingsWindow::rebuild()
 {
     setWindowTitle(title());
@@ -30,7 +47,8 @@ void SettingsWindow::rebuild()
         m_content->hide();
         m_content->deleteLater();
     }
-    m_content = new QWidget(this);
-    m_content->setObjectName(u"settingsContent"_s);
+    auto *view = new SettingsView(m_store, m_manager, m_notifier, this);
+    view->setObjectName(u"settingsContent"_s);
+    m_content = view;
     m_column->addWidget(m_content);
 }

@@ -1,0 +1,455 @@
+#include "ServerSheet.h"
+
+#include "Banner.h"
+#include "CloudConfig.h"
+#include "CourtController.h"
+#include "Icons.h"
+#include "L10n.h"
+#include "TextStyles.h"
+#include "ThemeColors.h"
+#include "ViewPalette.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QLabel *mutedLabel(const QString &text, TextStyles::Style style, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(TextStyles::font(style, parent->font()));
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, ViewPalette::color(ThemeColors::current().mutedText()));
+    label->setPalette(p);
+    return label;
+}
+
+QProgressBar *smallProgress(QWidget *parent)
+{
+    auto *bar = new QProgressBar(parent);
+    bar->setRange(0, 0); // no end known: an indicator that only says "working"
+    bar->setTextVisible(false);
+    bar->setFixedSize(48, 8);
+    return bar;
+}
+
+QPushButton *linkButton(const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setFlat(true);
+    b->setAutoDefault(false);
+    b->setCursor(Qt::PointingHandCursor);
+    QPalette p = b->palette();
+    p.setColor(QPalette::ButtonText, ViewPalette::color(ThemeColors::current().accent));
+    b->setPalette(p);
+    return b;
+}
+
+void setTextIfOther(QLineEdit *field, const QString &text)
+{
+    // Only a change from elsewhere (a prefill) is written back, so the cursor stays where the user types.
+    if (field->text() != text)
+        field->setText(text);
+}
+
+} // namespace
+
+ServerSheet::ServerSheet(CourtController *court, Workspace *workspace, WorkspaceManager *manager,
+                         ProfileActions *actions, SwitchProfile switchProfile, bool addNew, QWidget *parent)
+    : QWidget(parent), m_court(court), m_switch(std::move(switchProfile)),
+      m_model(new ServerSheetModel(manager, actions, workspace, addNew, this))
+{
+    setObjectName(u"serverSheet"_s);
+    build();
+    connect(m_model, &ServerSheetModel::changed, this, &ServerSheet::refresh);
+    connect(m_model, &ServerSheetModel::closeRequested, this, &ServerSheet::leave);
+    connect(m_model, &ServerSheetModel::switchRequested, this, [this](const QString &id) {
+        // The window switches after the sheet has gone; the controller lives as long as the window's
+        // content, so a window closed meanwhile switches nothing.
+        QObject *context = m_court ? static_cast<QObject *>(m_court.data()) : qApp;
+        QTimer::singleShot(switchDelayMs, context, [sw = m_switch, id] {
+            if (sw)
+                sw(id);
+        });
+    });
+    refresh();
+}
+
+void ServerSheet::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_prefilled) {
+        m_prefilled = true;
+        m_model->prefillOnShowing();
+    }
+}
+
+void ServerSheet::leave()
+{
+    if (m_court) {
+        m_court->setSheet(std::nullopt);
+        return;
+    }
+    // Shown without a controller: close the dialog it sits in.
+    if (auto *dialog = qobject_cast<QDialog *>(window()))
+        dialog->reject();
+}
+
+void ServerSheet::build()
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(22, 22, 22, 22);
+    column->setSpacing(14);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto *icon = new QLabel(this);
+    QIcon appIcon = QApplication::windowIcon();
+    if (appIcon.isNull())
+        appIcon = Icons::icon(u"building.columns"_s);
+    icon->setPixmap(appIcon.pixmap(52, 52));
+    icon->setFixedSize(52, 52);
+    icon->setScaledContents(true);
+    header->addWidget(icon, 0, Qt::AlignVCenter);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    m_title = new QLabel(this);
+    m_title->setObjectName(u"sheetTitle"_s);
+    QFont titleFont = TextStyles::font(TextStyles::Style::title3, font());
+    titleFont.setBold(true);
+    m_title->setFont(titleFont);
+    titles->addWidget(m_title);
+    titles->addWidget(mutedLabel(L(u"acc.hint"_s), TextStyles::Style::callout, this));
+    header->addLayout(titles, 1);
+    column->addLayout(header);
+
+    m_account = buildAccount();
+    m_form = buildForm();
+    column->addWidget(m_account);
+    column->addWidget(m_form);
+
+    const ThemeColors &colors = ThemeColors::current();
+    m_banner = new Banner(u"checkmark.circle.fill"_s, ViewPalette::color(colors.success()), QString(), this);
+    m_banner->setObjectName(u"sheetBanner"_s);
+    m_banner->hide();
+    column->addWidget(m_banner);
+    column->addStretch(1);
+    setFixedWidth(width);
+}
+
+QWidget *ServerSheet::buildAccount()
+{
+    auto *section = new QWidget(this);
+    section->setObjectName(u"accountSection"_s);
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    const ThemeColors &colors = ThemeColors::current();
+
+    auto *who = new QHBoxLayout;
+    who->setSpacing(6);
+    auto *badge = new QLabel(section);
+    badge->setPixmap(Icons::icon(u"person.crop.circle.badge.checkmark"_s).pixmap(18, 18));
+    who->addWidget(badge);
+    m_signedIn = new QLabel(section);
+    m_signedIn->setObjectName(u"signedInAs"_s);
+    m_signedIn->setTextFormat(Qt::RichText);
+    QPalette success = m_signedIn->palette();
+    success.setColor(QPalette::WindowText, ViewPalette::color(colors.success()));
+    badge->setPalette(success);
+    who->addWidget(m_signedIn, 1);
+    column->addLayout(who);
+
+    m_host = mutedLabel(QString(), TextStyles::Style::callout, section);
+    m_host->setObjectName(u"accountHost"_s);
+    column->addWidget(m_host);
+    column->addWidget(mutedLabel(L(u"acc.multi"_s), TextStyles::Style::caption, section));
+
+    auto *links = new QHBoxLayout;
+    m_web = new QPushButton(Icons::icon(u"safari"_s), L(u"acc.web"_s), section);
+    m_web->setObjectName(u"openWeb"_s);
+    m_web->setAutoDefault(false);
+    connect(m_web, &QPushButton::clicked, this, [this] {
+        if (const std::optional<QUrl> url = m_model->webAddress())
+            QDesktopServices::openUrl(*url);
+    });
+    auto *sync = new QPushButton(Icons::icon(u"arrow.clockwise"_s), L(u"db.syncNow"_s), section);
+    sync->setObjectName(u"syncNow"_s);
+    sync->setAutoDefault(false);
+    connect(sync, &QPushButton::clicked, this, [model = QPointer<ServerSheetModel>(m_model)] {
+        if (model)
+            (void)model->syncNow();
+    });
+    links->addWidget(m_web);
+    links->addWidget(sync);
+    links->addStretch(1);
+    column->addLayout(links);
+
+    auto *actions = new QHBoxLayout;
+    auto *logout = new QPushButton(L(u"acc.logout"_s), section);
+    logout->setObjectName(u"signOut"_s);
+    logout->setAutoDefault(false);
+    logout->setToolTip(L(u"acc.logoutHint"_s));
+    QPalette destructive = logout->palette();
+    destructive.setColor(QPalette::ButtonText, ViewPalette::color(colors.warning));
+    logout->setPalette(destructive);
+    connect(logout, &QPushButton::clicked, this, [model = QPointer<ServerSheetModel>(m_model)] {
+        if (model)
+            (void)model->signOut();
+    });
+    actions->addWidget(logout);
+    actions->addStretch(1);
+    m_accountBusy = smallProgress(section);
+    actions->addWidget(m_accountBusy);
+    m_close = new QPushButton(L(u"close"_s), section);
+    m_close->setObjectName(u"closeSheet"_s);
+    connect(m_close, &QPushButton::clicked, this, &ServerSheet::leave);
+    actions->addWidget(m_close);
+    column->addLayout(actions);
+    return section;
+}
+
+QWidget *ServerSheet::buildForm()
+{
+    auto *section = new QWidget(this);
+    section->setObjectName(u"formSection"_s);
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    // Sign in or register, as two segments.
+    m_modes = new QWidget(section);
+    m_modes->setObjectName(u"modePicker"_s);
+    auto *modes = new QHBoxLayout(m_modes);
+    modes->setContentsMargins(0, 0, 0, 0);
+    modes->setSpacing(0);
+    m_login = new QPushButton(L(u"acc.login"_s), m_modes);
+    m_register = new QPushButton(L(u"acc.register"_s), m_modes);
+    auto *group = new QButtonGroup(m_modes);
+    for (QPushButton *b : {m_login, m_register}) {
+        b->setCheckable(true);
+        b->setAutoDefault(false);
+        group->addButton(b);
+        modes->addWidget(b, 1);
+    }
+    m_login->setObjectName(u"modeLogin"_s);
+    m_register->setObjectName(u"modeRegister"_s);
+    connect(m_login, &QPushButton::clicked, this,
+            [this] { m_model->setMode(ServerSheetModel::Mode::login); });
+    connect(m_register, &QPushButton::clicked, this,
+            [this] { m_model->setMode(ServerSheetModel::Mode::registration); });
+    column->addWidget(m_modes);
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(10);
+    const auto label = [section](const QString &text) {
+        QLabel *l = mutedLabel(text, TextStyles::Style::body, section);
+        l->setWordWrap(false);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+    m_email = new QLineEdit(section);
+    m_email->setObjectName(u"emailField"_s);
+    m_email->setPlaceholderText(u"name@example.com"_s);
+    m_password = new QLineEdit(section);
+    m_password->setObjectName(u"passwordField"_s);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_password->setPlaceholderText(L(u"acc.pwHint"_s));
+    m_password2 = new QLineEdit(section);
+    m_password2->setObjectName(u"password2Field"_s);
+    m_password2->setEchoMode(QLineEdit::Password);
+    m_code = new QLineEdit(section);
+    m_code->setObjectName(u"codeField"_s);
+    m_code->setPlaceholderText(u"123456"_s);
+    m_passwordLabel = label(QString());
+    m_password2Label = label(L(u"acc.password2"_s));
+    m_codeLabel = label(L(u"acc.code"_s));
+    grid->addWidget(label(L(u"acc.email"_s)), 0, 0);
+    grid->addWidget(m_email, 0, 1);
+    grid->addWidget(m_passwordLabel, 1, 0);
+    grid->addWidget(m_password, 1, 1);
+    grid->addWidget(m_password2Label, 2, 0);
+    grid->addWidget(m_password2, 2, 1);
+    grid->addWidget(m_codeLabel, 3, 0);
+    grid->addWidget(m_code, 3, 1);
+    grid->setColumnStretch(1, 1);
+    column->addLayout(grid);
+    connect(m_email, &QLineEdit::textEdited, m_model, &ServerSheetModel::typeEmail);
+    connect(m_password, &QLineEdit::textEdited, m_model, &ServerSheetModel::setPassword);
+    connect(m_password2, &QLineEdit::textEdited, m_model, &ServerSheetModel::setPassword2);
+    connect(m_code, &QLineEdit::textEdited, m_model, &ServerSheetModel::setCode);
+
+    m_remember = new QCheckBox(L(u"acc.remember"_s), section);
+    m_remember->setObjectName(u"rememberBox"_s);
+    connect(m_remember, &QCheckBox::toggled, m_model, &ServerSheetModel::setRemember);
+    column->addWidget(m_remember);
+
+    // The server section, closed until asked for.
+    m_disclosure = new QToolButton(section);
+    m_disclosure->setObjectName(u"serverDisclosure"_s);
+    m_disclosure->setText(L(u"acc.server"_s));
+    m_disclosure->setFont(TextStyles::font(TextStyles::Style::callout, font()));
+    m_disclosure->setCheckable(true);
+    m_disclosure->setAutoRaise(true);
+    m_disclosure->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(m_disclosure, &QToolButton::toggled, m_model, &ServerSheetModel::setShowAdvanced);
+    column->addWidget(m_disclosure);
+    m_server = new QWidget(section);
+    m_server->setObjectName(u"serverSection"_s);
+    auto *server = new QVBoxLayout(m_server);
+    server->setContentsMargins(0, 6, 0, 0);
+    server->setSpacing(6);
+    m_url = new QLineEdit(m_server);
+    m_url->setObjectName(u"urlField"_s);
+    m_url->setPlaceholderText(L(u"srv.cloud"_s));
+    connect(m_url, &QLineEdit::textEdited, m_model, &ServerSheetModel::setUrl);
+    server->addWidget(m_url);
+    server->addWidget(mutedLabel(L(u"srv.own"_s), TextStyles::Style::caption, m_server));
+    m_fingerprint = mutedLabel(QString(), TextStyles::Style::caption, m_server);
+    m_fingerprint->setObjectName(u"fingerprintLine"_s);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(m_fingerprint->font().pointSizeF());
+    m_fingerprint->setFont(mono);
+    m_fingerprint->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    server->addWidget(m_fingerprint);
+    m_forgetPin = linkButton(L(u"acc.fpReset"_s), m_server);
+    m_forgetPin->setObjectName(u"forgetPin"_s);
+    m_forgetPin->setFont(TextStyles::font(TextStyles::Style::caption, font()));
+    connect(m_forgetPin, &QPushButton::clicked, m_model, &ServerSheetModel::forgetCertificate);
+    server->addWidget(m_forgetPin, 0, Qt::AlignLeft);
+    column->addWidget(m_server);
+
+    // A server the system does not trust: its fingerprint to compare, and the one way to trust it.
+    m_trust = new QWidget(section);
+    m_trust->setObjectName(u"trustPanel"_s);
+    auto *trust = new QVBoxLayout(m_trust);
+    trust->setContentsMargins(0, 0, 0, 0);
+    trust->setSpacing(6);
+    auto *explain = new QLabel(L(u"acc.fpCheck"_s), m_trust);
+    explain->setWordWrap(true);
+    trust->addWidget(explain);
+    m_untrustedFingerprint = new QLabel(m_trust);
+    m_untrustedFingerprint->setObjectName(u"untrustedFingerprint"_s);
+    m_untrustedFingerprint->setFont(mono);
+    m_untrustedFingerprint->setWordWrap(true);
+    m_untrustedFingerprint->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    trust->addWidget(m_untrustedFingerprint);
+    m_trustButton = new QPushButton(L(u"acc.fpTrust"_s), m_trust);
+    m_trustButton->setObjectName(u"trustCertificate"_s);
+    m_trustButton->setAutoDefault(false);
+    connect(m_trustButton, &QPushButton::clicked, this, [model = QPointer<ServerSheetModel>(m_model)] {
+        if (model)
+            (void)model->confirmFingerprint();
+    });
+    trust->addWidget(m_trustButton, 0, Qt::AlignLeft);
+    column->addWidget(m_trust);
+
+    auto *buttons = new QHBoxLayout;
+    m_resetToggle = linkButton(QString(), section);
+    m_resetToggle->setObjectName(u"resetToggle"_s);
+    connect(m_resetToggle, &QPushButton::clicked, m_model, &ServerSheetModel::toggleReset);
+    buttons->addWidget(m_resetToggle);
+    m_formBusy = smallProgress(section);
+    buttons->addWidget(m_formBusy);
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(L(u"cancel"_s), section);
+    cancel->setObjectName(u"cancelSheet"_s);
+    cancel->setAutoDefault(false);
+    cancel->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(cancel, &QPushButton::clicked, this, &ServerSheet::leave);
+    buttons->addWidget(cancel);
+    m_primary = new QPushButton(section);
+    m_primary->setObjectName(u"primaryButton"_s);
+    connect(m_primary, &QPushButton::clicked, this, [model = QPointer<ServerSheetModel>(m_model)] {
+        if (model && model->canSubmit() && !model->busy())
+            (void)model->submit();
+    });
+    buttons->addWidget(m_primary);
+    column->addLayout(buttons);
+    return section;
+}
+
+void ServerSheet::refresh()
+{
+    using Mode = ServerSheetModel::Mode;
+    const ServerSheetModel &m = *m_model;
+    m_title->setText(m.title());
+    const bool account = m.loggedIn();
+    m_account->setVisible(account);
+    m_form->setVisible(!account);
+
+    // account
+    m_signedIn->setText(L(u"acc.signedIn"_s).toHtmlEscaped() + u" <b>"_s + m.accountEmail().toHtmlEscaped() +
+                        u"</b>"_s);
+    m_host->setText(m.accountHost());
+    m_accountBusy->setVisible(m.busy());
+
+    // form
+    m_modes->setVisible(m.showsModePicker());
+    m_login->setChecked(m.mode() == Mode::login);
+    m_register->setChecked(m.mode() == Mode::registration);
+    setTextIfOther(m_email, m.email());
+    m_passwordLabel->setText(m.passwordLabel());
+    m_passwordLabel->setVisible(m.showsPassword());
+    m_password->setVisible(m.showsPassword());
+    setTextIfOther(m_password, m.password());
+    m_password2Label->setVisible(m.showsPassword2());
+    m_password2->setVisible(m.showsPassword2());
+    setTextIfOther(m_password2, m.password2());
+    m_codeLabel->setVisible(m.showsCode());
+    m_code->setVisible(m.showsCode());
+    setTextIfOther(m_code, m.code());
+    m_remember->setVisible(m.showsRemember());
+    m_remember->setChecked(m.remember());
+    m_disclosure->setChecked(m.showAdvanced());
+    m_disclosure->setArrowType(m.showAdvanced() ? Qt::DownArrow : Qt::RightArrow);
+    m_server->setVisible(m.showAdvanced());
+    setTextIfOther(m_url, m.url());
+    m_fingerprint->setText(m.fingerprintLine());
+    m_forgetPin->setVisible(!m.prettyPin().isEmpty());
+
+    const std::optional<ServerSheetModel::Untrusted> untrusted = m.untrusted();
+    m_trust->setVisible(untrusted.has_value());
+    m_untrustedFingerprint->setText(
+        untrusted ? L(u"srv.fp"_s) + u": "_s + CloudConfig::pretty(untrusted->fingerprint) : QString());
+    m_trustButton->setEnabled(!m.busy());
+
+    m_resetToggle->setText(m.resetToggleTitle());
+    m_formBusy->setVisible(m.busy());
+    m_primary->setText(m.primaryTitle());
+    m_primary->setEnabled(m.canSubmit() && !m.busy());
+
+    // Return belongs to the section on screen.
+    m_primary->setDefault(!account);
+    m_close->setDefault(account);
+
+    if (const auto &message = m.message()) {
+        const ThemeColors &colors = ThemeColors::current();
+        if (message->success)
+            m_banner->set(u"checkmark.circle.fill"_s, ViewPalette::color(colors.success()), message->text);
+        else
+            m_banner->set(u"exclamationmark.triangle.fill"_s, ViewPalette::color(colors.warning),
+                          message->text);
+        m_banner->show();
+    } else {
+        m_banner->hide();
+    }
+}

@@ -446,6 +446,27 @@ private Q_SLOTS:
         QCOMPARE(unknown->view->passwordField()->text(), QString());
     }
 
+    // A profile on the default server leaves the address field empty; blanks in it also mean the default
+    // server, whose pin the server section then shows.
+    void defaultServerLeavesTheAddressEmpty()
+    {
+        const QString url = CloudConfig::defaultURL();
+        QVERIFY(Profiles::remember(url, email, std::nullopt));
+        m_bed.manager->setProfiles(Profiles::all());
+        Settings::app().setValue(CloudConfig::pinKey(url), QString(u"ab"_s + QString(62, u'0')));
+        const auto ws = m_bed.open(SavedProfile{url, email}.id());
+        QCOMPARE(ws->id(), SavedProfile({url, email}).id());
+
+        auto s = std::make_unique<ShownSheet>(ws, m_bed, false);
+        QVERIFY(s->view->formSection()->isVisible());
+        QCOMPARE(s->view->findChild<QLabel *>(u"sheetTitle"_s)->text(), L(u"acc.needLogin"_s));
+        QCOMPARE(s->view->emailField()->text(), email);
+        QCOMPARE(s->view->urlField()->text(), QString());
+        s->typeAddress(u" \t "_s);
+        QCOMPARE(s->model().resolvedURL(), url);
+        QVERIFY(s->view->fingerprintLabel()->text().endsWith(u"AB:00:00"_s + QString(u":00"_s).repeated(29)));
+    }
+
     // --- the account of a signed-in profile ---
 
     // The window's own signed-in profile shows the account; signing out closes the sheet, and the next sheet

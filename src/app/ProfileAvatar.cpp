@@ -9,7 +9,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-ProfileAvatar::ProfileAvatar(const QString &id, const QList<SavedProfile> &profiles, int size, QWidget *parent)
+ProfileAvatar::ProfileAvatar(const QString &id, const QList<SavedProfile> &profiles, int size,
+                             QWidget *parent)
     : QWidget(parent), m_id(id), m_color(ProfileColor::of(id, profiles)), m_size(size)
 {
     setObjectName(u"profileAvatar"_s);

@@ -10,7 +10,8 @@ class ProfileAvatar : public QWidget
 {
     Q_OBJECT
 public:
-    ProfileAvatar(const QString &id, const QList<SavedProfile> &profiles, int size, QWidget *parent = nullptr);
+    ProfileAvatar(const QString &id, const QList<SavedProfile> &profiles, int size,
+                  QWidget *parent = nullptr);
 
     QString id() const { return m_id; }
     uint32_t color() const { return m_color; }

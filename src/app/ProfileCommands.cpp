@@ -105,7 +105,8 @@ void ProfileCommands::rebuild()
             addSeparator();
             break;
         case ProfileMenuModel::Item::addAccount:
-            made = addAction(ellipsis(L(u"prof.add"_s)), host, [host, now] { host->addAccount(now().second); });
+            made =
+                addAction(ellipsis(L(u"prof.add"_s)), host, [host, now] { host->addAccount(now().second); });
             break;
         case ProfileMenuModel::Item::account:
             made = addAction(ellipsis(L(u"acc.manage"_s)), host,
@@ -129,7 +130,8 @@ void ProfileCommands::rebuild()
         case ProfileMenuModel::Item::remove:
             made = addAction(ellipsis(L(u"prof.remove"_s)), host, [host, now, window] {
                 const auto [workspace, controller] = now();
-                host->confirmRemove(workspace, controller, [window](const QString &id) { window->setPid(id); });
+                host->confirmRemove(workspace, controller,
+                                    [window](const QString &id) { window->setPid(id); });
             });
             break;
         case ProfileMenuModel::Item::header:

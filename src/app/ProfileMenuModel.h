@@ -22,7 +22,7 @@ public:
     struct Entry
     {
         QString id;
-        int index = 0; // place in the list; 0 is the local database
+        int index = 0;    // place in the list; 0 is the local database
         QString title;    // the e-mail, or the local database's name
         QString subtitle; // the server's label, or "This device"
         bool current = false;
@@ -37,17 +37,17 @@ public:
     // What the panel and the menu show, top to bottom.
     enum class Item
     {
-        header,     // the panel's title
-        switchTo,   // the menu's section of profiles to show in this window
-        profiles,   // the panel's rows, or the menu's profile items
-        newWindow,  // submenu: open a profile in a new window
+        header,    // the panel's title
+        switchTo,  // the menu's section of profiles to show in this window
+        profiles,  // the panel's rows, or the menu's profile items
+        newWindow, // submenu: open a profile in a new window
         divider,
         addAccount,
         account,
         syncNow,
-        copyAll,    // menu (panel) or submenu (menu bar) of the other profiles
+        copyAll, // menu (panel) or submenu (menu bar) of the other profiles
         remove,
-        noWindow    // the menu bar's only item when no main window is there
+        noWindow // the menu bar's only item when no main window is there
     };
 
     // For the window showing `currentId`; `online` says whether its workspace has a saved profile.

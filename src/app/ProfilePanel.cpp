@@ -150,9 +150,8 @@ void ProfilePanel::build()
         }
         case ProfileMenuModel::Item::remove: {
             const WindowContext::SwitchProfile switchTo = m_context.switchProfile;
-            m_parts.append(action(ellipsis(L(u"prof.remove"_s)), u"trash"_s, true, [host, ws, court, switchTo] {
-                host->confirmRemove(ws, court, switchTo);
-            }));
+            m_parts.append(action(ellipsis(L(u"prof.remove"_s)), u"trash"_s, true,
+                                  [host, ws, court, switchTo] { host->confirmRemove(ws, court, switchTo); }));
             break;
         }
         case ProfileMenuModel::Item::switchTo:

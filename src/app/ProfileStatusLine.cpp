@@ -60,10 +60,17 @@ void ProfileStatusLine::paintEvent(QPaintEvent *)
     if (m_info.dot != ProfileStatusInfo::Dot::none) {
         uint32_t rgb = t.secondaryInk;
         switch (m_info.dot) {
-        case ProfileStatusInfo::Dot::plan: rgb = t.tint(Quadrant::plan); break;
-        case ProfileStatusInfo::Dot::doNow: rgb = t.tint(Quadrant::doNow); break;
-        case ProfileStatusInfo::Dot::warning: rgb = t.warning; break;
-        default: break;
+        case ProfileStatusInfo::Dot::plan:
+            rgb = t.tint(Quadrant::plan);
+            break;
+        case ProfileStatusInfo::Dot::doNow:
+            rgb = t.tint(Quadrant::doNow);
+            break;
+        case ProfileStatusInfo::Dot::warning:
+            rgb = t.warning;
+            break;
+        default:
+            break;
         }
         const qreal y = (height() - dotSize) / 2.0;
         const qreal dx = rtl ? width() - dotSize : 0;

@@ -22,8 +22,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-ProfileSwitcher::ProfileSwitcher(ProfileHost *host, const WindowContext &context, const QStringList &arguments,
-                                 QWidget *parent)
+ProfileSwitcher::ProfileSwitcher(ProfileHost *host, const WindowContext &context,
+                                 const QStringList &arguments, QWidget *parent)
     : QAbstractButton(parent), m_host(host), m_context(context),
       m_demoWanted(arguments.contains(u"--demo-profiles"_s))
 {
@@ -63,8 +63,8 @@ ProfileSwitcher::ProfileSwitcher(ProfileHost *host, const WindowContext &context
 
     auto *chevron = new QLabel(this);
     chevron->setObjectName(u"profileChevron"_s);
-    chevron->setPixmap(TintedIcon::pixmap(u"chevron.up.chevron.down"_s, ViewPalette::color(t.secondaryInk), 12,
-                                          devicePixelRatioF()));
+    chevron->setPixmap(TintedIcon::pixmap(u"chevron.up.chevron.down"_s, ViewPalette::color(t.secondaryInk),
+                                          12, devicePixelRatioF()));
     chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(chevron);
 
@@ -104,7 +104,8 @@ void ProfileSwitcher::setPanelShown(bool shown)
         return;
     }
     // A fresh panel each time: nothing hovered, the list as it is now.
-    m_panel = new ProfilePanel(m_host, m_context, [this] { setPanelShown(false); }, this);
+    m_panel = new ProfilePanel(
+        m_host, m_context, [this] { setPanelShown(false); }, this);
     connect(m_panel, &ProfilePanel::hidden, this, [this] { setPanelShown(false); });
     placePanel();
     m_panel->show();

@@ -79,7 +79,8 @@ public:
         annaId = a->id();
         borisId = b->id();
         Settings::app().setValue(u"lastProfile"_s, Workspace::localID);
-        app = std::make_unique<VelmoraApp>(VelmoraApp::Options{m_bed.manager.get(), false, m_bed.actions.get()});
+        app = std::make_unique<VelmoraApp>(
+            VelmoraApp::Options{m_bed.manager.get(), false, m_bed.actions.get()});
         app->start();
         return ready(app->windows().first()) != nullptr;
     }
@@ -100,7 +101,10 @@ public:
 
     static ProfileHost *host(WindowRoot *w) { return w->findChild<ProfileHost *>(); }
     static ProfileSwitcher *switcher(WindowRoot *w) { return host(w) ? host(w)->switcher() : nullptr; }
-    static MainView *view(WindowRoot *w) { return w->workspaceWindow() ? w->workspaceWindow()->mainView() : nullptr; }
+    static MainView *view(WindowRoot *w)
+    {
+        return w->workspaceWindow() ? w->workspaceWindow()->mainView() : nullptr;
+    }
 
     WorkspaceManager &manager() { return *m_bed.manager; }
     ProfileActions &actions() { return *m_bed.actions; }

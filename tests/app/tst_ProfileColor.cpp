@@ -60,9 +60,10 @@ private Q_SLOTS:
         QTest::newRow("second") << boris.id() << three << AppTheme::ivory << 0x8c52d9u;
         QTest::newRow("third, dark theme") << vera.id() << three << AppTheme::midnight << 0x1a998cu;
         // After the first is removed the next one takes its colour.
-        QTest::newRow("first removed") << boris.id() << QList<SavedProfile>{boris, vera} << AppTheme::ivory
-                                       << 0x2973f2u;
-        QTest::newRow("seventh wraps to blue") << many(7).at(6).id() << many(7) << AppTheme::ivory << 0x2973f2u;
+        QTest::newRow("first removed")
+            << boris.id() << QList<SavedProfile>{boris, vera} << AppTheme::ivory << 0x2973f2u;
+        QTest::newRow("seventh wraps to blue")
+            << many(7).at(6).id() << many(7) << AppTheme::ivory << 0x2973f2u;
         QTest::newRow("twelfth") << many(12).at(11).id() << many(12) << AppTheme::sage << 0x598c26u;
     }
     void colour()

@@ -66,7 +66,8 @@ private Q_SLOTS:
         QTest::newRow("local database only")
             << 0 << 0 << u"header profiles | add"_s << u"switchTo profiles newWindow | add | copy"_s << false;
         QTest::newRow("local window, one online profile")
-            << 1 << 0 << u"header profiles | add copy"_s << u"switchTo profiles newWindow | add | copy"_s << true;
+            << 1 << 0 << u"header profiles | add copy"_s << u"switchTo profiles newWindow | add | copy"_s
+            << true;
         QTest::newRow("online window")
             << 1 << 1 << u"header profiles | add account sync copy | remove"_s
             << u"switchTo profiles newWindow | add account sync | copy | remove"_s << true;

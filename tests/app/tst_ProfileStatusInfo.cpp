@@ -40,13 +40,13 @@ private Q_SLOTS:
         QTest::addColumn<bool>("alert");
 
         using Dot = ProfileStatusInfo::Dot;
-        QTest::newRow("local database") << Lang::en << false << CloudSyncStatus() << false << Dot::none
-                                        << u"This device"_s << false;
+        QTest::newRow("local database")
+            << Lang::en << false << CloudSyncStatus() << false << Dot::none << u"This device"_s << false;
         // The locale's own clock: 12-hour with its marker in English, 24-hour in Russian.
-        QTest::newRow("synced, English") << Lang::en << true << CloudSyncStatus::ok(afternoon) << true << Dot::plan
-                                         << u"Synced 2:05\u202fPM"_s << false;
-        QTest::newRow("synced, Russian") << Lang::ru << true << CloudSyncStatus::ok(afternoon) << true << Dot::plan
-                                         << u"Синхронизировано 14:05"_s << false;
+        QTest::newRow("synced, English") << Lang::en << true << CloudSyncStatus::ok(afternoon) << true
+                                         << Dot::plan << u"Synced 2:05\u202fPM"_s << false;
+        QTest::newRow("synced, Russian") << Lang::ru << true << CloudSyncStatus::ok(afternoon) << true
+                                         << Dot::plan << u"Синхронизировано 14:05"_s << false;
         QTest::newRow("offline hides its message")
             << Lang::en << true << CloudSyncStatus::offline(u"Connection refused"_s) << true << Dot::doNow
             << u"No connection"_s << false;

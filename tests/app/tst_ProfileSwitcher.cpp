@@ -86,7 +86,8 @@ private Q_SLOTS:
         QCOMPARE(rows[2]->hintText(), QKeySequence(u"Ctrl+Alt+3"_s).toString(QKeySequence::NativeText));
 
         // Every symbol of the avatars and the menu has a picture.
-        for (const QString &symbol : {u"internaldrive"_s, u"cloud"_s, u"checkmark"_s, u"macwindow.badge.plus"_s})
+        for (const QString &symbol :
+             {u"internaldrive"_s, u"cloud"_s, u"checkmark"_s, u"macwindow.badge.plus"_s})
             QVERIFY2(!Icons::icon(symbol).isNull(), qPrintable(symbol));
 
         // The local database: add an account and copy; no account, sync or removal.

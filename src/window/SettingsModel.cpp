@@ -1,5 +1,6 @@
 #include "SettingsModel.h"
 
+#include "BackupPanels.h"
 #include "L10n.h"
 #include "Notifier.h"
 #include "Settings.h"
@@ -106,8 +107,7 @@ bool SettingsModel::confirmRestore(const QString &path, const Confirm &confirm)
     const QString info = QFileInfo(path).fileName() + u"\n\n"_s + L(u"b.confirmInfo"_s);
     if (!confirm(L(u"b.confirm"_s), info, L(u"restore"_s), L(u"cancel"_s)))
         return false;
-    if (m_store->restore(path))
-        return true;
-    m_store->show(L(u"backup.fail"_s) + u'\n' + L(u"b.badFile"_s));
-    return false;
+    // The same restore as the sidebar's backups menu: a refused file changes nothing and says so.
+    BackupPanels::restore(*m_store, path);
+    return true;
 }

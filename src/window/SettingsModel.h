@@ -43,8 +43,8 @@ public:
     const QStringList &backups() const { return m_backups; }
     void reloadBackups();
     void createNow();
-    // Asks first; restores the tasks of `path` and reports a failure through the store's toast. True when
-    // restored.
+    // Asks first; restores the tasks of `path` and reports a failure through the store's toast. True when the
+    // user confirmed.
     bool confirmRestore(const QString &path, const Confirm &confirm);
 
 private:

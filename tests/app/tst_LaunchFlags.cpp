@@ -126,6 +126,7 @@ private Q_SLOTS:
                              Action::sampleCases,    Action::language,       Action::theme,
                              Action::clock};
         QTest::newRow("unknown language is no step") << u"--demo --lang xx"_s << demo;
+        QTest::newRow("two windows without cloud test") << u"--demo --two-windows"_s << demo;
         QTest::newRow("cloud test without e-mail") << u"--demo --cloud-test https://127.0.0.1:1"_s << demo;
         QTest::newRow("everything")
             << u"--demo-account --demo --demo-link https://example.com/a.pdf --cloud-test u e --cloud-login-test u e --demo-review"_s

@@ -3,14 +3,14 @@
 #include "AppDelegate.h"
 #include "FileMenu.h"
 #include "Icons.h"
-#include "MenuBarView.h"
 #include "L10n.h"
+#include "MenuBarView.h"
 #include "VelmoraApp.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QScreen>
 #include <QMenu>
+#include <QScreen>
 #include <QSystemTrayIcon>
 
 using namespace Qt::Literals::StringLiterals;
@@ -85,11 +85,11 @@ bool TrayIcon::isShown() const
 
 void TrayIcon::retext()
 {
+    // The panel is made again in the new language and theme when next shown.
+    delete m_panel.data();
     if (!m_icon)
         return;
     m_icon->setToolTip(L(u"app"_s));
-    // The panel is made again in the new language and theme when next shown.
-    delete m_panel.data();
     m_menu->clear();
     m_menu->addAction(L(u"w.trayOpen"_s), this, [this] { m_app.delegate().reopen(); });
     m_menu->addAction(L(u"w.settings"_s), this, [this] { m_app.showSettings(); });

@@ -5,7 +5,11 @@
 #include "MenuBarView.h"
 #include "QuickAdd.h"
 #include "RecordCoder.h"
+#include "SettingsWatch.h"
 #include "TaskStore.h"
+#include "TrayIcon.h"
+#include "VelmoraApp.h"
+#include "WorkspaceManager.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -178,6 +182,34 @@ private Q_SLOTS:
         QCOMPARE(view.taskButtons().size(), 1);
         QCOMPARE(view.taskButtons().first()->text(), u"Подать ходатайство"_s);
         QCOMPARE(m_store->tasks().first().due, std::optional<QDateTime>(Clock::now()));
+    }
+
+    void trayPanel()
+    {
+        // With or without a tray on this desktop, the panel opens the same way the icon's click opens it.
+        SettingsWatch::shared().check();
+        WorkspaceManager manager(nullptr);
+        VelmoraApp::Options options;
+        options.manager = &manager;
+        VelmoraApp app(options);
+        app.start();
+        QVERIFY(app.tray());
+        TaskStore::shared().setTasks({MatrixTask::create(u"Ответить на иск"_s, Quadrant::doNow)});
+        QPointer<MenuBarView> panel = app.tray()->showPanel();
+        QVERIFY(panel && panel->isVisible());
+        QCOMPARE(panel->windowType(), Qt::Popup);
+        QCOMPARE(panel->taskButtons().size(), 1);
+        QVERIFY(labels(panel).contains(u"Upcoming hearings"_s));
+        panel->close();
+
+        // A new language: the next opening shows a panel built in it.
+        Langs::setCurrent(Lang::ru);
+        SettingsWatch::shared().check();
+        QTRY_VERIFY(!panel);
+        panel = app.tray()->showPanel();
+        QVERIFY(labels(panel).contains(L(u"w.hearings"_s)));
+        QCOMPARE(L(u"w.hearings"_s) == u"Upcoming hearings"_s, false);
+        QApplication::setQuitOnLastWindowClosed(false);
     }
 
     void followsChangesMadeElsewhere()

@@ -272,6 +272,8 @@ void ProfileActions::dropSyncState(const SavedProfile &profile)
     CaseQueue::removeKeys(profile.id());
     Settings::app().remove(TaskSync::key(profile.id()));
     QFile::remove(AppPaths::container() + u'/' + profile.taskFile());
+    // The calendar link reads the account's hearings; it must not outlive the profile.
+    (void)Keychain::set(u"cal:"_s + profile.id(), QString());
 }
 
 QCoro::Task<> ProfileActions::remove(QString id)

@@ -48,6 +48,8 @@ class tst_ProfileActionsRemove : public QObject
             left.append(u"session"_s);
         if (Keychain::get(Profiles::passwordAccount(id)))
             left.append(u"password"_s);
+        if (Keychain::get(u"cal:"_s + id))
+            left.append(u"calendar link"_s);
         if (Profiles::all().contains(p))
             left.append(u"saved profile"_s);
         return left;
@@ -161,7 +163,8 @@ private Q_SLOTS:
                                  QJsonObject{{UuidText::toString(QUuid::createUuid()), 1.0e9}});
         QVERIFY(CaseStore::write({newCase(u"offline copy"_s)}, p->file()));
         StoreTestHome::put(p->taskFile(), "[]");
-        QCOMPARE(leftBehind(*p).size(), 9);
+        QVERIFY(Keychain::set(u"cal:"_s + id, u"https://127.0.0.1/cal/secret.ics"_s));
+        QCOMPARE(leftBehind(*p).size(), 10);
         const int sessionsBefore = sessions(email);
         m_h.clearRequests();
 

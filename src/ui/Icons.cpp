@@ -56,7 +56,7 @@ const QHash<QString, QStringList> &table()
         {QStringLiteral("plus"), {QStringLiteral("list-add")}},
         {QStringLiteral("plus.circle"), {QStringLiteral("list-add")}},
         {QStringLiteral("safari"), {QStringLiteral("internet-web-browser"), QStringLiteral("globe")}},
-        {QStringLiteral("square"), {QStringLiteral("checkbox"), QStringLiteral("draw-rectangle")}},
+        {QStringLiteral("square"), {QStringLiteral("draw-rectangle")}},
         {QStringLiteral("square.and.pencil"), {QStringLiteral("document-edit"), QStringLiteral("edit-entry")}},
         {QStringLiteral("square.grid.2x2"), {QStringLiteral("view-grid"), QStringLiteral("view-list-icons")}},
         {QStringLiteral("square.grid.2x2.fill"), {QStringLiteral("view-grid"), QStringLiteral("view-list-icons")}},

@@ -1,7 +1,7 @@
 #include "CaseDetailSheet.h"
 
 #include "CardSection.h"
-#include "CardTextEdit.h"
+#include "GrowingTextEdit.h"
 #include "CaseHearingRow.h"
 #include "CaseStore.h"
 #include "CourtController.h"
@@ -144,7 +144,7 @@ CaseDetailSheet::CaseDetailSheet(const QUuid &caseId, CaseStore *store, CourtCon
             });
         }
     }
-    if (CardTextEdit *first = m_fields.value(CaseField::number))
+    if (GrowingTextEdit *first = m_fields.value(CaseField::number))
         first->setFocus();
 }
 
@@ -155,7 +155,7 @@ void CaseDetailSheet::buildFields(QVBoxLayout *column)
     grid->setVerticalSpacing(10);
     grid->setColumnStretch(1, 1);
     int row = 0;
-    auto addRow = [&](const QString &label, CardTextEdit *edit) {
+    auto addRow = [&](const QString &label, GrowingTextEdit *edit) {
         QLabel *l = mutedLabel(label, TextStyles::Style::body, this);
         // Level with the first line of the box beside it.
         l->setContentsMargins(0, 7, 0, 0);
@@ -167,7 +167,7 @@ void CaseDetailSheet::buildFields(QVBoxLayout *column)
         ++row;
     };
     for (CaseField f : CaseFields::all()) {
-        auto *edit = new CardTextEdit(1, 5, this);
+        auto *edit = new GrowingTextEdit(1, 5, GrowingTextEdit::Frame::own, this);
         edit->setObjectName(u"field."_s + CaseFields::rawValue(f));
         edit->setPlainText(m_copy.field(f));
         addRow(CaseFields::label(f), edit);
@@ -178,7 +178,7 @@ void CaseDetailSheet::buildFields(QVBoxLayout *column)
                 showHeader();
         });
     }
-    m_notes = new CardTextEdit(2, 6, this);
+    m_notes = new GrowingTextEdit(2, 6, GrowingTextEdit::Frame::own, this);
     m_notes->setObjectName(u"notes"_s);
     m_notes->setPlainText(m_copy.notes());
     addRow(L(u"notes"_s), m_notes);

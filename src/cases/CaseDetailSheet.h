@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <functional>
 
-class CardTextEdit;
+class GrowingTextEdit;
 class CaseHearingRow;
 class CaseStore;
 class CourtController;
@@ -34,8 +34,8 @@ public:
     const CaseWorkingCopy &workingCopy() const { return m_copy; }
     QSize sizeHint() const override { return {800, 680}; }
 
-    CardTextEdit *fieldEdit(CaseField field) const { return m_fields.value(field); }
-    CardTextEdit *notesEdit() const { return m_notes; }
+    GrowingTextEdit *fieldEdit(CaseField field) const { return m_fields.value(field); }
+    GrowingTextEdit *notesEdit() const { return m_notes; }
     QLabel *titleLabel() const { return m_title; }
     QLabel *courtLabel() const { return m_court; }
     // The hearing rows in the order shown.
@@ -71,8 +71,8 @@ private:
 
     QLabel *m_title = nullptr;
     QLabel *m_court = nullptr;
-    QHash<CaseField, CardTextEdit *> m_fields;
-    CardTextEdit *m_notes = nullptr;
+    QHash<CaseField, GrowingTextEdit *> m_fields;
+    GrowingTextEdit *m_notes = nullptr;
     QVBoxLayout *m_hearingList = nullptr;
     QHash<QUuid, CaseHearingRow *> m_rows;
     QVBoxLayout *m_actList = nullptr;

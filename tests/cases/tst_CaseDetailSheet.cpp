@@ -5,7 +5,7 @@
 #include "CaseWindowSupport.h"
 
 #include "AppPaths.h"
-#include "CardTextEdit.h"
+#include "GrowingTextEdit.h"
 #include "CaseDetailSheet.h"
 #include "CaseHearingRow.h"
 #include "CaseStore.h"
@@ -191,12 +191,12 @@ private Q_SLOTS:
         CaseDetailSheet *card = openCard(c.id);
         QVERIFY(card);
 
-        CardTextEdit *subject = card->fieldEdit(CaseField::title);
+        GrowingTextEdit *subject = card->fieldEdit(CaseField::title);
         subject->selectAll();
         typeText(subject, u"о взыскании неустойки — 1 200 000 ₽"_s);
         typeText(card->fieldEdit(CaseField::plaintiff), u"«Հայաստանի էլեկտրական ցանցեր» ՓԲԸ"_s);
         typeText(card->fieldEdit(CaseField::judge), u"Тихонова Е.Л."_s);
-        CardTextEdit *notes = card->notesEdit();
+        GrowingTextEdit *notes = card->notesEdit();
         typeText(notes, u"Ходатайство"_s);
         QTest::keyClick(notes, Qt::Key_Return, Qt::ShiftModifier); // a new line, not Save
         typeText(notes, u"Նիստը հետաձգվել է"_s);

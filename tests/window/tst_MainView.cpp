@@ -1,4 +1,5 @@
 #include "WidgetTestHome.h"
+#include "MainViewWindow.h"
 
 #include "CourtController.h"
 #include "L10n.h"
@@ -42,24 +43,7 @@ CourtCase caseWith(std::initializer_list<std::pair<QDateTime, bool>> hearings, b
     return c;
 }
 
-// One window's worth of views over the local workspace of a manager of the test's own.
-struct Window
-{
-    explicit Window(WorkspaceManager &manager)
-        : workspace(manager.workspace(Workspace::localID)), court(workspace.get())
-    {
-        WindowContext context;
-        context.workspace = workspace.get();
-        context.court = &court;
-        context.manager = &manager;
-        view = std::make_unique<MainView>(context, TaskStore::shared());
-        view->resize(1200, 760);
-        view->show();
-    }
-    std::shared_ptr<Workspace> workspace;
-    CourtController court;
-    std::unique_ptr<MainView> view;
-};
+using Window = MainViewWindow;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "WidgetTestHome.h"
+#include "MainViewWindow.h"
 
 #include "AppTheme.h"
 #include "Appearance.h"
@@ -78,26 +79,7 @@ QStringList titles(const Sidebar &s)
     return out;
 }
 
-// One main window's content over the local workspace of the test's own manager.
-struct Window
-{
-    explicit Window(WorkspaceManager &manager)
-        : workspace(manager.workspace(Workspace::localID)), court(workspace.get())
-    {
-        WindowContext context;
-        context.workspace = workspace.get();
-        context.court = &court;
-        context.manager = &manager;
-        view = std::make_unique<MainView>(context, TaskStore::shared());
-        view->resize(1200, 760);
-        view->show();
-    }
-    Sidebar &sidebar() const { return *view->sidebarContent(); }
-
-    std::shared_ptr<Workspace> workspace;
-    CourtController court;
-    std::unique_ptr<MainView> view;
-};
+using Window = MainViewWindow;
 
 // Catches the addresses the application asks the desktop to open.
 class UrlCatcher : public QObject

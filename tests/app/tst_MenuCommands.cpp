@@ -1,4 +1,4 @@
-#include "WidgetTestHome.h"
+#include "AppRun.h"
 
 #include "AppTheme.h"
 #include "BackupBundle.h"
@@ -51,42 +51,14 @@ class tst_MenuCommands : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<WorkspaceManager> m_manager;
-    std::unique_ptr<VelmoraApp> m_app;
-
-    VelmoraApp &start()
-    {
-        m_manager = std::make_unique<WorkspaceManager>(nullptr);
-        VelmoraApp::Options options;
-        options.manager = m_manager.get();
-        options.tray = false;
-        m_app = std::make_unique<VelmoraApp>(options);
-        m_app->start();
-        return *m_app;
-    }
-
-    static WindowRoot *ready(WindowRoot *w)
-    {
-        return QTest::qWaitFor([w] { return w->hasContent(); }, 5000) ? w : nullptr;
-    }
+    AppRun m_run;
 
 private Q_SLOTS:
     void initTestCase() { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs); }
 
-    void init()
-    {
-        WidgetTestHome::clear();
-        Langs::setCurrent(Lang::en);
-        AppThemes::setCurrent(AppTheme::ivory);
-        SettingsWatch::shared().check();
-    }
+    void init() { AppRun::freshHome(); }
 
-    void cleanup()
-    {
-        m_app.reset();
-        m_manager.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void cleanup() { m_run.reset(); }
 
     void table_data()
     {
@@ -130,8 +102,8 @@ private Q_SLOTS:
 
     void menuOrder()
     {
-        VelmoraApp &app = start();
-        WindowRoot *w = ready(app.windows().first());
+        VelmoraApp &app = m_run.start();
+        WindowRoot *w = AppRun::ready(app.windows().first());
         QVERIFY(w);
         QMenu *menu = appMenu(w);
         QVERIFY(menu);
@@ -163,9 +135,9 @@ private Q_SLOTS:
 
     void commandsActOnTheirWindow()
     {
-        VelmoraApp &app = start();
-        WindowRoot *a = ready(app.windows().first());
-        WindowRoot *b = ready(app.openMainWindow(u"local"_s));
+        VelmoraApp &app = m_run.start();
+        WindowRoot *a = AppRun::ready(app.windows().first());
+        WindowRoot *b = AppRun::ready(app.openMainWindow(u"local"_s));
         QVERIFY(a && b);
         QVERIFY(command(b, Command::pasteLink)->isEnabled());
         command(b, Command::pasteLink)->trigger();
@@ -184,7 +156,7 @@ private Q_SLOTS:
 
     void courtCommandsWaitForTheController()
     {
-        VelmoraApp &app = start();
+        VelmoraApp &app = m_run.start();
         WindowRoot *w = app.openMainWindow(u"local"_s);
         // The menu is there at once; the window's content, with its controller, after its first paint.
         if (!w->hasContent()) {
@@ -193,7 +165,7 @@ private Q_SLOTS:
             // Chosen anyway (a shortcut racing the first paint), it does nothing.
             FileMenu::perform(Command::pasteLink, nullptr, TaskStore::shared(), w);
         }
-        QVERIFY(ready(w));
+        QVERIFY(AppRun::ready(w));
         QVERIFY(command(w, Command::addAct)->isEnabled());
         QVERIFY(command(w, Command::hearingsICS)->isEnabled());
         QVERIFY(!w->court()->sheet());
@@ -206,8 +178,8 @@ private Q_SLOTS:
         QList<MatrixTask> local{MatrixTask::create(u"local task"_s, Quadrant::doNow), done};
         TaskStore::shared().setTasks(local);
         QVERIFY(Profiles::write({kProfile}));
-        VelmoraApp &app = start();
-        WindowRoot *w = ready(app.openMainWindow(kProfile.id()));
+        VelmoraApp &app = m_run.start();
+        WindowRoot *w = AppRun::ready(app.openMainWindow(kProfile.id()));
         QVERIFY(w);
         QCOMPARE(w->workspace()->id(), kProfile.id());
         TaskStore &own = w->workspace()->tasks();
@@ -269,8 +241,8 @@ private Q_SLOTS:
 
     void pickersWriteTheSettings()
     {
-        VelmoraApp &app = start();
-        WindowRoot *w = ready(app.windows().first());
+        VelmoraApp &app = m_run.start();
+        WindowRoot *w = AppRun::ready(app.windows().first());
         QVERIFY(w);
         FileMenu::languageMenu(appMenu(w))->actions().at(1)->trigger(); // Русский
         QCOMPARE(Settings::group().string(u"lang"_s), u"ru"_s);

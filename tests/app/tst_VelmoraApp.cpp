@@ -1,4 +1,4 @@
-#include "WidgetTestHome.h"
+#include "AppRun.h"
 
 #include "AppDelegate.h"
 #include "AppTheme.h"
@@ -44,48 +44,20 @@ class tst_VelmoraApp : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<WorkspaceManager> m_manager;
-    std::unique_ptr<VelmoraApp> m_app;
-
-    // A new manager reads the saved profiles as they are now.
-    VelmoraApp &start()
-    {
-        m_manager = std::make_unique<WorkspaceManager>(nullptr);
-        m_app = std::make_unique<VelmoraApp>(VelmoraApp::Options{m_manager.get(), false});
-        m_app->start();
-        return *m_app;
-    }
-
-    static WindowRoot *ready(WindowRoot *w)
-    {
-        if (!QTest::qWaitFor([w] { return w->hasContent(); }, 5000))
-            return nullptr;
-        return w;
-    }
+    AppRun m_run;
 
 private Q_SLOTS:
-    void init()
-    {
-        WidgetTestHome::clear();
-        Langs::setCurrent(Lang::en);
-        AppThemes::setCurrent(AppTheme::ivory);
-        SettingsWatch::shared().check();
-    }
+    void init() { AppRun::freshHome(); }
 
-    void cleanup()
-    {
-        m_app.reset();
-        m_manager.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void cleanup() { m_run.reset(); }
 
     void opensOnLastProfile()
     {
         QVERIFY(Profiles::write({kProfile}));
         Settings::app().setValue(u"lastProfile"_s, kProfile.id());
-        VelmoraApp &app = start();
+        VelmoraApp &app = m_run.start();
         QCOMPARE(app.windows().size(), 1);
-        WindowRoot *w = ready(app.windows().first());
+        WindowRoot *w = AppRun::ready(app.windows().first());
         QVERIFY(w);
         QCOMPARE(w->pid(), kProfile.id());
         QCOMPARE(w->workspace()->id(), kProfile.id());
@@ -95,11 +67,11 @@ private Q_SLOTS:
 
     void opensOnLocalWithoutLastProfile()
     {
-        VelmoraApp &app = start();
-        WindowRoot *w = ready(app.windows().first());
+        VelmoraApp &app = m_run.start();
+        WindowRoot *w = AppRun::ready(app.windows().first());
         QVERIFY(w);
         QCOMPARE(w->pid(), u"local"_s);
-        QCOMPARE(w->workspace(), m_manager->workspace(u"local"_s).get());
+        QCOMPARE(w->workspace(), m_run.manager->workspace(u"local"_s).get());
         QCOMPARE(w->windowTitle(), u"Pellanor — Local database"_s);
         QCOMPARE(Settings::app().string(u"lastProfile"_s), u"local"_s);
     }
@@ -114,8 +86,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, last);
         Settings::app().setValue(u"lastProfile"_s, last);
-        VelmoraApp &app = start();
-        WindowRoot *w = ready(app.windows().first());
+        VelmoraApp &app = m_run.start();
+        WindowRoot *w = AppRun::ready(app.windows().first());
         QVERIFY(w);
         QCOMPARE(w->pid(), u"local"_s);
         QCOMPARE(w->workspace()->id(), u"local"_s);
@@ -127,10 +99,10 @@ private Q_SLOTS:
     void windowsOnOneProfileShareItsWorkspace()
     {
         QVERIFY(Profiles::write({kProfile, kOther}));
-        VelmoraApp &app = start();
-        WindowRoot *a = ready(app.openMainWindow(kProfile.id()));
-        WindowRoot *b = ready(app.openMainWindow(kProfile.id()));
-        WindowRoot *c = ready(app.openMainWindow(kOther.id()));
+        VelmoraApp &app = m_run.start();
+        WindowRoot *a = AppRun::ready(app.openMainWindow(kProfile.id()));
+        WindowRoot *b = AppRun::ready(app.openMainWindow(kProfile.id()));
+        WindowRoot *c = AppRun::ready(app.openMainWindow(kOther.id()));
         QVERIFY(a && b && c);
         QCOMPARE(a->workspace(), b->workspace());
         QVERIFY(a->court() != b->court());
@@ -145,15 +117,15 @@ private Q_SLOTS:
         QCOMPARE(viewOf(c)->tab(AppSection::hearings)->count(), 0);
         // The last window shown decides where the next one opens.
         QCOMPARE(VelmoraApp::defaultProfile(), kOther.id());
-        WindowRoot *d = ready(app.openMainWindow());
+        WindowRoot *d = AppRun::ready(app.openMainWindow());
         QCOMPARE(d->pid(), kOther.id());
     }
 
     void switchBuildsNewController()
     {
         QVERIFY(Profiles::write({kProfile}));
-        VelmoraApp &app = start();
-        WindowRoot *w = ready(app.windows().first());
+        VelmoraApp &app = m_run.start();
+        WindowRoot *w = AppRun::ready(app.windows().first());
         QVERIFY(w);
         QPointer<CourtController> first = w->court();
         QPointer<MainView> firstView = viewOf(w);
@@ -200,12 +172,12 @@ private Q_SLOTS:
     void removedProfileSwitchesWindowToLocal()
     {
         QVERIFY(Profiles::write({kProfile}));
-        VelmoraApp &app = start();
-        WindowRoot *online = ready(app.openMainWindow(kProfile.id()));
-        WindowRoot *local = ready(app.openMainWindow(u"local"_s));
+        VelmoraApp &app = m_run.start();
+        WindowRoot *online = AppRun::ready(app.openMainWindow(kProfile.id()));
+        WindowRoot *local = AppRun::ready(app.openMainWindow(u"local"_s));
         QVERIFY(online && local);
         QPointer<CourtController> localCourt = local->court();
-        m_manager->setProfiles({});
+        m_run.manager->setProfiles({});
         QCOMPARE(online->pid(), u"local"_s);
         QCOMPARE(online->workspace()->id(), u"local"_s);
         QVERIFY(online->windowTitle().endsWith(L(u"prof.local"_s)));
@@ -214,8 +186,8 @@ private Q_SLOTS:
 
     void languageChangeRebuildsContent()
     {
-        VelmoraApp &app = start();
-        WindowRoot *w = ready(app.windows().first());
+        VelmoraApp &app = m_run.start();
+        WindowRoot *w = AppRun::ready(app.windows().first());
         QVERIFY(w);
         SettingsWindow *settings = app.showSettings();
         QCOMPARE(settings->windowTitle(), u"Settings"_s);
@@ -269,8 +241,8 @@ private Q_SLOTS:
         QFETCH(AppTheme, theme);
         QFETCH(bool, dark);
         AppThemes::setCurrent(theme == AppTheme::ivory ? AppTheme::midnight : AppTheme::ivory);
-        VelmoraApp &app = start();
-        WindowRoot *w = ready(app.windows().first());
+        VelmoraApp &app = m_run.start();
+        WindowRoot *w = AppRun::ready(app.windows().first());
         QVERIFY(w);
         QPointer<MainView> before = viewOf(w);
         AppThemes::setCurrent(theme);
@@ -285,8 +257,8 @@ private Q_SLOTS:
 
     void unrelatedSettingRebuildsNothing()
     {
-        VelmoraApp &app = start();
-        WindowRoot *w = ready(app.windows().first());
+        VelmoraApp &app = m_run.start();
+        WindowRoot *w = AppRun::ready(app.windows().first());
         QPointer<MainView> before = viewOf(w);
         Settings::group().setValue(u"clock"_s, u"flip"_s);
         Settings::group().setValue(u"lang"_s, u"en"_s); // the same language, now stored
@@ -296,8 +268,8 @@ private Q_SLOTS:
 
     void ensureWindowWantsAVisibleWindow()
     {
-        VelmoraApp &app = start();
-        WindowRoot *w = ready(app.windows().first());
+        VelmoraApp &app = m_run.start();
+        WindowRoot *w = AppRun::ready(app.windows().first());
         QVERIFY(w);
         QVERIFY(!app.delegate().ensureWindow());
         QCOMPARE(app.windows().size(), 1);
@@ -313,17 +285,17 @@ private Q_SLOTS:
         QTRY_COMPARE(app.windows().size(), 0);
         app.delegate().reopen();
         QCOMPARE(app.windows().size(), 1);
-        QVERIFY(ready(app.windows().first()));
+        QVERIFY(AppRun::ready(app.windows().first()));
         QCOMPARE(app.windows().first()->pid(), u"local"_s);
     }
 
     void windowCheckAfterLaunch()
     {
-        VelmoraApp &app = start();
+        VelmoraApp &app = m_run.start();
         // The first window painted its background before its content was built.
         WindowRoot *first = app.windows().first();
         QCOMPARE(first->windowTitle(), u"Pellanor"_s);
-        QVERIFY(ready(first));
+        QVERIFY(AppRun::ready(first));
         first->close();
         QTRY_COMPARE(app.windows().size(), 0);
         // The checks after launch bring a window back.
@@ -332,14 +304,12 @@ private Q_SLOTS:
 
     void withoutTrayTheLastWindowEndsTheApplication()
     {
-        m_manager = std::make_unique<WorkspaceManager>(nullptr);
-        m_app = std::make_unique<VelmoraApp>(VelmoraApp::Options{m_manager.get(), true});
-        m_app->start();
-        QVERIFY(m_app->tray());
-        QCOMPARE(m_app->tray()->isShown(), TrayIcon::available());
+        m_run.start(true);
+        QVERIFY(m_run.app->tray());
+        QCOMPARE(m_run.app->tray()->isShown(), TrayIcon::available());
         QCOMPARE(QApplication::quitOnLastWindowClosed(), !TrayIcon::available());
-        if (m_app->tray()->isShown()) {
-            const QList<QAction *> items = m_app->tray()->menu()->actions();
+        if (m_run.app->tray()->isShown()) {
+            const QList<QAction *> items = m_run.app->tray()->menu()->actions();
             QCOMPARE(items.first()->text(), L(u"w.trayOpen"_s));
             QCOMPARE(items.last()->text(), L(u"w.trayQuit"_s));
         }
@@ -348,8 +318,8 @@ private Q_SLOTS:
 
     void laterLaunchBringsAWindow()
     {
-        VelmoraApp &app = start();
-        QVERIFY(ready(app.windows().first()));
+        VelmoraApp &app = m_run.start();
+        QVERIFY(AppRun::ready(app.windows().first()));
         QSignalSpy handed(&app, &VelmoraApp::argumentsReceived);
         app.windows().first()->close();
         QTRY_COMPARE(app.windows().size(), 0);
@@ -361,13 +331,13 @@ private Q_SLOTS:
 
     void toastReachesEveryWindow()
     {
-        VelmoraApp &app = start();
-        WindowRoot *a = ready(app.windows().first());
-        WindowRoot *b = ready(app.openMainWindow());
+        VelmoraApp &app = m_run.start();
+        WindowRoot *a = AppRun::ready(app.windows().first());
+        WindowRoot *b = AppRun::ready(app.openMainWindow());
         QVERIFY(a && b);
         // The day's first backup may have raised its own toast already; this one replaces it.
         const QString message = L(u"backup.fail"_s) + u"\nDisk full"_s;
-        m_manager->workspace(u"local"_s)->tasks().show(message);
+        m_run.manager->workspace(u"local"_s)->tasks().show(message);
         QTRY_COMPARE(viewOf(a)->toast()->message(), message);
         QCOMPARE(viewOf(b)->toast()->message(), message);
         QVERIFY(viewOf(a)->toast()->isVisible() && viewOf(b)->toast()->isVisible());

@@ -1,6 +1,6 @@
 #include "BackupMenu.h"
 
-#include "BackupPanels.h"
+#include "FileOpsPanels.h"
 #include "Icons.h"
 #include "L10n.h"
 #include "TaskStore.h"
@@ -75,16 +75,16 @@ void BackupMenu::perform(BackupMenuModel::Action action, const QString &path)
     case Action::none:
         return;
     case Action::toFolder:
-        BackupPanels::backupToFolder(m_store, window());
+        FileOps::backupToFolder(m_store, window());
         return;
     case Action::restoreFile:
-        BackupPanels::restoreFromFile(m_store, window());
+        FileOps::restoreFromFile(m_store, window());
         return;
     case Action::quick:
         m_store.makeBackup(); // reports by toast
         return;
     case Action::restoreRecent:
-        BackupPanels::confirmRestore(m_store, path, window());
+        FileOps::confirmRestore(m_store, path, window());
         return;
     case Action::showFolder:
         QDesktopServices::openUrl(QUrl::fromLocalFile(TaskStore::backupDir()));

@@ -1,15 +1,11 @@
 #include "SettingsModel.h"
 
-#include "BackupPanels.h"
-#include "L10n.h"
 #include "Notifier.h"
 #include "Settings.h"
 #include "SettingsWatch.h"
 #include "TaskStore.h"
 #include "WidgetReload.h"
 #include "WorkspaceManager.h"
-
-#include <QFileInfo>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -98,16 +94,4 @@ void SettingsModel::createNow()
     if (m_store)
         m_store->makeBackup();
     reloadBackups();
-}
-
-bool SettingsModel::confirmRestore(const QString &path, const Confirm &confirm)
-{
-    if (!m_store || !confirm)
-        return false;
-    const QString info = QFileInfo(path).fileName() + u"\n\n"_s + L(u"b.confirmInfo"_s);
-    if (!confirm(L(u"b.confirm"_s), info, L(u"restore"_s), L(u"cancel"_s)))
-        return false;
-    // The same restore as the sidebar's backups menu: a refused file changes nothing and says so.
-    BackupPanels::restore(*m_store, path);
-    return true;
 }

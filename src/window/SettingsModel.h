@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <functional>
 
 // What the settings window reads and changes, without its widgets: the interface language, the colour theme
 // and the desk-clock style (shared with the widget host), the reminders switch, and the backups of the local
@@ -19,10 +18,6 @@
 class SettingsModel
 {
 public:
-    // A question with a message, an explanation and two buttons; true for the first.
-    using Confirm = std::function<bool(const QString &message, const QString &info, const QString &accept,
-                                       const QString &cancel)>;
-
     SettingsModel(TaskStore &store, WorkspaceManager *manager, Notifier *notifier);
 
     TaskStore &store() const { return *m_store; }
@@ -43,9 +38,6 @@ public:
     const QStringList &backups() const { return m_backups; }
     void reloadBackups();
     void createNow();
-    // Asks first; restores the tasks of `path` and reports a failure through the store's toast. True when the
-    // user confirmed.
-    bool confirmRestore(const QString &path, const Confirm &confirm);
 
 private:
     // Observers of the store redraw, and the widgets take up the choice.

@@ -1,5 +1,6 @@
 #include "SettingsView.h"
 
+#include "FileOpsPanels.h"
 #include "L10n.h"
 #include "TaskStore.h"
 #include "TextStyles.h"
@@ -12,7 +13,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QUrl>
@@ -43,18 +44,6 @@ QComboBox *picker(const QString &title, QVBoxLayout *column, QWidget *parent)
     row->addWidget(box, 1);
     column->addLayout(row);
     return box;
-}
-
-bool askRestore(QWidget *parent, const QString &message, const QString &info, const QString &accept,
-                const QString &cancel)
-{
-    QMessageBox box(QMessageBox::Warning, QString(), message, QMessageBox::NoButton, parent);
-    box.setInformativeText(info);
-    QPushButton *yes = box.addButton(accept, QMessageBox::AcceptRole);
-    box.addButton(cancel, QMessageBox::RejectRole);
-    box.setDefaultButton(yes);
-    box.exec();
-    return box.clickedButton() == yes;
 }
 
 } // namespace
@@ -199,14 +188,12 @@ void SettingsView::refreshBackups()
         layout->addWidget(new QLabel(QFileInfo(path).fileName(), row), 1);
         auto *restore = new QPushButton(L(u"restore"_s), row);
         restore->setObjectName(u"restoreBackup"_s);
-        connect(restore, &QPushButton::clicked, this, [this, path] {
-            // The list is left as it is after a restore: it is read again when the window is next shown.
-            const SettingsModel::Confirm confirm =
-                m_confirm ? m_confirm
-                          : SettingsModel::Confirm(
-                                [this](const QString &m, const QString &i, const QString &a,
-                                       const QString &c) { return askRestore(this, m, i, a, c); });
-            m_model.confirmRestore(path, confirm);
+        // The same confirmation and restore as the sidebar's backups menu. The list is left as it is after a
+        // restore: it is read again when the window is next shown.
+        const QPointer<TaskStore> store(&m_model.store());
+        connect(restore, &QPushButton::clicked, this, [this, store, path] {
+            if (store)
+                FileOps::confirmRestore(*store, path, window());
         });
         layout->addWidget(restore);
         m_rows->addWidget(row);

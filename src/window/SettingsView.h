@@ -20,8 +20,6 @@ public:
     SettingsView(TaskStore &store, WorkspaceManager *manager, Notifier *notifier, QWidget *parent = nullptr);
 
     SettingsModel &model() { return m_model; }
-    // How a restore is confirmed; a modal question unless set.
-    void setConfirm(SettingsModel::Confirm confirm) { m_confirm = std::move(confirm); }
 
     QComboBox *languagePicker() const { return m_language; }
     QComboBox *themePicker() const { return m_theme; }
@@ -42,7 +40,6 @@ private:
     QWidget *buildSoonRow();
 
     SettingsModel m_model;
-    SettingsModel::Confirm m_confirm;
     QComboBox *m_language;
     QComboBox *m_theme;
     QComboBox *m_clock;

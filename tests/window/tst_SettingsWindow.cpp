@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -53,6 +54,30 @@ void chooseWithKeys(QComboBox *box, int index)
     QTest::keyClick(box, Qt::Key_Home);
     for (int i = 0; i < index; ++i)
         QTest::keyClick(box, Qt::Key_Down);
+}
+
+// The restore alert shown over `window`, once it is up.
+QMessageBox *restoreAlert(QWidget *window)
+{
+    QMessageBox *box = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            box = window->findChild<QMessageBox *>(u"fileOpsRestoreAlert"_s);
+            return box && box->isVisible();
+        },
+        5000);
+    return shown ? box : nullptr;
+}
+
+// Answers the alert with the button named `text`; false when it has no such button.
+bool press(QMessageBox *box, const QString &text)
+{
+    for (QAbstractButton *b : box->buttons())
+        if (b->text() == text) {
+            b->click();
+            return true;
+        }
+    return false;
 }
 
 } // namespace
@@ -228,19 +253,22 @@ private Q_SLOTS:
         QCOMPARE(w->view()->restoreButtons().size(), 1);
 
         TaskStore::shared().setTasks({MatrixTask::create(u"Added later"_s, Quadrant::doNow)});
-        QStringList asked;
-        bool answer = false;
-        w->view()->setConfirm([&](const QString &m, const QString &info, const QString &, const QString &) {
-            asked << m << info;
-            return answer;
-        });
         QTest::mouseClick(w->view()->restoreButtons().first(), Qt::LeftButton);
-        QCOMPARE(asked.value(0), L(u"b.confirm"_s));
-        QVERIFY(asked.value(1).startsWith(QFileInfo(TaskStore::backups().first()).fileName()));
+        QMessageBox *box = restoreAlert(w.get());
+        QVERIFY(box);
+        QCOMPARE(box->windowModality(), Qt::WindowModal);
+        QCOMPARE(box->text(), L(u"b.confirm"_s));
+        QVERIFY(box->informativeText().startsWith(QFileInfo(TaskStore::backups().first()).fileName()));
+        QCOMPARE(box->defaultButton()->text(), L(u"restore"_s));
+        QVERIFY(press(box, L(u"cancel"_s)));
+        QCoreApplication::processEvents();
         QCOMPARE(TaskStore::shared().tasks().first().title, u"Added later"_s);
 
-        answer = true;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QTest::mouseClick(w->view()->restoreButtons().first(), Qt::LeftButton);
+        box = restoreAlert(w.get());
+        QVERIFY(box);
+        QVERIFY(press(box, L(u"restore"_s)));
         QCOMPARE(TaskStore::shared().tasks().size(), 1);
         QCOMPARE(TaskStore::shared().tasks().first().id, kept.id);
     }
@@ -254,10 +282,11 @@ private Q_SLOTS:
         bad.write("{ not json");
         bad.close();
         const auto w = open();
-        w->view()->setConfirm(
-            [](const QString &, const QString &, const QString &, const QString &) { return true; });
         QCOMPARE(w->view()->restoreButtons().size(), 1);
         QTest::mouseClick(w->view()->restoreButtons().first(), Qt::LeftButton);
+        QMessageBox *box = restoreAlert(w.get());
+        QVERIFY(box);
+        QVERIFY(press(box, L(u"restore"_s)));
         QCOMPARE(TaskStore::shared().tasks().first().title, u"Stays"_s);
         QTRY_COMPARE(TaskStore::shared().toast(), L(u"backup.fail"_s) + u'\n' + L(u"b.badFile"_s));
     }

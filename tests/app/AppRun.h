@@ -35,7 +35,7 @@ struct AppRun
         return *app;
     }
 
-    // The application goes before the manager its windows use; deferred deletes run now, not in the next test.
+    // The application goes before the manager its windows use; deferred deletes run now.
     void reset()
     {
         app.reset();

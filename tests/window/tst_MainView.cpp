@@ -1,9 +1,9 @@
 #include "WidgetTestHome.h"
-#include "MainViewWindow.h"
 
 #include "CourtController.h"
 #include "L10n.h"
 #include "MainView.h"
+#include "MainViewWindow.h"
 #include "SearchField.h"
 #include "SectionTab.h"
 #include "SettingsWatch.h"

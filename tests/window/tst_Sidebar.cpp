@@ -1,5 +1,4 @@
 #include "WidgetTestHome.h"
-#include "MainViewWindow.h"
 
 #include "AppTheme.h"
 #include "Appearance.h"
@@ -10,6 +9,7 @@
 #include "ExtraSheetView.h"
 #include "L10n.h"
 #include "MainView.h"
+#include "MainViewWindow.h"
 #include "PrefsRow.h"
 #include "SettingsWatch.h"
 #include "SideClock.h"
@@ -24,6 +24,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -359,6 +360,56 @@ private Q_SLOTS:
         QCOMPARE(items[listed - 1]->text(), newest.addSecs(-(listed - 1)).toString(u"yyyy-MM-dd_HH-mm-ss"_s));
         for (QAction *a : items)
             QVERIFY(QFile::exists(a->data().toString()));
+    }
+
+    // A listed backup is restored only once the alert over the window is answered; cancelling keeps the tasks.
+    void restoreRecentAfterAsking()
+    {
+        const MatrixTask kept = task(u"В копии"_s, Quadrant::plan, std::nullopt);
+        TaskStore::shared().setTasks({kept});
+        QVERIFY(TaskStore::shared().makeBackup());
+        TaskStore::shared().setTasks({task(u"Позже"_s, Quadrant::doNow, std::nullopt)});
+        Window w(*m_manager);
+        BackupMenu *menu = w.sidebar().backupMenu();
+
+        const auto alert = [&]() -> QMessageBox * {
+            menu->rebuildMenu();
+            QAction *recent = actionNamed(menu->menu(), L(u"b.recent"_s));
+            if (!recent || !recent->menu() || recent->menu()->actions().isEmpty())
+                return nullptr;
+            recent->menu()->actions().first()->trigger();
+            QMessageBox *box = nullptr;
+            const bool shown = QTest::qWaitFor(
+                [&] {
+                    box = menu->window()->findChild<QMessageBox *>(u"fileOpsRestoreAlert"_s);
+                    return box && box->isVisible();
+                },
+                5000);
+            return shown ? box : nullptr;
+        };
+        const auto press = [](QMessageBox *box, const QString &text) {
+            for (QAbstractButton *b : box->buttons())
+                if (b->text() == text) {
+                    b->click();
+                    return true;
+                }
+            return false;
+        };
+
+        QMessageBox *box = alert();
+        QVERIFY(box);
+        QCOMPARE(box->windowModality(), Qt::WindowModal);
+        QCOMPARE(box->text(), L(u"b.confirm"_s));
+        QVERIFY(press(box, L(u"cancel"_s)));
+        QCoreApplication::processEvents();
+        QCOMPARE(TaskStore::shared().tasks().first().title, u"Позже"_s);
+
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        box = alert();
+        QVERIFY(box);
+        QVERIFY(press(box, L(u"restore"_s)));
+        QCOMPARE(TaskStore::shared().tasks().size(), 1);
+        QCOMPARE(TaskStore::shared().tasks().first().id, kept.id);
     }
 
     void showBackupsAndMoreMenu()

@@ -2,26 +2,27 @@
 
 // What the popover and case card tests share: one main window over the local workspace of a manager of the
 // test's own, with a real intake controller whose panels and alert are answered by the test, and synthetic
-// drags from a file manager.
+// drags from a file manager (WidgetTestSupport.h).
 
 #include "../intake/CourtTestSupport.h"
 #include "../window/WidgetTestHome.h"
+#include "WidgetTestSupport.h"
 
 #include "AppSection.h"
 #include "CaseListView.h"
+#include "Clock.h"
 #include "CourtController.h"
 #include "HearingsPage.h"
-#include "Icons.h"
+#include "L10n.h"
 #include "MainView.h"
 #include "TaskStore.h"
-#include "ViewPalette.h"
 #include "Workspace.h"
 #include "WorkspaceManager.h"
 
 #include <QApplication>
-#include <QDragEnterEvent>
-#include <QMimeData>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimeZone>
 #include <memory>
 
 struct CaseWindow
@@ -59,38 +60,30 @@ struct CaseWindow
     std::unique_ptr<MainView> view;
 };
 
-struct DropResult
+// Each test's start: an empty home, English, the clock at 15:00 on `today`, and a window over a new manager.
+// False when the window was not shown.
+inline bool openCaseWindow(std::unique_ptr<WorkspaceManager> &manager, std::unique_ptr<CaseWindow> &window,
+                           const QTimeZone &zone, const QDate &today)
 {
-    bool accepted = false;
-    Qt::DropAction action = Qt::IgnoreAction;
-};
-
-// A drag from a file manager with Shift held: it proposes a move, as a real one does.
-inline DropResult dragAndDrop(QWidget *target, const QPoint &pos, const QList<QUrl> &urls,
-                              bool release = true)
-{
-    QMimeData mime;
-    mime.setUrls(urls);
-    const Qt::DropActions possible = Qt::CopyAction | Qt::MoveAction;
-    QDragEnterEvent enter(pos, possible, &mime, Qt::LeftButton, Qt::ShiftModifier);
-    enter.setDropAction(Qt::MoveAction);
-    QCoreApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(pos, possible, &mime, Qt::LeftButton, Qt::ShiftModifier);
-    move.setDropAction(Qt::MoveAction);
-    QCoreApplication::sendEvent(target, &move);
-    if (!release)
-        return {move.isAccepted(), move.dropAction()};
-    QDropEvent drop(QPointF(pos), possible, &mime, Qt::LeftButton, Qt::ShiftModifier);
-    drop.setDropAction(Qt::MoveAction);
-    QCoreApplication::sendEvent(target, &drop);
-    return {drop.isAccepted(), drop.dropAction()};
+    WidgetTestHome::clear();
+    Langs::setCurrent(Lang::en);
+    Clock::setTimeZone(zone);
+    Clock::setNow(QDateTime(today, QTime(15, 0), zone));
+    manager = std::make_unique<WorkspaceManager>(nullptr);
+    window = std::make_unique<CaseWindow>(*manager);
+    if (!window->exposed())
+        return false;
+    clearToast();
+    return true;
 }
 
-// Each character as a key event of its own: typing that does not depend on a keyboard layout.
-inline void typeText(QWidget *widget, const QString &text)
+// Each test's end: the window goes before the manager, once the stores' background writes are done.
+inline void closeCaseWindow(std::unique_ptr<WorkspaceManager> &manager, std::unique_ptr<CaseWindow> &window)
 {
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    window.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    manager.reset();
+    clearToast();
 }
 
 // main() with the test home in place before the application and the stores look for their folders, and the
@@ -98,15 +91,6 @@ inline void typeText(QWidget *widget, const QString &text)
 #define PELLANOR_CASE_WINDOW_TEST_MAIN(TestClass)                                                            \
     int main(int argc, char *argv[])                                                                         \
     {                                                                                                        \
-        static WidgetTestHome home;                                                                          \
-        QApplication app(argc, argv);                                                                        \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
-        QApplication::setStyle(QStringLiteral("Fusion"));                                                    \
-        QApplication::setPalette(ViewPalette::palette());                                                    \
-        Icons::install();                                                                                    \
-        if (!home.isValid())                                                                                 \
-            return 1;                                                                                        \
-        TestClass tc;                                                                                        \
         QTEST_SET_MAIN_SOURCE_PATH                                                                           \
-        return QTest::qExec(&tc, argc, argv);                                                                \
+        return runWidgetTest<WidgetTestHome, TestClass>(argc, argv, true);                                   \
     }

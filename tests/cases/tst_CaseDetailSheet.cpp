@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QThreadPool>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -116,23 +115,10 @@ class tst_CaseDetailSheet : public QObject
 private Q_SLOTS:
     void init()
     {
-        WidgetTestHome::clear();
-        Langs::setCurrent(Lang::en);
-        Clock::setTimeZone(m_zone);
-        Clock::setNow(QDateTime(m_today, QTime(15, 0), m_zone));
-        m_manager = std::make_unique<WorkspaceManager>(nullptr);
-        m_window = std::make_unique<CaseWindow>(*m_manager);
-        QVERIFY(m_window->exposed());
-        clearToast();
+        QVERIFY(openCaseWindow(m_manager, m_window, m_zone, m_today));
     }
 
-    void cleanup()
-    {
-        m_window.reset();
-        QThreadPool::globalInstance()->waitForDone();
-        m_manager.reset();
-        clearToast();
-    }
+    void cleanup() { closeCaseWindow(m_manager, m_window); }
 
     // A double click on the row opens the card for its case.
     void opensFromTheRow()

@@ -3,6 +3,7 @@
 // controller's sheet so that the next waiting review follows.
 #include "../intake/CourtTestSupport.h"
 #include "../window/WidgetTestHome.h"
+#include "WidgetTestSupport.h"
 
 #include "CourtController.h"
 #include "GrowingTextEdit.h"
@@ -334,18 +335,6 @@ private:
     bool storeUntouched() const { return m_ws->store().cases().isEmpty(); }
 };
 
-int main(int argc, char *argv[])
-{
-    // The temporary home must be in place before the application and the stores look for their folders.
-    static WidgetTestHome home;
-    QApplication app(argc, argv);
-    QApplication::setStyle(u"Fusion"_s);
-    QApplication::setPalette(ViewPalette::palette());
-    Icons::install();
-    if (!home.isValid())
-        return 1;
-    tst_EntrySheets test;
-    return QTest::qExec(&test, argc, argv);
-}
+PELLANOR_LOOK_TEST_MAIN(tst_EntrySheets, WidgetTestHome)
 
 #include "tst_EntrySheets.moc"

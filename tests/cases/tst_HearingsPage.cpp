@@ -3,6 +3,7 @@
 // copy), the row's double click, buttons and menu, and a picture of the page in Russian and Armenian.
 #include "../core/StoreTestHome.h"
 #include "../intake/CourtTestSupport.h"
+#include "WidgetTestSupport.h"
 
 #include "CaseListModel.h"
 #include "CaseListView.h"
@@ -36,32 +37,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-struct DropResult
-{
-    bool accepted = false;
-    Qt::DropAction action = Qt::IgnoreAction;
-};
-
-// A drag from a file manager with Shift held: it proposes a move, as a real one does.
-DropResult dragAndDrop(QWidget *target, const QPoint &pos, const QList<QUrl> &urls, bool release = true)
-{
-    QMimeData mime;
-    mime.setUrls(urls);
-    const Qt::DropActions possible = Qt::CopyAction | Qt::MoveAction;
-    QDragEnterEvent enter(pos, possible, &mime, Qt::LeftButton, Qt::ShiftModifier);
-    enter.setDropAction(Qt::MoveAction);
-    QCoreApplication::sendEvent(target, &enter);
-    QDragMoveEvent move(pos, possible, &mime, Qt::LeftButton, Qt::ShiftModifier);
-    move.setDropAction(Qt::MoveAction);
-    QCoreApplication::sendEvent(target, &move);
-    if (!release)
-        return {move.isAccepted(), move.dropAction()};
-    QDropEvent drop(QPointF(pos), possible, &mime, Qt::LeftButton, Qt::ShiftModifier);
-    drop.setDropAction(Qt::MoveAction);
-    QCoreApplication::sendEvent(target, &drop);
-    return {drop.isAccepted(), drop.dropAction()};
-}
 
 void leave(QWidget *target)
 {
@@ -674,18 +649,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    // The temporary home must be in place before the application and the stores look for their folders.
-    StoreTestHome home;
-    QApplication app(argc, argv);
-    QApplication::setStyle(u"Fusion"_s);
-    QApplication::setPalette(ViewPalette::palette());
-    Icons::install();
-    if (!home.isValid())
-        return 1;
-    tst_HearingsPage test;
-    return QTest::qExec(&test, argc, argv);
-}
+PELLANOR_LOOK_TEST_MAIN(tst_HearingsPage, StoreTestHome)
 
 #include "tst_HearingsPage.moc"

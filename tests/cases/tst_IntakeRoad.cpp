@@ -5,6 +5,7 @@
 // sheet.
 #include "../intake/CourtTestSupport.h"
 #include "../window/WidgetTestHome.h"
+#include "WidgetTestSupport.h"
 
 #include "Banner.h"
 #include "CaseListModel.h"
@@ -471,18 +472,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    // The temporary home must be in place before the application and the stores look for their folders.
-    static WidgetTestHome home;
-    QApplication app(argc, argv);
-    QApplication::setStyle(u"Fusion"_s);
-    QApplication::setPalette(ViewPalette::palette());
-    Icons::install();
-    if (!home.isValid())
-        return 1;
-    tst_IntakeRoad test;
-    return QTest::qExec(&test, argc, argv);
-}
+PELLANOR_LOOK_TEST_MAIN(tst_IntakeRoad, WidgetTestHome)
 
 #include "tst_IntakeRoad.moc"

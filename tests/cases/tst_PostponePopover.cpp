@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -82,24 +81,11 @@ private Q_SLOTS:
 
     void init()
     {
-        WidgetTestHome::clear();
-        Langs::setCurrent(Lang::en);
-        Clock::setTimeZone(m_zone);
-        Clock::setNow(QDateTime(m_today, QTime(15, 0), m_zone));
         QGuiApplication::clipboard()->clear();
-        m_manager = std::make_unique<WorkspaceManager>(nullptr);
-        m_window = std::make_unique<CaseWindow>(*m_manager);
-        QVERIFY(m_window->exposed());
-        clearToast();
+        QVERIFY(openCaseWindow(m_manager, m_window, m_zone, m_today));
     }
 
-    void cleanup()
-    {
-        m_window.reset();
-        QThreadPool::globalInstance()->waitForDone();
-        m_manager.reset();
-        clearToast();
-    }
+    void cleanup() { closeCaseWindow(m_manager, m_window); }
 
     void opensInTheWindowBesideThePlusButton()
     {

@@ -119,6 +119,29 @@ private:
     ProfileTestBed m_bed;
 };
 
+// The base of the profile window tests: the TLS test server once, both profiles signed in and the application
+// started afresh before each test function, and all of it closed after.
+class ProfileWindowTest : public QObject
+{
+    Q_OBJECT
+
+protected:
+    SyncHarness m_h;
+    ProfileWindowBed m_w{m_h};
+
+    WindowRoot *first() { return m_w.app->windows().first(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QString why;
+        QVERIFY2(m_h.start(&why), qPrintable(why));
+    }
+
+    void init() { QVERIFY(m_w.start()); }
+    void cleanup() { m_w.reset(); }
+};
+
 // Widget tests of the profile windows run offscreen; the test home comes from the harness.
 #define PELLANOR_PROFILE_TEST_MAIN(TestClass)                                                                \
     int main(int argc, char *argv[])                                                                         \

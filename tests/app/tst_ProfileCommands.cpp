@@ -15,14 +15,9 @@
 
 using Item = ProfileMenuModel::Item;
 
-class tst_ProfileCommands : public QObject
+class tst_ProfileCommands : public ProfileWindowTest
 {
     Q_OBJECT
-
-    SyncHarness m_h;
-    ProfileWindowBed m_w{m_h};
-
-    WindowRoot *first() { return m_w.app->windows().first(); }
 
     static ProfileCommands *menu(WindowRoot *w)
     {
@@ -46,15 +41,6 @@ class tst_ProfileCommands : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QString why;
-        QVERIFY2(m_h.start(&why), qPrintable(why));
-    }
-
-    void init() { QVERIFY(m_w.start()); }
-    void cleanup() { m_w.reset(); }
-
     void itemsForLocalAndOnlineWindows()
     {
         WindowRoot *w = first();

@@ -17,14 +17,9 @@
 
 using Item = ProfileMenuModel::Item;
 
-class tst_ProfileSwitcher : public QObject
+class tst_ProfileSwitcher : public ProfileWindowTest
 {
     Q_OBJECT
-
-    SyncHarness m_h;
-    ProfileWindowBed m_w{m_h};
-
-    WindowRoot *first() { return m_w.app->windows().first(); }
 
     // Opens the panel the way the user does.
     static ProfilePanel *openPanel(WindowRoot *w)
@@ -51,15 +46,6 @@ class tst_ProfileSwitcher : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QString why;
-        QVERIFY2(m_h.start(&why), qPrintable(why));
-    }
-
-    void init() { QVERIFY(m_w.start()); }
-    void cleanup() { m_w.reset(); }
-
     void localWindowPanel()
     {
         WindowRoot *w = first();

@@ -1,6 +1,6 @@
 // The update banner in a real main view: it checks when the view appears, shows the offered version above the
 // content and goes with "Later"; the TLS test server on 127.0.0.1 offers the build.
-#include "../cloud/CloudTestServer.h"
+#include "UpdateTestServer.h"
 #include "WidgetTestHome.h"
 
 #include "CloudConfig.h"
@@ -23,28 +23,24 @@ class tst_UpdateBar : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_certs;
-    std::optional<CloudTestServer::Certificate> m_cert;
-    CloudTestServer m_server;
+    UpdateTestServer m_tls;
 
 private Q_SLOTS:
     void initTestCase()
     {
         Langs::setCurrent(Lang::en);
-        QVERIFY(m_certs.isValid());
-        m_cert = CloudTestServer::makeCertificate(m_certs.path(), u"self"_s, u"ec"_s, u"server"_s);
-        QVERIFY(m_cert);
-        QVERIFY(m_server.start(m_cert));
+        QString why;
+        QVERIFY2(m_tls.start(&why), qPrintable(why));
         WidgetTestHome::clear();
-        Settings::app().setValue(CloudConfig::pinKey(m_server.url()), m_cert->keyFingerprint);
-        QVERIFY(m_server.rule(
+        m_tls.pin();
+        QVERIFY(m_tls.server.rule(
             {{u"downloads"_s,
               QJsonObject{{u"linux"_s, QJsonObject{{u"build"_s, 8}, {u"version"_s, u"2.0"_s}}}}}}));
     }
 
     void bannerInTheMainView()
     {
-        UpdateChecker checker({m_server.url(), u"7"_s, {}});
+        UpdateChecker checker({m_tls.server.url(), u"7"_s, {}});
         Workspace workspace(std::nullopt);
         CourtController court(&workspace);
         WindowContext context;

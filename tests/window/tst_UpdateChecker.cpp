@@ -1,6 +1,6 @@
 // The update check against the TLS test server on 127.0.0.1 (its "api/downloads" answer set per test): which
 // answers offer a build, at most one request a day, "Later" and a restart, and the banner.
-#include "../cloud/CloudTestServer.h"
+#include "UpdateTestServer.h"
 #include "WidgetTestHome.h"
 
 #include "Clock.h"
@@ -33,16 +33,14 @@ class tst_UpdateChecker : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir m_certs;
-    std::optional<CloudTestServer::Certificate> m_cert;
-    CloudTestServer m_server;
+    UpdateTestServer m_tls;
     const QDateTime m_now = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
 
     UpdateChecker::Config config(const QString &build = u"7"_s, QStringList arguments = {})
     {
-        return {m_server.url(), build, arguments};
+        return {m_tls.server.url(), build, arguments};
     }
-    void offer(const QJsonObject &downloads) { QVERIFY(m_server.rule({{u"downloads"_s, downloads}})); }
+    void offer(const QJsonObject &downloads) { QVERIFY(m_tls.server.rule({{u"downloads"_s, downloads}})); }
     static QJsonObject forLinux(const QJsonValue &build, const QJsonValue &version = u"2.0"_s)
     {
         QJsonObject entry{{u"build"_s, build}};
@@ -53,7 +51,7 @@ class tst_UpdateChecker : public QObject
     int downloadRequests()
     {
         int n = 0;
-        for (const QJsonValue &r : m_server.requests())
+        for (const QJsonValue &r : m_tls.server.requests())
             n += r.toObject().value(u"path"_s).toString() == u"api/downloads"_s;
         return n;
     }
@@ -69,19 +67,17 @@ private Q_SLOTS:
     void initTestCase()
     {
         Langs::setCurrent(Lang::en);
-        QVERIFY(m_certs.isValid());
-        m_cert = CloudTestServer::makeCertificate(m_certs.path(), u"self"_s, u"ec"_s, u"server"_s);
-        QVERIFY(m_cert);
-        QVERIFY(m_server.start(m_cert));
+        QString why;
+        QVERIFY2(m_tls.start(&why), qPrintable(why));
     }
 
     void init()
     {
         WidgetTestHome::clear();
         Clock::setNow(m_now);
-        m_server.resetAll();
+        m_tls.server.resetAll();
         // The default server's pin, as a sign-in on it leaves it.
-        Settings::app().setValue(CloudConfig::pinKey(m_server.url()), m_cert->keyFingerprint);
+        m_tls.pin();
     }
 
     void offers_data()
@@ -143,7 +139,7 @@ private Q_SLOTS:
         QFETCH(int, build);
         offer(downloads);
         if (!fault.isEmpty())
-            QVERIFY(m_server.rule(fault));
+            QVERIFY(m_tls.server.rule(fault));
         if (skipped)
             Settings::app().setValue(UpdateChecker::skipKey, skipped);
         UpdateChecker checker(config(ownBuild));
@@ -173,12 +169,12 @@ private Q_SLOTS:
 
     void failureWaitsADay()
     {
-        QVERIFY(
-            m_server.rule({{u"path"_s, u"api/downloads"_s}, {u"answer"_s, QJsonObject{{u"status"_s, 503}}}}));
+        QVERIFY(m_tls.server.rule(
+            {{u"path"_s, u"api/downloads"_s}, {u"answer"_s, QJsonObject{{u"status"_s, 503}}}}));
         UpdateChecker checker(config());
         QVERIFY(checkNow(checker));
         QVERIFY(!checker.available());
-        m_server.clearRules();
+        m_tls.server.clearRules();
         offer(forLinux(8));
         checker.check();
         QCOMPARE(downloadRequests(), 1);
@@ -197,7 +193,7 @@ private Q_SLOTS:
     void changedCertificateIsQuiet()
     {
         offer(forLinux(8));
-        Settings::app().setValue(CloudConfig::pinKey(m_server.url()), QString(64, u'A'));
+        Settings::app().setValue(CloudConfig::pinKey(m_tls.server.url()), QString(64, u'A'));
         UpdateChecker checker(config());
         QVERIFY(checkNow(checker));
         QVERIFY(!checker.available());

@@ -6,6 +6,7 @@
 #include "CaseStore.h"
 #include "CourtController.h"
 #include "DropBar.h"
+#include "FileDrop.h"
 #include "HearingsHeader.h"
 #include "HearingsQuery.h"
 #include "L10n.h"
@@ -28,11 +29,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QStringList statKeys{u"st.hToday"_s, u"st.hWeek"_s, u"st.hUpcoming"_s, u"st.cases"_s};
-
-bool takesDrop(const QDropEvent *event)
-{
-    return event->mimeData() && event->mimeData()->hasUrls() && (event->possibleActions() & Qt::CopyAction);
-}
 
 QPixmap emptyIcon(qreal ratio)
 {
@@ -218,23 +214,13 @@ void HearingsPage::setDropOn(bool on)
 
 void HearingsPage::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!takesDrop(event)) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    setDropOn(true);
+    if (FileDrop::acceptCopy(event))
+        setDropOn(true);
 }
 
 void HearingsPage::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (!takesDrop(event)) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    FileDrop::acceptCopy(event);
 }
 
 void HearingsPage::dragLeaveEvent(QDragLeaveEvent *event)
@@ -246,7 +232,7 @@ void HearingsPage::dragLeaveEvent(QDragLeaveEvent *event)
 void HearingsPage::dropEvent(QDropEvent *event)
 {
     setDropOn(false);
-    if (!takesDrop(event) || !m_actions.court) {
+    if (!FileDrop::takes(event) || !m_actions.court) {
         event->ignore();
         return;
     }

@@ -1,5 +1,6 @@
 #include "PostponeDropZone.h"
 
+#include "FileDrop.h"
 #include "L10n.h"
 #include "TextStyles.h"
 #include "ThemeColors.h"
@@ -13,15 +14,6 @@
 #include <QPointer>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-bool takesDrop(const QDropEvent *event)
-{
-    return event->mimeData() && event->mimeData()->hasUrls() && (event->possibleActions() & Qt::CopyAction);
-}
-
-} // namespace
 
 PostponeDropZone::PostponeDropZone(QWidget *parent) : QWidget(parent)
 {
@@ -75,23 +67,13 @@ void PostponeDropZone::paintEvent(QPaintEvent *)
 
 void PostponeDropZone::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!takesDrop(event)) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    setDropOn(true);
+    if (FileDrop::acceptCopy(event))
+        setDropOn(true);
 }
 
 void PostponeDropZone::dragMoveEvent(QDragMoveEvent *event)
 {
-    if (!takesDrop(event)) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
+    FileDrop::acceptCopy(event);
 }
 
 void PostponeDropZone::dragLeaveEvent(QDragLeaveEvent *event)
@@ -103,7 +85,7 @@ void PostponeDropZone::dragLeaveEvent(QDragLeaveEvent *event)
 void PostponeDropZone::dropEvent(QDropEvent *event)
 {
     setDropOn(false);
-    if (!takesDrop(event) || !m_handler) {
+    if (!FileDrop::takes(event) || !m_handler) {
         event->ignore();
         return;
     }

@@ -3,15 +3,11 @@
 #include "CourtController.h"
 #include "L10n.h"
 #include "SheetClose.h"
-#include "TextStyles.h"
-#include "ThemeColors.h"
-#include "TintedIcon.h"
-#include "ViewPalette.h"
+#include "SheetHeading.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -23,32 +19,11 @@ LinkSheet::LinkSheet(std::optional<QUuid> target, CourtController *court, QWidge
       m_load(new QPushButton(L(u"link.load"_s), this)), m_cancel(new QPushButton(L(u"cancel"_s), this))
 {
     setObjectName(u"linkSheet"_s);
-    const ThemeColors &colors = ThemeColors::current();
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(12);
 
-    auto *heading = new QHBoxLayout;
-    heading->setSpacing(8);
-    QFont titleFont = TextStyles::font(TextStyles::Style::title3, font());
-    titleFont.setBold(true);
-    const int iconSize = QFontMetrics(titleFont).height();
-    auto *icon = new QLabel(this);
-    icon->setPixmap(
-        TintedIcon::pixmap(u"link"_s, palette().color(QPalette::WindowText), iconSize, devicePixelRatioF()));
-    auto *title = new QLabel(L(u"link.title"_s), this);
-    title->setFont(titleFont);
-    heading->addWidget(icon);
-    heading->addWidget(title, 1);
-    column->addLayout(heading);
-
-    auto *hint = new QLabel(L(u"link.hint"_s), this);
-    hint->setFont(TextStyles::font(TextStyles::Style::callout, font()));
-    hint->setWordWrap(true);
-    QPalette muted = hint->palette();
-    muted.setColor(QPalette::WindowText, ViewPalette::color(colors.secondaryInk));
-    hint->setPalette(muted);
-    column->addWidget(hint);
+    SheetHeading::add(column, this, u"link"_s, L(u"link.title"_s), L(u"link.hint"_s));
 
     m_field->setObjectName(u"linkField"_s);
     m_field->setPlaceholderText(u"https://\u2026"_s);

@@ -5,15 +5,14 @@
 #include "CourtController.h"
 #include "L10n.h"
 #include "SheetClose.h"
+#include "SheetHeading.h"
 #include "TextStyles.h"
 #include "ThemeColors.h"
-#include "TintedIcon.h"
 #include "ViewPalette.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -32,27 +31,7 @@ TextSheet::TextSheet(std::optional<QUuid> target, CourtController *court, QWidge
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(12);
 
-    auto *heading = new QHBoxLayout;
-    heading->setSpacing(8);
-    QFont titleFont = TextStyles::font(TextStyles::Style::title3, font());
-    titleFont.setBold(true);
-    const int iconSize = QFontMetrics(titleFont).height();
-    auto *icon = new QLabel(this);
-    icon->setPixmap(TintedIcon::pixmap(u"doc.on.clipboard"_s, palette().color(QPalette::WindowText), iconSize,
-                                       devicePixelRatioF()));
-    auto *title = new QLabel(L(u"text.title"_s), this);
-    title->setFont(titleFont);
-    heading->addWidget(icon);
-    heading->addWidget(title, 1);
-    column->addLayout(heading);
-
-    auto *hint = new QLabel(L(u"text.hint"_s), this);
-    hint->setFont(TextStyles::font(TextStyles::Style::callout, font()));
-    hint->setWordWrap(true);
-    QPalette muted = hint->palette();
-    muted.setColor(QPalette::WindowText, ViewPalette::color(colors.secondaryInk));
-    hint->setPalette(muted);
-    column->addWidget(hint);
+    SheetHeading::add(column, this, u"doc.on.clipboard"_s, L(u"text.title"_s), L(u"text.hint"_s));
 
     m_editor->setObjectName(u"actText"_s);
     m_editor->setFont(TextStyles::font(TextStyles::Style::callout, font()));

@@ -31,3 +31,20 @@ struct MainViewWindow
     CourtController court;
     std::unique_ptr<MainView> view;
 };
+
+// A main view on a local-database workspace of its own, with no manager, not shown yet.
+struct LocalMainView
+{
+    Workspace workspace{std::nullopt};
+    CourtController court{&workspace};
+    MainView view{context(workspace, court), TaskStore::shared()};
+
+private:
+    static WindowContext context(Workspace &workspace, CourtController &court)
+    {
+        WindowContext c;
+        c.workspace = &workspace;
+        c.court = &court;
+        return c;
+    }
+};

@@ -1,5 +1,6 @@
 // The update banner in a real main view: it checks when the view appears, shows the offered version above the
 // content and goes with "Later"; the TLS test server on 127.0.0.1 offers the build.
+#include "MainViewWindow.h"
 #include "UpdateTestServer.h"
 #include "WidgetTestHome.h"
 
@@ -41,12 +42,8 @@ private Q_SLOTS:
     void bannerInTheMainView()
     {
         UpdateChecker checker({m_tls.server.url(), u"7"_s, {}});
-        Workspace workspace(std::nullopt);
-        CourtController court(&workspace);
-        WindowContext context;
-        context.workspace = &workspace;
-        context.court = &court;
-        MainView view(context, TaskStore::shared());
+        LocalMainView local;
+        MainView &view = local.view;
         UpdateBar::follow(&view, checker);
         QVERIFY(!view.findChild<UpdateBar *>());
         QSignalSpy finished(&checker, &UpdateChecker::finished);

@@ -2,6 +2,7 @@
 // host, and the act the page gives out closes it and comes back as the review sheet of that window.
 #include "../intake/ActReaderFixtures.h"
 #include "../intake/CourtTestSupport.h"
+#include "MainViewWindow.h"
 #include "WidgetTestHome.h"
 
 #include "CourtController.h"
@@ -36,12 +37,9 @@ private Q_SLOTS:
 
     void actComesBackAsReview()
     {
-        Workspace workspace(std::nullopt);
-        CourtController court(&workspace);
-        WindowContext context;
-        context.workspace = &workspace;
-        context.court = &court;
-        MainView view(context, TaskStore::shared());
+        LocalMainView local;
+        CourtController &court = local.court;
+        MainView &view = local.view;
         view.resize(1200, 800);
         view.show();
         const QUuid target = QUuid::createUuid();

@@ -60,15 +60,47 @@ struct CaseWindow
     std::unique_ptr<MainView> view;
 };
 
-// Each test's start: an empty home, English, the clock at 15:00 on `today`, and a window over a new manager.
-// False when the window was not shown.
-inline bool openCaseWindow(std::unique_ptr<WorkspaceManager> &manager, std::unique_ptr<CaseWindow> &window,
-                           const QTimeZone &zone, const QDate &today)
+// Each test's start: an empty home, English, and the clock at 15:00 on `today`.
+inline void startCaseTest(const QTimeZone &zone, const QDate &today)
 {
     WidgetTestHome::clear();
     Langs::setCurrent(Lang::en);
     Clock::setTimeZone(zone);
     Clock::setNow(QDateTime(today, QTime(15, 0), zone));
+}
+
+// A main window of `size` over the workspace and its intake controller, shown.
+inline std::unique_ptr<MainView> showMainView(WorkspaceManager &manager, Workspace *workspace, CourtController *court,
+                                              const QSize &size)
+{
+    WindowContext context;
+    context.workspace = workspace;
+    context.court = court;
+    context.manager = &manager;
+    auto view = std::make_unique<MainView>(context, TaskStore::shared());
+    view->resize(size);
+    view->show();
+    return view;
+}
+
+// The end of an intake test: the window and the controller go before the workspace and its manager, once the
+// stores' background writes are done.
+inline void closeIntakeWindow(std::unique_ptr<MainView> &view, std::unique_ptr<CourtController> &court,
+                              std::shared_ptr<Workspace> &workspace, std::unique_ptr<WorkspaceManager> &manager)
+{
+    view.reset();
+    court.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    workspace.reset();
+    manager.reset();
+    clearToast();
+}
+
+// Each test's start with a window over a new manager. False when the window was not shown.
+inline bool openCaseWindow(std::unique_ptr<WorkspaceManager> &manager, std::unique_ptr<CaseWindow> &window,
+                           const QTimeZone &zone, const QDate &today)
+{
+    startCaseTest(zone, today);
     manager = std::make_unique<WorkspaceManager>(nullptr);
     window = std::make_unique<CaseWindow>(*manager);
     if (!window->exposed())

@@ -3,7 +3,7 @@
 // controller's sheet so that the next waiting review follows.
 #include "../intake/CourtTestSupport.h"
 #include "../window/WidgetTestHome.h"
-#include "WidgetTestSupport.h"
+#include "CaseWindowSupport.h"
 
 #include "CourtController.h"
 #include "GrowingTextEdit.h"
@@ -27,7 +27,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
-#include <QThreadPool>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -82,35 +81,18 @@ class tst_EntrySheets : public QObject
 private Q_SLOTS:
     void init()
     {
-        WidgetTestHome::clear();
-        Langs::setCurrent(Lang::en);
-        Clock::setTimeZone(kZone);
-        Clock::setNow(QDateTime(QDate(2026, 2, 10), QTime(15, 0), kZone));
+        startCaseTest(kZone, QDate(2026, 2, 10));
         SettingsWatch::shared().check();
         m_manager = std::make_unique<WorkspaceManager>(nullptr);
         m_ws = m_manager->workspace(Workspace::localID);
         m_court = std::make_unique<CourtController>(m_ws.get(), std::make_unique<ScriptedDialogs>());
-        WindowContext context;
-        context.workspace = m_ws.get();
-        context.court = m_court.get();
-        context.manager = m_manager.get();
-        m_view = std::make_unique<MainView>(context, TaskStore::shared());
-        m_view->resize(1200, 760);
-        m_view->show();
+        m_view = showMainView(*m_manager, m_ws.get(), m_court.get(), QSize(1200, 760));
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
         QGuiApplication::clipboard()->clear();
         clearToast();
     }
 
-    void cleanup()
-    {
-        m_view.reset();
-        m_court.reset();
-        QThreadPool::globalInstance()->waitForDone();
-        m_ws.reset();
-        m_manager.reset();
-        clearToast();
-    }
+    void cleanup() { closeIntakeWindow(m_view, m_court, m_ws, m_manager); }
 
     void linkPrefill_data()
     {

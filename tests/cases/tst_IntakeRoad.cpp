@@ -5,7 +5,7 @@
 // sheet.
 #include "../intake/CourtTestSupport.h"
 #include "../window/WidgetTestHome.h"
-#include "WidgetTestSupport.h"
+#include "CaseWindowSupport.h"
 
 #include "Banner.h"
 #include "CaseListModel.h"
@@ -35,7 +35,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
-#include <QThreadPool>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -179,13 +178,7 @@ class tst_IntakeRoad : public QObject
 
     void showWindow()
     {
-        WindowContext context;
-        context.workspace = m_ws.get();
-        context.court = m_court.get();
-        context.manager = m_manager.get();
-        m_view = std::make_unique<MainView>(context, TaskStore::shared());
-        m_view->resize(1280, 820);
-        m_view->show();
+        m_view = showMainView(*m_manager, m_ws.get(), m_court.get(), QSize(1280, 820));
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
         QVERIFY(page());
     }
@@ -208,10 +201,7 @@ private Q_SLOTS:
 
     void init()
     {
-        WidgetTestHome::clear();
-        Langs::setCurrent(Lang::en);
-        Clock::setTimeZone(kZone);
-        Clock::setNow(QDateTime(QDate(2026, 2, 10), QTime(15, 0), kZone));
+        startCaseTest(kZone, QDate(2026, 2, 10));
         SettingsWatch::shared().check();
         AppSections::store(AppSection::hearings);
         m_manager = std::make_unique<WorkspaceManager>(nullptr);
@@ -222,15 +212,7 @@ private Q_SLOTS:
         clearToast();
     }
 
-    void cleanup()
-    {
-        m_view.reset();
-        m_court.reset();
-        QThreadPool::globalInstance()->waitForDone();
-        m_ws.reset();
-        m_manager.reset();
-        clearToast();
-    }
+    void cleanup() { closeIntakeWindow(m_view, m_court, m_ws, m_manager); }
 
     void mainRoad()
     {

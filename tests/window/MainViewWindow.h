@@ -1,17 +1,26 @@
 #pragma once
 
-// One main window's content over the local workspace of a manager of the test's own, shown at a usual size.
+// Main views for widget tests against real stores in the test home of WidgetTestHome.h.
 
+#include "WidgetTestHome.h"
+
+#include "Clock.h"
 #include "CourtController.h"
+#include "L10n.h"
 #include "MainView.h"
+#include "SettingsWatch.h"
 #include "Sidebar.h"
 #include "TaskStore.h"
 #include "WindowContext.h"
 #include "Workspace.h"
 #include "WorkspaceManager.h"
 
+#include <QDateTime>
+#include <QTimeZone>
+
 #include <memory>
 
+// One main window's content over the local workspace of a manager of the test's own, shown at a usual size.
 struct MainViewWindow
 {
     explicit MainViewWindow(WorkspaceManager &manager)
@@ -47,4 +56,28 @@ private:
         c.court = &court;
         return c;
     }
+};
+
+// What each main-window test starts from: an empty test home in English at `now`, seen in `zone`, the shared
+// settings watch caught up with it and a workspace manager of the test's own. After the test the manager
+// goes and the application-wide toast is cleared.
+struct MainViewGround
+{
+    void enter(const QTimeZone &zone, const QDateTime &now)
+    {
+        WidgetTestHome::clear();
+        Clock::setTimeZone(zone);
+        Clock::setNow(now);
+        Langs::setCurrent(Lang::en);
+        SettingsWatch::shared().check();
+        manager = std::make_unique<WorkspaceManager>(nullptr);
+    }
+
+    void leave()
+    {
+        manager.reset();
+        TaskStore::shared().expireToast(TaskStore::shared().toast());
+    }
+
+    std::unique_ptr<WorkspaceManager> manager;
 };

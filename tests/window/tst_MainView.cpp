@@ -53,24 +53,11 @@ class tst_MainView : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<WorkspaceManager> m_manager;
+    MainViewGround m_ground;
 
 private Q_SLOTS:
-    void init()
-    {
-        WidgetTestHome::clear();
-        Clock::setTimeZone(kZone);
-        Clock::setNow(kNow);
-        Langs::setCurrent(Lang::en);
-        SettingsWatch::shared().check();
-        m_manager = std::make_unique<WorkspaceManager>(nullptr);
-    }
-
-    void cleanup()
-    {
-        m_manager.reset();
-        TaskStore::shared().expireToast(TaskStore::shared().toast());
-    }
+    void init() { m_ground.enter(kZone, kNow); }
+    void cleanup() { m_ground.leave(); }
 
     void hearingsCount_data()
     {
@@ -99,7 +86,7 @@ private Q_SLOTS:
         QFETCH(qint64, count);
         QCOMPARE(MainView::hearingsCount(cases), count);
         // The tab shows the same number, and follows the store.
-        Window w(*m_manager);
+        Window w(*m_ground.manager);
         QCOMPARE(w.view->tab(AppSection::hearings)->count(), 0);
         w.workspace->store().setCases(cases);
         QCOMPARE(w.view->tab(AppSection::hearings)->count(), count);
@@ -107,7 +94,7 @@ private Q_SLOTS:
 
     void countsIgnoreFiltersAndSearch()
     {
-        Window w(*m_manager);
+        Window w(*m_ground.manager);
         w.workspace->store().setCases(
             {caseWith({{local(2, 10), false}}), caseWith({{local(-2, 10), false}})});
         QList<MatrixTask> tasks;
@@ -132,7 +119,7 @@ private Q_SLOTS:
     {
         // A second before midnight a hearing of today still counts; after midnight it is yesterday's.
         Clock::setNow(QDateTime(QDate(2025, 3, 5), QTime(23, 59, 59), kZone).toUTC());
-        Window w(*m_manager);
+        Window w(*m_ground.manager);
         w.workspace->store().setCases({caseWith({{local(0, 10), false}})});
         QCOMPARE(w.view->tab(AppSection::hearings)->count(), 1);
         Clock::setNow(QDateTime(QDate(2025, 3, 6), QTime(0, 0, 2), kZone).toUTC());
@@ -142,7 +129,7 @@ private Q_SLOTS:
     void sectionIsSharedAndKept()
     {
         QVERIFY(!Settings::app().contains(u"section"_s));
-        Window a(*m_manager), b(*m_manager);
+        Window a(*m_ground.manager), b(*m_ground.manager);
         QCOMPARE(a.view->section(), AppSection::hearings);
         QVERIFY(a.view->tab(AppSection::hearings)->isSelected());
         QCOMPARE(a.view->page(AppSection::hearings)->objectName(), u"hearingsPage"_s);
@@ -156,7 +143,7 @@ private Q_SLOTS:
 
         // A restart reads the setting afresh.
         Settings::app().reload();
-        Window c(*m_manager);
+        Window c(*m_ground.manager);
         QCOMPARE(c.view->section(), AppSection::matrix);
 
         // Another process writing the setting is followed too (through the folder watch).
@@ -169,13 +156,13 @@ private Q_SLOTS:
     void unknownSectionReadsAsHearings()
     {
         Settings::app().setValue(u"section"_s, u"calendar"_s);
-        Window w(*m_manager);
+        Window w(*m_ground.manager);
         QCOMPARE(w.view->section(), AppSection::hearings);
     }
 
     void searchFieldFollowsSection()
     {
-        Window w(*m_manager);
+        Window w(*m_ground.manager);
         QSignalSpy searched(w.view.get(), &MainView::searchChanged);
         SearchField *field = w.view->searchField();
         QCOMPARE(field->placeholder(), L(u"search.cases"_s));
@@ -217,7 +204,7 @@ private Q_SLOTS:
         QCOMPARE(ToastStyle::kind(message) == ToastStyle::Kind::failure, failure);
         QCOMPARE(ToastStyle::offersBackups(message), backupsLink);
 
-        Window w(*m_manager);
+        Window w(*m_ground.manager);
         TaskStore::shared().show(message);
         QTRY_COMPARE(w.view->toast()->message(), message);
         QCOMPARE(w.view->toast()->kind() == ToastStyle::Kind::failure, failure);
@@ -228,7 +215,7 @@ private Q_SLOTS:
 
     void toastShowsInEveryWindowAndClears()
     {
-        Window a(*m_manager), b(*m_manager);
+        Window a(*m_ground.manager), b(*m_ground.manager);
         // A message raised on a profile's task store still goes to the shared toast.
         TaskStore profileTasks(u"tasks_profile.json"_s);
         profileTasks.show(u"Готово\nԱվարտված է"_s);
@@ -247,7 +234,7 @@ private Q_SLOTS:
 
     void sheetFollowsController()
     {
-        Window w(*m_manager);
+        Window w(*m_ground.manager);
         QVERIFY(!w.view->sheetView());
         w.court.setSheet(CourtSheet::link(std::nullopt));
         QPointer<CourtSheetView> sheet = w.view->sheetView();
@@ -289,7 +276,7 @@ private Q_SLOTS:
 
     void retiredViewLeavesControllerAlone()
     {
-        Window w(*m_manager);
+        Window w(*m_ground.manager);
         w.court.setSheet(CourtSheet::link(std::nullopt));
         QPointer<CourtSheetView> sheet = w.view->sheetView();
         w.view->retire();
@@ -306,8 +293,8 @@ private Q_SLOTS:
 
     void appearingSchedulesReminders()
     {
-        QSignalSpy scheduled(m_manager.get(), &WorkspaceManager::notificationsScheduled);
-        Window w(*m_manager);
+        QSignalSpy scheduled(m_ground.manager.get(), &WorkspaceManager::notificationsScheduled);
+        Window w(*m_ground.manager);
         QVERIFY(scheduled.wait(3000));
     }
 

@@ -111,30 +111,21 @@ class tst_Sidebar : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<WorkspaceManager> m_manager;
+    MainViewGround m_ground;
 
 private Q_SLOTS:
     void init()
     {
-        WidgetTestHome::clear();
-        Clock::setTimeZone(kZone);
-        Clock::setNow(local(0, 12));
-        Langs::setCurrent(Lang::en);
         QApplication::setLayoutDirection(Qt::LeftToRight);
-        SettingsWatch::shared().check();
-        m_manager = std::make_unique<WorkspaceManager>(nullptr);
+        m_ground.enter(kZone, local(0, 12));
         TaskStore::shared().setTasks({});
     }
 
-    void cleanup()
-    {
-        m_manager.reset();
-        TaskStore::shared().expireToast(TaskStore::shared().toast());
-    }
+    void cleanup() { m_ground.leave(); }
 
     void layoutTopToBottom()
     {
-        Window w(*m_manager);
+        Window w(*m_ground.manager);
         Sidebar &s = w.sidebar();
         QVERIFY(s.isVisible());
         QVERIFY(!s.profileControl());
@@ -154,7 +145,7 @@ private Q_SLOTS:
 
     void profileControlSlot()
     {
-        Window w(*m_manager);
+        Window w(*m_ground.manager);
         Sidebar &s = w.sidebar();
         auto *control = new QLabel(u"profile"_s);
         s.setProfileControl(control);
@@ -169,7 +160,7 @@ private Q_SLOTS:
 
     void hearingRowsFollowTheStore()
     {
-        Window w(*m_manager);
+        Window w(*m_ground.manager);
         Sidebar &s = w.sidebar();
         QCOMPARE(titles(s), (QStringList{L(u"hf.all"_s), L(u"hf.today"_s), L(u"hf.week"_s),
                                          L(u"hf.upcoming"_s), L(u"hf.past"_s), L(u"hf.archive"_s)}));
@@ -186,7 +177,7 @@ private Q_SLOTS:
 
     void rowsChooseTheFilter()
     {
-        Window w(*m_manager);
+        Window w(*m_ground.manager);
         Sidebar &s = w.sidebar();
         QVERIFY(s.rows().at(0)->isSelected());
         QTest::mouseClick(s.rows().at(4), Qt::LeftButton);
@@ -211,7 +202,7 @@ private Q_SLOTS:
 
     void taskRowsFollowTheStore()
     {
-        Window w(*m_manager);
+        Window w(*m_ground.manager);
         w.view->setSection(AppSection::matrix);
         Sidebar &s = w.sidebar();
         const MatrixTask doneToday = task(u"a"_s, Quadrant::doNow, local(0, 9), true);
@@ -228,7 +219,7 @@ private Q_SLOTS:
     void newDayRefreshesCountsAndDate()
     {
         Clock::setNow(local(0, 23).addSecs(59 * 60 + 59));
-        Window w(*m_manager);
+        Window w(*m_ground.manager);
         Sidebar &s = w.sidebar();
         w.workspace->store().setCases({caseAt(0)});
         QCOMPARE(s.rows().at(1)->count(), 1);
@@ -244,7 +235,8 @@ private Q_SLOTS:
     {
         Appearance appearance;
         appearance.apply();
-        WorkspaceWindow window(m_manager->workspace(Workspace::localID), *m_manager, {}, TaskStore::shared());
+        WorkspaceWindow window(m_ground.manager->workspace(Workspace::localID), *m_ground.manager, {},
+                               TaskStore::shared());
         connect(&appearance, &Appearance::rebuild, &window, &WorkspaceWindow::rebuildView);
         window.resize(1200, 760);
         window.show();
@@ -288,7 +280,7 @@ private Q_SLOTS:
 
     void choosingAThemeWritesIt()
     {
-        Window w(*m_manager);
+        Window w(*m_ground.manager);
         PrefsRow *prefs = w.sidebar().prefsRow();
         QCOMPARE(prefs->themeButton()->text(), AppThemes::name(AppTheme::ivory));
         prefs->rebuildThemeMenu();
@@ -304,7 +296,7 @@ private Q_SLOTS:
 
     void quickBackupWritesAFile()
     {
-        Window w(*m_manager);
+        Window w(*m_ground.manager);
         TaskStore::shared().setTasks({task(u"Позвонить в суд"_s, Quadrant::doNow, std::nullopt)});
         const QStringList before = TaskStore::backups();
         BackupMenu *menu = w.sidebar().backupMenu();
@@ -341,7 +333,7 @@ private Q_SLOTS:
             Clock::advance(1);
             QVERIFY(TaskStore::shared().makeBackup());
         }
-        Window w(*m_manager);
+        Window w(*m_ground.manager);
         BackupMenu *menu = w.sidebar().backupMenu();
         menu->rebuildMenu();
         QAction *recent = actionNamed(menu->menu(), L(u"b.recent"_s));
@@ -369,7 +361,7 @@ private Q_SLOTS:
         TaskStore::shared().setTasks({kept});
         QVERIFY(TaskStore::shared().makeBackup());
         TaskStore::shared().setTasks({task(u"Позже"_s, Quadrant::doNow, std::nullopt)});
-        Window w(*m_manager);
+        Window w(*m_ground.manager);
         BackupMenu *menu = w.sidebar().backupMenu();
 
         const auto alert = [&]() -> QMessageBox * {
@@ -415,7 +407,7 @@ private Q_SLOTS:
     void showBackupsAndMoreMenu()
     {
         UrlCatcher urls;
-        Window w(*m_manager);
+        Window w(*m_ground.manager);
         BackupMenu *menu = w.sidebar().backupMenu();
         menu->rebuildMenu();
         actionNamed(menu->menu(), L(u"showFinder"_s))->trigger();
@@ -461,7 +453,7 @@ private Q_SLOTS:
         QFETCH(QString, face);
         if (!stored.isNull())
             Settings::group().setValue(u"clock"_s, stored);
-        Window w(*m_manager);
+        Window w(*m_ground.manager);
         DateAndClock *block = w.sidebar().dateAndClock();
         QCOMPARE(block->clockHidden(), hidden);
         QCOMPARE(block->clock()->isVisible(), !hidden);
@@ -477,7 +469,7 @@ private Q_SLOTS:
     void clockStyleMenuShowsAHiddenClockAgain()
     {
         Settings::group().setValue(u"clock"_s, u"off"_s);
-        Window w(*m_manager);
+        Window w(*m_ground.manager);
         DateAndClock *block = w.sidebar().dateAndClock();
         QVERIFY(block->clockHidden());
         QMenu *menu = block->styleButton()->menu();

@@ -113,19 +113,22 @@ void WebActSheet::setStatus(const QString &text, bool failed)
 
 void WebActSheet::handOverFile(const QString &path)
 {
-    // The sheet goes first, so the controller may show the review it makes of the act.
-    const QPointer<CourtController> court = m_court;
-    const QUrl link = m_url;
-    const std::optional<QUuid> target = m_target;
-    if (!court)
-        return;
-    court->setSheet(std::nullopt);
-    if (court)
-        court->ingestDownloaded(path, link, target);
+    handOver([path](CourtController &court, const QUrl &link, const std::optional<QUuid> &target) {
+        court.ingestDownloaded(path, link, target);
+    });
 }
 
 void WebActSheet::handOverPage(const QString &text)
 {
+    handOver([text](CourtController &court, const QUrl &link, const std::optional<QUuid> &target) {
+        court.ingestPage(text, link, target);
+    });
+}
+
+void WebActSheet::handOver(const Ingest &ingest)
+{
+    // The sheet goes first, so the controller may show the review it makes of the act; closing it may delete
+    // this view, so what the controller needs is taken beforehand.
     const QPointer<CourtController> court = m_court;
     const QUrl link = m_url;
     const std::optional<QUuid> target = m_target;
@@ -133,7 +136,7 @@ void WebActSheet::handOverPage(const QString &text)
         return;
     court->setSheet(std::nullopt);
     if (court)
-        court->ingestPage(text, link, target);
+        ingest(*court, link, target);
 }
 
 void WebActSheet::cancel()

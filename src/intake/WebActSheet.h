@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <QUuid>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class Banner;
@@ -33,6 +34,8 @@ public:
 private:
     void handOverFile(const QString &path);
     void handOverPage(const QString &text);
+    using Ingest = std::function<void(CourtController &, const QUrl &, const std::optional<QUuid> &)>;
+    void handOver(const Ingest &ingest);
     void cancel();
 
     QUrl m_url;

@@ -139,6 +139,10 @@ private Q_SLOTS:
         LinkSheet *sheet = open<LinkSheet>(CourtSheet::link(target));
         QVERIFY(sheet);
         QPointer<CourtSheetView> dialog = m_view->sheetView();
+        // The sheet closes on the first Return, so a second firing through a default button could not be seen
+        // below; no button of the dialog may take Return besides the field.
+        for (const QPushButton *b : dialog->findChildren<QPushButton *>())
+            QVERIFY2(!b->isDefault() && !b->autoDefault(), qPrintable(b->text()));
         sheet->field()->setFocus();
         for (const QChar ch : server.url("/act.txt").toString())
             QTest::sendKeyEvent(QTest::Click, sheet->field(), Qt::Key(ch.toUpper().unicode()), QString(ch),

@@ -1,0 +1,200 @@
+// Scores the parser on a folder of labelled acts: every NAME.txt there has an entry in expected.json (a list
+// of objects with "file", "lang", "number", "court", "judge", "plaintiff", "defendant", "actType", "actDate",
+// "hearing", "room", "isPostponement"). Prints a table per field and language, every miss with its file and
+// both values, and one summary line.
+//
+// Usage: eval_ParseActs FOLDER [--no-misses]
+//
+// Strings are equal when they are after collapsing white space and writing every kind of quotation mark as
+// ". The act kind is compared without what the act is about ("Определение об отложении ..." counts as
+// "Определение"). Dates are "YYYY-MM-DD"; a hearing is "YYYY-MM-DDTHH:MM" when its time was found.
+#include "CaseParser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QString canonical(const QString &text)
+{
+    QString s = text;
+    for (const QChar quote : {u'«', u'»', u'“', u'”', u'„', u'‟', u'″'})
+        s.replace(quote, u'"');
+    static const QRegularExpression spaces(u"\\s+"_qs);
+    s.replace(spaces, u" "_qs);
+    return s.trimmed();
+}
+
+// The kind of act without its subject.
+QString kindOnly(const QString &actType)
+{
+    static const QRegularExpression subject(u"\\s+(?:о|об|по)\\s.*$"_qs);
+    QString s = actType;
+    s.remove(subject);
+    return s;
+}
+
+QString day(const std::optional<QDateTime> &d)
+{
+    return d ? d->toLocalTime().date().toString(Qt::ISODate) : QString();
+}
+
+QString hearing(const ParsedAct &act)
+{
+    if (!act.hearing)
+        return {};
+    const QDateTime local = act.hearing->toLocalTime();
+    return act.hearingHasTime ? local.toString(u"yyyy-MM-dd'T'HH:mm"_qs) : local.date().toString(Qt::ISODate);
+}
+
+QString shown(const QString &value)
+{
+    return value.isEmpty() ? u"—"_qs : u"«"_qs + value + u"»"_qs;
+}
+
+struct Score
+{
+    int right = 0;
+    int total = 0;
+};
+
+const char *const fields[] = {"number",  "court",   "judge",   "plaintiff", "defendant",
+                              "actType", "actDate", "hearing", "room",      "isPostponement"};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s FOLDER [--no-misses]\n", argv[0]);
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const bool showMisses = !(argc > 2 && QByteArray(argv[2]) == "--no-misses");
+
+    QFile labels(QDir(folder).filePath(u"expected.json"_qs));
+    if (!labels.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(labels.fileName()));
+        return 2;
+    }
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(labels.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray()) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(labels.fileName()), qPrintable(error.errorString()));
+        return 2;
+    }
+
+    QMap<QString, QMap<QString, Score>> scores; // field -> language -> score ("all" too)
+    QStringList misses;
+    int statedHearings = 0;
+    int hearingsFound = 0;
+    int falseHearings = 0;
+    int falsePostponements = 0;
+    int acts = 0;
+
+    for (const QJsonValue &entry : doc.array()) {
+        const QJsonObject e = entry.toObject();
+        const QString file = e.value(u"file"_qs).toString();
+        QFile act(QDir(folder).filePath(file));
+        if (!act.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(act.fileName()));
+            return 2;
+        }
+        ++acts;
+        const QString lang = e.value(u"lang"_qs).toString();
+        const ParsedAct p = CaseParser::parse(QString::fromUtf8(act.readAll()));
+
+        const QMap<QString, QString> got = {
+            {u"number"_qs, p.number},
+            {u"court"_qs, p.court},
+            {u"judge"_qs, p.judge},
+            {u"plaintiff"_qs, p.plaintiff},
+            {u"defendant"_qs, p.defendant},
+            {u"actType"_qs, kindOnly(p.actType)},
+            {u"actDate"_qs, day(p.actDate)},
+            {u"hearing"_qs, hearing(p)},
+            {u"room"_qs, p.room},
+            {u"isPostponement"_qs, p.isPostponement ? u"true"_qs : u"false"_qs},
+        };
+        for (const char *key : fields) {
+            const QString field = QString::fromLatin1(key);
+            const QJsonValue v = e.value(field);
+            const QString want = v.isBool() ? (v.toBool() ? u"true"_qs : u"false"_qs) : v.toString();
+            const QString have = got.value(field);
+            const bool ok = canonical(want) == canonical(have);
+            for (const QString &group : {lang, u"all"_qs}) {
+                Score &s = scores[field][group];
+                ++s.total;
+                s.right += ok ? 1 : 0;
+            }
+            if (!ok)
+                misses.append(u"%1  %2: expected %3, got %4"_qs.arg(file, field, shown(want), shown(have)));
+        }
+
+        const QString wantHearing = e.value(u"hearing"_qs).toString();
+        if (!wantHearing.isEmpty()) {
+            ++statedHearings;
+            hearingsFound += hearing(p) == wantHearing ? 1 : 0;
+        } else if (p.hearing) {
+            ++falseHearings;
+        }
+        if (!e.value(u"isPostponement"_qs).toBool() && p.isPostponement)
+            ++falsePostponements;
+    }
+
+    QStringList languages;
+    for (const auto &byLang : std::as_const(scores)) {
+        for (auto it = byLang.cbegin(); it != byLang.cend(); ++it) {
+            if (it.key() != u"all" && !languages.contains(it.key()))
+                languages.append(it.key());
+        }
+    }
+    languages.sort();
+    languages.append(u"all"_qs);
+
+    const auto cell = [](const Score &s) {
+        const double share = s.total ? 100.0 * s.right / s.total : 0.0;
+        return u"%1/%2 %3%"_qs.arg(s.right).arg(s.total).arg(share, 0, 'f', 0).leftJustified(14);
+    };
+    out() << QString(u"field"_qs).leftJustified(16);
+    for (const QString &l : std::as_const(languages))
+        out() << l.leftJustified(14);
+    out() << '\n';
+    for (const char *key : fields) {
+        const QString field = QString::fromLatin1(key);
+        out() << field.leftJustified(16);
+        for (const QString &l : std::as_const(languages))
+            out() << cell(scores[field][l]);
+        out() << '\n';
+    }
+    if (showMisses) {
+        out() << "\nmisses:\n";
+        for (const QString &m : std::as_const(misses))
+            out() << "  " << m << '\n';
+    }
+    const auto percent = [&](const char *key) -> QString {
+        const Score s = scores[QString::fromLatin1(key)][u"all"_qs];
+        return QString::number(s.total ? 100.0 * s.right / s.total : 0.0, 'f', 0) + u'%';
+    };
+    out() << "\nsummary: " << acts << " acts; number " << percent("number") << ", court " << percent("court")
+          << ", judge " << percent("judge") << ", act kind " << percent("actType") << ", act date "
+          << percent("actDate") << "; hearings found " << hearingsFound << "/" << statedHearings
+          << "; hearings where none " << falseHearings << "; postponements where none " << falsePostponements
+          << '\n';
+    out().flush();
+    return 0;
+}

@@ -32,7 +32,7 @@ const QString kDateHyDayFirst = uR"re((\d{1,2})\s*)re"_qs + kMonthsHy + uR"re(\s
 
 // Times written after a date, most specific first; each must start right at the end of the date.
 const QString kTimesAfter[] = {
-    uR"re(^\s*(?:г(?:ода|\.)?)?\s*[,.]?\s*(?:в|на|с|к)?\s*(\d{1,2})\s*(?:час(?:ов|а)?|ч)(?![а-яё])\s*\.?\s*(?:(\d{1,2})\s*(?:мин(?:ут[аы]?)?|м)(?![а-яё])\.?)?)re"_qs,
+    uR"re(^\s*(?:г(?:ода|\.)?)?\s*[,.]?\s*(?:в|на|с|к)?\s*(\d{1,2})\s*(?:час(?:ов|а)?|ч)(?![а-яё])\s*\.?\s*(?:(\d{1,2})\s*\.?\s*(?:мин(?:ут[аы]?)?|м)(?![а-яё])\.?)?)re"_qs,
     uR"re(^[^\d]{0,30}?(?:в|на|ժամը|время|начало)\s*(\d{1,2})\s*[:.\-։]\s*(\d{2})(?!\.\d)(?!\d))re"_qs,
     uR"re(^[^\d]{0,20}?(\d{1,2}):(\d{2})(?!\d))re"_qs,
     uR"re(^\s*(?:г(?:ода|\.)?)?\s*[,.]?\s*(\d{1,2})\s*[.:\-]\s*(\d{2})(?!\.\d)(?!\d))re"_qs,
@@ -45,10 +45,34 @@ const QString kTimeBefore =
 const QString kHearingWords =
     uR"re((отлож\p{L}*|назнач\p{L}*|состо(?:ится|ятся)|продолж\p{L}*|перенес\p{L}*|рассмотр\p{L}*|заседани\p{L}*|слушани\p{L}*|разбирательств\p{L}*|вызва\p{L}*|явк\p{L}*|явиться|նիստ\p{L}*|նշանակ\p{L}*|հետաձգ\p{L}*|կկայանա|կայան\p{L}*|քննությ\p{L}*))re"_qs;
 const QString kDeadlineBefore = uR"re((?:\bдо|не\s+позднее|\bпо|\bот|срок\p{L}*|մինչև)\s*[«"]?\s*$)re"_qs;
+// Words right before the act's own date in its heading: "ОПРЕДЕЛЕНИЕ от", "ВЕРХОВНЫЙ СУД ... от", or the kind
+// written in small letters with the court between ("Определение Арбитражного суда ... округа от"). A quoted
+// ruling is written "определением ... от" or "на определение ... от" and so never matches.
+const QString kHeadingBefore =
+    uR"re((?:^\s*|(?<!\p{L})[А-ЯЁ]{2,}\s+|(?<!\p{L})(?:Определение|Решение|Постановление|Приговор)(?!\p{L})[^.;!?:]{0,160}?\s)от\s*$)re"_qs;
+// A place and the date after it on the heading's line: "г. Кедровск 15 января 2024 года".
+const QString kPlaceBefore =
+    uR"re((?:^|\s)(?:г\.|город|гор\.|с\.|пос\.|пгт)\s*[А-ЯЁ][\p{L}\-]+(?:\s+[А-ЯЁ][\p{L}\-]+){0,2}\s*,?\s*$)re"_qs;
+// Where the court starts speaking after the heading.
+const QString kNarrativeStart =
+    uR"re((?<!\p{L})(?:рассмотрев|рассмотрел\p{L}*|в\s+составе|в\s+лице|установил|ознакомившись|изучив)(?!\p{L}))re"_qs;
+// The days the full text was made and the operative part announced, printed apart from the act's date.
+const QString kMadeTail = uR"re((?:\s+в\s+(?:полном|окончательной)\s+\p{L}+)?\s*$)re"_qs;
+const QString kMadeInFull = u"изготовлен\\p{L}*"_qs + kMadeTail;
+const QString kAnnounced = u"объявлен\\p{L}*"_qs + kMadeTail;
+// "отложить ... до DATE" sets a hearing, not a deadline.
+const QString kPostponedTo = uR"re(отлож\p{L}*\s[^.;]{0,80}$)re"_qs;
 const QString kBirthAfter = uR"re(^\s*(?:г(?:ода|\.)?)?\s*(?:рождени|г\.\s?р\.)|ծնված)re"_qs;
 const QString kOperativeCaps = uR"re((?:ОПРЕДЕЛИЛ|ПОСТАНОВИЛ|РЕШИЛ|ПРИГОВОРИЛ|ՈՐՈՇԵՑ|ՎՃՌԵՑ))re"_qs;
 const QString kOperative = uR"re((?:определил|постановил|решил|որոշեց|վճռեց)\s*[:։])re"_qs;
-const QString kPostponement = uR"re(отлож|հետաձգ)re"_qs;
+// This act's own postponing words: its subject in the heading, or an order in its operative part.
+const QString kPostponingSubject =
+    uR"re(^\s*(?:об\s+отложении|հետաձգելու\s+մասին|[^.]{0,60}հետաձգելու\s+մասին))re"_qs;
+const QString kPostponingOrder =
+    uR"re((?<!\p{L})(?:отложить|отложено|отложен|откладывается|հետաձգել|հետաձգվում)(?!\p{L}))re"_qs;
+const QString kActKindWord =
+    uR"re((?<!\p{L})(?:ОПРЕДЕЛЕНИЕ|ПОСТАНОВЛЕНИЕ|ՈՐՈՇՈՒՄ|Определение|Постановление|Որոշում)(?!\p{L}))re"_qs;
+constexpr qsizetype kOperativeReach = 600;
 
 const QString kRoomRu =
     uR"re((?:зал\p{L}*|кабинет\p{L}*|каб\.|аудитори\p{L}*)\s*(?:судебн\p{L}*\s+)?(?:заседани\p{L}*\s+)?(?:№|N|No\.?|номер)?\s*(\d{1,4}[А-Яа-яA-Za-z]?)(?!\d)(\s*\(\s*каб(?:инет)?\.?\s*№?\s*\d{1,4}\s*\))?)re"_qs;
@@ -276,8 +300,10 @@ QList<FoundDate> findDates(const QString &flat)
 
 bool excluded(const QString &text, const FoundDate &date)
 {
-    return matches(text, kDeadlineBefore, true, date.pos - 18, date.pos) ||
-           matches(text, kBirthAfter, true, date.end, date.end + 25);
+    if (matches(text, kDeadlineBefore, true, date.pos - 18, date.pos) &&
+        !matches(text, kPostponedTo, true, date.pos - 100, date.pos))
+        return true;
+    return matches(text, kBirthAfter, true, date.end, date.end + 25);
 }
 
 QString room(const QString &text, qsizetype around)
@@ -301,7 +327,20 @@ QString room(const QString &text, qsizetype around)
 
 bool isPostponement(const QString &flat)
 {
-    return !flat.isEmpty() && matches(flat, kPostponement, true);
+    if (flat.isEmpty())
+        return false;
+    // A ruling about postponing says so right after its kind; a quoted earlier postponement or a party's
+    // request does not count, only the operative part's own order.
+    if (const auto kind = first(flat, kActKindWord, false, 0, std::min<qsizetype>(flat.size(), 3000))) {
+        if (matches(flat, kPostponingSubject, true, kind->end(), kind->end() + 120))
+            return true;
+    }
+    qsizetype opPos = -1;
+    if (const auto m = last(flat, kOperativeCaps, false))
+        opPos = m->end();
+    else if (const auto m = last(flat, kOperative, true))
+        opPos = m->end();
+    return opPos >= 0 && matches(flat, kPostponingOrder, true, opPos, opPos + kOperativeReach);
 }
 
 void hearing(const QString &flat, ParsedAct &result)
@@ -319,18 +358,39 @@ void hearing(const QString &flat, ParsedAct &result)
         return excludedCache[i] == 1;
     };
 
-    // The act's own date: the first early date that is neither a deadline, a birth date nor a timed
-    // hearing announced just before it.
+    // The act's own date, in this order: the date of its heading ("ОПРЕДЕЛЕНИЕ от DATE", "г. Кедровск DATE"),
+    // the day its full text was made (which the law counts as the act's date), the first early date that is
+    // neither a deadline, a birth date, a timed hearing announced just before it nor such a day, the day its
+    // operative part was announced. The heading ends where the court starts speaking.
     const qsizetype limit = std::min<qsizetype>(flat.size(), 1800);
+    qsizetype headEnd = limit;
+    if (const auto m = first(flat, kNarrativeStart, true, 0, limit))
+        headEnd = m->location();
     std::optional<qsizetype> actIndex;
-    for (qsizetype i = 0; i < dates.size() && !actIndex; ++i) {
-        const FoundDate &d = dates.at(i);
-        if (d.pos >= limit)
-            break;
+    const auto firstWhere = [&](qsizetype end, const auto &accept) {
+        for (qsizetype i = 0; i < dates.size() && !actIndex; ++i) {
+            if (dates.at(i).pos >= end)
+                break;
+            if (accept(i, dates.at(i)))
+                actIndex = i;
+        }
+    };
+    firstWhere(headEnd, [&](qsizetype, const FoundDate &d) {
+        return matches(flat, kHeadingBefore, false, d.pos - 220, d.pos) ||
+               matches(flat, kPlaceBefore, false, d.pos - 60, d.pos);
+    });
+    firstWhere(headEnd, [&](qsizetype, const FoundDate &d) {
+        return matches(flat, kMadeInFull, true, d.pos - 60, d.pos);
+    });
+    firstWhere(limit, [&](qsizetype i, const FoundDate &d) {
         const bool announced = d.hasTime && matches(flat, kHearingWords, true, d.pos - 120, d.pos);
-        if (!announced && !isExcluded(i))
-            actIndex = i;
-    }
+        const bool made = matches(flat, kMadeInFull, true, d.pos - 60, d.pos) ||
+                          matches(flat, kAnnounced, true, d.pos - 60, d.pos);
+        return !announced && !made && !isExcluded(i);
+    });
+    firstWhere(limit, [&](qsizetype, const FoundDate &d) {
+        return matches(flat, kAnnounced, true, d.pos - 60, d.pos);
+    });
     std::optional<QDateTime> actDay;
     if (actIndex)
         actDay = days.startOfDay(dates.at(*actIndex).date);

@@ -246,7 +246,7 @@ void tst_CaseParserDates::hearing_data()
         << u"2024-01-15"_qs << u"2024-02-10T10:00"_qs << QString();
     QTest::newRow("untimed hearing")
         << u"г. Кедровск 15 января 2024 года. Слушание отложено до 20.02.2024."_qs << u"2024-01-15"_qs
-        << QString() << QString();
+        << u"2024-02-20"_qs << QString();
     QTest::newRow("untimed hearing, no deadline word")
         << u"г. Кедровск 15 января 2024 года. Слушание отложено на 20.02.2024."_qs << u"2024-01-15"_qs
         << u"2024-02-20"_qs << QString();
@@ -343,8 +343,16 @@ void tst_CaseParserDates::isPostponement_data()
     QTest::addColumn<bool>("postponement");
 
     QTest::newRow("отложить") << u"ОПРЕДЕЛИЛ: отложить судебное разбирательство"_qs << true;
-    QTest::newRow("capitals") << u"ОБ ОТЛОЖЕНИИ"_qs << true;
-    QTest::newRow("Armenian") << u"նիստը հետաձգել"_qs << true;
+    QTest::newRow("subject in capitals") << u"ОПРЕДЕЛЕНИЕ ОБ ОТЛОЖЕНИИ судебного разбирательства"_qs << true;
+    QTest::newRow("Armenian order") << u"ՈՐՈՇԵՑ Դատական նիստը հետաձգել"_qs << true;
+    QTest::newRow("Armenian subject") << u"ՈՐՈՇՈՒՄ դատական նիստը հետաձգելու մասին"_qs << true;
+    QTest::newRow("earlier postponement quoted")
+        << u"ОПРЕДЕЛЕНИЕ от 10 июня 2024 г. Определением от 3 мая 2024 года рассмотрение жалобы было "
+           u"отложено "
+           "на 10 июня 2024 года. ОПРЕДЕЛИЛ: ходатайство удовлетворить."_qs
+        << false;
+    QTest::newRow("party's request")
+        << u"Ответчик заявил ходатайство об отложении судебного разбирательства."_qs << false;
     QTest::newRow("appointment") << u"назначить судебное заседание"_qs << false;
     QTest::newRow("empty") << QString() << false;
 }

@@ -57,6 +57,7 @@ const QSet<QString> &lowerWords()
         u"քաղաքի"_qs,
         u"հակակոռուպցիոն"_qs,
         u"սնանկության"_qs,
+        u"սահմանադրական"_qs,
         u"համայնքի"_qs,
         u"և"_qs,
     };

@@ -11,18 +11,46 @@ const QString courtWord = u"(?<!\\p{L})суд(?!\\p{L})|դատարան"_qs;
 const QString excludedWords =
     u"судья|дело|№|\\d{5,}|ул\\.|тел\\.|http|адрес|www|e-mail|рассмотрев|в составе|обратил|գործ"_qs;
 
+// A place name: capitalised, each part of a hyphenated name too ("Ивано-Сосновска", "Западно-Сибирского").
+const QString place = u"[А-ЯЁ][а-яё]+(?:-[А-ЯЁа-яё][а-яё]+)*(?![\\p{L}-])"_qs;
+// What follows a court's own word: a city, a region, both, or the country; a publisher's "<адрес>" stands
+// for a place.
+const QString placeTail =
+    u"(?:\\s+(?:города|г\\.)\\s*"_qs + place + u"(?:\\s+"_qs + place +
+    u"(?!\\s+(?:области|края|округа|района)))?|\\s+<[^<>]{1,20}>)?(?:\\s+"_qs + place +
+    u"\\s+(?:области|края|округа|района|автономного\\s+округа|[Рр]еспублики)|\\s+[Рр]еспублики\\s+"_qs +
+    place +
+    u"|\\s+по\\s+интеллектуальным\\s+правам|\\s+Российской\\s+Федерации|\\s+РФ(?!\\p{L})"
+    u"|\\s+общей\\s+юрисдикции)?"_qs;
 const QString nominativeCourt =
-    u"((?:[А-ЯЁ][а-яё\\-]*(?:ый|ий|ой)\\s+)(?:[а-яё\\-]+(?:ый|ий|ой)\\s+){0,3}суд(?!\\p{L})"
-    u"(?:\\s+(?:города|г\\.)\\s*[А-ЯЁ][а-яё\\-]+(?:-[А-ЯЁ][а-яё]+)?"
-    u"|\\s+[А-ЯЁ][а-яё\\-]+\\s+(?:области|края|округа|района|республики)"
-    u"|\\s+по\\s+интеллектуальным\\s+правам|\\s+Российской\\s+Федерации|\\s+общей\\s+юрисдикции"
-    u"|\\s+Республики\\s+[А-ЯЁ][а-яё\\-]+)?)"_qs;
+    u"((?:[А-ЯЁ][а-яё\\-]*(?:ый|ий|ой)\\s+)(?:[А-ЯЁа-яё][а-яё\\-]*(?:ый|ий|ой)\\s+){0,3}[Сс]уд(?!\\p{L})"_qs +
+    placeTail + u")"_qs;
 const QString genitiveCourt =
-    u"((?:[А-ЯЁ][а-яё\\-]*(?:ого|его)\\s+)(?:[а-яё\\-]+(?:ого|его)\\s+){0,3}суда(?!\\p{L})"
-    u"(?:\\s+(?:города|г\\.)\\s*[А-ЯЁ][а-яё\\-]+(?:-[А-ЯЁ][а-яё]+)?"
-    u"|\\s+[А-ЯЁ][а-яё\\-]+\\s+(?:области|края|округа|района|республики)|\\s+общей\\s+юрисдикции)?)"_qs;
+    u"((?:[А-ЯЁ][а-яё\\-]*(?:ого|его)\\s+)(?:[А-ЯЁа-яё][а-яё\\-]*(?:ого|его)\\s+){0,3}[Сс]уда(?!\\p{L})"_qs +
+    placeTail + u")"_qs;
 const QString armenianCourt =
     u"((?:ՀՀ\\s+)?(?:[\\x{0531}-\\x{0556}\\x{0561}-\\x{0587}]+\\s+){1,5}դատարան)"_qs;
+// A heading that names the court in the genitive after the act's kind ("Определение Арбитражного суда ...
+// округа от ...") or after the panel that speaks for it ("Судебная коллегия по гражданским делам ...").
+const QString kindThenCourt =
+    u"^(?:(?:Апелляционное|Кассационное|Частное)\\s+)?(?:Определение|Решение|Постановление|Приговор)\\s+"_qs +
+    genitiveCourt;
+const QString panelThenCourt =
+    u"^Судебная\\s+коллегия\\s+(?:по\\s+[а-яё ]{3,40}?\\s+делам\\s+)?"_qs + genitiveCourt;
+// A magistrate's court as printed: "Мировой судья судебного участка № 2 ... района", up to the judge's name.
+const QString magistrate = u"(?<!\\p{L})(Мировой\\s+судья\\s+судебного\\s+участка\\s*(?:№|N)\\s*\\d+(?:\\s+(?"
+                           u"!(?:[А-ЯЁ][а-яё]+\\s+[А-ЯЁ]\\.)|"
+                           u"<ФИО)[^\\s,;()]+){0,12}?)(?=\\s*(?:,|\\(|[А-ЯЁ][а-яё]+\\s+[А-ЯЁ]\\.|<ФИО|$))"_qs;
+// The line after "Мировой судья судебного участка № 7" that goes on with its district or town.
+const QString magistratePlaceLine =
+    u"^(?:[а-яё\\-]+(?:ого|его|ой)\\s+)?(?:судебного\\s+района|района|г\\.|города)[^,\\d]*$"_qs;
+// A word a heading line would not have: a finite verb or a past form in small letters.
+const QString verbWord = u"(?<!\\p{L})\\p{Ll}+(?:ет|ит|ют|ят|ут|ал|ил|ел|ла|ло|ли|ть|ся)(?!\\p{L})"_qs;
+// The second line of a court's name in capitals: its place ("СОСНОВСКОГО ОКРУГА", "РОССИЙСКОЙ ФЕДЕРАЦИИ").
+const QString placeLine =
+    u"^(?:\\p{Lu}[\\p{Lu}\\-]*\\s+){0,4}(?:ОКРУГА|ОБЛАСТИ|КРАЯ|РЕСПУБЛИКИ|ФЕДЕРАЦИИ|РАЙОНА|\\p{Lu}+(?:ОГО|"
+    u"ЕГО))$|"
+    u"^(?:ГОРОДА|Г\\.)\\s*\\p{Lu}[\\p{Lu}\\-]+(?:\\s+\\p{Lu}[\\p{Lu}\\-]+)?$|^РЕСПУБЛИКИ\\s+\\p{Lu}[\\p{Lu}\\-]+$"_qs;
 
 constexpr int headingLines = 30;
 constexpr qsizetype flatWindow = 4000;
@@ -51,24 +79,137 @@ bool isHeading(const QString &line)
 {
     const qsizetype length = characters(line);
     return length >= 6 && length <= 160 && matches(line, courtWord, true) &&
-           !matches(line, excludedWords, true) && line.split(u' ', Qt::SkipEmptyParts).size() < 15;
+           !matches(line, excludedWords, true) && line.split(u' ', Qt::SkipEmptyParts).size() < 15 &&
+           !line.contains(u',') && !matches(line, verbWord);
+}
+
+bool mostlyCapitals(const QString &text)
+{
+    qsizetype letters = 0;
+    qsizetype upper = 0;
+    for (const char32_t scalar : text.toUcs4()) {
+        if (!QChar::isLetter(scalar))
+            continue;
+        ++letters;
+        if (QChar::category(scalar) == QChar::Letter_Uppercase)
+            ++upper;
+    }
+    return letters > 0 && double(upper) / double(letters) > 0.8;
+}
+
+// Each part of a hyphenated word capitalised: "Западно-Сибирского".
+QString placeCase(const QString &lower)
+{
+    QStringList parts = lower.split(u'-');
+    for (QString &part : parts)
+        part = capitalized(part);
+    return parts.join(u'-');
+}
+
+// Words after the court's own word that stay in small letters.
+const QSet<QString> &lowerAfterCourt()
+{
+    static const QSet<QString> words = {
+        u"области"_qs,     u"края"_qs,  u"округа"_qs,           u"района"_qs, u"города"_qs, u"г."_qs,
+        u"автономного"_qs, u"по"_qs,    u"интеллектуальным"_qs, u"правам"_qs, u"общей"_qs,  u"юрисдикции"_qs,
+        u"и"_qs,           u"делам"_qs,
+    };
+    return words;
+}
+
+// A Russian court's name written as the court writes it: its first word and the places capitalised, the rest
+// in small letters; the highest courts write "Суд" and their adjectives with capitals.
+QString courtCase(const QString &name)
+{
+    QStringList words = name.split(u' ', Qt::SkipEmptyParts);
+    qsizetype courtAt = -1;
+    for (qsizetype i = 0; i < words.size() && courtAt < 0; ++i) {
+        if (words.at(i).toLower() == u"суд")
+            courtAt = i;
+    }
+    if (courtAt < 0)
+        return name;
+    static const QSet<QString> highest = {u"верховный"_qs, u"высший"_qs, u"конституционный"_qs};
+    const bool capitals = highest.contains(words.constFirst().toLower());
+    QStringList out;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString w = words.at(i).toLower();
+        if (i == 0 || (capitals && i <= courtAt))
+            out.append(placeCase(w));
+        else if (i <= courtAt || lowerAfterCourt().contains(w))
+            out.append(w);
+        else if (w == u"рф")
+            out.append(u"Российской Федерации"_qs);
+        else if (w.startsWith(u"г.") && w.size() > 2)
+            out.append(u"г. "_qs + placeCase(w.mid(2)));
+        else if (w.startsWith(u'<'))
+            out.append(words.at(i));
+        else
+            out.append(placeCase(w));
+    }
+    return out.join(u' ');
+}
+
+// An Armenian heading line with the court: cut after the court's word, in the nominative; a court named
+// without the state takes it from the line above ("ՀԱՅԱՍՏԱՆԻ ՀԱՆՐԱՊԵՏՈՒԹՅՈՒՆ" / "ՎՃՌԱԲԵԿ ԴԱՏԱՐԱՆ").
+QString armenianHeading(const QStringList &lines, qsizetype i)
+{
+    QString name = clean(lines.at(i), 140);
+    if (const auto m = first(name, u"^(.*?դատարան)(?:ի|ը|ն)?(?!\\p{L})"_qs, true))
+        name = grp(name, m, 1);
+    if (i > 0 && !matches(name, u"Հայաստանի|ՀՀ"_qs, true) &&
+        matches(lines.at(i - 1), u"^ՀԱՅԱՍՏԱՆԻ\\s+ՀԱՆՐԱՊԵՏՈՒԹՅ(?:ՈՒՆ|ԱՆ)$"_qs, true) && mostlyCapitals(name))
+        name = u"ՀԱՅԱՍՏԱՆԻ ՀԱՆՐԱՊԵՏՈՒԹՅԱՆ "_qs + name;
+    return properCase(name);
+}
+
+QString headingCourt(const QStringList &lines)
+{
+    const qsizetype count = std::min<qsizetype>(lines.size(), headingLines);
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString &line = lines.at(i);
+        for (const QString &pattern : {kindThenCourt, panelThenCourt}) {
+            if (const auto m = first(line, pattern, true))
+                return courtCase(courtNominative(grp(line, m, 1)));
+        }
+        if (matches(line, u"^Мировой\\s+судья"_qs, true)) {
+            QString text = mostlyCapitals(line) ? properCase(line) : line;
+            // The district and town often go on the next line.
+            if (i + 1 < lines.size() && matches(lines.at(i + 1), magistratePlaceLine, true))
+                text += u' ' + lines.at(i + 1);
+            if (const auto m = first(text, magistrate))
+                return grp(text, m, 1);
+        }
+        if (!isHeading(line))
+            continue;
+        if (matches(line, u"դատարան"_qs, true))
+            return armenianHeading(lines, i);
+        if (!mostlyCapitals(line))
+            return clean(line, 140);
+        QString name = clean(line, 140);
+        // A name in capitals often goes on with its place on the next line.
+        if (i + 1 < lines.size() && matches(lines.at(i + 1), placeLine))
+            name += u' ' + clean(lines.at(i + 1), 140);
+        return courtCase(properCase(name));
+    }
+    return {};
 }
 
 } // namespace
 
 QString court(const QStringList &lines, const QString &flat)
 {
-    for (qsizetype i = 0; i < std::min<qsizetype>(lines.size(), headingLines); ++i) {
-        if (isHeading(lines.at(i)))
-            return properCase(clean(lines.at(i), 140));
-    }
+    if (QString heading = headingCourt(lines); !heading.isEmpty())
+        return heading;
 
     const qsizetype w = std::min(flat.size(), flatWindow);
     if (w > 0) {
-        if (const auto m = first(flat, re(nominativeCourt), 0, w))
+        if (const auto m = first(flat, re(magistrate), 0, w))
             return grp(flat, m, 1);
+        if (const auto m = first(flat, re(nominativeCourt), 0, w))
+            return courtCase(grp(flat, m, 1));
         if (const auto m = first(flat, re(genitiveCourt), 0, w))
-            return courtNominative(grp(flat, m, 1));
+            return courtCase(courtNominative(grp(flat, m, 1)));
         if (const auto m = first(flat, re(armenianCourt, true), 0, w))
             return properCase(grp(flat, m, 1));
     }
@@ -82,9 +223,9 @@ QString courtNominative(const QString &name)
     for (QString &word : words) {
         if (stopped)
             continue;
-        if (word == u"суда") {
+        if (word.toLower() == u"суда") {
             // The place after the court word ("города Кедровска") keeps its own case.
-            word = u"суд"_qs;
+            word = word.front().isUpper() ? u"Суд"_qs : u"суд"_qs;
             stopped = true;
             continue;
         }

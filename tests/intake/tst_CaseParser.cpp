@@ -231,8 +231,7 @@ void tst_CaseParser::headingCourt_data()
         << QStringList{u"ՀՀ ԱՆՏԱՌԱՅԻՆ ՄԱՐԶԻ ԸՆԴՀԱՆՈՒՐ ԻՐԱՎԱՍՈՒԹՅԱՆ ԴԱՏԱՐԱՆ"_qs}
         << u"ՀՀ Անտառային մարզի ընդհանուր իրավասության դատարան"_qs;
     QTest::newRow("Armenian court word inside a longer word")
-        << QStringList{u"Վերաքննիչ քաղաքացիական դատարանի որոշում"_qs}
-        << u"Վերաքննիչ քաղաքացիական դատարանի որոշում"_qs;
+        << QStringList{u"Վերաքննիչ քաղաքացիական դատարանի որոշում"_qs} << u"Վերաքննիչ քաղաքացիական դատարան"_qs;
     QTest::newRow("genitive heading does not qualify")
         << QStringList{u"Заречного районного суда"_qs} << QString();
     QTest::newRow("address excluded")
@@ -252,8 +251,34 @@ void tst_CaseParser::headingCourt_data()
     QStringList twentyNine(29, u"ОПРЕДЕЛЕНИЕ"_qs);
     QTest::newRow("30th line looked at")
         << (twentyNine + QStringList{u"АРБИТРАЖНЫЙ СУД"_qs}) << u"Арбитражный суд"_qs;
-    QTest::newRow("any short sentence with the word")
-        << QStringList{u"в суд поступило заявление"_qs} << u"в суд поступило заявление"_qs;
+    QTest::newRow("a line with a verb is no heading")
+        << QStringList{u"в суд поступило заявление"_qs} << QString();
+    QTest::newRow("a line with a comma is no heading")
+        << QStringList{u"Руководствуясь статьей 184 АПК РФ, суд"_qs} << QString();
+    QTest::newRow("two lines in capitals")
+        << QStringList{u"АРБИТРАЖНЫЙ СУД"_qs, u"СОСНОВСКОГО ОКРУГА"_qs, u"ОПРЕДЕЛЕНИЕ"_qs}
+        << u"Арбитражный суд Сосновского округа"_qs;
+    QTest::newRow("hyphenated region in capitals")
+        << QStringList{u"АРБИТРАЖНЫЙ СУД ЗАПАДНО-СОСНОВСКОГО ОКРУГА"_qs}
+        << u"Арбитражный суд Западно-Сосновского округа"_qs;
+    QTest::newRow("the highest court writes Суд")
+        << QStringList{u"ВЕРХОВНЫЙ СУД"_qs, u"РОССИЙСКОЙ ФЕДЕРАЦИИ"_qs}
+        << u"Верховный Суд Российской Федерации"_qs;
+    QTest::newRow("kind with the court in the genitive")
+        << QStringList{u"Определение Федерального арбитражного суда Северо-Сосновского округа от 9 ноября 2010 г. N А56-1/2009"_qs}
+        << u"Федеральный арбитражный суд Северо-Сосновского округа"_qs;
+    QTest::newRow("panel of a regional court")
+        << QStringList{u"СУДЕБНАЯ КОЛЛЕГИЯ ПО ГРАЖДАНСКИМ ДЕЛАМ СОСНОВСКОГО ОБЛАСТНОГО СУДА"_qs}
+        << u"Сосновский областной суд"_qs;
+    QTest::newRow("magistrate on two lines")
+        << QStringList{u"Мировой судья судебного участка № 2"_qs, u"Сосновского судебного района"_qs}
+        << u"Мировой судья судебного участка № 2 Сосновского судебного района"_qs;
+    QTest::newRow("magistrate up to the judge's name")
+        << QStringList{u"Мировой судья судебного участка № 2 Сосновского судебного района города Ивано-Сосновска Сосновской области Петрова И.И., рассмотрев"_qs}
+        << u"Мировой судья судебного участка № 2 Сосновского судебного района города Ивано-Сосновска Сосновской области"_qs;
+    QTest::newRow("Armenian court under the state's name")
+        << QStringList{u"ՀԱՅԱՍՏԱՆԻ ՀԱՆՐԱՊԵՏՈՒԹՅՈՒՆ"_qs, u"ՎՃՌԱԲԵԿ ԴԱՏԱՐԱՆ"_qs}
+        << u"Հայաստանի Հանրապետության վճռաբեկ դատարան"_qs;
     QTest::newRow("court word only as a whole word") << QStringList{u"судебное заседание"_qs} << QString();
     QTest::newRow("remark in parentheses removed")
         << QStringList{u"ДЕВЯТЫЙ АРБИТРАЖНЫЙ АПЕЛЛЯЦИОННЫЙ СУД (9 ААС)"_qs}
@@ -287,7 +312,12 @@ void tst_CaseParser::courtInText_data()
                               << u"ՀՀ Անտառային մարզի ընդհանուր իրավասության դատարան"_qs;
     QTest::newRow("nominative beats an earlier genitive")
         << u"по жалобе на решение Заречного районного суда Верховный суд Республики Кедрия"_qs
-        << u"Верховный суд Республики Кедрия"_qs;
+        << u"Верховный Суд Республики Кедрия"_qs;
+    QTest::newRow("hyphenated city whole") << u"Кировский районный суд города Ивано-Сосновска в составе"_qs
+                                           << u"Кировский районный суд города Ивано-Сосновска"_qs;
+    QTest::newRow("city and region")
+        << u"Кировский районный суд города Ивано-Сосновска Сосновской области в составе"_qs
+        << u"Кировский районный суд города Ивано-Сосновска Сосновской области"_qs;
     QTest::newRow("capitals in one line are not found")
         << u"АРБИТРАЖНЫЙ СУД ГОРОДА КЕДРОВСКА ОПРЕДЕЛЕНИЕ"_qs << QString();
     QTest::newRow("beyond the first 4000 units")

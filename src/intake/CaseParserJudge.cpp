@@ -18,26 +18,72 @@ constexpr qsizetype capitalKindWindow = 3000;
 constexpr qsizetype subjectWindow = 140;
 constexpr qsizetype ordinaryKindWindow = 1500;
 
-// Name in the nominative, after "Судья" or "Председательствующий": the last one is the signature.
-const QString signedBy[] = {
-    u"[Сс]удья\\s*[:\\-–]?\\s*([А-ЯЁ]\\.\\s?[А-ЯЁ]\\.\\s?[А-ЯЁ][а-яё]+(?:-[А-ЯЁ][а-яё]+)?)"_qs,
-    u"[Сс]удья\\s*[:\\-–]?\\s*([А-ЯЁ][а-яё]+(?:-[А-ЯЁ][а-яё]+)?\\s+[А-ЯЁ]\\.\\s?[А-ЯЁ]\\.)"_qs,
-    u"[Пп]редседательствующий\\s*(?:судья)?\\s*[:\\-–]?\\s*([А-ЯЁ]\\.\\s?[А-ЯЁ]\\.\\s?[А-ЯЁ][а-яё]+(?:-[А-ЯЁ][а-яё]+)?)"_qs,
-};
-// Name in the genitive, in the opening "в составе судьи ...": the first one counts.
+// A Russian judge's name: surname and initials in either order.
+const QString surname = u"[А-ЯЁ][а-яё]+(?:-[А-ЯЁ][а-яё]+)?"_qs;
+const QString initials = u"[А-ЯЁ]\\.\\s?[А-ЯЁ]\\."_qs;
+const QString judgeName = u"("_qs + surname + u"\\s+"_qs + initials + u"|"_qs + initials + u"\\s?"_qs +
+                          surname + u")(?![\\p{L}])"_qs;
+
+// The presiding judge of this act's panel, in either case: "в составе: председательствующего судьи X",
+// "Председательствующий судья X", "под председательством судьи X". The first one outside parentheses counts.
+const QString presiding =
+    u"(?:[Пп]редседательствующ(?:ий|его)|председательством)(?:\\s+судь[яи])?\\s*[:\\-–—]?\\s*"_qs + judgeName;
+// "Судья X" or "Судья <court> X", in the nominative, at the start of a sentence: the act's opening or its
+// signature. The last one outside parentheses and after the act's heading counts.
+const QString soleJudge =
+    u"(?<!\\p{L})(?:Судья|Мировой\\s+судья)(?:\\s*[:\\-–—]\\s*|(?:\\s+(?:[А-ЯЁ][\\p{L}\\-]*|[а-яё\\-]+(?:ого|"
+    u"его|ой|ей|ых|их|ом|ем)"
+    u"|суда|г\\.|города|области|края|округа|района|районе|по|делам|участка|№|N|\\d+|в|и)){0,16}?\\s+)"_qs +
+    judgeName;
+// The opening "в составе судьи X" or "в лице судьи X", in the genitive: the first one counts.
 const QString composedOf[] = {
-    u"в\\s+составе[:\\s]+(?:председательствующего\\s+)?(?:судьи\\s+)?([А-ЯЁ][а-яё]+(?:-[А-ЯЁ][а-яё]+)?\\s+[А-"
-    u"ЯЁ]\\."
-    u"\\s?[А-ЯЁ]\\.)"_qs,
-    u"[Сс]удьи\\s+([А-ЯЁ][а-яё]+(?:-[А-ЯЁ][а-яё]+)?\\s+[А-ЯЁ]\\.\\s?[А-ЯЁ]\\.)"_qs,
-    u"[Пп]редседательствующего\\s+(?:судьи\\s+)?([А-ЯЁ][а-яё]+(?:-[А-ЯЁ][а-яё]+)?\\s+[А-ЯЁ]\\.\\s?[А-ЯЁ]\\.)"_qs,
-    u"в\\s+составе[:\\s]+(?:председательствующего\\s+)?(?:судьи\\s+)?([А-ЯЁ]\\.\\s?[А-ЯЁ]\\.\\s?[А-ЯЁ][а-яё]+"
-    u"(?:-[А-ЯЁ]"
-    u"[а-яё]+)?)"_qs,
+    u"в\\s+(?:составе|лице)[:\\s]+(?:судьи\\s+)?"_qs + judgeName,
+    u"[Сс]удьи\\s+"_qs + judgeName,
 };
-const QString armenianJudge =
-    u"դատավոր\\p{L}*\\s*[՝:\\-–]?\\s*([\\x{0531}-\\x{0556}]\\.\\s?[\\x{0531}-\\x{0556}][\\x{0531}-"
-    u"\\x{0556}\\x{0561}-\\x{0587}]+)"_qs;
+// The act's own heading in capitals: a "Судья X" printed above it is the judge of the act under appeal.
+const QString headingKind = u"(?<!\\p{L})(?:ОПРЕДЕЛЕНИЕ|РЕШЕНИЕ|ПОСТАНОВЛЕНИЕ|ПРИГОВОР)(?!\\p{L})"_qs;
+constexpr qsizetype headingWindow = 1500;
+
+const QString armenianName =
+    u"([\\x{0531}-\\x{0556}][.․]\\s?[\\x{0531}-\\x{0556}][\\x{0531}-\\x{0556}\\x{0561}-\\x{0587}]+)"_qs;
+// The presiding judge of this court's panel: "նախագահությամբ՝ X", "կազմով՝ նախագահող X", "X (նախագահող)".
+// Judges of the courts below are listed as "Նախագահող դատավոր՝ X" and do not match.
+const QString armenianPresiding[] = {
+    u"նախագահությամբ[\\s|`՝:]*"_qs + armenianName,
+    u"նախագահող[\\s|`՝:]+"_qs + armenianName,
+    armenianName + u"\\s*\\(\\s*նախագահող\\s*\\)"_qs,
+};
+const QString armenianJudge = u"դատավոր\\p{L}*\\s*[՝:\\-–]?\\s*"_qs + armenianName;
+
+// Whether pos lies inside parentheses opened shortly before it.
+bool inParentheses(const QString &text, qsizetype pos)
+{
+    for (qsizetype i = pos - 1; i >= 0 && i >= pos - 300; --i) {
+        if (text.at(i) == u')')
+            return false;
+        if (text.at(i) == u'(')
+            return true;
+    }
+    return false;
+}
+
+QString armenianNominative(const QString &name)
+{
+    QString n = properCase(name);
+    n.replace(u'․', u'.');
+    if (n.endsWith(u"յանի"))
+        n.chop(1);
+    return fixInitials(n);
+}
+
+// "Фамилия И.О." from either order.
+QString surnameFirst(const QString &name)
+{
+    const QString n = fixInitials(name);
+    if (const auto m = first(n, u"^([А-ЯЁ]\\.[А-ЯЁ]\\.)\\s?(\\S+)$"_qs))
+        return grp(n, m, 2) + u' ' + grp(n, m, 1);
+    return n;
+}
 
 } // namespace
 
@@ -78,21 +124,41 @@ QString judge(const QString &flat)
 {
     if (flat.isEmpty())
         return {};
-    // A pattern earlier in the order wins even when a later one matches earlier in the text.
-    for (const QString &pattern : signedBy) {
-        if (const auto m = last(flat, pattern))
-            return fixInitials(grp(flat, m, 1));
+
+    for (const RegexMatch &m : all(flat, presiding)) {
+        if (!inParentheses(flat, m.location())) {
+            const QString name = grp(flat, m, 1);
+            const bool genitive =
+                grp(flat, m, 0).contains(u"его"_qs) || grp(flat, m, 0).contains(u"ством"_qs);
+            return surnameFirst(genitive ? nominative(name) : name);
+        }
     }
+
+    qsizetype headingEnd = 0;
+    if (const auto m = last(flat.left(std::min(flat.size(), headingWindow)), headingKind))
+        headingEnd = m->location();
+    const QList<RegexMatch> signed_ = all(flat, soleJudge);
+    for (auto it = signed_.crbegin(); it != signed_.crend(); ++it) {
+        if (it->location() >= headingEnd && !inParentheses(flat, it->location()))
+            return surnameFirst(grp(flat, *it, 1));
+    }
+
     for (const QString &pattern : composedOf) {
-        if (const auto m = first(flat, pattern))
-            return nominative(fixInitials(grp(flat, m, 1)));
+        for (const RegexMatch &m : all(flat, pattern)) {
+            if (!inParentheses(flat, m.location()))
+                return surnameFirst(nominative(grp(flat, m, 1)));
+        }
     }
-    if (const auto m = last(flat, armenianJudge, true)) {
-        QString name = properCase(grp(flat, m, 1));
-        if (name.endsWith(u"յանի"))
-            name.chop(1);
-        return fixInitials(name);
+
+    std::optional<RegexMatch> best;
+    for (const QString &pattern : armenianPresiding) {
+        if (const auto m = first(flat, pattern, true); m && (!best || m->location() < best->location()))
+            best = m;
     }
+    if (best)
+        return armenianNominative(grp(flat, best, 1));
+    if (const auto m = last(flat, armenianJudge, true))
+        return armenianNominative(grp(flat, m, 1));
     return {};
 }
 
@@ -107,13 +173,35 @@ QString fixInitials(const QString &name)
 
 QString nominative(const QString &name)
 {
-    // Only a female surname in the genitive followed by its initials changes: "Брумовой А.Б." is "Брумова
-    // А.Б.".
-    if (const auto m = first(name, u"^([А-ЯЁ][а-яё]+(?:ов|ев|ин|ын))ой(\\s.*)$"_qs))
-        return grp(name, m, 1) + u'а' + grp(name, m, 2);
-    if (const auto m = first(name, u"^([А-ЯЁ][а-яё]+)ской(\\s.*)$"_qs))
-        return grp(name, m, 1) + u"ская" + grp(name, m, 2);
-    return name;
+    // The surname of a name in the genitive, either order: "Брумовой А.Б." is "Брумова А.Б.", "Брумова А.Б."
+    // of a man is "Брумов А.Б.", "Тарасюка" is "Тарасюк". Surnames that do not decline stay.
+    const auto m =
+        first(name, u"^(?:([А-ЯЁ]\\.\\s?[А-ЯЁ]\\.)\\s?)?([А-ЯЁ][а-яё]+(?:-[А-ЯЁ][а-яё]+)?)(\\s.*)?$"_qs);
+    if (!m)
+        return name;
+    const QString before = grp(name, m, 1);
+    QString s = grp(name, m, 2);
+    const QString after = grp(name, m, 3);
+    struct Ending
+    {
+        const char16_t *pattern;
+        const char16_t *replacement;
+    };
+    static const Ending endings[] = {
+        {u"(ов|ев|ёв|ин|ын)ой$", u"$1а"},
+        {u"([сц]к)ой$", u"$1ая"},
+        {u"([сц]к)ого$", u"$1ий"},
+        {u"(ов|ев|ёв|ин|ын)а$", u"$1"},
+        {u"([бвгджзклмнпрстфхцчшщ])а$", u"$1"},
+    };
+    for (const Ending &e : endings) {
+        const QString pattern = QString::fromUtf16(e.pattern);
+        if (matches(s, pattern)) {
+            s = replaceAll(s, pattern, QString::fromUtf16(e.replacement));
+            break;
+        }
+    }
+    return before.isEmpty() ? QString(s + after) : QString(before + u' ' + s);
 }
 
 } // namespace CaseParser

@@ -412,22 +412,35 @@ void tst_CaseParser::judge_data()
     QTest::addColumn<QString>("flat");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("initials first, spaced") << u"Судья: А. Б. Брумова"_qs << u"А.Б. Брумова"_qs;
-    QTest::newRow("initials first, joined") << u"Судья А.Б.Брумова"_qs << u"А.Б. Брумова"_qs;
+    QTest::newRow("initials first, spaced") << u"Судья: А. Б. Брумова"_qs << u"Брумова А.Б."_qs;
+    QTest::newRow("initials first, joined") << u"Судья А.Б.Брумова"_qs << u"Брумова А.Б."_qs;
     QTest::newRow("surname first") << u"Судья Брумова А. Б."_qs << u"Брумова А.Б."_qs;
-    QTest::newRow("double surname") << u"судья - А.Б. Брумова-Звякина"_qs << u"А.Б. Брумова-Звякина"_qs;
+    QTest::newRow("double surname") << u"Судья - А.Б. Брумова-Звякина"_qs << u"Брумова-Звякина А.Б."_qs;
     QTest::newRow("last signature wins")
-        << u"Судья А.Б. Брумова ... Судья В.Г. Звякина"_qs << u"В.Г. Звякина"_qs;
-    QTest::newRow("presiding") << u"Председательствующий судья: А.Б. Брумов"_qs << u"А.Б. Брумов"_qs;
-    QTest::newRow("table order beats text order")
-        << u"Судья Звякин В.Г. подписал ... Судья А.Б. Брумова"_qs << u"А.Б. Брумова"_qs;
+        << u"Судья А.Б. Брумова ... Судья В.Г. Звякина"_qs << u"Звякина В.Г."_qs;
+    QTest::newRow("presiding") << u"Председательствующий судья: А.Б. Брумов"_qs << u"Брумов А.Б."_qs;
+    QTest::newRow("the last signature wins")
+        << u"Судья Звякин В.Г. подписал ... Судья А.Б. Брумова"_qs << u"Брумова А.Б."_qs;
+    QTest::newRow("sole judge after the court's name")
+        << u"Судья Арбитражного суда Западно-Сосновского округа И.И. Петров рассмотрел"_qs
+        << u"Петров И.И."_qs;
+    QTest::newRow("no name after a verb") << u"Судья рассмотрела ходатайство Петрова И.И."_qs << QString();
+    QTest::newRow("lower-court judge above the heading")
+        << u"Судья Сидоров П.П. АПЕЛЛЯЦИОННОЕ ОПРЕДЕЛЕНИЕ Судебная коллегия в составе судьи Кругловой Е.Е."_qs
+        << u"Круглова Е.Е."_qs;
+    QTest::newRow("presiding beats a sole judge")
+        << u"Судья Сидоров П.П. ОПРЕДЕЛЕНИЕ в составе: председательствующего судьи Кругловой Е.Е."_qs
+        << u"Круглова Е.Е."_qs;
+    QTest::newRow("lower-court judge in parentheses")
+        << u"на решение суда (судья Сидоров П.П.) ... Судья Круглова Е.Е."_qs << u"Круглова Е.Е."_qs;
     QTest::newRow("genitive, female") << u"в составе судьи Брумовой А.Б."_qs << u"Брумова А.Б."_qs;
     QTest::newRow("presiding, genitive")
         << u"под председательством: председательствующего судьи Звякиной А.Б."_qs << u"Звякина А.Б."_qs;
-    QTest::newRow("initials first, genitive unchanged")
-        << u"в составе судьи А.Б. Брумовой"_qs << u"А.Б. Брумовой"_qs;
+    QTest::newRow("initials first, genitive") << u"в составе судьи А.Б. Брумовой"_qs << u"Брумова А.Б."_qs;
     QTest::newRow("-ской") << u"в составе судьи Заречинской А.Б."_qs << u"Заречинская А.Б."_qs;
-    QTest::newRow("male genitive unchanged") << u"в составе судьи Брумова А.Б."_qs << u"Брумова А.Б."_qs;
+    QTest::newRow("male genitive") << u"в составе судьи Брумова А.Б."_qs << u"Брумов А.Б."_qs;
+    QTest::newRow("male genitive, consonant")
+        << u"председательствующего Тарасюка И.М."_qs << u"Тарасюк И.М."_qs;
     QTest::newRow("genitive, first wins")
         << u"в составе судьи Брумовой А.Б. ... в составе судьи Звякиной В.Г."_qs << u"Брумова А.Б."_qs;
     QTest::newRow("in the composition with a colon")
@@ -437,6 +450,13 @@ void tst_CaseParser::judge_data()
     QTest::newRow("Armenian capitals") << u"ԴԱՏԱՎՈՐ Ա. ԲՐՈՒՄՅԱՆ"_qs << u"Ա. Բրումյան"_qs;
     QTest::newRow("Armenian, last wins")
         << u"դատավոր Ա. Բրումյան ... Դատավոր՝ Վ. Զվյակյան"_qs << u"Վ. Զվյակյան"_qs;
+    QTest::newRow("Armenian presiding of this court")
+        << u"Նախագահող դատավոր՝ Բ. Սարգսյան ... վերաքննիչ դատարանը հետևյալ կազմով՝ նախագահող Ա. Պետրոսյան"_qs
+        << u"Ա. Պետրոսյան"_qs;
+    QTest::newRow("Armenian presiding, genitive")
+        << u"նախագահությամբ՝ Ա. Պետրոսյանի մասնակցությամբ"_qs << u"Ա. Պետրոսյան"_qs;
+    QTest::newRow("Armenian presiding after the name")
+        << u"կազմով. Ա. Պետրոսյանի (նախագահող), Բ. Սարգսյանի"_qs << u"Ա. Պետրոսյան"_qs;
     QTest::newRow("none") << u"Суд рассмотрел дело"_qs << QString();
     QTest::newRow("empty") << QString() << QString();
 }
@@ -478,7 +498,7 @@ void tst_CaseParser::parsePicksTheFieldsOfThisStep()
     QCOMPARE(act.number, u"А40-12345/2024"_qs);
     QCOMPARE(act.court, u"Арбитражный суд города Кедровска"_qs);
     QCOMPARE(act.actType, u"Определение об отложении судебного разбирательства"_qs);
-    QCOMPARE(act.judge, u"А.Б. Брумова"_qs);
+    QCOMPARE(act.judge, u"Брумова А.Б."_qs);
     QVERIFY(!act.isEmpty());
 }
 

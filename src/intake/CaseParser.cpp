@@ -182,7 +182,8 @@ QString normalize(const QString &text)
     n.remove(QChar(u'\u00AD'));
     n = replaceAll(n, u"[“”„]"_qs, u"\""_qs);
     n = replaceAll(n, u"(\\p{L})-\\n\\s*(\\p{Ll})"_qs, u"$1$2"_qs);
-    n = replaceAll(n, u"(?<=\\b\\p{Lu}) (?=\\p{Lu}\\b)"_qs, QString());
+    // Letters spaced out ("Р Е Ш Е Н И Е") are joined; Armenian "ՈՒ" is one letter written with two.
+    n = replaceAll(n, u"(?<=\\b(?:\\p{Lu}|ՈՒ)) (?=(?:\\p{Lu}|ՈՒ)\\b)"_qs, QString());
     n = replaceAll(n, u"[ ]{2,}"_qs, u" "_qs);
     return n;
 }

@@ -1,18 +1,38 @@
 #include "CaseParser.h"
 
+#include <QHash>
+
 namespace CaseParser {
 
 namespace {
 
+const QString kindWords =
+    u"(СУДЕБНОЕ ИЗВЕЩЕНИЕ|ОПРЕДЕЛЕНИЕ|РЕШЕНИЕ|ПОСТАНОВЛЕНИЕ|ПРИГОВОР|ИЗВЕЩЕНИЕ|ПОВЕСТКА|УВЕДОМЛЕНИЕ|ՈՐՈՇՈՒՄ|"
+    u"ԴԱՏԱՎՃԻՌ|ՎՃԻՌ|ԾԱՆՈՒՑՈՒՄ)"_qs;
+// A qualifier of the kind ("ЗАОЧНОЕ РЕШЕНИЕ"); a heading spaced out letter by letter reaches the parser
+// joined, without the space between the words.
+const QString qualifiers = u"(ЗАОЧНОЕ|АПЕЛЛЯЦИОННОЕ|КАССАЦИОННОЕ|ЧАСТНОЕ|ДОПОЛНИТЕЛЬНОЕ)"_qs;
+// 1 qualifier, 2 kind; an Armenian kind may carry its article ("ՈՐՈՇՈՒՄԸ").
 const QString capitalKinds =
-    u"(?<!\\p{L})(СУДЕБНОЕ ИЗВЕЩЕНИЕ|ОПРЕДЕЛЕНИЕ|РЕШЕНИЕ|ПОСТАНОВЛЕНИЕ|ПРИГОВОР|ИЗВЕЩЕНИЕ|"
-    u"ПОВЕСТКА|УВЕДОМЛЕНИЕ|ՈՐՈՇՈՒՄ|ԴԱՏԱՎՃԻՌ|ՎՃԻՌ|ԾԱՆՈՒՑՈՒՄ)(?!\\p{L})"_qs;
+    u"(?<!\\p{L})(?:"_qs + qualifiers + u"\\s?)?"_qs + kindWords + u"(?:Ը)?(?!\\p{L})"_qs;
+// The qualifier written after the kind: "РЕШЕНИЕ (заочное)", "РЕШЕНИЕ ИМЕНЕМ РОССИЙСКОЙ ФЕДЕРАЦИИ (заочное
+// решение)".
+const QString qualifierAfter =
+    u"^\\s*(?:именем\\s+российской\\s+федерации\\s*)?\\(\\s*(заочное|апелляционное|кассационное|частное|"
+    u"дополнительное)(?:\\s+\\p{L}+)?\\s*\\)"_qs;
 // What the act is about, right after its kind ("об отложении судебного разбирательства"); it stops before
 // the place, a date, the case line or a word in capitals.
 const QString kindSubject =
     u"^\\s*((?:об?|о)\\s+[а-яё ,]{4,90}?)(?=\\s+(?:г\\.|город|\\d|Дело|дело|№|[А-ЯЁ]{2,})|$)"_qs;
 const QString ordinaryKinds =
-    u"(?<!\\p{L})(Определение|Решение|Постановление|Приговор|Извещение|Որոշում)(?!\\p{L})"_qs;
+    u"(?<!\\p{L})(?:(Заочное|Апелляционное|Кассационное|Частное|Дополнительное)\\s+)?"
+    u"(Определение|Решение|Постановление|Приговор|Извещение|Որոշում)(?!\\p{L})"_qs;
+// An act without a heading still names its kind where its parts are dated: "Резолютивная часть постановления
+// объявлена", "Полный текст решения изготовлен".
+const QString kindOfParts =
+    u"(?:резолютивная\\s+часть|полный\\s+текст|мотивированн\\p{L}*\\s+(?:текст|решение))\\s+"
+    u"(определения|решения|постановления|приговора)(?!\\p{L})"_qs;
+constexpr qsizetype qualifiedKindReach = 800;
 
 constexpr qsizetype capitalKindWindow = 3000;
 constexpr qsizetype subjectWindow = 140;
@@ -92,9 +112,28 @@ QString actType(const QString &flat)
     const qsizetype length = flat.size();
     const qsizetype w = std::min(length, capitalKindWindow);
     if (w > 0) {
-        if (const auto m = first(flat, re(capitalKinds), 0, w)) {
-            const QString kind = capitalized(grp(flat, m, 1).toLower());
-            const qsizetype e = m->end();
+        if (auto m = first(flat, re(capitalKinds), 0, w)) {
+            QString qualifier = grp(flat, m, 1);
+            const QString word = grp(flat, m, 2);
+            // The publisher's plain "ОПРЕДЕЛЕНИЕ" above the act's own "АПЕЛЛЯЦИОННОЕ ОПРЕДЕЛЕНИЕ".
+            if (qualifier.isEmpty()) {
+                const Pattern qualified =
+                    re(u"(?<!\\p{L})"_qs + qualifiers + u"\\s?("_qs + word + u")(?!\\p{L})"_qs);
+                if (const auto q =
+                        first(flat, qualified, m->end(), std::min(w, m->end() + qualifiedKindReach))) {
+                    m = q;
+                    qualifier = grp(flat, q, 1);
+                }
+            }
+            qsizetype e = m->end();
+            if (const auto after = first(flat, re(qualifierAfter, true), e, std::min(length, e + 80));
+                after && qualifier.isEmpty()) {
+                qualifier = grp(flat, after, 1);
+                e = after->end();
+            }
+            const QString kind = qualifier.isEmpty()
+                                     ? capitalized(word.toLower())
+                                     : capitalized(qualifier.toLower()) + u' ' + word.toLower();
             const qsizetype s = std::min(length, std::max<qsizetype>(e, 0));
             const qsizetype t = std::min(length, std::max(s, e + subjectWindow));
             if (s < t) {
@@ -114,8 +153,19 @@ QString actType(const QString &flat)
     }
     const qsizetype o = std::min(length, ordinaryKindWindow);
     if (o > 0) {
-        if (const auto m = first(flat, re(ordinaryKinds), 0, o))
-            return grp(flat, m, 1);
+        if (const auto m = first(flat, re(ordinaryKinds), 0, o)) {
+            const QString qualifier = grp(flat, m, 1);
+            return qualifier.isEmpty() ? grp(flat, m, 2) : qualifier + u' ' + grp(flat, m, 2).toLower();
+        }
+        if (const auto m = first(flat, re(kindOfParts, true), 0, o)) {
+            static const QHash<QString, QString> nominatives = {
+                {u"определения"_qs, u"Определение"_qs},
+                {u"решения"_qs, u"Решение"_qs},
+                {u"постановления"_qs, u"Постановление"_qs},
+                {u"приговора"_qs, u"Приговор"_qs},
+            };
+            return nominatives.value(grp(flat, m, 1).toLower());
+        }
     }
     return {};
 }

@@ -49,6 +49,7 @@ void tst_CaseParser::normalize_data()
 
     QTest::newRow("letter-spaced heading") << u"Р Е Ш Е Н И Е"_qs << u"РЕШЕНИЕ"_qs;
     QTest::newRow("letter-spaced, then a word") << u"О П Р Е Д Е Л Е Н И Е суда"_qs << u"ОПРЕДЕЛЕНИЕ суда"_qs;
+    QTest::newRow("Armenian letter-spaced with ՈՒ") << u"Ո Ր Ո Շ ՈՒ Մ"_qs << u"ՈՐՈՇՈՒՄ"_qs;
     QTest::newRow("capital initials are not words") << u"А.Б. Брумова"_qs << u"А.Б. Брумова"_qs;
     QTest::newRow("hyphenation at a line end") << u"о взыска-\nнии долга"_qs << u"о взыскании долга"_qs;
     QTest::newRow("hyphenation, indented next line") << u"о взыска-\n   нии"_qs << u"о взыскании"_qs;
@@ -369,6 +370,19 @@ void tst_CaseParser::actType_data()
         << u"ОПРЕДЕЛЕНИЕ об отложении судебного разбирательства г. Кедровск Дело № 2-1/2024"_qs
         << u"Определение об отложении судебного разбирательства"_qs;
     QTest::newRow("notice") << u"СУДЕБНОЕ ИЗВЕЩЕНИЕ"_qs << u"Судебное извещение"_qs;
+    QTest::newRow("qualified kind") << u"ЗАОЧНОЕ РЕШЕНИЕ ИМЕНЕМ РОССИЙСКОЙ ФЕДЕРАЦИИ"_qs
+                                    << u"Заочное решение"_qs;
+    QTest::newRow("qualified kind spaced out and joined") << u"ЗАОЧНОЕРЕШЕНИЕ"_qs << u"Заочное решение"_qs;
+    QTest::newRow("qualifier after the kind") << u"РЕШЕНИЕ (заочное) г. Кедровск"_qs << u"Заочное решение"_qs;
+    QTest::newRow("qualifier after the formula")
+        << u"РЕШЕНИЕ ИМЕНЕМ РОССИЙСКОЙ ФЕДЕРАЦИИ (заочное решение) 17 апреля"_qs << u"Заочное решение"_qs;
+    QTest::newRow("the act's own qualified heading beats the publisher's")
+        << u"ОПРЕДЕЛЕНИЕ от 29 июля 2019 года Судья Сосновая Н.В. АПЕЛЛЯЦИОННОЕ ОПРЕДЕЛЕНИЕ Судебная коллегия"_qs
+        << u"Апелляционное определение"_qs;
+    QTest::newRow("Armenian with its article") << u"ՍԱՀՄԱՆԱԴՐԱԿԱՆ ԴԱՏԱՐԱՆԻ ՈՐՈՇՈՒՄԸ"_qs << u"Որոշում"_qs;
+    QTest::newRow("kind named by its dated parts")
+        << u"Дело N А40-1/23 Резолютивная часть постановления объявлена 10 июля 2024 года."_qs
+        << u"Постановление"_qs;
     QTest::newRow("no phrase after the kind") << u"РЕШЕНИЕ ИМЕНЕМ РОССИЙСКОЙ ФЕДЕРАЦИИ"_qs << u"Решение"_qs;
     QTest::newRow("letter after the kind") << u"ПОСТАНОВЛЕНИЕМ суда"_qs << QString();
     QTest::newRow("capitals end the phrase")

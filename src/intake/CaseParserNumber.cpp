@@ -9,13 +9,19 @@ const QString arbitration = u"(?<![\\p{L}\\d])([АA]\\d{2,3})\\s*[-–—]\\s*(\
 // Armenian: up to six capitals (optionally a digit), then three numbers.
 const QString armenian =
     u"([\\x{0531}-\\x{0556}]{1,6}\\d?)\\s*/\\s*(\\d{2,6})\\s*/\\s*(\\d{2})\\s*/\\s*(\\d{2})"_qs;
-// General jurisdiction: "2-1234/2024", "2а-12/24", "33-1/2024 (2-5/2023)".
-const QString body =
-    u"(\\d{1,2}[а-яА-Я]{0,2}(?:/\\d{1,2})?\\s*[-–]\\s*\\d{1,7}\\s*/\\s*\\d{2,4}(?:\\s*\\(\\s*\\d{1,2}[а-я]?[-–]\\d{1,7}/\\d{2,4}\\s*\\))?)"_qs;
-const QString prefixes[] = {
-    u"(?:дел[оау]|материал|производств[оау])\\s*(?:№|N|No\\.?|номер)\\s*"_qs,
-    u"№\\s*"_qs,
-};
+// The Supreme Court's own numbers ("306-ЭС24-1234", "7-КГ24-12-К3", "74-УДП21-7СП-А5") and the former
+// Supreme Arbitration Court's ("ВАС-17656/10").
+const QString supreme =
+    u"(?<![\\p{L}\\d\\-/])(\\d{1,3}-[А-ЯЁ]{1,4}\\d{2}-\\d[0-9А-ЯЁ]{0,6}(?:-[0-9А-ЯЁ]{1,6})*|ВАС-\\d{1,6}/\\d{2})(?![\\p{L}\\d])"_qs;
+// An older cassation court's number with a letter prefix: "КГ-А41/7051-08".
+const QString cassation = u"(?<![\\p{L}\\d])([А-ЯЁ]{1,3}-[АA]\\d{2,3}/\\d{1,7}-\\d{2,4})(?!\\d)"_qs;
+// General jurisdiction: "2-1234/2024", "2а-12/24", "2-1-199/2019", "33-1/2024 (2-5/2023)".
+const QString body = u"(\\d{1,2}[а-яА-Я]{0,2}(?:/"
+                     u"\\d{1,2})?(?:\\s*[-–]\\s*\\d{1,2}(?=\\s*[-–]))?\\s*[-–]\\s*\\d{1,7}\\s*/\\s*\\d{2,4}"
+                     u"(?:\\s*\\(\\s*\\d{1,2}[а-я]?[-–]\\d{1,7}/\\d{2,4}\\s*\\))?)"_qs;
+// Its prefixes; the first number in the text wins, so this court's own number printed in the heading wins
+// over the first-instance number quoted after it.
+const QString prefix = u"(?:(?:дел[оау]|материал|производств[оау])\\s*(?:№|N|No\\.?|номер)\\s*|№\\s*)"_qs;
 
 } // namespace
 
@@ -24,20 +30,28 @@ QString caseNumber(const QString &flat)
     if (flat.isEmpty())
         return {};
 
-    // Searched in the whole text first: an arbitration number wins over an earlier number of another form.
-    if (const auto m = first(flat, arbitration)) {
+    const auto arbitrationMatch = first(flat, arbitration);
+    // A court that numbers its own cases prints its number before the number of the case below.
+    if (const auto m = first(flat, supreme);
+        m && (!arbitrationMatch || m->location() < arbitrationMatch->location()))
+        return grp(flat, m, 1);
+    // Searched in the whole text next: an arbitration number wins over an earlier number of another form.
+    if (const auto &m = arbitrationMatch) {
         return u"А"_qs + grp(flat, m, 1).mid(1) + u'-' + grp(flat, m, 2) + u'/' + grp(flat, m, 3);
+    }
+    if (const auto m = first(flat, cassation)) {
+        QString number = grp(flat, m, 1);
+        number.replace(u'A', u'А');
+        return number;
     }
     if (const auto m = first(flat, armenian)) {
         return QStringList{grp(flat, m, 1), grp(flat, m, 2), grp(flat, m, 3), grp(flat, m, 4)}.join(u'/');
     }
-    for (const QString &prefix : prefixes) {
-        if (const auto m = first(flat, prefix + body, true)) {
-            QString number = grp(flat, m, 1);
-            number = replaceAll(number, u"\\s+"_qs, QString());
-            number.replace(u'–', u'-');
-            return number;
-        }
+    if (const auto m = first(flat, prefix + body, true)) {
+        QString number = grp(flat, m, 1);
+        number = replaceAll(number, u"\\s+"_qs, QString());
+        number.replace(u'–', u'-');
+        return number;
     }
     return {};
 }

@@ -193,6 +193,19 @@ void tst_CaseParser::caseNumber_data()
         << u"г. Кедровск Дело № А40-151844/21-123-456 Б"_qs << u"А40-151844/21"_qs;
     QTest::newRow("arbitration wins over an earlier number")
         << u"Дело № 2-1/2024 ... по делу № А40-5/2024"_qs << u"А40-5/2024"_qs;
+    QTest::newRow("this court's number before the first instance's")
+        << u"Дело № 33-100/2024 ... на решение по делу № 2-555/2023"_qs << u"33-100/2024"_qs;
+    QTest::newRow("three-part general number") << u"Дело № 2-1-199/2019"_qs << u"2-1-199/2019"_qs;
+    QTest::newRow("older cassation number")
+        << u"от 14 октября 2008 г. N КГ-А55/1234-07"_qs << u"КГ-А55/1234-07"_qs;
+    QTest::newRow("Supreme Court number before the case below")
+        << u"от 26 февраля 2024 г. N 306-ЭС24-1234 ... по делу N А55-1/2023"_qs << u"306-ЭС24-1234"_qs;
+    QTest::newRow("Supreme Court number with letter parts")
+        << u"Дело № 7-КГ24-12-К3"_qs << u"7-КГ24-12-К3"_qs;
+    QTest::newRow("Supreme Arbitration Court number")
+        << u"N ВАС-1765/10 ... дело N А57-7/08"_qs << u"ВАС-1765/10"_qs;
+    QTest::newRow("a Supreme Court number quoted later loses")
+        << u"Дело № А40-5/2024 ... определение Верховного Суда № 305-ЭС18-1234"_qs << u"А40-5/2024"_qs;
     QTest::newRow("Armenian") << u"ԵԴ / 12345 / 02 / 24"_qs << u"ԵԴ/12345/02/24"_qs;
     QTest::newRow("Armenian, compact") << u"Գործ թիվ ԵԴ/12345/02/23"_qs << u"ԵԴ/12345/02/23"_qs;
     QTest::newRow("Armenian, letters and a digit") << u"գործ ԵԱՔԴ1/0123/02/22"_qs << u"ԵԱՔԴ1/0123/02/22"_qs;

@@ -50,6 +50,45 @@ const QString kHyClaim =
     uR"re(ըստ\s+(?:հայցի|դիմումի|բողոքի)\s+(.{3,200}?)\s+ընդդեմ\s+(.{3,200}?)[՝,]\s*(?:երրորդ\s+անձ\p{L}*[՝:]?\s*(.{3,150}?)[,՝]\s*)?(.{3,300}?(?:պահանջ\p{L}*\s+մասին|մասին)))re"_qs;
 const QString kHyTitle = uR"re(([^.՝]{3,200}?պահանջ\p{L}*\s+մասին))re"_qs;
 
+// Where a party's name ends inside a claim phrase: the next participant, the branch it acts through, the
+// town after its name.
+const QString kPartyEnd =
+    uR"re(\s*,?\s*(?:треть\p{L}*\s+лиц|иные\s+лица|иным\s+лицам|при\s+участии|с\s+участием|в\s+лице\s|поданн\p{L}*\s+в\s+интересах)|\s*,\s*г\.\s*\p{Lu})re"_qs;
+// "X обратился в суд с иском к Y о ...": the plaintiff is the sentence before the verb.
+const QString kFiling =
+    uR"re((?<!\p{L})обратил(?:ся|ась|ось|ись)\s+(?:в\s+[^.;]{3,150}?\s+)?с\s+(?:административным\s+)?(?:иском|исковым\s+заявлением)\s+к\s+)re"_qs;
+// A sentence's end; the full stop of an initial ("А.Е.") is none.
+const QString kSentenceStart =
+    uR"re((?:(?<![\s.]\p{Lu})\.|[;:!?]|УСТАНОВИЛ\p{L}*|установил\p{L}*)\s*(?=\p{Lu}))re"_qs;
+const QString kFiledAgainst =
+    uR"re(^(.{3,400}?)(?=\s+об?\s|,\s*(?:в\s+котор|просит|указав)|(?<!\s\p{L})(?<!\.\p{L})\.\s|;|$))re"_qs;
+const QString kPartyLabel = uR"re(^(?:административный\s+)?(?:истец|истица|заявитель)\s+)re"_qs;
+// The Armenian claim with the plaintiff before the claim's word: "ըստ X-ի հայցի ընդդեմ Y".
+const QString kHyClaimOwner =
+    uR"re(ըստ\s+((?:[^՝,:;`().]|(?<=\s\p{Lu})\.){3,120}?)\s+(?:հայցի|դիմումի)\s+ընդդեմ\s+((?:[^՝,:;`().]|(?<=\s\p{Lu})\.){3,200}))re"_qs;
+constexpr qsizetype kFilingReach = 300;
+
+// A party cut at the clause that ends it, and at a parenthesis it opens and never closes.
+QString party(const QString &text)
+{
+    QString s = text;
+    if (const auto m = first(s, kPartyEnd, true))
+        s.truncate(m->location());
+    qsizetype depth = 0;
+    qsizetype open = -1;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s.at(i) == u'(') {
+            if (depth++ == 0)
+                open = i;
+        } else if (s.at(i) == u')' && depth > 0) {
+            --depth;
+        }
+    }
+    if (depth > 0)
+        s.truncate(open);
+    return clean(s, 240);
+}
+
 void setIfEmpty(QString &field, const QString &value)
 {
     if (field.isEmpty())
@@ -130,10 +169,31 @@ void claim(const QString &flat, ParsedAct &r)
     const auto m = ClaimSearch::claim(flat);
     if (!m)
         return;
-    setIfEmpty(r.plaintiff, clean(grp(flat, *m, 1), 240));
-    setIfEmpty(r.defendant, clean(grp(flat, *m, 2), 240));
+    setIfEmpty(r.plaintiff, party(grp(flat, *m, 1)));
+    setIfEmpty(r.defendant, party(grp(flat, *m, 2)));
     if (!hadTitle)
         r.title = clean(grp(flat, *m, 3) + u' ' + grp(flat, *m, 4), 240);
+}
+
+void filing(const QString &flat, ParsedAct &r)
+{
+    if (!r.plaintiff.isEmpty() && !r.defendant.isEmpty())
+        return;
+    const auto m = first(flat, kFiling, true);
+    if (!m)
+        return;
+    const qsizetype from = std::max<qsizetype>(0, m->location() - kFilingReach);
+    qsizetype start = from;
+    for (const RegexMatch &b : all(flat, kSentenceStart, false, from, m->location()))
+        start = b.end();
+    QString plaintiff = flat.mid(start, m->location() - start);
+    if (const auto label = first(plaintiff, kPartyLabel, true))
+        plaintiff = plaintiff.mid(label->end());
+    if (!plaintiff.isEmpty() && plaintiff.at(0).isLower() && start == from)
+        plaintiff.clear();
+    setIfEmpty(r.plaintiff, party(plaintiff));
+    if (const auto d = first(flat, kFiledAgainst, false, m->end(), m->end() + 400))
+        setIfEmpty(r.defendant, party(grp(flat, d, 1)));
 }
 
 void thirdParties(const QString &flat, ParsedAct &r)
@@ -179,10 +239,15 @@ void armenianClaim(const QString &flat, ParsedAct &r)
         return;
     const bool hadTitle = !r.title.isEmpty();
     const auto m = ClaimSearch::armenianClaim(flat);
-    if (!m)
+    if (!m) {
+        if (const auto owner = first(flat, kHyClaimOwner, true)) {
+            setIfEmpty(r.plaintiff, hyNominative(party(grp(flat, owner, 1))));
+            setIfEmpty(r.defendant, hyNominative(party(grp(flat, owner, 2))));
+        }
         return;
-    setIfEmpty(r.plaintiff, hyNominative(clean(grp(flat, *m, 1), 240)));
-    setIfEmpty(r.defendant, hyNominative(clean(grp(flat, *m, 2), 240)));
+    }
+    setIfEmpty(r.plaintiff, hyNominative(party(grp(flat, *m, 1))));
+    setIfEmpty(r.defendant, hyNominative(party(grp(flat, *m, 2))));
     setIfEmpty(r.others, hyNominative(clean(grp(flat, *m, 3), 240)));
     if (!hadTitle)
         r.title = clean(grp(flat, *m, 4), 240);
@@ -205,6 +270,7 @@ void parties(const QString &flat, const QStringList &lines, ParsedAct &result)
         return;
     bankruptcy(flat, result);
     claim(flat, result);
+    filing(flat, result);
     thirdParties(flat, result);
     complaint125(flat, result);
     criminalCase(flat, result);

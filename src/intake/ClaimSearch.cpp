@@ -11,7 +11,7 @@ using M = PhraseMatcher;
 // Where a subject or an applicant's phrase ends: before the other participants, a sentence end (a full stop
 // that is not an initial or a common abbreviation), a semicolon, the hearing details or the operative words.
 const QString kPhraseEnd =
-    uR"re((?=,\s*(?:при\s+участии|с\s+участием|треть|без\s+вызова|при\s+ведении|при\s+секретаре)|(?<!\s\p{L})(?<!\.\p{L})(?<![\s(]ст|[\s(]ул|\sим|\sкв|\sпр|\sтел|\sруб|\sкоп|\sгг)\.\s|;|\s+при\s+участии|\s+в\s+отсутстви|\s+в\s+судебное\s+заседание|\s+состо(?:ится|ятся)|\s+назначен|,?\s+(?:УСТАНОВИЛ|ОПРЕДЕЛИЛ|ПОСТАНОВИЛ|РЕШИЛ|ՈՐՈՇԵՑ)|$))re"_qs;
+    uR"re((?=,\s*(?:при\s+участии|с\s+участием|треть|без\s+вызова|при\s+ведении|при\s+секретаре)|(?<!\s\p{L})(?<!\.\p{L})(?<![\s(]ст|[\s(]ул|\sим|\sкв|\sпр|\sтел|\sруб|\sкоп|\sгг)\.\s|;|\s+при\s+участии|\s+в\s+отсутстви|\s+в\s+судебное\s+заседание|\s+состо(?:ится|ятся)|\s+назначен|\s+будет\s+рассмотрен|,?\s+(?:УСТАНОВИЛ|ОПРЕДЕЛИЛ|ПОСТАНОВИЛ|РЕШИЛ|ՈՐՈՇԵՑ)|$))re"_qs;
 const QString kOthersEnd =
     uR"re((?=;|(?<!\s\p{L})(?<!\.\p{L})(?<![\s(]ст|[\s(]ул|\sим|\sкв|\sпр|\sтел|\sруб|\sкоп|\sгг)\.\s|,\s*при\s+участии|\s+при\s+участии|,?\s+(?:УСТАНОВИЛ|ОПРЕДЕЛИЛ|ПОСТАНОВИЛ)|$))re"_qs;
 const QString kOtherApplication = uR"re((?=заявлени|жалоб))re"_qs;
@@ -19,7 +19,7 @@ const QString kOtherApplication = uR"re((?=заявлени|жалоб))re"_qs;
 const QString kPhraseEndChars = u"[,.;\\p{WhiteSpace}]"_qs;
 const QString kOtherApplicationChars = u"[зЗжЖ]"_qs;
 
-const QString kClaimOpening = uR"re(по\s+(?:исковому\s+)?(?:заявлению|иску))re"_qs;
+const QString kClaimOpening = uR"re(по\s+(?:административному\s+)?(?:исковому\s+)?(?:заявлению|иску))re"_qs;
 const QString kApplicationOpening = uR"re((?:заявлени[еюя]|жалоб[аеуы]))re"_qs;
 const QString kOthersOpening = uR"re(треть[еиx]\s+лиц)re"_qs;
 const QString kHyClaimOpening = uR"re(ըստ\s+(?:հայցի|դիմումի|բողոքի))re"_qs;
@@ -29,7 +29,7 @@ const QString kLetters = u"[\\p{L}]"_qs;
 const M &claimMatcher()
 {
     static const M m(kClaimOpening,
-                     M::seq({M::spaces(), M::group(1, M::dots(3, 400)), M::spaces(), M::text(u"к"_qs),
+                     M::seq({M::spaces(), M::group(1, M::dots(2, 400)), M::spaces(), M::text(u"к"_qs),
                              M::spaces(), M::group(2, M::dots(3, 400)), M::spaces(),
                              M::group(3, M::seq({M::text(u"о"_qs), M::chars(u"[б]"_qs, 0, 1)})), M::spaces(),
                              M::group(4, M::dots(3, 300)), M::look(0)}),
@@ -78,11 +78,11 @@ const M &armenianClaimMatcher()
     static const M m(
         kHyClaimOpening,
         M::seq({M::spaces(), M::group(1, M::dots(3, 200)), M::spaces(), M::text(u"ընդդեմ"_qs), M::spaces(),
-                M::group(2, M::dots(3, 200)), M::chars(u"[՝,]"_qs), M::spaces(0),
+                M::group(2, M::dots(3, 200)), M::chars(u"[՝,`]"_qs), M::spaces(0),
                 M::optional(
                     M::seq({M::text(u"երրորդ"_qs), M::spaces(), M::text(u"անձ"_qs),
                             M::chars(kLetters, 0, M::unbounded), M::chars(u"[՝:]"_qs, 0, 1), M::spaces(0),
-                            M::group(3, M::dots(3, 150)), M::chars(u"[,՝]"_qs), M::spaces(0)})),
+                            M::group(3, M::dots(3, 150)), M::chars(u"[,՝`]"_qs), M::spaces(0)})),
                 M::group(4, M::seq({M::dots(3, 300), M::alt({M::seq({M::text(u"պահանջ"_qs),
                                                                      M::chars(kLetters, 0, M::unbounded),
                                                                      M::spaces(), M::text(u"մասին"_qs)}),
@@ -115,7 +115,7 @@ std::optional<RegexMatch> armenianClaim(const QString &flat)
 
 QString claimPattern()
 {
-    return kClaimOpening + uR"re(\s+(.{3,400}?)\s+к\s+(.{3,400}?)\s+(об?)\s+(.{3,300}?))re"_qs + kPhraseEnd;
+    return kClaimOpening + uR"re(\s+(.{2,400}?)\s+к\s+(.{3,400}?)\s+(об?)\s+(.{3,300}?))re"_qs + kPhraseEnd;
 }
 
 QString applicationPattern()
@@ -135,7 +135,7 @@ QString thirdPartiesPattern()
 QString armenianClaimPattern()
 {
     return kHyClaimOpening +
-           uR"re(\s+(.{3,200}?)\s+ընդդեմ\s+(.{3,200}?)[՝,]\s*(?:երրորդ\s+անձ\p{L}*[՝:]?\s*(.{3,150}?)[,՝]\s*)?(.{3,300}?(?:պահանջ\p{L}*\s+մասին|մասին)))re"_qs;
+           uR"re(\s+(.{3,200}?)\s+ընդդեմ\s+(.{3,200}?)[՝,`]\s*(?:երրորդ\s+անձ\p{L}*[՝:]?\s*(.{3,150}?)[,՝`]\s*)?(.{3,300}?(?:պահանջ\p{L}*\s+մասին|մասին)))re"_qs;
 }
 
 } // namespace ClaimSearch

@@ -111,6 +111,13 @@ bool ActReviewState::showsNoHearingHint() const
     return !m_addHearing && !m_review.parsed.hearing && !m_review.readError;
 }
 
+std::optional<QString> ActReviewState::cutText() const
+{
+    if (!m_review.parsed.cut)
+        return std::nullopt;
+    return L(u"rv.actCut"_s);
+}
+
 std::optional<QString> ActReviewState::numberDiffersText(const std::optional<CourtCase> &existing) const
 {
     if (!existing)

@@ -66,6 +66,8 @@ public:
 
     // The read or parse failure, unchanged.
     std::optional<QString> readErrorText() const { return m_review.readError; }
+    // Set when the act was too long to be read to its end.
+    std::optional<QString> cutText() const;
     // When the act's case number and the stored one are different numbers.
     std::optional<QString> numberDiffersText(const std::optional<CourtCase> &existing) const;
     // Attachment name · act type · act date; empty when there is none of them.

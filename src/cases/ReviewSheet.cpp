@@ -78,6 +78,11 @@ ReviewSheet::ReviewSheet(const ActReview &review, CourtController *court, CaseSt
         m_errorBanner->setObjectName(u"readErrorBanner"_s);
         column->addWidget(m_errorBanner);
     }
+    if (const std::optional<QString> cut = m_state.cutText()) {
+        m_cutBanner = new Banner(warningIcon, ViewPalette::color(ThemeColors::current().warning), *cut, this);
+        m_cutBanner->setObjectName(u"cutBanner"_s);
+        column->addWidget(m_cutBanner);
+    }
     m_numberBanner = new Banner(warningIcon, ViewPalette::color(ThemeColors::current().warning), {}, this);
     m_numberBanner->setObjectName(u"numberBanner"_s);
     column->addWidget(m_numberBanner);

@@ -37,6 +37,7 @@ public:
     QLabel *subtitleLabel() const { return m_subtitle; }
     Banner *readErrorBanner() const { return m_errorBanner; }
     Banner *numberBanner() const { return m_numberBanner; }
+    Banner *cutBanner() const { return m_cutBanner; }
     GrowingTextEdit *fieldEdit(CaseField field) const { return m_edits.value(field); }
     // The stored value and the tick of a field; only while comparing.
     QLabel *storedLabel(CaseField field) const { return m_stored.value(field); }
@@ -82,6 +83,7 @@ private:
     QLabel *m_subtitle = nullptr;
     Banner *m_errorBanner = nullptr;
     Banner *m_numberBanner = nullptr;
+    Banner *m_cutBanner = nullptr;
     QVBoxLayout *m_body = nullptr;
     QWidget *m_grid = nullptr;
     QHash<CaseField, GrowingTextEdit *> m_edits;

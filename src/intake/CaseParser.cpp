@@ -207,7 +207,15 @@ QStringList splitLines(const QString &normalized)
 ParsedAct parse(const QString &text)
 {
     ParsedAct r;
-    const QString n = normalize(text);
+    qsizetype length = text.size();
+    if (length > maxCharacters) {
+        length = maxCharacters;
+        // Never half a surrogate pair.
+        if (text.at(length - 1).isHighSurrogate())
+            --length;
+        r.cut = true;
+    }
+    const QString n = normalize(length < text.size() ? text.left(length) : text);
     const QString flat = flatten(n);
     const QStringList lines = splitLines(n);
     r.number = caseNumber(flat);

@@ -21,6 +21,11 @@
 // offsets.
 namespace CaseParser {
 
+// The parser reads at most this many UTF-16 units of an act and marks the result `cut` when there was more:
+// a long decision is some 100,000, the longest verdicts a few times that; beyond it a hostile file would only
+// cost time.
+inline constexpr qsizetype maxCharacters = 1'000'000;
+
 ParsedAct parse(const QString &text);
 
 // Text forms of one act.

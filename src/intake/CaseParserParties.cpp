@@ -54,6 +54,7 @@ const QString kHyTitle = uR"re(([^.՝]{3,200}?պահանջ\p{L}*\s+մասին))r
 // town after its name.
 const QString kPartyEnd =
     uR"re(\s*,?\s*(?:треть\p{L}*\s+лиц|иные\s+лица|иным\s+лицам|при\s+участии|с\s+участием|в\s+лице\s|поданн\p{L}*\s+в\s+интересах)|\s*,\s*г\.\s*\p{Lu})re"_qs;
+const QString kThirdInClaim = uR"re(треть\p{L}*\s+лиц\p{L}*\s*[:,]?\s*(.{3,}))re"_qs;
 // "X обратился в суд с иском к Y о ...": the plaintiff is the sentence before the verb.
 const QString kFiling =
     uR"re((?<!\p{L})обратил(?:ся|ась|ось|ись)\s+(?:в\s+[^.;]{3,150}?\s+)?с\s+(?:административным\s+)?(?:иском|исковым\s+заявлением)\s+к\s+)re"_qs;
@@ -170,7 +171,11 @@ void claim(const QString &flat, ParsedAct &r)
     if (!m)
         return;
     setIfEmpty(r.plaintiff, party(grp(flat, *m, 1)));
-    setIfEmpty(r.defendant, party(grp(flat, *m, 2)));
+    const QString defendant = grp(flat, *m, 2);
+    setIfEmpty(r.defendant, party(defendant));
+    // "к Y третье лицо: Z о ...": the third party sits between the defendant and the subject.
+    if (const auto third = first(defendant, kThirdInClaim, true))
+        setIfEmpty(r.others, party(grp(defendant, third, 1)));
     if (!hadTitle)
         r.title = clean(grp(flat, *m, 3) + u' ' + grp(flat, *m, 4), 240);
 }

@@ -21,6 +21,8 @@ struct ParsedAct
     bool hearingHasTime = false;
     QString room; // court room of that hearing
     bool isPostponement = false;
+    // The text was longer than the parser reads (CaseParser::maxCharacters): only its head was read.
+    bool cut = false;
 
     // Nothing a case could be made of: the judge, third parties, kind, act date, room and flags alone
     // do not count.

@@ -217,6 +217,20 @@ private Q_SLOTS:
             QCOMPARE(s.field(it.key()), it.value()); // kept as typed
     }
 
+    void cutNotice()
+    {
+        ParsedAct cut;
+        cut.number = u"2-118/2025"_s;
+        cut.cut = true;
+        ActReviewState s(reviewOf(cut));
+        s.setup(std::nullopt);
+        QCOMPARE(s.cutText(), std::optional(L(u"rv.actCut"_s)));
+        cut.cut = false;
+        ActReviewState whole(reviewOf(cut));
+        whole.setup(std::nullopt);
+        QVERIFY(!whole.cutText());
+    }
+
     void numberBanner_data()
     {
         QTest::addColumn<QString>("stored");

@@ -32,6 +32,8 @@ private Q_SLOTS:
     void fixInitials_data();
     void fixInitials();
     void parsePicksTheFieldsOfThisStep();
+    void readsAtMostTheLimit_data();
+    void readsAtMostTheLimit();
 };
 
 static QString repeated(const QString &unit, int times)
@@ -527,6 +529,33 @@ void tst_CaseParser::parsePicksTheFieldsOfThisStep()
     QCOMPARE(act.actType, u"Определение об отложении судебного разбирательства"_qs);
     QCOMPARE(act.judge, u"Брумова А.Б."_qs);
     QVERIFY(!act.isEmpty());
+}
+
+void tst_CaseParser::readsAtMostTheLimit_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("cut");
+
+    const QString line = u"Дело № А40-12/2024"_qs;
+    const qsizetype limit = CaseParser::maxCharacters;
+    QTest::newRow("ends right at the limit")
+        << QString(QString(limit - line.size(), u' ') + line) << u"А40-12/2024"_qs << false;
+    QTest::newRow("past the limit is not read") << QString(QString(limit, u' ') + line) << QString() << true;
+    // A pair cut in half would leave a lone surrogate; the whole pair goes.
+    QTest::newRow("no half surrogate pair")
+        << QString(line + QString(limit - line.size() - 1, u' ') + u"\U0001F600"_qs) << u"А40-12/2024"_qs
+        << true;
+}
+
+void tst_CaseParser::readsAtMostTheLimit()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, number);
+    QFETCH(bool, cut);
+    const ParsedAct act = CaseParser::parse(text);
+    QCOMPARE(act.number, number);
+    QCOMPARE(act.cut, cut);
 }
 
 QTEST_GUILESS_MAIN(tst_CaseParser)

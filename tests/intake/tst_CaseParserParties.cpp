@@ -59,8 +59,7 @@ void tst_CaseParserParties::parties_data()
         << QString();
     QTest::newRow("defendant ends before the third party")
         << u"по иску ООО «Сосна» к ООО «Ель» третье лицо: АО «Кедр» о взыскании долга; при участии"_qs
-        << u"о взыскании долга"_qs << u"ООО «Сосна»"_qs << u"ООО «Ель»"_qs
-        << u"АО «Кедр» о взыскании долга"_qs;
+        << u"о взыскании долга"_qs << u"ООО «Сосна»"_qs << u"ООО «Ель»"_qs << u"АО «Кедр»"_qs;
     QTest::newRow("plaintiff ends before its branch and town")
         << u"по иску общества «Сосна», г. Сосновск, в лице филиала «Ель» к ООО «Ель» о взыскании долга. Суд"_qs
         << u"о взыскании долга"_qs << u"общества «Сосна»"_qs << u"ООО «Ель»"_qs << QString();

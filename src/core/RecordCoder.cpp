@@ -22,6 +22,13 @@ template <typename T> std::optional<T> finish(const JsonReader &r, T &&value, QS
     return std::optional<T>(std::forward<T>(value));
 }
 
+// The stamp of a record that has none: whole seconds, as every stored date, so that the record reads back
+// the same after it is saved.
+QDateTime stampNow()
+{
+    return QDateTime::fromSecsSinceEpoch(Clock::now().toSecsSinceEpoch(), Qt::UTC);
+}
+
 } // namespace
 
 QJsonValue RecordCoder::parse(JsonReader &r, const QByteArray &json)
@@ -216,7 +223,7 @@ CaseAttachment RecordCoder::readAttachment(JsonReader &r, const QJsonObject &o)
     a.link = r.optionalText(o, "link"_L1);
     a.actType = r.text(o, "actType"_L1);
     a.actDate = r.optionalDate(o, "actDate"_L1);
-    a.added = r.optionalDate(o, "added"_L1).value_or(Clock::now());
+    a.added = r.optionalDate(o, "added"_L1).value_or(stampNow());
     return a;
 }
 
@@ -244,7 +251,7 @@ CourtCase RecordCoder::readCase(JsonReader &r, const QJsonObject &o)
     for (const QJsonValue &v : attachments)
         c.attachments.append(readAttachment(r, r.object(v, "attachment"_L1)));
     c.archived = r.flag(o, "archived"_L1, false);
-    c.created = r.optionalDate(o, "created"_L1).value_or(Clock::now());
+    c.created = r.optionalDate(o, "created"_L1).value_or(stampNow());
     c.updated = r.optionalDate(o, "updated"_L1).value_or(c.created);
     return c;
 }
@@ -262,7 +269,7 @@ MatrixTask RecordCoder::readTask(JsonReader &r, const QJsonObject &o)
     t.done = r.flag(o, "done"_L1, false);
     t.due = JsonReader::tryDate(o, "due"_L1);
     t.notes = r.text(o, "notes"_L1);
-    t.created = JsonReader::tryDate(o, "created"_L1).value_or(Clock::now());
+    t.created = JsonReader::tryDate(o, "created"_L1).value_or(stampNow());
     t.updated = JsonReader::tryDate(o, "updated"_L1).value_or(QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
     return t;
 }

@@ -4,6 +4,8 @@
 // anything connects to one, so a fake notification server never meets the desktop's real one (or another
 // test's).
 
+#include "TiedToTest.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QStandardPaths>
@@ -16,6 +18,7 @@ public:
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty())
             return;
+        TiedToTest::tie(m_daemon);
         m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
                                 QStringLiteral("--print-address=1")});
         if (!m_daemon.waitForStarted(5000))

@@ -5,6 +5,8 @@
 // not at all. Environment variables are set in this process, so build it before anything reads the settings
 // or talks to a bus; child processes started afterwards inherit the session.
 
+#include "TiedToTest.h"
+
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -139,6 +141,7 @@ private:
                 "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" "
                 "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
         f.close();
+        TiedToTest::tie(m_bus);
         m_bus.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                              QStringLiteral("--print-address=1")});
         if (!m_bus.waitForStarted(5000))
@@ -162,6 +165,7 @@ private:
         if (unlock)
             args.append(QStringLiteral("--unlock"));
         m_keyring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        TiedToTest::tie(m_keyring);
         m_keyring.start(daemon, args);
         if (!m_keyring.waitForStarted(5000))
             return false;

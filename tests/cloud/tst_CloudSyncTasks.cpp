@@ -15,12 +15,13 @@ namespace {
 const QString email = u"vera@example.org"_s;
 using Kind = CloudSync::Status::Kind;
 
-const MatrixTask *findIn(const QList<MatrixTask> &tasks, const QUuid &id)
+// A copy, not a pointer: the lists searched here are temporaries (serverTasks(), a store's tasks()).
+std::optional<MatrixTask> findIn(const QList<MatrixTask> &tasks, const QUuid &id)
 {
     for (const MatrixTask &t : tasks)
         if (t.id == id)
-            return &t;
-    return nullptr;
+            return t;
+    return std::nullopt;
 }
 
 } // namespace
@@ -98,7 +99,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(taskRequests(), 1, 10000);
         QTest::qWait(TaskSync::pauseMs * 2); // and no second one follows
         QCOMPARE(taskRequests(), 1);
-        const MatrixTask *onServer = findIn(serverTasks(), t.id);
+        const std::optional<MatrixTask> onServer = findIn(serverTasks(), t.id);
         QVERIFY(onServer);
         QVERIFY(onServer->done);
         QCOMPARE(onServer->quadrant, Quadrant::doNow);

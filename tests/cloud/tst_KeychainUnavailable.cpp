@@ -1,4 +1,5 @@
 #include "SecretServiceSession.h"
+#include "TiedToTest.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -36,6 +37,7 @@ private Q_SLOTS:
                          password = "probe-password-c3d2";
         QProcess probe;
         probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        TiedToTest::tie(probe); // it writes to ctest's output
         probe.start(
             QStringLiteral(KEYCHAIN_PROBE),
             {QString::fromLatin1(token), QString::fromLatin1(session2), QString::fromLatin1(password)});

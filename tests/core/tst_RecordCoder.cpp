@@ -16,6 +16,8 @@ class tst_RecordCoder : public QObject
 
 private:
     const QDateTime m_now = QDateTime(QDate(2026, 3, 5), QTime(10, 15, 30, 250), Qt::UTC);
+    // What a record without a stamp gets: now in whole seconds, as it will be saved.
+    const QDateTime m_stamp = QDateTime(QDate(2026, 3, 5), QTime(10, 15, 30), Qt::UTC);
 
 private Q_SLOTS:
     void init() { Clock::setNow(m_now); }
@@ -91,7 +93,7 @@ private Q_SLOTS:
         QVERIFY(c.hearings.isEmpty());
         QVERIFY(c.attachments.isEmpty());
         QVERIFY(!c.archived);
-        QCOMPARE(c.created, m_now);
+        QCOMPARE(c.created, m_stamp);
         QCOMPARE(c.updated, c.created);
     }
 
@@ -109,7 +111,7 @@ private Q_SLOTS:
         const CaseAttachment &a = c.attachments.first();
         QVERIFY(!a.id.isNull());
         QVERIFY(!a.file && !a.link && !a.actDate);
-        QCOMPARE(a.added, m_now);
+        QCOMPARE(a.added, m_stamp);
         // Absent optionals are left out when written, never written as null.
         const QByteArray written = RecordCoder::encodeCase(c);
         QVERIFY(!written.contains("\"file\""));
@@ -258,7 +260,7 @@ private Q_SLOTS:
         QVERIFY(t.title.isEmpty() && t.notes.isEmpty());
         QCOMPARE(t.quadrant, Quadrant::doNow);
         QVERIFY(!t.done && !t.due);
-        QCOMPARE(t.created, m_now);
+        QCOMPARE(t.created, m_stamp);
         QCOMPARE(t.updated, QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
     }
 

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 namespace MatrixTest {
 
 inline QTemporaryDir &home()
@@ -72,6 +74,14 @@ inline const MatrixTask *find(const QList<MatrixTask> &tasks, const QUuid &id)
         if (t.id == id)
             return &t;
     return nullptr;
+}
+
+// A list that dies at the end of the statement (tasksOnDisk()) gives a copy: a pointer into it would dangle.
+inline std::optional<MatrixTask> find(QList<MatrixTask> &&tasks, const QUuid &id)
+{
+    if (const MatrixTask *t = find(tasks, id))
+        return *t;
+    return std::nullopt;
 }
 
 // A fresh store on a profile file (deletions leave tombstones there), starting from `tasks`.

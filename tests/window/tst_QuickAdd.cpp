@@ -87,7 +87,7 @@ private Q_SLOTS:
             QVERIFY(!added.due);
 
         // Saved, and shown in its card in the store's order once the page redraws.
-        const MatrixTask *saved = MatrixTest::find(MatrixTest::tasksOnDisk(*store), added.id);
+        const std::optional<MatrixTask> saved = MatrixTest::find(MatrixTest::tasksOnDisk(*store), added.id);
         QVERIFY(saved);
         QCOMPARE(saved->title, title);
         QTRY_COMPARE(page.card(q)->list()->taskModel()->rowCount(), 2);

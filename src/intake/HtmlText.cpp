@@ -4,8 +4,9 @@
 #include "TextDecoder.h"
 
 #include <QHash>
-#include <QSet>
+#include <algorithm>
 #include <array>
+#include <string_view>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -39,17 +40,19 @@ bool isHidden(QStringView name)
     return false;
 }
 
-// Elements that stand on lines of their own.
+// Elements that stand on lines of their own, sorted for a binary search.
 bool isBlock(QStringView name)
 {
-    static const QSet<QString> blocks = {
-        u"address"_s,    u"article"_s, u"aside"_s,  u"blockquote"_s, u"caption"_s, u"center"_s, u"dd"_s,
-        u"details"_s,    u"dialog"_s,  u"dir"_s,    u"div"_s,        u"dl"_s,      u"dt"_s,     u"fieldset"_s,
-        u"figcaption"_s, u"figure"_s,  u"footer"_s, u"form"_s,       u"h1"_s,      u"h2"_s,     u"h3"_s,
-        u"h4"_s,         u"h5"_s,      u"h6"_s,     u"header"_s,     u"hgroup"_s,  u"hr"_s,     u"legend"_s,
-        u"li"_s,         u"main"_s,    u"menu"_s,   u"nav"_s,        u"ol"_s,      u"p"_s,      u"pre"_s,
-        u"section"_s,    u"summary"_s, u"table"_s,  u"tr"_s,         u"ul"_s,      u"body"_s,   u"html"_s};
-    return blocks.contains(name.toString());
+    static constexpr std::array<std::u16string_view, 42> blocks = {
+        u"address",  u"article",    u"aside",   u"blockquote", u"body",   u"caption", u"center",
+        u"dd",       u"details",    u"dialog",  u"dir",        u"div",    u"dl",      u"dt",
+        u"fieldset", u"figcaption", u"figure",  u"footer",     u"form",   u"h1",      u"h2",
+        u"h3",       u"h4",         u"h5",      u"h6",         u"header", u"hgroup",  u"hr",
+        u"html",     u"legend",     u"li",      u"main",       u"menu",   u"nav",     u"ol",
+        u"p",        u"pre",        u"section", u"summary",    u"table",  u"tr",      u"ul"};
+    static_assert(std::is_sorted(blocks.begin(), blocks.end()));
+    const std::u16string_view key(name.utf16(), size_t(name.size()));
+    return std::binary_search(blocks.begin(), blocks.end(), key);
 }
 
 // Windows-1252 for numeric references 0x80..0x9F, as browsers read them.
@@ -241,7 +244,14 @@ private:
         qsizetype nameEnd = nameStart;
         while (nameEnd < n && isNameChar(m_s[nameEnd]) && nameEnd - nameStart < 32)
             ++nameEnd;
-        const QString name = m_s.sliced(nameStart, nameEnd - nameStart).toString().toLower();
+        // Lower-cased into a buffer of its own: one allocation per tag would be most of the cost.
+        char16_t buffer[32];
+        qsizetype length = 0;
+        for (qsizetype i = nameStart; i < nameEnd; ++i) {
+            const char16_t c = m_s[i].unicode();
+            buffer[length++] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+        }
+        const QStringView name(buffer, length);
         m_pos = nameEnd;
         skipTagRest();
         if (closing)
@@ -250,15 +260,16 @@ private:
             startTag(name);
     }
 
-    Finder &closer(const QString &name)
+    Finder &closer(QStringView name)
     {
-        auto it = m_closers.find(name);
+        const QString key = name.toString();
+        auto it = m_closers.find(key);
         if (it == m_closers.end())
-            it = m_closers.emplace(name, Finder(u"</"_s + name));
+            it = m_closers.emplace(key, Finder(u"</"_s + key));
         return *it;
     }
 
-    void startTag(const QString &name)
+    void startTag(QStringView name)
     {
         if (name == u"head") {
             // The head ends where it is closed or where the body starts; a page that does neither shows
@@ -299,7 +310,7 @@ private:
             lineBreak(false);
     }
 
-    void endTag(const QString &name)
+    void endTag(QStringView name)
     {
         if (name == u"pre" || name == u"listing" || name == u"plaintext") {
             m_preDepth = std::max(0, m_preDepth - 1);

@@ -1,6 +1,9 @@
 // The act reader beside the command-line tools doing the same work: the text layer of a 20-page PDF against
-// pdftotext, and the recognition of one scanned page (Russian, English and Armenian) against the tesseract
-// command with the same languages. Each external run includes its start-up, as it would for the application.
+// pdftotext, the recognition of one scanned page (Russian, English and Armenian) against the tesseract
+// command with the same languages, and a 20-page PDF of one typed and 19 scanned pages against the command
+// run on the 19 page images with as many threads as our recognisers. Each external run includes its start-up,
+// as it would for the application. Web pages: a 5 MB court page with and without 300 <header> elements, and
+// 1 MB pages of unclosed or repeated markup against an ordinary 1 MB page.
 #include "ActReader.h"
 #include "OcrEngine.h"
 
@@ -13,7 +16,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <benchmark/benchmark.h>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -31,7 +37,28 @@ struct Files
     QTemporaryDir dir;
     QString pdf;
     QString scan;
+    QString mixed;          // one typed page, then 19 scans
+    QStringList scanImages; // those 19 pages as the images the command reads
 };
+
+QImage scannedPage(int number)
+{
+    // One A4 page as a scanner at 180 dpi delivers it.
+    QImage scan(1488, 2105, QImage::Format_Grayscale8);
+    scan.fill(255);
+    QPainter p(&scan);
+    QFont scanFont(QStringLiteral("DejaVu Serif"));
+    scanFont.setPixelSize(27);
+    p.setFont(scanFont);
+    p.setPen(Qt::black);
+    p.drawText(QRect(120, 120, 1248, 1865), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+               QStringLiteral("Лист %1\n").arg(number) + page + page);
+    p.end();
+    const int dotsPerMeter = int(180 / 0.0254);
+    scan.setDotsPerMeterX(dotsPerMeter);
+    scan.setDotsPerMeterY(dotsPerMeter);
+    return scan;
+}
 
 Files &files()
 {
@@ -54,21 +81,27 @@ Files &files()
         }
         painter.end();
 
-        // One A4 page as a scanner at 180 dpi delivers it.
-        QImage scan(1488, 2105, QImage::Format_Grayscale8);
-        scan.fill(255);
-        QPainter p(&scan);
-        QFont scanFont(QStringLiteral("DejaVu Serif"));
-        scanFont.setPixelSize(27);
-        p.setFont(scanFont);
-        p.setPen(Qt::black);
-        p.drawText(QRect(120, 120, 1248, 1865), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, page + page);
-        p.end();
-        const int dotsPerMeter = int(180 / 0.0254);
-        scan.setDotsPerMeterX(dotsPerMeter);
-        scan.setDotsPerMeterY(dotsPerMeter);
         out.scan = out.dir.filePath(QStringLiteral("scan.png"));
-        scan.save(out.scan);
+        scannedPage(0).save(out.scan);
+
+        // The mixed PDF: its scans placed at 180 dpi, so poppler's rendering at 2.5 times the page size
+        // gives recognition about what the command gets from the images themselves.
+        out.mixed = out.dir.filePath(QStringLiteral("mixed20.pdf"));
+        QPdfWriter mixed(out.mixed);
+        mixed.setPageSize(QPageSize(QPageSize::A4));
+        mixed.setResolution(180);
+        QPainter m(&mixed);
+        m.setFont(font);
+        m.drawText(m.viewport().adjusted(90, 90, -90, -90), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                   QStringLiteral("Сопроводительное письмо\n") + page);
+        for (int i = 1; i < 20; ++i) {
+            mixed.newPage();
+            const QImage image = scannedPage(i);
+            m.drawImage(m.viewport(), image);
+            out.scanImages.append(out.dir.filePath(QStringLiteral("page%1.png").arg(i)));
+            image.save(out.scanImages.last());
+        }
+        m.end();
         return out;
     }();
     return f;
@@ -153,8 +186,125 @@ void BM_ScannedPage_TesseractCommand(benchmark::State &state)
     state.counters["bytes"] = double(bytes);
 }
 
+void BM_MixedPdf_Ours(benchmark::State &state)
+{
+    const QString path = files().mixed;
+    ActReader::text(files().scan); // the recognisers load their models once per worker thread
+    qsizetype characters = 0;
+    for (auto _ : state) {
+        const ActResult result = ActReader::text(path);
+        if (!result.ok())
+            state.SkipWithError("nothing read");
+        characters = result.text.size();
+        benchmark::DoNotOptimize(characters);
+    }
+    state.counters["chars"] = double(characters);
+    state.counters["threads"] = double(OcrEngine::pool().maxThreadCount());
+}
+
+// The 19 page images shared among as many single-threaded commands as we run recognisers, side by side.
+void BM_MixedPdf_TesseractCommands(benchmark::State &state)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("tesseract"));
+    if (tool.isEmpty()) {
+        state.SkipWithError("tesseract is not installed");
+        return;
+    }
+    const int threads = OcrEngine::pool().maxThreadCount();
+    const QString languages = OcrEngine::preferredLanguages().join(u'+');
+    QStringList lists;
+    for (int t = 0; t < threads; ++t) {
+        QStringList share;
+        for (qsizetype i = t; i < files().scanImages.size(); i += threads)
+            share.append(files().scanImages[i]);
+        lists.append(files().dir.filePath(QStringLiteral("list%1.txt").arg(t)));
+        QFile list(lists.last());
+        if (!list.open(QIODevice::WriteOnly))
+            state.SkipWithError("cannot write the page list");
+        list.write(share.join(u'\n').toUtf8() + '\n');
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (const QString &list : lists) {
+            auto process = std::make_unique<QProcess>();
+            process->setStandardErrorFile(QProcess::nullDevice());
+            process->setProcessEnvironment(environment);
+            process->start(tool, {list, QStringLiteral("stdout"), QStringLiteral("-l"), languages});
+            processes.push_back(std::move(process));
+        }
+        bytes = 0;
+        for (auto &process : processes) {
+            process->waitForFinished(600000);
+            bytes += process->readAllStandardOutput().size();
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = double(bytes);
+    state.counters["threads"] = double(threads);
+}
+
+// A court page of about `size` bytes: paragraphs of an act in the markup court sites use.
+QByteArray courtPage(qsizetype size, int headers)
+{
+    QByteArray paragraph = "<div class=\"row\"><p class=\"text\">" + page.toUtf8().replace("\n", "</p>\n<p>") +
+                           "</p><table><tr><td>Судья</td><td>Иванов&nbsp;И.&nbsp;И.</td></tr></table></div>\n";
+    QByteArray body;
+    const QByteArray header = "<header class=\"top\"><nav><a href=\"/\">Главная</a> &raquo; Дело</nav></header>\n";
+    const qsizetype blocks = std::max<qsizetype>(1, size / paragraph.size());
+    for (qsizetype i = 0; i < blocks; ++i) {
+        if (headers > 0 && i % std::max<qsizetype>(1, blocks / headers) == 0 && headers-- > 0)
+            body += header;
+        body += paragraph;
+    }
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Карточка дела</title>"
+           "<script>var x = 1;</script></head><body>\n" +
+           body + "</body></html>";
+}
+
+void stripPage(benchmark::State &state, const QByteArray &bytes)
+{
+    qsizetype characters = 0;
+    for (auto _ : state) {
+        characters = ActReader::html(bytes).size();
+        benchmark::DoNotOptimize(characters);
+    }
+    state.counters["chars"] = double(characters);
+    state.SetBytesProcessed(qint64(state.iterations()) * bytes.size());
+}
+
+void BM_CourtPage5MB(benchmark::State &state)
+{
+    static const QByteArray plain = courtPage(5 * 1024 * 1024, 0);
+    static const QByteArray headers = courtPage(5 * 1024 * 1024, 300);
+    stripPage(state, state.range(0) == 0 ? plain : headers);
+}
+
+QByteArray repeatedTo(const QByteArray &unit, qsizetype size)
+{
+    return unit.repeated(size / unit.size());
+}
+
+void BM_Strip1MB(benchmark::State &state)
+{
+    static const QByteArray ordinary = courtPage(1024 * 1024, 0);
+    static const QByteArray unclosedScripts = repeatedTo("<script>var a = 1;\n", 1024 * 1024);
+    static const QByteArray headerBlocks = repeatedTo("<header><a href=\"/\">Суд</a></header>\n", 1024 * 1024);
+    static const QByteArray nestedLists = repeatedTo("<ol><li>Дело ", 1024 * 1024);
+    static const QByteArray unclosedComments = repeatedTo("<p>a<!-- b ", 1024 * 1024);
+    const QByteArray *pages[] = {&ordinary, &unclosedScripts, &headerBlocks, &nestedLists, &unclosedComments};
+    stripPage(state, *pages[state.range(0)]);
+}
+
 } // namespace
 
+BENCHMARK(BM_CourtPage5MB)->ArgName("headers300")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 0 ordinary, 1 unclosed <script>, 2 <header> blocks, 3 unclosed <ol><li>, 4 unclosed comments.
+BENCHMARK(BM_Strip1MB)->ArgName("kind")->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MixedPdf_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_MixedPdf_TesseractCommands)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_PdfTextLayer_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PdfTextLayer_Pdftotext)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScannedPage_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);

@@ -16,12 +16,43 @@
 
 namespace {
 
+// A typed cover letter with a scanned act behind it: the pages without a text layer of their own are
+// recognised, the others kept, all in page order.
+ActResult readMixedPdf(const Poppler::Document &document, QStringList pages, const QList<int> &scanned)
+{
+    const QList<OcrEngine::Result> recognised = OcrEngine::recogniseEach(scanned.size(), [&](qsizetype i) {
+        return PdfText::renderPage(document, scanned[i], ActReader::ocrScale);
+    });
+    for (qsizetype i = 0; i < scanned.size(); ++i) {
+        // Without the engine the typed pages still stand; a page's own few characters stay unless
+        // recognition found more.
+        const QString text = recognised[i].lines.join(u'\n');
+        const QString &own = pages[scanned[i]];
+        if (recognised[i].failure.isEmpty() && text.trimmed().size() > own.trimmed().size())
+            pages[scanned[i]] = text;
+    }
+    const QString joined = pages.join(u'\n');
+    if (!GraphemeCount::trimmedLongerThan(joined, ActReader::ocrMinimum))
+        return ActResult::failure(ActReaderError::noText());
+    return ActResult::ofText(joined);
+}
+
 ActResult readPdf(const QString &path)
 {
     const std::unique_ptr<Poppler::Document> document = PdfText::open(path);
     if (!document)
         return ActResult::failure(ActReaderError::unreadable());
-    const QString layer = PdfText::textLayer(*document);
+    const QStringList pages = PdfText::pageTexts(*document);
+    QList<int> scanned;
+    for (int i = 0; i < pages.size(); ++i) {
+        if (!GraphemeCount::trimmedLongerThan(pages[i], ActReader::pageTextMinimum))
+            scanned.append(i);
+    }
+    // Where every page has a text layer, or none has, the document is typed or scanned as a whole.
+    if (!scanned.isEmpty() && scanned.size() < pages.size())
+        return readMixedPdf(*document, pages,
+                            scanned.first(std::min<qsizetype>(scanned.size(), ActReader::mixedOcrPages)));
+    const QString layer = pages.join(u'\n');
     if (GraphemeCount::trimmedLongerThan(layer, ActReader::textLayerMinimum))
         return ActResult::ofText(layer);
     return ActReader::ocr(*document);

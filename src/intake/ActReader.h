@@ -31,6 +31,10 @@ public:
     static constexpr int ocrPages = 6;
     static constexpr double ocrScale = 2.5;
     static constexpr qsizetype ocrMinimum = 40; // recognised text this short counts as none
+    // A PDF page whose own text layer is this short is a scan (a stamp or a page number at most); in a PDF
+    // whose other pages carry text, such pages are recognised, up to this many.
+    static constexpr qsizetype pageTextMinimum = 40;
+    static constexpr int mixedOcrPages = 60;
 
     // The text of a local file; the reader is chosen by the file's extension.
     static ActResult text(const QString &path);

@@ -66,12 +66,24 @@ void CourtController::readInBackground(std::function<Outcome()> work,
     // The watcher belongs to the controller: its signal always comes through this (the main) thread's event
     // loop, and a controller gone by then takes its watcher with it, so nothing is delivered.
     auto *watcher = new QFutureWatcher<Outcome>(this);
-    connect(watcher, &QFutureWatcher<Outcome>::finished, this, [this, watcher, attachment, target] {
+    auto *limit = new QTimer(watcher);
+    limit->setSingleShot(true);
+    connect(watcher, &QFutureWatcher<Outcome>::finished, this, [this, watcher, limit, attachment, target] {
+        limit->stop();
         watcher->deleteLater();
         setBusy(m_busy - 1);
         enqueue(review(watcher->result(), attachment, target));
     });
+    connect(limit, &QTimer::timeout, this, [this, watcher, attachment, target] {
+        // The reading cannot be stopped on its thread; it goes on there and its result goes nowhere.
+        watcher->disconnect(this);
+        connect(watcher, &QFutureWatcher<Outcome>::finished, watcher, &QObject::deleteLater);
+        setBusy(m_busy - 1);
+        enqueue(review(Outcome{ActResult::failure(ActReaderError::unreadable()), ParsedAct()}, attachment,
+                       target));
+    });
     watcher->setFuture(QtConcurrent::run(std::move(work)));
+    limit->start(readingTimeLimit);
 }
 
 ActReview CourtController::review(const Outcome &outcome, std::optional<CaseAttachment> attachment,

@@ -161,6 +161,85 @@ void CourtController::openBrowser(const QUrl &link, std::optional<QUuid> target)
                        [this, link, target] { setSheet(CourtSheet::web(link, target)); });
 }
 
+namespace {
+
+// Sentence punctuation after a link is not part of it, nor are brackets around it; a closing bracket is, when
+// the link opened one.
+QString withoutTrailingPunctuation(QString s)
+{
+    static const QString trailing = u".,;:!?\u2026"_s;
+    static const QString openers = u"([{"_s, closers = u")]}"_s;
+    while (!s.isEmpty()) {
+        const QChar last = s.back();
+        if (trailing.contains(last)) {
+            s.chop(1);
+            continue;
+        }
+        const qsizetype opener = openers.indexOf(s.front());
+        if (opener >= 0 && s.size() > 1 && last == closers.at(opener)) {
+            s = s.mid(1, s.size() - 2);
+            continue;
+        }
+        const qsizetype closer = closers.indexOf(last);
+        if (closer >= 0 && s.count(openers.at(closer)) < s.count(last)) {
+            s.chop(1);
+            continue;
+        }
+        if (opener >= 0 && s.count(s.front()) > s.count(closers.at(opener))) {
+            s.remove(0, 1);
+            continue;
+        }
+        break;
+    }
+    return s;
+}
+
+// A host a person would type: a name ending in letters ("court.example", "суд.рф"), or four numbers of an
+// address. A date ("12.05.2024") or a number ("1.5") is neither.
+bool isPlausibleHost(QStringView host)
+{
+    if (host.startsWith(u'['))
+        return host.endsWith(u']');
+    const QList<QStringView> labels = host.split(u'.');
+    if (labels.size() < 2 || labels.contains(QStringView()))
+        return false;
+    const QStringView top = labels.last();
+    bool letters = top.size() >= 2;
+    for (const QChar c : top)
+        letters = letters && (c.isLetter() || c == u'-');
+    if (letters || top.startsWith(u"xn--", Qt::CaseInsensitive))
+        return true;
+    if (labels.size() != 4)
+        return false;
+    for (const QStringView label : labels) {
+        bool ok = false;
+        const int value = label.toInt(&ok);
+        if (!ok || label.size() > 3 || value > 255)
+            return false;
+    }
+    return true;
+}
+
+// The host as written, between the scheme (if any) and the path; user and port left out.
+QStringView writtenHost(QStringView s)
+{
+    if (const qsizetype scheme = s.indexOf(u"://"); scheme >= 0)
+        s = s.sliced(scheme + 3);
+    qsizetype end = 0;
+    while (end < s.size() && s[end] != u'/' && s[end] != u'?' && s[end] != u'#')
+        ++end;
+    s = s.first(end);
+    if (const qsizetype at = s.lastIndexOf(u'@'); at >= 0)
+        s = s.sliced(at + 1);
+    if (!s.startsWith(u'[')) {
+        if (const qsizetype colon = s.indexOf(u':'); colon >= 0)
+            s = s.first(colon);
+    }
+    return s;
+}
+
+} // namespace
+
 std::optional<QUrl> CourtController::normalizeLink(const QString &text)
 {
     static const QString wrappers = u"<>\"'\u00AB\u00BB\u201C\u201D"_s;
@@ -173,13 +252,26 @@ std::optional<QUrl> CourtController::normalizeLink(const QString &text)
     s = s.mid(from, to - from);
 
     static const QRegularExpression inside(u"https?://\\S+"_s,
-                                           QRegularExpression::UseUnicodePropertiesOption);
+                                           QRegularExpression::UseUnicodePropertiesOption |
+                                               QRegularExpression::CaseInsensitiveOption);
     if (const QRegularExpressionMatch m = inside.match(s); m.hasMatch())
         s = m.captured(0);
+    s = withoutTrailingPunctuation(s);
+
+    // Only web links are fetched: any other scheme ("ftp://", "mailto:", "file:") is refused, not taken
+    // for a host name.
+    static const QRegularExpression scheme(u"^([A-Za-z][A-Za-z0-9+.-]*):(?!\\d)"_s);
+    if (const QRegularExpressionMatch m = scheme.match(s); m.hasMatch()) {
+        const QString name = m.captured(1).toLower();
+        if (name != u"http"_s && name != u"https"_s)
+            return std::nullopt;
+    }
 
     QString candidate = s;
     if (!s.toLower().startsWith(u"http"_s) && s.contains(u'.'))
         candidate = u"https://"_s + s;
+    if (!isPlausibleHost(writtenHost(candidate)))
+        return std::nullopt;
 
     const QUrl direct(candidate, QUrl::StrictMode);
     if (direct.isValid() && !direct.host().isEmpty())

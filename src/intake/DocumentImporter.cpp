@@ -74,7 +74,9 @@ ActResult readContent(const QString &path, const QString &extension)
     if (documentKinds.contains(extension))
         return unreadable(); // a PDF or a picture under a document's name
     // Anything else is read as plain text, but binary data is no text even where it decodes.
-    if (bytes.contains('\0'))
+    const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
+                       TextDecoder::unmarkedUtf16(bytes).has_value();
+    if (!utf16 && bytes.contains('\0'))
         return unreadable();
     if (auto text = TextDecoder::plainText(bytes))
         return ActResult::ofText(*text);

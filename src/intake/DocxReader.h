@@ -4,8 +4,8 @@
 
 class ZipArchive;
 
-// The text of a Word document (Office Open XML): the main document part, one line per paragraph, so table
-// cells come out as lines too.
+// The text of a Word document (Office Open XML): the page headers, the main document part, the footers, the
+// footnotes and the endnotes, one line per paragraph, so table cells come out as lines too.
 class DocxReader
 {
 public:

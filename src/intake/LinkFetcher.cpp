@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr qint64 sniffLength = 5;
+constexpr qint64 sniffLength = 5; // and 12 for WebP, whose mark stands after its size
 constexpr qsizetype nameLength = 60;
 constexpr qsizetype htmlMinimum = 300;
 
@@ -82,6 +82,17 @@ QString LinkFetcher::documentExtension(const QByteArray &body)
         return QStringLiteral("rtf");
     if (head.startsWith("\xD0\xCF\x11\xE0"))
         return QStringLiteral("doc");
+    // A linked scan goes to recognition, not to the page reader.
+    if (head.startsWith("\xFF\xD8\xFF"))
+        return QStringLiteral("jpg");
+    if (head.startsWith("\x89PNG"))
+        return QStringLiteral("png");
+    if (head.startsWith("GIF8"))
+        return QStringLiteral("gif");
+    if (head.startsWith("II*\0") || head.startsWith("MM\0*"))
+        return QStringLiteral("tiff");
+    if (body.startsWith("RIFF") && body.size() >= 12 && QByteArrayView(body).sliced(8, 4) == "WEBP")
+        return QStringLiteral("webp");
     return QString();
 }
 
@@ -158,11 +169,14 @@ QNetworkAccessManager *LinkFetcher::manager()
 
 namespace {
 
-// What is left to do once the body is in: either the outcome is known, or a saved copy must be read.
+// What is left to do once the body is in: either the outcome is known, or a saved copy or a page must be
+// read.
 struct AfterDownload
 {
     std::optional<ActResult> outcome;
     QString savedPath;
+    QByteArray page;
+    QString charset;
 };
 
 QNetworkReply *startDownload(const QUrl &link, const FetchOptions &options, std::shared_ptr<bool> tooLarge)
@@ -208,11 +222,8 @@ AfterDownload finishDownload(QNetworkReply *reply, bool tooLarge, const QUrl &li
     const QByteArray body = reply->readAll();
     const QString extension = LinkFetcher::documentExtension(body);
     if (extension.isEmpty()) {
-        const QString text = HtmlText::strip(
-            body, LinkFetcher::charsetOf(reply->header(QNetworkRequest::ContentTypeHeader).toString()));
-        next.outcome = GraphemeCount::trimmedLongerThan(text, htmlMinimum)
-                           ? ActResult::ofText(text)
-                           : ActResult::failure(ActReaderError::noText());
+        next.page = body;
+        next.charset = LinkFetcher::charsetOf(reply->header(QNetworkRequest::ContentTypeHeader).toString());
         return next;
     }
     const qint64 seconds = Clock::now().toSecsSinceEpoch();
@@ -222,6 +233,15 @@ AfterDownload finishDownload(QNetworkReply *reply, bool tooLarge, const QUrl &li
     else
         next.savedPath = std::get<QString>(saved);
     return next;
+}
+
+ActResult readPage(const QByteArray &page, const QString &charset)
+{
+    const QString text = HtmlText::strip(page, charset);
+    if (text.size() > ActResult::maxTextLength)
+        return ActResult::failure(ActReaderError::unreadable());
+    return GraphemeCount::trimmedLongerThan(text, htmlMinimum) ? ActResult::ofText(text)
+                                                               : ActResult::failure(ActReaderError::noText());
 }
 
 ActResult readSaved(const QString &path)
@@ -253,6 +273,9 @@ QCoro::Task<ActResult> LinkFetcher::fetch(QUrl link, QString folder, FetchOption
     reply.reset();
     if (next.outcome)
         co_return *next.outcome;
+    // Pages and documents are read off the calling thread: a long page must not stop the window.
+    if (next.savedPath.isEmpty())
+        co_return co_await QtConcurrent::run(readPage, next.page, next.charset);
 
     co_return co_await QtConcurrent::run(readSaved, next.savedPath);
 }

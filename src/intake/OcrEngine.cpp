@@ -1,9 +1,9 @@
 #include "OcrEngine.h"
 
 #include <QPainter>
+#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 #include <dlfcn.h>
 #include <memory>
 #include <tesseract/baseapi.h>
@@ -105,12 +105,30 @@ OcrEngine::Result OcrEngine::recognise(const QImage &image)
 
 QList<OcrEngine::Result> OcrEngine::recogniseAll(const QList<QImage> &images)
 {
-    // Not the blocking variant: that one also works on the calling thread, which would then load a recogniser
-    // of its own; the caller only waits here, and the recognisers stay on the pool.
-    QFuture<Result> future =
-        QtConcurrent::mapped(&pool(), images, [](const QImage &image) { return recognise(image); });
-    future.waitForFinished();
-    return future.results();
+    return recogniseEach(images.size(), [&images](qsizetype i) { return images[i]; });
+}
+
+QList<OcrEngine::Result> OcrEngine::recogniseEach(qsizetype count,
+                                                  const std::function<QImage(qsizetype)> &imageAt)
+{
+    // Plain runnables and a semaphore rather than futures: waiting on a future may run a task that has
+    // not started on the waiting thread, which would then load a recogniser of its own.
+    QList<Result> results(count);
+    QThreadPool &workers = pool();
+    const int window = workers.maxThreadCount() + 1;
+    QSemaphore free(window);
+    for (qsizetype i = 0; i < count; ++i) {
+        free.acquire();
+        QImage image = imageAt(i);
+        Result *slot = &results[i];
+        workers.start([image = std::move(image), slot, &free]() mutable {
+            *slot = recognise(image);
+            image = QImage();
+            free.release();
+        });
+    }
+    free.acquire(window);
+    return results;
 }
 
 QThreadPool &OcrEngine::pool()

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QThreadPool;
 
@@ -24,6 +25,9 @@ public:
     static Result recognise(const QImage &image);
     // recognise() for each image, in the order given.
     static QList<Result> recogniseAll(const QList<QImage> &images);
+    // recognise() for `count` images that `imageAt` makes on the calling thread (a PDF page is rendered
+    // there), one ahead of the pool, so only a few are in memory at once. In the order of their index.
+    static QList<Result> recogniseEach(qsizetype count, const std::function<QImage(qsizetype)> &imageAt);
 
     static QThreadPool &pool();
 };

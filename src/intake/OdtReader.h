@@ -4,8 +4,9 @@
 
 class ZipArchive;
 
-// The text of an OpenDocument text: the body of content.xml, one line per paragraph or heading; notes,
-// comments and tracked deletions are left out.
+// The text of an OpenDocument text, one line per paragraph or heading: the page headers (styles.xml), the
+// body of content.xml, the footers, then the footnotes and endnotes; comments and tracked deletions are left
+// out.
 class OdtReader
 {
 public:

@@ -43,32 +43,49 @@ QString PdfText::textLayer(const Poppler::Document &document)
     return text;
 }
 
-QList<QImage> PdfText::render(const Poppler::Document &document, int maxPages, double scale)
+QStringList PdfText::pageTexts(const Poppler::Document &document)
+{
+    QStringList texts;
+    const int pages = document.numPages();
+    for (int i = 0; i < pages; ++i) {
+        const std::unique_ptr<Poppler::Page> page = document.page(i);
+        texts.append(page ? page->text(QRectF()) : QString());
+    }
+    return texts;
+}
+
+QImage PdfText::renderPage(const Poppler::Document &document, int index, double scale)
 {
     quietPoppler();
+    const std::unique_ptr<Poppler::Page> page = document.page(index);
+    if (!page)
+        return QImage();
+    const QSizeF points = page->pageSizeF();
+    if (points.isEmpty())
+        return QImage();
+    double factor = scale;
+    const double pixels = points.width() * factor * points.height() * factor;
+    if (pixels > double(maxPixels))
+        factor *= std::sqrt(double(maxPixels) / pixels);
+    const double dpi = 72.0 * factor;
+    // Grey from the start: recognition reads grey, and pages in colour would hold four times the memory.
+    QImage image = page->renderToImage(dpi, dpi).convertToFormat(QImage::Format_Grayscale8);
+    if (image.isNull())
+        return image;
+    const int dotsPerMeter = int(std::lround(dpi / 0.0254));
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    return image;
+}
+
+QList<QImage> PdfText::render(const Poppler::Document &document, int maxPages, double scale)
+{
     QList<QImage> images;
     const int pages = std::min(document.numPages(), maxPages);
     for (int i = 0; i < pages; ++i) {
-        const std::unique_ptr<Poppler::Page> page = document.page(i);
-        if (!page)
-            continue;
-        const QSizeF points = page->pageSizeF();
-        if (points.isEmpty())
-            continue;
-        double factor = scale;
-        const double pixels = points.width() * factor * points.height() * factor;
-        if (pixels > double(maxPixels))
-            factor *= std::sqrt(double(maxPixels) / pixels);
-        const double dpi = 72.0 * factor;
-        // Grey from the start: recognition reads grey, and six pages in colour would hold four times the
-        // memory.
-        QImage image = page->renderToImage(dpi, dpi).convertToFormat(QImage::Format_Grayscale8);
-        if (image.isNull())
-            continue;
-        const int dotsPerMeter = int(std::lround(dpi / 0.0254));
-        image.setDotsPerMeterX(dotsPerMeter);
-        image.setDotsPerMeterY(dotsPerMeter);
-        images.append(image);
+        QImage image = renderPage(document, i, scale);
+        if (!image.isNull())
+            images.append(image);
     }
     return images;
 }

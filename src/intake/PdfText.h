@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace Poppler {
@@ -20,6 +21,11 @@ public:
     // The document, or nothing when the file is no PDF that can be read (damaged, or locked by a password).
     static std::unique_ptr<Poppler::Document> open(const QString &path);
     static QString textLayer(const Poppler::Document &document);
+    // The text layer page by page; a page that cannot be loaded has an empty one.
+    static QStringList pageTexts(const Poppler::Document &document);
+    // One page at `scale` times its size in points, in grey with its resolution set; null when it cannot be
+    // rendered.
+    static QImage renderPage(const Poppler::Document &document, int index, double scale);
     // The first `maxPages` pages at `scale` times their size in points (72 per inch), in page order; a page
     // that cannot be rendered is left out.
     static QList<QImage> render(const Poppler::Document &document, int maxPages, double scale);

@@ -3,6 +3,7 @@
 #include "TextDecoder.h"
 
 #include <QHash>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -10,15 +11,26 @@ namespace {
 enum class Destination
 {
     body,
+    header,
+    footer,
+    note,
     skip,
     fontTable
 };
+
+bool isText(Destination d)
+{
+    return d == Destination::body || d == Destination::header || d == Destination::footer ||
+           d == Destination::note;
+}
 
 struct GroupState
 {
     Destination destination = Destination::body;
     int skipAfterUnicode = 1; // \ucN
     int font = -1;
+    bool starred = false;                       // "\*" opened this group: an unknown destination is skipped
+    Destination beforeStar = Destination::skip; // what the group held before the star
 };
 
 // Windows code page of an RTF \fcharset value; 0 (ANSI) and 1 (default) mean the document's own.
@@ -65,21 +77,23 @@ int codePageOfCharset(int charset, int documentCodePage)
     }
 }
 
+std::optional<Destination> textDestination(QByteArrayView word)
+{
+    if (word == "header" || word == "headerl" || word == "headerr" || word == "headerf")
+        return Destination::header;
+    if (word == "footer" || word == "footerl" || word == "footerr" || word == "footerf")
+        return Destination::footer;
+    if (word == "footnote")
+        return Destination::note;
+    return std::nullopt;
+}
+
 bool isSkippedDestination(QByteArrayView word)
 {
     static const QByteArrayView skipped[] = {"colortbl",
                                              "stylesheet",
                                              "info",
                                              "pict",
-                                             "header",
-                                             "headerl",
-                                             "headerr",
-                                             "headerf",
-                                             "footer",
-                                             "footerl",
-                                             "footerr",
-                                             "footerf",
-                                             "footnote",
                                              "fldinst",
                                              "objdata",
                                              "datastore",
@@ -119,7 +133,8 @@ class Parser
 public:
     explicit Parser(const QByteArray &bytes) : m_bytes(bytes) {}
 
-    QString run()
+    // Page headers, the body, page footers and notes, in that order; nothing past the text cap.
+    std::optional<QString> run()
     {
         std::vector<GroupState> stack;
         GroupState state;
@@ -131,6 +146,7 @@ public:
             if (c == '{') {
                 flushBytes(state);
                 stack.push_back(state);
+                state.starred = false;
                 m_skipChars = 0;
                 started = true;
                 ++pos;
@@ -140,6 +156,7 @@ public:
                 ++pos;
                 if (stack.empty())
                     break;
+                endLine(state, stack.back());
                 state = stack.back();
                 stack.pop_back();
                 if (stack.empty() && started)
@@ -153,23 +170,51 @@ public:
                     ++pos;
                     continue;
                 }
-                if (state.destination == Destination::body) {
+                if (isText(state.destination)) {
                     const auto b = static_cast<unsigned char>(c);
                     if (b >= 0x80) {
                         m_pendingBytes.append(c);
                     } else {
                         flushBytes(state);
-                        m_text += QLatin1Char(c);
+                        out(state) += QLatin1Char(c);
                     }
                 }
                 ++pos;
             }
+            if (m_text.size() + m_headers.size() + m_footers.size() + m_notes.size() >
+                ActResult::maxTextLength)
+                return std::nullopt;
         }
         flushBytes(state);
-        return m_text;
+        return m_headers + m_text + m_footers + m_notes;
     }
 
 private:
+    QString &out(const GroupState &state)
+    {
+        switch (state.destination) {
+        case Destination::header:
+            return m_headers;
+        case Destination::footer:
+            return m_footers;
+        case Destination::note:
+            return m_notes;
+        default:
+            return m_text;
+        }
+    }
+
+    // A header, footer or note ends its last line when its group closes, so the next one starts afresh.
+    void endLine(const GroupState &closing, const GroupState &enclosing)
+    {
+        if (closing.destination == enclosing.destination || closing.destination == Destination::body ||
+            !isText(closing.destination))
+            return;
+        QString &text = out(closing);
+        if (!text.isEmpty() && !text.endsWith(u'\n'))
+            text += u'\n';
+    }
+
     bool consumeSkipped()
     {
         if (m_skipChars <= 0)
@@ -188,16 +233,16 @@ private:
     {
         if (m_pendingBytes.isEmpty())
             return;
-        m_text += TextDecoder::codePage(m_pendingBytes, codePage(state));
+        out(state) += TextDecoder::codePage(m_pendingBytes, codePage(state));
         m_pendingBytes.clear();
     }
 
     void append(const GroupState &state, QStringView s)
     {
-        if (state.destination != Destination::body)
+        if (!isText(state.destination))
             return;
         flushBytes(state);
-        m_text += s;
+        out(state) += s;
     }
 
     static int hexValue(char c)
@@ -266,7 +311,7 @@ private:
             const int lo = pos + 2 < size ? hexValue(m_bytes[pos + 2]) : -1;
             if (hi < 0 || lo < 0)
                 return pos + 1;
-            if (!consumeSkipped() && state.destination == Destination::body)
+            if (!consumeSkipped() && isText(state.destination))
                 m_pendingBytes.append(char(hi * 16 + lo));
             return pos + 3;
         }
@@ -274,6 +319,8 @@ private:
             return pos + 1;
         switch (symbol) {
         case '*':
+            state.starred = true;
+            state.beforeStar = state.destination;
             state.destination = Destination::skip;
             break;
         case '\\':
@@ -311,6 +358,13 @@ private:
         if (word == "fonttbl") {
             flushBytes(state);
             state.destination = Destination::fontTable;
+            return;
+        }
+        // A skipped group stays skipped whatever it holds; a starred note in the text is still a note.
+        const bool inText = isText(state.destination) || (state.starred && isText(state.beforeStar));
+        if (const std::optional<Destination> to = textDestination(word); to && inText) {
+            flushBytes(state);
+            state.destination = *to;
             return;
         }
         if (isSkippedDestination(word)) {
@@ -365,6 +419,9 @@ private:
 
     const QByteArray &m_bytes;
     QString m_text;
+    QString m_headers;
+    QString m_footers;
+    QString m_notes;
     QByteArray m_pendingBytes; // consecutive 8-bit characters, decoded together (double-byte code pages)
     QHash<int, int> m_fontCodePages;
     int m_documentCodePage = 1252;
@@ -387,5 +444,8 @@ ActResult RtfReader::read(const QByteArray &bytes)
 {
     if (!looksLikeRtf(bytes))
         return ActResult::failure(ActReaderError::unreadable());
-    return ActResult::ofText(Parser(bytes).run());
+    const std::optional<QString> text = Parser(bytes).run();
+    if (!text)
+        return ActResult::failure(ActReaderError::unreadable());
+    return ActResult::ofText(*text);
 }

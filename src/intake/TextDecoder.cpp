@@ -82,11 +82,80 @@ QString TextDecoder::windows1251Lossy(QByteArrayView bytes)
     return text;
 }
 
+std::optional<QString> TextDecoder::unmarkedUtf16(QByteArrayView bytes)
+{
+    if (bytes.size() < 4 || bytes.size() % 2 != 0)
+        return std::nullopt;
+    qsizetype zeros[2] = {0, 0};
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == 0)
+            ++zeros[i % 2];
+    }
+    const qsizetype units = bytes.size() / 2;
+    // Little-endian text keeps the zero high byte second; one text in twenty units being a space, digit or
+    // line break is far less than any act has.
+    const bool little = zeros[1] * 20 >= units && zeros[0] * 10 <= zeros[1];
+    const bool big = zeros[0] * 20 >= units && zeros[1] * 10 <= zeros[0];
+    if (little == big)
+        return std::nullopt;
+    QStringDecoder decoder(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                           QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+bool TextDecoder::mostlyUtf8(QByteArrayView bytes)
+{
+    qsizetype good = 0, bad = 0;
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        const int length = b >= 0xC2 && b <= 0xDF   ? 2
+                           : b >= 0xE0 && b <= 0xEF ? 3
+                           : b >= 0xF0 && b <= 0xF4 ? 4
+                                                    : 0;
+        bool ok = length > 0 && i + length <= n;
+        for (int k = 1; ok && k < length; ++k)
+            ok = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
+        if (ok) {
+            ++good;
+            i += length;
+        } else {
+            ++bad;
+            ++i;
+        }
+    }
+    // Windows-1251 letters almost never form a sequence (a lower-case letter is never a continuation byte),
+    // so Russian text in it has next to none, against one bad byte each letter.
+    return good > 0 && bad <= good;
+}
+
 std::optional<QString> TextDecoder::plainText(QByteArrayView bytes)
 {
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return utf8Lossy(bytes.sliced(3));
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(bytes[0] == '\xFF' ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                               QStringConverter::Flag::Stateless);
+        return decoder.decode(bytes.sliced(2));
+    }
+    if (bytes.contains('\0')) {
+        if (auto text = unmarkedUtf16(bytes))
+            return text;
+    }
     if (auto text = utf8(bytes))
         return text;
-    return windows1251(bytes);
+    if (mostlyUtf8(bytes))
+        return utf8Lossy(bytes);
+    // Text that is no UTF-8 at all is Windows-1251, its one undefined byte (0x98) a replacement character:
+    // the readable rest is worth more than an error.
+    return windows1251Lossy(bytes);
 }
 
 QString TextDecoder::codePage(QByteArrayView bytes, int codePage)

@@ -15,8 +15,15 @@ public:
     static QString utf8Lossy(QByteArrayView bytes);
     static QString windows1251Lossy(QByteArrayView bytes);
 
-    // A plain-text file: UTF-8, else Windows-1251, else nothing.
+    // A plain-text file: a byte-order mark decides (UTF-8, UTF-16 LE or BE); else UTF-16 told by its zero
+    // bytes; else UTF-8, with replacement characters when only a few bytes break it; else Windows-1251,
+    // 0x98 read as a replacement character. Never fails.
     static std::optional<QString> plainText(QByteArrayView bytes);
+    // UTF-16 without a byte-order mark: zero bytes (the high halves of spaces, digits, line breaks) all on
+    // one side of each pair; nothing when the bytes do not look so or do not decode.
+    static std::optional<QString> unmarkedUtf16(QByteArrayView bytes);
+    // UTF-8 broken only here and there: far more well-formed multi-byte characters than bad bytes.
+    static bool mostlyUtf8(QByteArrayView bytes);
 
     // A Windows code page number as RTF declares it (1251, 1252, 932, ...); unknown pages read as 1252.
     static QString codePage(QByteArrayView bytes, int codePage);

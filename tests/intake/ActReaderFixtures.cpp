@@ -8,6 +8,10 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 namespace ActReaderFixtures {
@@ -94,6 +98,81 @@ QByteArray pdfOfImages(const QList<QImage> &pages)
     }
     painter.end();
     return buffer.data();
+}
+
+QByteArray mixedPdf(const QStringList &typed, const QList<QImage> &scans)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(300);
+    QPainter painter(&writer);
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPointSize(11);
+    painter.setFont(font);
+    const qsizetype pages = std::max(typed.size(), scans.size());
+    for (qsizetype i = 0; i < pages; ++i) {
+        if (i > 0)
+            writer.newPage();
+        const QRect area = painter.viewport();
+        if (i < typed.size() && !typed[i].isEmpty()) {
+            painter.drawText(area.adjusted(150, 150, -150, -150),
+                             Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, typed[i]);
+        } else if (i < scans.size()) {
+            const QImage page = scans[i].scaled(area.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            painter.drawImage(QPoint(0, 0), page);
+        }
+    }
+    painter.end();
+    return buffer.data();
+}
+
+std::optional<QByteArray> inChildWithMemoryLimit(int megabytes, const std::function<QByteArray()> &work)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        qFatal("pipe failed");
+    const pid_t child = fork();
+    if (child < 0)
+        qFatal("fork failed");
+    if (child == 0) {
+        ::close(fds[0]);
+        long pages = 0;
+        if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + rlim_t(megabytes) * 1024 * 1024;
+        const rlimit rl{limit, limit};
+        if (pages == 0 || setrlimit(RLIMIT_AS, &rl) != 0)
+            _exit(3);
+        const QByteArray answer = work();
+        qsizetype written = 0;
+        while (written < answer.size()) {
+            const ssize_t n = ::write(fds[1], answer.constData() + written, size_t(answer.size() - written));
+            if (n <= 0)
+                _exit(4);
+            written += n;
+        }
+        _exit(0);
+    }
+    ::close(fds[1]);
+    QByteArray answer;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], chunk, sizeof chunk);
+        if (n <= 0)
+            break;
+        answer.append(chunk, n);
+    }
+    ::close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return answer;
 }
 
 QByteArray zipArchive(const Entries &entries, bool storeFirst)

@@ -6,6 +6,8 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 // Real files for the reader's tests, made by the tests themselves: PDFs through Qt's PDF writer, scans by
 // painting text with a real font, archives through libzip, a minimal Word 97 compound file, an uncompressed
@@ -35,5 +37,12 @@ QByteArray odt(const QString &bodyXml);
 QByteArray word97(const QString &text);
 
 QByteArray tiff(const QImage &image);
+
+// Runs `work` in a child process whose address space may grow by at most `megabytes` beyond the test's own;
+// its answer, or nothing when the child ran out of memory or crashed.
+std::optional<QByteArray> inChildWithMemoryLimit(int megabytes, const std::function<QByteArray()> &work);
+
+// A PDF whose pages are, in order, typed text (a non-empty string) or a scan (the image at the same index).
+QByteArray mixedPdf(const QStringList &typed, const QList<QImage> &scans);
 
 } // namespace ActReaderFixtures

@@ -12,6 +12,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 using namespace ActReaderFixtures;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -41,7 +42,7 @@ const char *const odtAct =
 
 const char *const odtText =
     "ОПРЕДЕЛЕНИЕ\nДело №   А40-12345/2024\nг. Москва\t12 марта 2024 года\nСуд решил\nСудья\n"
-    "Иванов И. И.\nՎարչական գործ\nՎԴ/1234/05/24\n";
+    "Иванов И. И.\nՎարչական գործ\nՎԴ/1234/05/24\nсноска\n";
 
 QByteArray randomBytes(int size)
 {
@@ -287,6 +288,56 @@ private Q_SLOTS:
         const ActResult result = read(QStringLiteral("liar.docx"), liar);
         QVERIFY(!result.ok());
         QCOMPARE(result.error->kind(), ActReaderError::Kind::unreadable);
+    }
+
+    void headersFootersAndNotes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("inOrder"); // each after the one before
+        QTest::addColumn<QString>("alsoContains");
+        const QStringList header = {u"Дело № А41-70315/2025"_s, u"ОПРЕДЕЛЕНИЕ"_s, u"Судья\nПетрова А. В."_s,
+                                    u"Зал\n№ 412"_s, u"Сноска: копия направлена сторонам"_s};
+        const QString footer = u"Копия верна."_s;
+        QTest::newRow("LibreOffice DOCX") << "act-header.docx" << header << footer;
+        QTest::newRow("LibreOffice ODT") << "act-header.odt" << header << footer;
+        QTest::newRow("LibreOffice RTF") << "act-header.rtf" << header << footer;
+        QTest::newRow("LibreOffice PDF") << "act-header.pdf" << header.first(2) << header.last();
+        const QStringList notes = {u"РЕШЕНИЕ"_s, u"Истец"_s, u"Соколов П. Р."_s, u"9 апреля 2025 года"_s,
+                                   u"Мотивированное решение составлено 20 марта 2025 года."_s};
+        QTest::newRow("pandoc DOCX") << "act-notes.docx" << notes << u"Дело № 2-4821/2025"_s;
+        QTest::newRow("pandoc ODT") << "act-notes.odt" << notes << u"Дело № 2-4821/2025"_s;
+        QTest::newRow("pandoc RTF") << "act-notes.rtf" << notes << u"Дело № 2-4821/2025"_s;
+        if (DocReader::available()) {
+            QTest::newRow("LibreOffice DOC")
+                << "act-header.doc" << QStringList{header[1], header[4], header[0]} << footer;
+        }
+    }
+    void headersFootersAndNotes()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, inOrder);
+        QFETCH(QString, alsoContains);
+        const ActResult result = ActReader::text(fixturePath(name));
+        QVERIFY2(result.ok(), qPrintable(result.error ? result.error->message() : QString()));
+        qsizetype at = 0;
+        for (const QString &part : inOrder) {
+            const qsizetype found = result.text.indexOf(part, at);
+            QVERIFY2(found >= 0, qPrintable(part + u" in: "_s + result.text));
+            at = found + part.size();
+        }
+        QVERIFY2(result.text.contains(alsoContains), qPrintable(result.text));
+    }
+
+    void expandingSpacesStopAtTheTextCap()
+    {
+        // Half a billion spaces in 28 KB: the reader gives up at its text cap, within a few dozen megabytes.
+        const QString path = fixturePath(u"odt-space-bomb.odt"_s);
+        const auto answer = inChildWithMemoryLimit(300, [path] {
+            const ActResult result = ActReader::text(path);
+            return result.ok() ? QByteArray("text") : QByteArray::number(int(result.error->kind()));
+        });
+        QVERIFY(answer);
+        QCOMPARE(*answer, QByteArray::number(int(ActReaderError::Kind::unreadable)));
     }
 
     void unreadableFolderPassesTheSystemError()

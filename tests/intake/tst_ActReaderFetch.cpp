@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "DocReader.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QEventLoop>
 #include <QStringEncoder>
@@ -17,6 +18,15 @@
 using namespace ActReaderFixtures;
 
 namespace {
+
+QByteArray encodeImage(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
 
 struct Answer
 {
@@ -167,6 +177,9 @@ private Q_SLOTS:
                               << docx(
                                      QStringLiteral("<w:p><w:r><w:t>Дело № А40-12345/2024</w:t></w:r></w:p>"))
                               << "1710000000_act.docx";
+        QTest::newRow("a linked scan is an image")
+            << QByteArray("/scan?id=7") << encodeImage(renderText(act.split(u'\n'), 30), "JPEG")
+            << "1710000000_scan.jpg";
         QTest::newRow("opendocument in a zip is odt")
             << QByteArray("/act.zip") << odt(QStringLiteral("<text:p>Дело № А40-12345/2024</text:p>"))
             << "1710000000_act.odt";

@@ -28,32 +28,47 @@ private Q_SLOTS:
         QTest::addColumn<QString>("html");
         QTest::addColumn<QString>("text");
         QTest::newRow("paragraphs end lines") << "<p>Дело</p><p>Суд</p>"
-                                              << " Дело\n Суд\n";
+                                              << "Дело\nСуд\n";
         QTest::newRow("upper-case script and BR") << "a<SCRIPT type=x>var s='<b>';</SCRIPT>b<BR>c"
-                                                  << "a b\nc";
+                                                  << "ab\nc";
         QTest::newRow("script closed in another case") << "a<script>x</SCRIPT>b"
-                                                       << "a b";
+                                                       << "ab";
         QTest::newRow("style, head and noscript")
             << "<head><title>T</title></head><style>p{}</style>x<noscript>enable js</noscript>y"
-            << " x y";
+            << "xy";
         QTest::newRow("headings, rows, items, tables")
-            << "<h2>A</h2><table><tr><td>1</td></tr></table><li>L</li>"
-            << " A\n 1 \n L\n";
-        QTest::newRow("other tags are spaces") << "<b>Дело</b><i>№</i>5"
-                                               << " Дело № 5";
+            << "<h2>A</h2><table><tr><td>1</td><td>2</td></tr></table><li>L</li>"
+            << "A\n1 2\nL\n";
+        QTest::newRow("inline tags join as shown") << "<b>Дело</b>\n<i>№</i> 5<span>0</span>"
+                                                   << "Дело № 50";
+        QTest::newRow("source line breaks are spaces")
+            << "<p>О П Р Е Д Е Л Е\n   Н И Е</p>\n<p>Дело\r\n№ 5</p>"
+            << "О П Р Е Д Е Л Е Н И Е\nДело № 5\n";
+        QTest::newRow("pre keeps its breaks") << "x<pre>\na  b\r\nc</pre>d"
+                                              << "x\na  b\nc\nd";
         QTest::newRow("entities")
             << "&laquo;Кедр&raquo; &#171;x&#187; a&nbsp;b&#160;c &quot;q&quot; &lt;&gt; 1&ndash;2&mdash;3"
             << "«Кедр» «x» a b c \"q\" <> 1–2—3";
         QTest::newRow("escaped entity stays escaped") << "&amp;lt;"
                                                       << "&lt;";
-        QTest::newRow("other entities stay") << "&copy; &#1044;"
-                                             << "&copy; &#1044;";
-        QTest::newRow("entity names are case-sensitive") << "&NBSP;"
-                                                         << "&NBSP;";
+        QTest::newRow("numeric and named entities") << "&copy; &#1044;&#x414;&#X0434 &#150; &#0; &#99999999;"
+                                                    << "© ДДд – \uFFFD \uFFFD";
+        QTest::newRow("unknown entities stay") << "&NBSP; &nosuch; & x"
+                                               << "&NBSP; &nosuch; & x";
         QTest::newRow("blank runs collapse") << "a \t  b\n \n\n  \nc"
-                                             << "a b\nc";
-        QTest::newRow("header is a head tag too") << "x<header>top</header>y</head>z"
-                                                  << "x z";
+                                             << "a b c";
+        QTest::newRow("header is no head") << "x<header>top</header>y</head>z"
+                                           << "x\ntop\nyz";
+        QTest::newRow("head ends where the body starts") << "<head><title>T</title>x<body>Дело"
+                                                         << "Дело";
+        QTest::newRow("unclosed script runs to the end") << "Дело<script>a<p>b"
+                                                         << "Дело";
+        QTest::newRow("comments, unclosed too") << "a<!-- <p>b --> c<!-- d"
+                                                << "a c";
+        QTest::newRow("a quoted > stays inside its tag") << "<a title=\"x>y\">Суд</a>"
+                                                         << "Суд";
+        QTest::newRow("a lone < is text") << "1 < 2 <3"
+                                          << "1 < 2 <3";
     }
     void stripping()
     {
@@ -100,7 +115,7 @@ private Q_SLOTS:
     {
         // 0x98 is not Windows-1251, so a page declaring it is read as UTF-8 with replacements.
         const QByteArray page = "<meta charset=windows-1251>" + QString::fromUtf8("Дело").toUtf8() + "\x98";
-        QCOMPARE(ActReader::html(page), QStringLiteral(" Дело\uFFFD"));
+        QCOMPARE(ActReader::html(page), QStringLiteral("Дело\uFFFD"));
     }
 
     void htmlFileWithCharsetOnlyInMeta()
@@ -128,7 +143,29 @@ private Q_SLOTS:
     {
         const QByteArray page =
             "<p>Дело</p><script>" + QByteArray(5 * 1024 * 1024, 'x') + "</script><p>Суд</p>";
-        QCOMPARE(ActReader::html(page), QStringLiteral(" Дело\n Суд\n"));
+        QCOMPARE(ActReader::html(page), QStringLiteral("Дело\nСуд\n"));
+    }
+
+    void hostilePagesReadInBoundedMemory_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("unclosed scripts") << fixture(QStringLiteral("unclosed-script.html")) << "Дело";
+        QByteArray headers = "<p>Дело № 5</p>";
+        for (int i = 0; i < 20000; ++i)
+            headers += "<header><a href=\"/x\">Суд</a></header>\n";
+        QTest::newRow("header blocks") << headers << "Дело № 5\nСуд\nСуд";
+        QTest::newRow("unclosed nested lists") << QByteArray("<ol><li>").repeated(20000) + "Дело"
+                                               << "Дело";
+    }
+    void hostilePagesReadInBoundedMemory()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(QString, start);
+        const auto bytes = inChildWithMemoryLimit(256, [&page] { return ActReader::html(page).toUtf8(); });
+        QVERIFY(bytes);
+        const QString text = QString::fromUtf8(*bytes);
+        QVERIFY2(text.startsWith(start), qPrintable(text.left(80)));
     }
 };
 

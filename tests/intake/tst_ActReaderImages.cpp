@@ -2,6 +2,7 @@
 // images that hold nothing or are no images at all.
 #include "ActReader.h"
 #include "ActReaderFixtures.h"
+#include "ImageFile.h"
 
 #include <QBuffer>
 #include <QRandomGenerator>
@@ -182,6 +183,20 @@ private Q_SLOTS:
                 QVERIFY(result.error->kind() == ActReaderError::Kind::unreadable ||
                         result.error->kind() == ActReaderError::Kind::noText);
         }
+    }
+
+    void fineScanIsScaledDownForRecognition()
+    {
+        // An A4 page at 1200 dpi in grey: 139 million pixels, past the cap, read at about 300 dpi instead.
+        const QString path = fixturePath(QStringLiteral("scan-1200dpi.png"));
+        const std::optional<QImage> image = ImageFile::load(path);
+        QVERIFY(image);
+        QVERIFY(qint64(image->width()) * image->height() <= ImageFile::recognitionPixels);
+        QVERIFY(image->width() > 2000);
+        const ActResult result = ActReader::text(path);
+        QVERIFY2(result.ok(), qPrintable(result.error ? result.error->message() : QString()));
+        QVERIFY2(result.text.contains(QStringLiteral("А41-70315/2025")), qPrintable(result.text));
+        QVERIFY2(result.text.contains(QStringLiteral("ОПРЕДЕЛЕНИЕ")), qPrintable(result.text));
     }
 
     void hugeDimensionsAreRefused()

@@ -136,6 +136,33 @@ private Q_SLOTS:
         QCOMPARE(result.text.count(QStringLiteral("\n\n")), 6);
     }
 
+    void typedCoverBeforeAScannedAct()
+    {
+        // The cover alone passes the text-layer rule; the scanned pages behind it still hold the act.
+        const QString cover =
+            QStringLiteral("Сопроводительное письмо. Направляем копию определения суда по делу, "
+                           "рассмотренному в открытом судебном заседании, для сведения "
+                           "сторон и исполнения. Просим подтвердить получение письма любым "
+                           "удобным способом. Приложение: на двух листах.");
+        const QByteArray pdf =
+            mixedPdf({cover, QString(), QString()}, {QImage(), renderText(act.split(u'\n').first(5), 30),
+                                                     renderText(act.split(u'\n').mid(5), 30)});
+        const QString path = write(m_dir.path(), QStringLiteral("mixed.pdf"), pdf);
+        const auto document = PdfText::open(path);
+        QVERIFY(document);
+        const QStringList layers = PdfText::pageTexts(*document);
+        QCOMPARE(layers.size(), 3);
+        QVERIFY(GraphemeCount::trimmedLongerThan(layers[0], ActReader::textLayerMinimum));
+        QVERIFY(layers[1].trimmed().isEmpty() && layers[2].trimmed().isEmpty());
+
+        const ActResult result = ActReader::text(path);
+        QVERIFY2(result.ok(), qPrintable(result.error ? result.error->message() : QString()));
+        const qsizetype letter = result.text.indexOf(QStringLiteral("Сопроводительное письмо"));
+        const qsizetype number = result.text.indexOf(QStringLiteral("12345/2024"));
+        const qsizetype hearing = result.text.indexOf(QStringLiteral("15 апреля 2024"));
+        QVERIFY2(letter == 0 && letter < number && number < hearing, qPrintable(result.text));
+    }
+
     void pagesRenderedAtTwoAndAHalfTimesTheirSize()
     {
         const QString path = write(m_dir.path(), QStringLiteral("a4.pdf"), pdfWithText({act}));

@@ -47,7 +47,15 @@ private Q_SLOTS:
                    R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}{\colortbl;\red0\green0\blue0;}{\stylesheet{\s0 Normal;}})"
                    R"({\info{\title Заголовок}{\author X}}{\header Page head}{\*\generator Word;})"
                    R"({\*\unknowndest hidden}{\pict\pngblip 89504e47}Body})")
-            << "Body";
+            << "Page head\nBody";
+        QTest::newRow("headers first, then footers and notes")
+            << QByteArray(
+                   R"({\rtf1\ansi{\footer Foot}Body{\footnote {\super\chftn} Note}.\par{\headerf Head}})")
+            << "Head\nBody.\nFoot\n Note\n";
+        QTest::newRow("starred notes read, inside skipped groups not")
+            << QByteArray(
+                   R"({\rtf1\ansi Body{\*\footnote Note}{\*\generator W{\*\footnote X}{\footnote Y}}})")
+            << "BodyNote\n";
         QTest::newRow("field instruction hidden, result kept")
             << QByteArray(R"({\rtf1\ansi{\field{\*\fldinst HYPERLINK "court.example"}{\fldrslt link}}})")
             << "link";

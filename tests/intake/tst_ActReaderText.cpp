@@ -11,6 +11,7 @@
 #include <QTest>
 
 using namespace ActReaderFixtures;
+using namespace Qt::Literals::StringLiterals;
 
 class tst_ActReaderText : public QObject
 {
@@ -77,7 +78,22 @@ private Q_SLOTS:
         QTest::newRow("windows-1251 md") << "act.md" << cp1251(QStringLiteral("Определение от 12 марта"))
                                          << QStringLiteral("Определение от 12 марта");
         QTest::newRow("upper-case extension") << "ACT.TXT" << act.toUtf8() << act;
-        QTest::newRow("neither encoding") << "act.txt" << QByteArray("\xD0\x94\x98 x") << QString();
+        QTest::newRow("neither encoding: UTF-8 with replacement")
+            << "act.txt" << QByteArray("\xD0\x94\x98 x") << QStringLiteral("Д\uFFFD x");
+        QTest::newRow("windows-1251 with its undefined byte")
+            << "act.txt" << cp1251(QStringLiteral("Определение ")) + "\x98"
+            << QStringLiteral("Определение \uFFFD");
+        const QString written = QStringLiteral("Дело № 2-4821/2025\nՎարչական գործ ՎԴ/1234/05/24\n"
+                                               "Судебное заседание 9 апреля 2025 года в 14 час. 00 мин.\n");
+        QTest::newRow("utf-16 with a byte-order mark")
+            << "act.txt" << fixture(u"act-utf16-bom.txt"_s) << written;
+        QTest::newRow("utf-16 little-endian, no mark")
+            << "act.txt" << fixture(u"act-utf16le.txt"_s) << written;
+        QTest::newRow("utf-16 big-endian, no mark") << "act.text" << fixture(u"act-utf16be.txt"_s) << written;
+        QTest::newRow("utf-16 under another name") << "act.log" << fixture(u"act-utf16le.txt"_s) << written;
+        QTest::newRow("utf-8 with one stray byte")
+            << "act.md" << fixture(u"act-damaged-utf8.txt"_s)
+            << QString(written).replace(u"2025\n"_s, u"2025\uFFFD\n"_s);
     }
     void plainTextFiles()
     {

@@ -132,6 +132,19 @@ private Q_SLOTS:
         QTest::newRow("empty") << QString() << QString();
         QTest::newRow("only quotes") << u"«»"_s << QString();
         QTest::newRow("scheme without host") << u"https://"_s << QString();
+        QTest::newRow("a date is no address") << u"12.05.2024"_s << QString();
+        QTest::newRow("a number is no address") << u"1.5"_s << QString();
+        QTest::newRow("a date after a scheme") << u"http://12.05.2024"_s << QString();
+        QTest::newRow("an address of four numbers") << u"10.0.0.1/act"_s << u"https://10.0.0.1/act"_s;
+        QTest::newRow("a port without a scheme") << u"a.example:8080/x"_s << u"https://a.example:8080/x"_s;
+        QTest::newRow("ftp is not fetched") << u"ftp://x.ru/a.pdf"_s << QString();
+        QTest::newRow("mail is not fetched") << u"mailto:a@b.ru"_s << QString();
+        QTest::newRow("trailing comma") << u"https://a.example/x,"_s << u"https://a.example/x"_s;
+        QTest::newRow("end of a sentence")
+            << u"Акт: https://a.example/act.pdf."_s << u"https://a.example/act.pdf"_s;
+        QTest::newRow("in brackets") << u"(a.example/x)"_s << u"https://a.example/x"_s;
+        QTest::newRow("its own brackets stay")
+            << u"https://a.example/wiki/A_(b)"_s << u"https://a.example/wiki/A_(b)"_s;
     }
 
     void normalizeLink()

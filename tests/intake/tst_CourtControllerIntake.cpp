@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -217,6 +218,34 @@ private Q_SLOTS:
         QCOMPARE(shown().attachment->name, u"act.pdf"_s);
         QVERIFY(!shown().attachment->file);
         QVERIFY(QDir(AppPaths::acts()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    }
+
+    // A reading still going at its time limit is reviewed as unreadable; its late result is dropped. The
+    // pool's workers are all held, so the reading cannot even start before the limit ends.
+    void readingPastItsTimeLimitIsUnreadable()
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        QSemaphore held;
+        for (int i = 0; i < pool->maxThreadCount(); ++i)
+            pool->start([&held] { held.acquire(); });
+        const std::chrono::milliseconds usual = CourtController::readingTimeLimit;
+        CourtController::readingTimeLimit = std::chrono::milliseconds(0);
+        const QString path = dropFile(u"slow"_s, u"act.txt"_s, "Дело № А40-12345/2024");
+        m_court->ingest(QList<QUrl>{QUrl::fromLocalFile(path)}, std::nullopt);
+        CourtController::readingTimeLimit = usual;
+        const bool reviewed = waitForSheet();
+        held.release(pool->maxThreadCount());
+        QVERIFY(reviewed);
+        QCOMPARE(shown().readError, std::optional<QString>(L(u"read.fail"_s) + u": "_s +
+                                                           ActReaderError::unreadable().message()));
+        QCOMPARE(m_court->busy(), 0);
+
+        pool->waitForDone();
+        QCoreApplication::sendPostedEvents(); // the reading's own result comes in and goes nowhere
+        QCoreApplication::processEvents();
+        QVERIFY(m_court->pending().isEmpty());
+        QCOMPARE(m_court->busy(), 0);
+        QVERIFY(shown().readError);
     }
 
     // Several drops: each read gives one review; the first to arrive is shown, the others wait and follow one

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "FileStore.h"
 #include "IsoDate.h"
+#include "KeptFiles.h"
 #include "RecordCoder.h"
 #include "TaskMerge.h"
 #include "UnsavedChanges.h"
@@ -88,11 +89,11 @@ void TaskStore::load()
             m_baseBytes = read.data;
             assign(std::move(*tasks));
         } else {
-            m_keepAside = true;
+            m_keepAside = !KeptFiles::setAsideNow(filePath());
         }
         break;
     case FileStore::ReadState::unreadable:
-        m_keepAside = true;
+        m_keepAside = !KeptFiles::setAsideNow(filePath());
         break;
     case FileStore::ReadState::missing:
         if (m_file == defaultFile) {

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "IsoDate.h"
+#include "KeptFiles.h"
 #include "RecordCoder.h"
 #include "TaskMerge.h"
 #include "TaskStore.h"
@@ -59,8 +60,8 @@ private Q_SLOTS:
     void firstRunWritesSample();
     void profileStoreStartsAsSavedCopy_data();
     void profileStoreStartsAsSavedCopy();
-    void damagedFileIsKeptAsideBeforeFirstSave_data();
-    void damagedFileIsKeptAsideBeforeFirstSave();
+    void damagedFileIsSetAsideAtLoad_data();
+    void damagedFileIsSetAsideAtLoad();
     void stampsNewAndChangedTasksOnly();
     void equalListStillSavesAndReports();
     void tombstonesInProfileStoresOnly();
@@ -140,7 +141,7 @@ void tst_TaskStore::profileStoreStartsAsSavedCopy()
     QCOMPARE(QFile::exists(StoreTestHome::path(u"tasks.json"_s)), localExists);
 }
 
-void tst_TaskStore::damagedFileIsKeptAsideBeforeFirstSave_data()
+void tst_TaskStore::damagedFileIsSetAsideAtLoad_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("content");
@@ -150,7 +151,7 @@ void tst_TaskStore::damagedFileIsKeptAsideBeforeFirstSave_data()
     QTest::newRow("profile, a folder") << u"tasks_p.json"_s << QByteArray();
 }
 
-void tst_TaskStore::damagedFileIsKeptAsideBeforeFirstSave()
+void tst_TaskStore::damagedFileIsSetAsideAtLoad()
 {
     QFETCH(QString, file);
     QFETCH(QByteArray, content);
@@ -162,19 +163,19 @@ void tst_TaskStore::damagedFileIsKeptAsideBeforeFirstSave()
 
     TaskStore store(file);
     QVERIFY(store.tasks().isEmpty());
-    QCOMPARE(StoreTestHome::bytes(file), content); // loading wrote nothing, not even the profile copy
-
-    // A save without a change (the settings window does this) must not wipe the file either.
-    store.save();
-    QCOMPARE(fileTasks(file), QList<MatrixTask>());
     const QStringList aside =
         QDir(AppPaths::container())
             .entryList({file + u".unreadable-*"_s}, QDir::AllEntries | QDir::NoDotAndDotDot);
     QCOMPARE(aside.size(), 1);
     if (!content.isEmpty())
         QCOMPARE(StoreTestHome::bytes(aside.first()), content);
-    TaskStore &told = file == u"tasks.json" ? store : TaskStore::shared();
-    QTRY_VERIFY(told.toast().endsWith(u'\n' + aside.first()));
+    QCOMPARE(KeptFiles::shared().paths().last(), StoreTestHome::path(aside.first()));
+    QVERIFY(!QFileInfo::exists(StoreTestHome::path(file))); // loading wrote nothing in its place
+
+    // A save without a change (the settings window does this) writes the empty list and keeps nothing more.
+    store.save();
+    QCOMPARE(fileTasks(file), QList<MatrixTask>());
+    QCOMPARE(QDir(AppPaths::container()).entryList({file + u".unreadable-*"_s}, QDir::AllEntries).size(), 1);
     QCOMPARE(StoreTestHome::bytes(u"tasks.json.other"_s), QByteArray("unrelated"));
 }
 

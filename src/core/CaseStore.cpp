@@ -1,5 +1,6 @@
 #include "CaseStore.h"
 
+#include "ActFiles.h"
 #include "AppPaths.h"
 #include "Clock.h"
 #include "CsvWriter.h"
@@ -114,20 +115,14 @@ void CaseStore::remove(const QUuid &id)
 {
     const auto first =
         std::find_if(m_cases.cbegin(), m_cases.cend(), [&](const CourtCase &c) { return c.id == id; });
-    if (first != m_cases.cend()) {
-        for (const CaseAttachment &a : first->attachments) {
-            // Only a plain name may be joined to the act folder, and only a file is removed, never a folder
-            // (an empty name would be the act folder itself).
-            if (!a.file || !PlainFileName::isPlain(*a.file))
-                continue;
-            const QFileInfo act(AppPaths::acts() + u'/' + *a.file);
-            if (act.isSymLink() || act.isFile())
-                QFile::remove(act.filePath());
-        }
-    }
+    const QStringList acts = first != m_cases.cend() ? ActFiles::namedBy({*first}) : QStringList();
     QList<CourtCase> list = m_cases;
     list.removeIf([&](const CourtCase &c) { return c.id == id; });
     setCases(std::move(list));
+    // Once the list without the case is saved: an act another case (of any profile) still names stays.
+    for (const QString &name : acts)
+        if (!ActFiles::isNamed(name, m_cases))
+            ActFiles::trash(name);
 }
 
 void CaseStore::toggleArchive(const QUuid &id)

@@ -48,7 +48,8 @@ public:
 
     // Stamps the case and replaces the first case with its id in place, or appends it.
     void upsert(CourtCase c);
-    // Removes the stored act files of the first case with this id, then every case with this id.
+    // Removes every case with this id, then moves the stored act files of the first one to the trash unless
+    // another case names them.
     void remove(const QUuid &id);
     void toggleArchive(const QUuid &id);
 

@@ -1,14 +1,11 @@
 #include "CourtController.h"
 
-#include "AppPaths.h"
+#include "ActFiles.h"
 #include "CaseStore.h"
 #include "L10n.h"
-#include "PlainFileName.h"
 #include "TaskStore.h"
 #include "Workspace.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -57,24 +54,11 @@ void CourtController::setSheet(std::optional<CourtSheet> sheet)
 
 void CourtController::discardCopy(const ActReview &review)
 {
-    if (!review.attachment || !review.attachment->file || !PlainFileName::isPlain(*review.attachment->file))
+    if (!review.attachment || !review.attachment->file)
         return;
-    const QString file = *review.attachment->file;
-    auto refers = [&file](const QList<CourtCase> &cases) {
-        for (const CourtCase &c : cases)
-            for (const CaseAttachment &a : c.attachments)
-                if (a.file == file)
-                    return true;
-        return false;
-    };
-    if (m_workspace && refers(m_workspace->store().cases()))
-        return;
-    for (const QString &caseFile : CaseStore::allFiles())
-        if (refers(CaseStore::loadFile(caseFile)))
-            return;
-    const QFileInfo act(AppPaths::acts() + u'/' + file);
-    if (act.isFile() || act.isSymLink())
-        QFile::remove(act.filePath());
+    const QString &file = *review.attachment->file;
+    if (!ActFiles::isNamed(file, m_workspace ? m_workspace->store().cases() : QList<CourtCase>()))
+        ActFiles::remove(file);
 }
 
 void CourtController::enqueue(ActReview review)

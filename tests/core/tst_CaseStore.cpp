@@ -13,6 +13,7 @@
 
 #include <QJsonArray>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <cerrno>
@@ -75,6 +76,7 @@ private Q_SLOTS:
     void removeTakesOnlyPlainActFiles_data();
     void removeTakesOnlyPlainActFiles();
     void removeActsOfFirstCaseOnlyAndDropsEveryCopy();
+    void removeKeepsActsOtherCasesName();
     void fileBytesFollowEveryEdit();
     void failedWriteKeepsOldFileAndList();
     void saveAsksWidgetsToReload();
@@ -300,6 +302,40 @@ void tst_CaseStore::removeActsOfFirstCaseOnlyAndDropsEveryCopy()
     QVERIFY(!QFile::exists(acts + u"/first.pdf"_s));
     QVERIFY(QFile::exists(acts + u"/second.pdf"_s));
     QCOMPARE(numbers(fileCases(u"cases.json"_s)), QStringList{u"B"_s});
+    // In the desktop's trash, so that the deletion can be undone from the file manager.
+    const QString trash =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/Trash/files"_s;
+    QCOMPARE(QDir(trash).entryList({u"first*"_s}, QDir::Files).size(), 1);
+    QFile trashed(trash + u'/' + QDir(trash).entryList({u"first*"_s}, QDir::Files).value(0));
+    QVERIFY(trashed.open(QIODevice::ReadOnly));
+    QCOMPARE(trashed.readAll(), QByteArray("1"));
+}
+
+void tst_CaseStore::removeKeepsActsOtherCasesName()
+{
+    AppPaths::acts(); // made on first use
+    QVERIFY(StoreTestHome::put(u"Acts/shared.pdf"_s, "s"));
+    CaseAttachment a;
+    a.id = QUuid::createUuid();
+    a.file = u"shared.pdf"_s;
+    CourtCase one = makeCase(u"A"_s), other = makeCase(u"B"_s), elsewhere = makeCase(u"C"_s);
+    one.attachments = other.attachments = elsewhere.attachments = {a};
+    QVERIFY(CaseStore::write({elsewhere}, u"cases_p.json"_s));
+    CaseStore::setAllFiles({u"cases.json"_s, u"cases_p.json"_s});
+    CaseStore store(u"cases.json"_s);
+    store.setCases({one, other});
+    store.remove(one.id);
+    QVERIFY(QFile::exists(AppPaths::acts() + u"/shared.pdf"_s)); // the other case here names it
+    store.remove(other.id);
+    QVERIFY(QFile::exists(AppPaths::acts() + u"/shared.pdf"_s)); // a profile's case names it
+    QVERIFY(CaseStore::write({}, u"cases_p.json"_s));
+    QVERIFY(StoreTestHome::put(u"Acts/own.pdf"_s, "o"));
+    CourtCase last = makeCase(u"D"_s);
+    a.file = u"own.pdf"_s;
+    last.attachments = {a};
+    store.upsert(last);
+    store.remove(last.id);
+    QVERIFY(!QFile::exists(AppPaths::acts() + u"/own.pdf"_s));
 }
 
 void tst_CaseStore::fileBytesFollowEveryEdit()

@@ -82,13 +82,25 @@ public:
     void expireToast(const QString &message);
 
     // --- backups, restore and the tasks CSV ---
-    static QString backupDir();          // root/"Backups", created on each use
-    static QStringList backups();        // the ".json" files there, newest name first
-    std::optional<QString> makeBackup(); // the new file's path, or nothing; raises a toast either way
-    QByteArray bundleData() const;       // this store's tasks and the local cases
-    // Replaces the tasks (and, from a bundle, the local cases) after a safety backup. False, with the
-    // reason, when the file cannot be read or is neither a bundle nor a task list; nothing is changed then.
-    bool restore(const QString &path, QString *error = nullptr);
+    static QString backupDir();   // root/"Backups", created on each use
+    static QStringList backups(); // the ".json" files there, newest name first
+    // The new file's path, or nothing (with the system's reason); raises a toast either way.
+    std::optional<QString> makeBackup(QString *reason = nullptr);
+    QByteArray bundleData() const; // this store's tasks and the local cases
+
+    // What a file would restore: its tasks, and its cases when it is a bundle (a bare task list keeps the
+    // local cases).
+    struct Restorable
+    {
+        QList<MatrixTask> tasks;
+        std::optional<QList<CourtCase>> cases;
+    };
+    // None, with the reason, when the file cannot be read or is neither a bundle nor a task list.
+    static std::optional<Restorable> readRestorable(const QString &path, QString *error = nullptr);
+    // Replaces the tasks (and, from a bundle, the local cases) after a safety backup, and says how many came
+    // back. False, with the reason, when the file cannot be read or is neither a bundle nor a task list
+    // (`badFile` is then set), or when the safety backup could not be written; nothing is changed then.
+    bool restore(const QString &path, QString *error = nullptr, bool *badFile = nullptr);
     bool exportCSV(const QString &path, QString *error = nullptr) const;
     QByteArray csvData() const;
 

@@ -13,16 +13,17 @@
 #include "SettingsWindow.h"
 #include "TaskStore.h"
 #include "TrayIcon.h"
+#include "UnsavedChanges.h"
 #include "WindowRoot.h"
 #include "Workspace.h"
 #include "WorkspaceManager.h"
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -31,6 +32,9 @@ VelmoraApp::VelmoraApp(Options options, QObject *parent)
       m_appearance(std::make_unique<Appearance>()), m_delegate(std::make_unique<AppDelegate>(*this))
 {
     connect(m_appearance.get(), &Appearance::rebuild, this, &VelmoraApp::rebuildAll);
+    // Every way of quitting (the menus, the tray, the last window closed, the session ending) reaches the
+    // application object as one event.
+    qApp->installEventFilter(this);
 }
 
 VelmoraApp::~VelmoraApp()
@@ -130,6 +134,48 @@ void VelmoraApp::handleArguments(const QStringList &arguments)
     Q_EMIT argumentsReceived(arguments);
 }
 
+bool VelmoraApp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == qApp && event->type() == QEvent::Quit && !m_quitAnyway && !readyToQuit())
+        return true;
+    return QObject::eventFilter(watched, event);
+}
+
+bool VelmoraApp::readyToQuit()
+{
+    if (UnsavedChanges::shared().retryAll())
+        return true;
+    if (m_quitQuestion) {
+        m_quitQuestion->raise();
+        return false;
+    }
+    if (windows().isEmpty())
+        openMainWindow(); // the last window was closed: the question and the notice need one
+    QWidget *parent = QApplication::activeWindow();
+    if (!parent && !windows().isEmpty())
+        parent = windows().constLast();
+    auto *box = new QMessageBox(QMessageBox::Warning, L(u"save.quitQ"_s), L(u"save.quitQ"_s),
+                                QMessageBox::NoButton, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(u"quitQuestion"_s);
+    box->setInformativeText(L(u"save.quitInfo"_s) + u"\n\n"_s + UnsavedChanges::shared().file() + u": "_s +
+                            UnsavedChanges::shared().reason());
+    QPushButton *quit = box->addButton(L(u"save.quitBtn"_s), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box->addButton(L(u"cancel"_s), QMessageBox::RejectRole);
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    box->setWindowModality(Qt::WindowModal);
+    connect(box, &QMessageBox::buttonClicked, this, [this, quit](QAbstractButton *chosen) {
+        if (chosen != quit)
+            return;
+        m_quitAnyway = true;
+        QCoreApplication::quit();
+    });
+    m_quitQuestion = box;
+    box->open();
+    return false;
+}
+
 void VelmoraApp::rebuildAll()
 {
     for (WindowRoot *w : windows()) {
@@ -151,7 +197,7 @@ void VelmoraApp::installMenu(WindowRoot *window)
     open->setShortcut(QKeySequence::New);
     // The court-act, hearing and task commands, then the language and theme choices.
     menu->addSeparator();
-    FileMenu::addTo(menu, window, [] () -> TaskStore & { return TaskStore::shared(); });
+    FileMenu::addTo(menu, window, []() -> TaskStore & { return TaskStore::shared(); });
     menu->addSeparator();
     QAction *settings = menu->addAction(L(u"w.settings"_s), this, [this] { showSettings(); });
     settings->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
@@ -167,7 +213,8 @@ void VelmoraApp::installMenu(WindowRoot *window)
                              [this]() -> ProfileActions & {
                                  return m_options.actions ? *m_options.actions : ProfileActions::shared();
                              },
-                             [this](const QString &id) { openMainWindow(id); }, QCoreApplication::arguments()};
+                             [this](const QString &id) { openMainWindow(id); },
+                             QCoreApplication::arguments()};
     bar->addMenu(new ProfileCommands(ProfileHost::attach(window, std::move(profiles)), bar));
     window->setMenuBar(bar); // the window deletes the bar it had
 }

@@ -4,6 +4,7 @@
 #include "SettingsWindow.h"
 
 #include <QList>
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -61,6 +62,15 @@ public:
     // What a later launch handed over: a window is brought to the front.
     void handleArguments(const QStringList &arguments);
 
+    // Whether the application may end now: true when every change is saved (failed saves are tried once
+    // more); otherwise asks whether to quit without saving and says false. Every way of quitting asks this.
+    bool readyToQuit();
+    // The open question of readyToQuit(), if any.
+    QMessageBox *quitQuestion() const { return m_quitQuestion; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 Q_SIGNALS:
     void windowOpened(WindowRoot *window);
     // A later launch's arguments, its program name first.
@@ -77,4 +87,6 @@ private:
     std::unique_ptr<TrayIcon> m_tray;
     QList<QPointer<WindowRoot>> m_windows;
     QPointer<SettingsWindow> m_settings;
+    QPointer<QMessageBox> m_quitQuestion;
+    bool m_quitAnyway = false;
 };

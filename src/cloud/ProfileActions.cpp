@@ -1,6 +1,7 @@
 #include "ProfileActions.h"
 
 #include "ActFileCopy.h"
+#include "ActFiles.h"
 #include "AppPaths.h"
 #include "CaseQueue.h"
 #include "CaseStore.h"
@@ -316,6 +317,7 @@ QCoro::Task<> ProfileActions::remove(QString id)
     dropSyncState(*profile);
 
     manager->evict(id);
+    const QStringList acts = ActFiles::namedBy(CaseStore::loadFile(profile->file()));
     QFile::remove(AppPaths::container() + u'/' + profile->file());
     (void)Profiles::forget(*profile);
     manager->setProfiles(Profiles::all());
@@ -323,6 +325,10 @@ QCoro::Task<> ProfileActions::remove(QString id)
         Settings::app().setValue(lastProfileKey, Workspace::localID);
     manager->publishFiles();
     manager->scheduleNotifications();
+    // The offline copy goes with its acts; an act another profile's case also names stays.
+    for (const QString &name : acts)
+        if (!ActFiles::isNamed(name))
+            ActFiles::trash(name);
 
     if (self) {
         m_removing.remove(id);

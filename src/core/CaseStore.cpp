@@ -1,15 +1,18 @@
 #include "CaseStore.h"
 
+#include "ActFiles.h"
 #include "AppPaths.h"
 #include "Clock.h"
 #include "CsvWriter.h"
 #include "FileStore.h"
 #include "IsoDate.h"
+#include "KeptFiles.h"
 #include "L10n.h"
 #include "PlainFileName.h"
 #include "RecordCoder.h"
 #include "Settings.h"
 #include "TaskStore.h"
+#include "UnsavedChanges.h"
 #include "WidgetReload.h"
 
 #include <QFile>
@@ -40,9 +43,9 @@ CaseStore::CaseStore(const QString &file, QObject *parent) : QObject(parent), m_
         if (auto cases = RecordCoder::decodeCases(read.data))
             assign(std::move(*cases));
         else
-            m_keepAside = true;
-    } else {
-        m_keepAside = read.state == FileStore::ReadState::unreadable;
+            m_keepAside = !KeptFiles::setAsideNow(filePath());
+    } else if (read.state == FileStore::ReadState::unreadable) {
+        m_keepAside = !KeptFiles::setAsideNow(filePath());
     }
     m_loading = false;
 }
@@ -69,12 +72,22 @@ void CaseStore::setCases(QList<CourtCase> cases)
         m_onChange(before, m_cases);
 }
 
-void CaseStore::save()
+bool CaseStore::save()
 {
-    if (FileStore::clearForWrite(filePath(), m_keepAside, tell))
-        FileStore::writeAtomically(filePath(),
-                                   [this](QIODevice &out) { return m_encoder.write(m_cases, out); });
+    QString reason;
+    const bool ok =
+        FileStore::clearForWrite(filePath(), m_keepAside, tell, &reason) &&
+        FileStore::writeAtomically(
+            filePath(), [this](QIODevice &out) { return m_encoder.write(m_cases, out); }, &reason);
+    m_saveError = ok ? QString() : reason;
+    if (FileStore::onMainThread()) {
+        if (ok)
+            UnsavedChanges::shared().saved(this);
+        else
+            UnsavedChanges::shared().failed(this, m_file, reason, [this] { return save(); });
+    }
     WidgetReload::request();
+    return ok;
 }
 
 void CaseStore::replaceQuietly(QList<CourtCase> cases)
@@ -100,21 +113,16 @@ void CaseStore::upsert(CourtCase c)
 
 void CaseStore::remove(const QUuid &id)
 {
-    const auto first = std::find_if(m_cases.cbegin(), m_cases.cend(), [&](const CourtCase &c) { return c.id == id; });
-    if (first != m_cases.cend()) {
-        for (const CaseAttachment &a : first->attachments) {
-            // Only a plain name may be joined to the act folder, and only a file is removed, never a folder
-            // (an empty name would be the act folder itself).
-            if (!a.file || !PlainFileName::isPlain(*a.file))
-                continue;
-            const QFileInfo act(AppPaths::acts() + u'/' + *a.file);
-            if (act.isSymLink() || act.isFile())
-                QFile::remove(act.filePath());
-        }
-    }
+    const auto first =
+        std::find_if(m_cases.cbegin(), m_cases.cend(), [&](const CourtCase &c) { return c.id == id; });
+    const QStringList acts = first != m_cases.cend() ? ActFiles::namedBy({*first}) : QStringList();
     QList<CourtCase> list = m_cases;
     list.removeIf([&](const CourtCase &c) { return c.id == id; });
     setCases(std::move(list));
+    // Once the list without the case is saved: an act another case (of any profile) still names stays.
+    for (const QString &name : acts)
+        if (!ActFiles::isNamed(name, m_cases))
+            ActFiles::trash(name);
 }
 
 void CaseStore::toggleArchive(const QUuid &id)
@@ -149,7 +157,8 @@ QList<UpcomingHearing> CaseStore::upcomingOf(const QList<CourtCase> &cases, qsiz
             if (!h.postponed && !(h.date < dayStart))
                 pairs.push_back({&c, &h});
     }
-    std::stable_sort(pairs.begin(), pairs.end(), [](const Pair &a, const Pair &b) { return a.h->date < b.h->date; });
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const Pair &a, const Pair &b) { return a.h->date < b.h->date; });
     const qsizetype n = std::clamp<qsizetype>(limit, 0, qsizetype(pairs.size()));
     QList<UpcomingHearing> out;
     out.reserve(n);
@@ -171,8 +180,9 @@ QList<UpcomingHearing> CaseStore::allUpcoming(qsizetype limit)
             seen.insert(u.hearing.id);
             unique.append(std::move(u));
         }
-    std::stable_sort(unique.begin(), unique.end(),
-                     [](const UpcomingHearing &a, const UpcomingHearing &b) { return a.hearing.date < b.hearing.date; });
+    std::stable_sort(unique.begin(), unique.end(), [](const UpcomingHearing &a, const UpcomingHearing &b) {
+        return a.hearing.date < b.hearing.date;
+    });
     if (unique.size() > limit)
         unique.resize(std::max<qsizetype>(limit, 0));
     return unique;
@@ -235,7 +245,8 @@ const CaseStore::Replacer &CaseStore::localReplacer()
 bool CaseStore::write(const QList<CourtCase> &cases, const QString &file)
 {
     const QString path = FileStore::pathInRoot(file);
-    // No store has looked at this file: keep it aside if it is damaged, as a store would before its first save.
+    // No store has looked at this file: keep it aside if it is damaged, as a store would before its first
+    // save.
     const FileStore::ReadResult read = FileStore::read(path);
     bool keepAside = read.state == FileStore::ReadState::unreadable ||
                      (read.state == FileStore::ReadState::ok && !RecordCoder::decodeCases(read.data));
@@ -267,8 +278,7 @@ QByteArray CaseStore::csvData() const
     const QTimeZone zone = Clock::timeZone();
     for (const Row &r : rows) {
         const std::optional<Hearing> shown = r.next ? r.next : r.c->last();
-        const QString date =
-            shown ? shown->date.toTimeZone(zone).toString(u"dd.MM.yyyy HH:mm"_s) : QString();
+        const QString date = shown ? shown->date.toTimeZone(zone).toString(u"dd.MM.yyyy HH:mm"_s) : QString();
         const CourtCase &c = *r.c;
         csv.addRow({date, c.number, c.title, c.judge, c.plaintiff, c.defendant, c.others, c.court});
     }

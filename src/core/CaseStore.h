@@ -37,19 +37,25 @@ public:
     void setOnChange(ChangeCallback callback) { m_onChange = std::move(callback); }
     bool hasOnChange() const { return bool(m_onChange); }
 
-    // Writes the list (atomically; a failure keeps the old file) and asks the widgets to reload, always.
-    void save();
+    // Writes the list (atomically; a failure keeps the old file and is reported to UnsavedChanges, so the
+    // next change or the quit tries again) and asks the widgets to reload, always. False when it could not
+    // write.
+    bool save();
+    // The reason of the last failed save, or empty when the last save worked.
+    QString saveError() const { return m_saveError; }
     // Puts a list from the server in place: written once, not reported to the change callback.
     void replaceQuietly(QList<CourtCase> cases);
 
     // Stamps the case and replaces the first case with its id in place, or appends it.
     void upsert(CourtCase c);
-    // Removes the stored act files of the first case with this id, then every case with this id.
+    // Removes every case with this id, then moves the stored act files of the first one to the trash unless
+    // another case names them.
     void remove(const QUuid &id);
     void toggleArchive(const QUuid &id);
 
     QList<UpcomingHearing> upcoming(qsizetype limit) const;
-    // The hearings table as ";"-separated text; returns false (with the reason) when the file cannot be written.
+    // The hearings table as ";"-separated text; returns false (with the reason) when the file cannot be
+    // written.
     bool exportCSV(const QString &path, QString *error = nullptr) const;
     QByteArray csvData() const;
 
@@ -85,4 +91,5 @@ private:
     CaseFileEncoder m_encoder;
     // The file was there but could not be read or decoded: keep it aside before the first save.
     bool m_keepAside = false;
+    QString m_saveError;
 };

@@ -9,7 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QThread>
+
+#include <cerrno>
 
 namespace FileStore {
 
@@ -35,22 +38,54 @@ ReadResult read(const QString &path)
     return result;
 }
 
+namespace {
+
+// Passes every write on to an unbuffered file and repeats short writes: a disk that fills up midway first
+// takes part of a write and refuses only the next one, and only that refusal carries the system's reason
+// ("No space left on device", "File too large") instead of an unknown error.
+class FullWrites : public QIODevice
+{
+public:
+    explicit FullWrites(QFileDevice &file) : m_file(file) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 len) override
+    {
+        qint64 done = 0;
+        while (done < len) {
+            const qint64 n = m_file.write(data + done, len - done);
+            if (n <= 0)
+                return -1;
+            done += n;
+        }
+        return done;
+    }
+
+private:
+    QFileDevice &m_file;
+};
+
+} // namespace
+
 bool writeAtomically(const QString &path, const QByteArray &data, QString *error)
 {
-    return writeAtomically(path, [&data](QIODevice &out) { return out.write(data) == data.size(); }, error);
+    return writeAtomically(
+        path, [&data](QIODevice &out) { return out.write(data) == data.size(); }, error);
 }
 
 bool writeAtomically(const QString &path, const std::function<bool(QIODevice &)> &produce, QString *error)
 {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = f.errorString();
         return false;
     }
-    if (!produce(f)) {
+    FullWrites out(f);
+    if (!produce(out)) {
         if (error)
-            *error = f.errorString();
+            *error = f.error() != QFileDevice::NoError ? f.errorString() : out.errorString();
         f.cancelWriting();
         return false;
     }
@@ -59,6 +94,18 @@ bool writeAtomically(const QString &path, const std::function<bool(QIODevice &)>
             *error = f.errorString();
         return false;
     }
+    return true;
+}
+
+bool createAtomically(const QString &path, const QByteArray &data)
+{
+    QTemporaryFile f(path + QStringLiteral(".new-XXXXXX"));
+    if (!f.open() || f.write(data) != data.size() || !f.flush())
+        return false;
+    // Renaming never replaces a file that appeared meanwhile.
+    if (!f.rename(path))
+        return false;
+    f.setAutoRemove(false);
     return true;
 }
 
@@ -79,13 +126,17 @@ std::optional<QString> setAside(const QString &path)
     return name;
 }
 
-bool clearForWrite(const QString &path, bool &keepAside, const std::function<void(const QString &)> &tell)
+bool clearForWrite(const QString &path, bool &keepAside, const std::function<void(const QString &)> &tell,
+                   QString *error)
 {
     if (!keepAside)
         return true;
     const std::optional<QString> aside = setAside(path);
-    if (!aside)
+    if (!aside) {
+        if (error)
+            *error = qt_error_string(errno); // the failed rename's
         return false;
+    }
     keepAside = false;
     if (!aside->isEmpty() && tell)
         tell(keptAsideMessage(*aside));

@@ -10,7 +10,12 @@
 // replacement, and keeping a damaged file aside so that a save never silently writes over it.
 namespace FileStore {
 
-enum class ReadState { ok, missing, unreadable };
+enum class ReadState
+{
+    ok,
+    missing,
+    unreadable
+};
 
 struct ReadResult
 {
@@ -26,17 +31,23 @@ ReadResult read(const QString &path);
 // Writes aside, then replaces `path`; on failure the old file stays whole. `error` gets the reason.
 bool writeAtomically(const QString &path, const QByteArray &data, QString *error = nullptr);
 // The same, for content written piece by piece: `produce` writes to the device and returns false on failure.
-bool writeAtomically(const QString &path, const std::function<bool(QIODevice &)> &produce, QString *error = nullptr);
+bool writeAtomically(const QString &path, const std::function<bool(QIODevice &)> &produce,
+                     QString *error = nullptr);
+
+// Writes `data` to `path` only if no file is there, in one step: a reader sees the whole file or none, and a
+// file another process made meanwhile is kept. False when the file was there or could not be written.
+bool createAtomically(const QString &path, const QByteArray &data);
 
 // Moves `path` to a free name beside it ("cases.json.unreadable-20250301-091500"); returns that name (without
-// folder), or nothing when the move failed. A file that has gone meanwhile needs no keeping: the result is then
-// an empty text.
+// folder), or nothing when the move failed. A file that has gone meanwhile needs no keeping: the result is
+// then an empty text.
 std::optional<QString> setAside(const QString &path);
 
 // Called before a store writes its file. When `keepAside` is set (the file was there but could not be read or
 // decoded), moves the file aside first and tells the user through `tell`; returns false when that failed, and
-// then the store must not write. Clears `keepAside` once the file is safe.
-bool clearForWrite(const QString &path, bool &keepAside, const std::function<void(const QString &)> &tell);
+// then the store must not write, and `error` gets the reason. Clears `keepAside` once the file is safe.
+bool clearForWrite(const QString &path, bool &keepAside, const std::function<void(const QString &)> &tell,
+                   QString *error = nullptr);
 QString keptAsideMessage(const QString &asideName);
 
 // Whether the caller runs on the application's main thread (where stores and toasts live).

@@ -3,10 +3,16 @@
 #include "Clock.h"
 #include "FileStore.h"
 #include "IsoDate.h"
+#include "KeptFiles.h"
 #include "RecordCoder.h"
+#include "TaskMerge.h"
+#include "UnsavedChanges.h"
 #include "WidgetReload.h"
 
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QSet>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 
@@ -32,6 +38,8 @@ TaskStore &TaskStore::shared()
     static TaskStore *store = nullptr;
     if (!store) {
         store = new TaskStore(defaultFile, NoBackupCheck{});
+        if (FileStore::onMainThread())
+            store->follow();
         store->autoBackupIfNeeded();
     }
     return *store;
@@ -76,17 +84,41 @@ void TaskStore::load()
     const FileStore::ReadResult read = FileStore::read(filePath());
     switch (read.state) {
     case FileStore::ReadState::ok:
-        if (auto tasks = RecordCoder::decodeTasks(read.data))
+        if (auto tasks = RecordCoder::decodeTasks(read.data)) {
+            m_base = *tasks;
+            m_baseBytes = read.data;
             assign(std::move(*tasks));
-        else
-            m_keepAside = true;
+        } else {
+            m_keepAside = !KeptFiles::setAsideNow(filePath());
+        }
         break;
     case FileStore::ReadState::unreadable:
-        m_keepAside = true;
+        m_keepAside = !KeptFiles::setAsideNow(filePath());
         break;
     case FileStore::ReadState::missing:
         if (m_file == defaultFile) {
-            assign(sample()); // reaches the disk with the first change only
+            // Written at once, so that the window and the widgets show the same tasks and a widget's button
+            // finds its task. When another process wrote its own first list meanwhile, that one is taken.
+            QList<MatrixTask> seeds = sample();
+            const QByteArray bytes = RecordCoder::encodeTasks(seeds);
+            if (FileStore::createAtomically(filePath(), bytes)) {
+                m_base = seeds;
+                m_baseBytes = bytes;
+                assign(std::move(seeds));
+            } else {
+                const FileStore::ReadResult again = FileStore::read(filePath());
+                std::optional<QList<MatrixTask>> theirs;
+                if (again.state == FileStore::ReadState::ok)
+                    theirs = RecordCoder::decodeTasks(again.data);
+                if (theirs) {
+                    m_base = *theirs;
+                    m_baseBytes = again.data;
+                    assign(std::move(*theirs));
+                } else {
+                    m_keepAside = again.state != FileStore::ReadState::missing;
+                    assign(std::move(seeds));
+                }
+            }
         } else {
             // A new profile starts with a saved copy of the local tasks.
             const FileStore::ReadResult local = FileStore::read(FileStore::pathInRoot(defaultFile));
@@ -153,11 +185,97 @@ void TaskStore::stamp(const QList<MatrixTask> &before)
             m_deleted.insert(t.id, now);
 }
 
-void TaskStore::save()
+bool TaskStore::save()
 {
-    if (FileStore::clearForWrite(filePath(), m_keepAside, [this](const QString &message) { show(message); }))
-        FileStore::writeAtomically(filePath(), RecordCoder::encodeTasks(m_tasks));
+    if (!m_keepAside)
+        takeInDisk();
+    bool ok = false;
+    QString reason;
+    if (FileStore::clearForWrite(
+            filePath(), m_keepAside, [this](const QString &message) { show(message); }, &reason)) {
+        const QByteArray bytes = RecordCoder::encodeTasks(m_tasks);
+        ok = FileStore::writeAtomically(filePath(), bytes, &reason);
+        if (ok) {
+            m_base = m_tasks;
+            m_baseBytes = bytes;
+        }
+    }
+    m_saveError = ok ? QString() : reason;
+    if (FileStore::onMainThread() && thread() == QThread::currentThread()) {
+        if (ok)
+            UnsavedChanges::shared().saved(this);
+        else
+            UnsavedChanges::shared().failed(this, m_file, reason, [this] { return save(); });
+    }
     WidgetReload::request();
+    return ok;
+}
+
+void TaskStore::takeInDisk()
+{
+    const FileStore::ReadResult read = FileStore::read(filePath());
+    // A file that went away is written again by the next save; one that cannot be read is left to the save,
+    // which keeps it aside.
+    if (read.state == FileStore::ReadState::missing || read.data == m_baseBytes)
+        return;
+    std::optional<QList<MatrixTask>> disk;
+    if (read.state == FileStore::ReadState::ok)
+        disk = RecordCoder::decodeTasks(read.data);
+    if (!disk) {
+        m_keepAside = true;
+        return;
+    }
+    QList<MatrixTask> merged = TaskMerge::merge(m_base, m_tasks, *disk);
+    m_base = std::move(*disk);
+    m_baseBytes = read.data;
+    if (merged != m_tasks) {
+        const bool wasLoading = m_loading;
+        m_loading = true;
+        assign(std::move(merged));
+        m_loading = wasLoading;
+    }
+}
+
+void TaskStore::reload()
+{
+    if (m_keepAside)
+        return;
+    takeInDisk();
+}
+
+void TaskStore::follow()
+{
+    if (m_following)
+        return;
+    m_following = true;
+    auto *listener = new WidgetReload(this);
+    connect(listener, &WidgetReload::reloadRequested, this, &TaskStore::scheduleReload);
+    // The file is replaced on every save, which ends a watch on it: the folder is watched too, and the file
+    // again after each change.
+    auto *watcher = new QFileSystemWatcher(this);
+    watcher->setObjectName(u"taskFileWatcher"_s);
+    watcher->addPath(QFileInfo(filePath()).absolutePath());
+    if (QFileInfo::exists(filePath()))
+        watcher->addPath(filePath());
+    auto changed = [this, watcher] {
+        if (!watcher->files().contains(filePath()) && QFileInfo::exists(filePath()))
+            watcher->addPath(filePath());
+        scheduleReload();
+    };
+    connect(watcher, &QFileSystemWatcher::fileChanged, this, changed);
+    connect(watcher, &QFileSystemWatcher::directoryChanged, this, changed);
+}
+
+void TaskStore::scheduleReload()
+{
+    // A save sends several notices at once (the folder, the file, our own reload signal): one read for all.
+    if (m_reloadPending)
+        return;
+    m_reloadPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_reloadPending = false;
+        reload();
+    });
 }
 
 void TaskStore::replaceQuietly(QList<MatrixTask> tasks)

@@ -13,9 +13,13 @@
 #include <optional>
 
 // The task list of one workspace, kept in one file of the storage root: "tasks.json" for the local database
-// (the process-wide shared() store), a per-profile file otherwise. Every change outside loading stamps the new
-// and changed tasks, records tombstones (profile stores only), writes the file at once, asks the widgets to
-// reload and calls the change callback.
+// (the process-wide shared() store), a per-profile file otherwise. Every change outside loading stamps the
+// new and changed tasks, records tombstones (profile stores only), writes the file at once, asks the widgets
+// to reload and calls the change callback.
+//
+// Other processes write "tasks.json" too (a widget's button): every save first merges in what the file holds
+// (TaskMerge), and the shared() store also takes in the file whenever it changes or the widgets are asked to
+// reload. A failed save is reported to UnsavedChanges and tried again with the next change.
 //
 // The shared() store also carries the application-wide toast, and the stores make and restore backups and
 // write the tasks CSV (TaskStoreBackups.cpp).
@@ -50,8 +54,15 @@ public:
 
     void setOnChange(ChangeCallback callback) { m_onChange = std::move(callback); }
 
-    // Writes the list (atomically; a failure keeps the old file) and asks the widgets to reload, always.
-    void save();
+    // Merges in what another process wrote, writes the list (atomically; a failure keeps the old file and is
+    // reported) and asks the widgets to reload, always. False when the list could not be written.
+    bool save();
+    // The reason of the last failed save, or empty when the last save worked.
+    QString saveError() const { return m_saveError; }
+    // Takes in what another process wrote to the file since this store last read or wrote it.
+    void reload();
+    // From now on reloads when the file changes or the widgets are asked to reload (the application's store).
+    void follow();
     // Puts the server's list in place: written once; no stamps, tombstones or change callback.
     void replaceQuietly(QList<MatrixTask> tasks);
 
@@ -71,13 +82,25 @@ public:
     void expireToast(const QString &message);
 
     // --- backups, restore and the tasks CSV ---
-    static QString backupDir();            // root/"Backups", created on each use
-    static QStringList backups();          // the ".json" files there, newest name first
-    std::optional<QString> makeBackup();   // the new file's path, or nothing; raises a toast either way
-    QByteArray bundleData() const;         // this store's tasks and the local cases
-    // Replaces the tasks (and, from a bundle, the local cases) after a safety backup. False, with the
-    // reason, when the file cannot be read or is neither a bundle nor a task list; nothing is changed then.
-    bool restore(const QString &path, QString *error = nullptr);
+    static QString backupDir();   // root/"Backups", created on each use
+    static QStringList backups(); // the ".json" files there, newest name first
+    // The new file's path, or nothing (with the system's reason); raises a toast either way.
+    std::optional<QString> makeBackup(QString *reason = nullptr);
+    QByteArray bundleData() const; // this store's tasks and the local cases
+
+    // What a file would restore: its tasks, and its cases when it is a bundle (a bare task list keeps the
+    // local cases).
+    struct Restorable
+    {
+        QList<MatrixTask> tasks;
+        std::optional<QList<CourtCase>> cases;
+    };
+    // None, with the reason, when the file cannot be read or is neither a bundle nor a task list.
+    static std::optional<Restorable> readRestorable(const QString &path, QString *error = nullptr);
+    // Replaces the tasks (and, from a bundle, the local cases) after a safety backup, and says how many came
+    // back. False, with the reason, when the file cannot be read or is neither a bundle nor a task list
+    // (`badFile` is then set), or when the safety backup could not be written; nothing is changed then.
+    bool restore(const QString &path, QString *error = nullptr, bool *badFile = nullptr);
     bool exportCSV(const QString &path, QString *error = nullptr) const;
     QByteArray csvData() const;
 
@@ -85,8 +108,8 @@ public:
     // else "cases.json".
     static QList<CourtCase> localCases();
     static std::optional<QDateTime> lastBackup();
-    // More than a day since the last backup, never backed up, or a last backup in the future (a clock that was
-    // once wrong must not stop the daily backups for good).
+    // More than a day since the last backup, never backed up, or a last backup in the future (a clock that
+    // was once wrong must not stop the daily backups for good).
     static bool backupDue(const std::optional<QDateTime> &last, const QDateTime &now);
 
 Q_SIGNALS:
@@ -103,6 +126,8 @@ private:
     void assign(QList<MatrixTask> tasks);
     void stamp(const QList<MatrixTask> &before);
     void setToast(const QString &message);
+    void takeInDisk();
+    void scheduleReload();
     void autoBackupIfNeeded();
     static void pruneBackups(int keep);
 
@@ -114,4 +139,10 @@ private:
     QString m_toast;
     // The file was there but could not be read or decoded: keep it aside before the first save.
     bool m_keepAside = false;
+    // The list as the file held it when this store last read or wrote it, and those bytes.
+    QList<MatrixTask> m_base;
+    QByteArray m_baseBytes;
+    QString m_saveError;
+    bool m_following = false;
+    bool m_reloadPending = false;
 };

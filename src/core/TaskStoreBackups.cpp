@@ -74,13 +74,15 @@ QByteArray TaskStore::bundleData() const
     return bundle.encode();
 }
 
-std::optional<QString> TaskStore::makeBackup()
+std::optional<QString> TaskStore::makeBackup(QString *reason)
 {
     const QString name = u"backup_"_s + Clock::localNow().toString(u"yyyy-MM-dd_HH-mm-ss"_s) + u".json"_s;
     const QString path = backupDir() + u'/' + name;
     QString error;
     if (!FileStore::writeAtomically(path, bundleData(), &error)) {
         show(L(u"backup.fail"_s) + u'\n' + error);
+        if (reason)
+            *reason = error;
         return std::nullopt;
     }
     pruneBackups(backupsKept);
@@ -117,45 +119,62 @@ void TaskStore::autoBackupIfNeeded()
     makeBackup();
 }
 
-bool TaskStore::restore(const QString &path, QString *error)
+std::optional<TaskStore::Restorable> TaskStore::readRestorable(const QString &path, QString *error)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
             *error = f.errorString();
-        return false;
+        return std::nullopt;
     }
     const QByteArray data = f.readAll();
     if (f.error() != QFileDevice::NoError) {
         if (error)
             *error = f.errorString();
+        return std::nullopt;
+    }
+    if (std::optional<BackupBundle> bundle = BackupBundle::decode(data))
+        return Restorable{std::move(bundle->tasks), std::move(bundle->cases)};
+    QString why;
+    std::optional<QList<MatrixTask>> list = RecordCoder::decodeTasks(data, &why);
+    if (!list) {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    }
+    return Restorable{std::move(*list), std::nullopt};
+}
+
+bool TaskStore::restore(const QString &path, QString *error, bool *badFile)
+{
+    if (badFile)
+        *badFile = false;
+    std::optional<Restorable> incoming = readRestorable(path, error);
+    if (!incoming) {
+        if (badFile)
+            *badFile = true;
         return false;
     }
+    QList<CourtCase> cases = incoming->cases ? std::move(*incoming->cases) : localCases();
 
-    QList<MatrixTask> tasks;
-    QList<CourtCase> cases;
-    if (std::optional<BackupBundle> bundle = BackupBundle::decode(data)) {
-        tasks = std::move(bundle->tasks);
-        cases = std::move(bundle->cases);
-    } else {
-        QString why;
-        std::optional<QList<MatrixTask>> list = RecordCoder::decodeTasks(data, &why);
-        if (!list) {
-            if (error)
-                *error = why;
-            return false;
-        }
-        tasks = std::move(*list);
-        cases = localCases();
+    // The state before the restore, so that it can be undone: without it nothing is replaced.
+    QString reason;
+    if (!makeBackup(&reason)) {
+        const QString message = L(u"restore.noBackup"_s) + u'\n' + reason;
+        show(message);
+        if (error)
+            *error = message;
+        return false;
     }
-
-    makeBackup(); // the state before the restore, so that it can be undone
-    setTasks(std::move(tasks));
+    const qsizetype taskCount = incoming->tasks.size();
+    const qsizetype caseCount = cases.size();
+    setTasks(std::move(incoming->tasks));
     if (CaseStore::localReplacer())
         CaseStore::localReplacer()(cases);
     else
         CaseStore::write(cases, u"cases.json"_s);
-    show(L(u"restore.ok"_s));
+    show(L(u"restore.ok"_s) + u'\n' +
+         L(u"restore.counts"_s).arg(QString::number(caseCount), QString::number(taskCount)));
     if (error)
         error->clear();
     return true;

@@ -1,5 +1,7 @@
 #include "CourtController.h"
 
+#include "ActFiles.h"
+#include "CaseStore.h"
 #include "L10n.h"
 #include "TaskStore.h"
 #include "Workspace.h"
@@ -17,7 +19,15 @@ CourtController::CourtController(Workspace *workspace, std::unique_ptr<CourtDial
 {
 }
 
-CourtController::~CourtController() = default;
+CourtController::~CourtController()
+{
+    // The reviews still waiting or on screen end with the controller.
+    if (m_sheet && m_sheet->kind() == CourtSheet::Kind::review &&
+        !m_applied.contains(m_sheet->actReview()->id))
+        discardCopy(*m_sheet->actReview());
+    for (const ActReview &r : std::as_const(m_pending))
+        discardCopy(r);
+}
 
 void CourtController::setSheet(std::optional<CourtSheet> sheet)
 {
@@ -25,10 +35,30 @@ void CourtController::setSheet(std::optional<CourtSheet> sheet)
     // the queue and comes back once that sheet closes.
     if (sheet && m_sheet && m_sheet->kind() == CourtSheet::Kind::review && sheet->id() != m_sheet->id())
         m_pending.prepend(*m_sheet->actReview());
+    if (!sheet && m_sheet && m_sheet->kind() == CourtSheet::Kind::review) {
+        // The sheet closes before or after it applies: look once the current step is over.
+        const ActReview ended = *m_sheet->actReview();
+        QMetaObject::invokeMethod(
+            this,
+            [this, ended] {
+                if (!m_applied.remove(ended.id))
+                    discardCopy(ended);
+            },
+            Qt::QueuedConnection);
+    }
     m_sheet = std::move(sheet);
     Q_EMIT sheetChanged();
     if (!m_sheet)
         QTimer::singleShot(nextReviewDelayMs, this, &CourtController::showNext);
+}
+
+void CourtController::discardCopy(const ActReview &review)
+{
+    if (!review.attachment || !review.attachment->file)
+        return;
+    const QString &file = *review.attachment->file;
+    if (!ActFiles::isNamed(file, m_workspace ? m_workspace->store().cases() : QList<CourtCase>()))
+        ActFiles::remove(file);
 }
 
 void CourtController::enqueue(ActReview review)

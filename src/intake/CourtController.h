@@ -141,10 +141,14 @@ private:
                      std::optional<QUuid> target) const;
     void setBusy(int busy);
     void toast(const QString &message) const;
+    // A review that ended without being applied takes its stored copy of the act with it, unless a case of
+    // any profile refers to that file.
+    void discardCopy(const ActReview &review);
 
     QPointer<Workspace> m_workspace;
     std::unique_ptr<CourtDialogs> m_dialogs;
     std::optional<CourtSheet> m_sheet;
     int m_busy = 0;
     QList<ActReview> m_pending;
+    QSet<QUuid> m_applied; // reviews applied, until their sheet closes
 };

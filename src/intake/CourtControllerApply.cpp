@@ -86,6 +86,7 @@ void CourtController::apply(const ActReview &review, const Mode &mode, const QSe
         c.attachments.append(a);
     }
 
+    m_applied.insert(review.id);
     store.upsert(std::move(c));
     toast(L(create ? u"case.added"_s : u"case.updated"_s));
 }

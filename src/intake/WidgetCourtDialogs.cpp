@@ -51,7 +51,8 @@ bool WidgetCourtDialogs::confirm(const QString &message, const QString &informat
     box.setInformativeText(informative);
     QPushButton *yes = box.addButton(accept, QMessageBox::DestructiveRole);
     QPushButton *no = box.addButton(cancel, QMessageBox::RejectRole);
-    box.setDefaultButton(yes);
+    // Every question here destroys something: a plain Return answers Cancel, as desktop applications do here.
+    box.setDefaultButton(no);
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes;

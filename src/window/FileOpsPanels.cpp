@@ -94,9 +94,13 @@ bool restoreFrom(TaskStore &store, const QString &path)
             return false;
         }
     }
-    if (store.restore(path))
+    QString why;
+    bool badFile = false;
+    if (store.restore(path, &why, &badFile))
         return true;
-    failed(store, L(u"b.badFile"_s));
+    if (badFile)
+        failed(store, L(u"b.badFile"_s));
+    // Otherwise the store has said why (the safety backup failed), and that stays on screen.
     return false;
 }
 
@@ -135,10 +139,17 @@ void confirmRestore(TaskStore &store, const QString &path, QWidget *parent)
                                 QMessageBox::NoButton, parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(u"fileOpsRestoreAlert"_s);
-    box->setInformativeText(QFileInfo(path).fileName() + u"\n\n"_s + L(u"b.confirmInfo"_s));
-    QPushButton *restore = box->addButton(L(u"restore"_s), QMessageBox::AcceptRole);
+    // What will be replaced, named: a bundle replaces the local cases too, a bare task list only the tasks.
+    QString info = L(u"b.confirmInfo"_s);
+    if (const std::optional<TaskStore::Restorable> incoming = TaskStore::readRestorable(path);
+        incoming && incoming->cases)
+        info = L(u"b.confirmAll"_s)
+                   .arg(QString::number(incoming->cases->size()), QString::number(incoming->tasks.size()));
+    box->setInformativeText(QFileInfo(path).fileName() + u"\n\n"_s + info);
+    QPushButton *restore = box->addButton(L(u"restore"_s), QMessageBox::DestructiveRole);
     QPushButton *cancel = box->addButton(L(u"cancel"_s), QMessageBox::RejectRole);
-    box->setDefaultButton(restore);
+    // As on the desktops here, a destructive question answers Cancel to a plain Return.
+    box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
     box->setWindowModality(Qt::WindowModal);
     QObject::connect(box, &QMessageBox::buttonClicked, box, [target, path, restore](QAbstractButton *chosen) {

@@ -7,13 +7,14 @@
 #include "DateText.h"
 #include "ExtraSheetView.h"
 #include "HearingsPage.h"
+#include "L10n.h"
 #include "MatrixPage.h"
 #include "ProfileActions.h"
-#include "L10n.h"
 #include "SearchField.h"
 #include "SectionTab.h"
 #include "SettingsWatch.h"
 #include "Sidebar.h"
+#include "StoreNotices.h"
 #include "TabGroup.h"
 #include "TaskStore.h"
 #include "TextStyles.h"
@@ -92,6 +93,7 @@ MainView::MainView(const WindowContext &context, TaskStore &toasts, QWidget *par
     m_searchField = new SearchField(m_panel);
     header->addWidget(m_searchField, 0, Qt::AlignVCenter);
     column->addLayout(header);
+    column->addWidget(new StoreNotices(m_panel));
 
     m_pages = new QStackedWidget(m_panel);
     if (m_context.workspace) {

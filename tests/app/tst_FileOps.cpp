@@ -1,3 +1,4 @@
+#include "FullDisk.h"
 #include "WidgetTestHome.h"
 
 #include "BackupBundle.h"
@@ -198,12 +199,33 @@ private Q_SLOTS:
         QMessageBox *box = alert();
         QVERIFY(box);
         QCOMPARE(box->text(), L(u"b.confirm"_s));
-        QCOMPARE(box->informativeText(), u"bundle.json\n\n"_s + L(u"b.confirmInfo"_s));
-        QCOMPARE(box->defaultButton()->text(), L(u"restore"_s));
+        // It names what goes: the local cases and the tasks, with what the file holds. Return cancels.
+        const QString tasks = QString::number(b.tasks.size());
+        QCOMPARE(box->informativeText(), u"bundle.json\n\n"_s + L(u"b.confirmAll"_s).arg(u"2"_s, tasks));
+        QCOMPARE(box->defaultButton()->text(), L(u"cancel"_s));
         press(box, L(u"restore"_s));
         QCOMPARE(titles(m_store->tasks()), titles(someTasks(u"new"_s)));
         QCOMPARE(CaseStore::loadFile(u"cases.json"_s).size(), 2);
-        QTRY_COMPARE(m_store->toast(), L(u"restore.ok"_s));
+        QTRY_COMPARE(m_store->toast(),
+                     L(u"restore.ok"_s) + u'\n' + L(u"restore.counts"_s).arg(u"2"_s, tasks));
+    }
+
+    // With no room for the safety backup nothing is replaced, and the user reads why.
+    void restoreOnFullDiskRefuses()
+    {
+        const QString path = m_out->filePath(u"bundle.json"_s);
+        BackupBundle b;
+        b.tasks = someTasks(u"new"_s);
+        b.cases = {someCase(u"2-5/2026"_s)};
+        QVERIFY(writeFile(path, b.encode()));
+        const QByteArray casesBefore = readFile(AppPaths::container() + u"/cases.json"_s);
+        FullDisk disk(TaskStore::backupDir());
+        QVERIFY(disk.fill());
+        QVERIFY(!FileOps::restoreFrom(*m_store, path));
+        disk.free();
+        QCOMPARE(titles(m_store->tasks()), titles(someTasks(u"old"_s)));
+        QCOMPARE(readFile(AppPaths::container() + u"/cases.json"_s), casesBefore);
+        QTRY_COMPARE(m_store->toast(), L(u"restore.noBackup"_s) + u'\n' + disk.reason());
     }
 
     void cancelledAlertChangesNothing()
@@ -229,9 +251,12 @@ private Q_SLOTS:
         BackupBundle b;
         b.tasks = someTasks(u"new"_s);
         b.cases = {someCase(u"1"_s), someCase(u"2"_s), someCase(u"3"_s)};
-        QTest::newRow("bundle") << b.encode() << true << 3 << L(u"restore.ok"_s);
+        const QString tasks = QString::number(b.tasks.size());
+        QTest::newRow("bundle") << b.encode() << true << 3
+                                << L(u"restore.ok"_s) + u'\n' + L(u"restore.counts"_s).arg(u"3"_s, tasks);
         QTest::newRow("bare task list keeps the cases")
-            << RecordCoder::encodeTasks(someTasks(u"new"_s)) << true << 1 << L(u"restore.ok"_s);
+            << RecordCoder::encodeTasks(someTasks(u"new"_s)) << true << 1
+            << L(u"restore.ok"_s) + u'\n' + L(u"restore.counts"_s).arg(u"1"_s, tasks);
         const QString bad = L(u"backup.fail"_s) + u'\n' + L(u"b.badFile"_s);
         QTest::newRow("other JSON") << QByteArray(R"({"hello": "world"})") << false << 1 << bad;
         QTest::newRow("not JSON") << QByteArray("\x89PNG\r\n") << false << 1 << bad;

@@ -1,15 +1,19 @@
 #include "AppRun.h"
+#include "FullDisk.h"
 
 #include "AppDelegate.h"
 #include "AppTheme.h"
 #include "Appearance.h"
+#include "Banner.h"
 #include "CourtController.h"
 #include "L10n.h"
 #include "MainView.h"
 #include "Profiles.h"
+#include "RecordCoder.h"
 #include "SearchField.h"
 #include "SectionTab.h"
 #include "SettingsWatch.h"
+#include "StoreNotices.h"
 #include "TaskStore.h"
 #include "ToastView.h"
 #include "TrayIcon.h"
@@ -19,6 +23,8 @@
 #include "WorkspaceManager.h"
 
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
 
@@ -50,6 +56,70 @@ private Q_SLOTS:
     void init() { AppRun::freshHome(); }
 
     void cleanup() { m_run.reset(); }
+
+    // With the disk full an edit stays in memory; the window says why until a save works, quitting asks
+    // first, and once there is room the quit's retry writes it.
+    void fullDiskKeepsEditUntilRoom()
+    {
+        FullDisk disk(AppPaths::container());
+        VelmoraApp &app = m_run.start();
+        WindowRoot *w = AppRun::ready(app.windows().first());
+        QVERIFY(w);
+        auto *notices = viewOf(w)->findChild<StoreNotices *>();
+        QVERIFY(notices);
+        QVERIFY(!notices->isVisibleTo(w));
+
+        QVERIFY(disk.fill());
+        TaskStore &tasks = w->workspace()->tasks();
+        tasks.add(MatrixTask::create(u"written once there is room"_s, Quadrant::plan));
+        QVERIFY(notices->saveNotice()->isVisibleTo(w));
+        QVERIFY(notices->saveNotice()->text().contains(disk.reason()));
+        QVERIFY(notices->saveNotice()->text().contains(u"tasks.json"_s));
+
+        QEvent quit(QEvent::Quit);
+        QVERIFY(QCoreApplication::sendEvent(qApp, &quit)); // held back
+        QMessageBox *question = app.quitQuestion();
+        QVERIFY(question);
+        QCOMPARE(question->defaultButton()->text(), L(u"cancel"_s));
+        QVERIFY(question->informativeText().contains(disk.reason()));
+        question->defaultButton()->click();
+        QTRY_VERIFY(!app.quitQuestion());
+
+        disk.free();
+        QVERIFY(app.readyToQuit());
+        QVERIFY(!notices->saveNotice()->isVisibleTo(w));
+        QVERIFY(!notices->isVisibleTo(w));
+        QFile saved(tasks.filePath());
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().contains("written once there is room"));
+    }
+
+    // A damaged case file is set aside when the store loads, and the window names the kept copy at once.
+    void damagedFileIsAnnouncedAtOpen()
+    {
+        QFile broken(AppPaths::container() + u"/cases.json"_s);
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("[{\"id\": ");
+        broken.close();
+        VelmoraApp &app = m_run.start();
+        WindowRoot *w = AppRun::ready(app.windows().first());
+        QVERIFY(w);
+        auto *notices = viewOf(w)->findChild<StoreNotices *>();
+        QVERIFY(notices);
+        QTRY_VERIFY(notices->isVisibleTo(w));
+        const QStringList kept =
+            QDir(AppPaths::container()).entryList({u"cases.json.unreadable-*"_s}, QDir::Files);
+        QCOMPARE(kept.size(), 1);
+        const QList<Banner *> banners = notices->keptNotices();
+        QVERIFY(!banners.isEmpty());
+        QVERIFY(banners.last()->text().endsWith(kept.first()));
+        QVERIFY(banners.last()->findChild<QPushButton *>(u"showKept"_s));
+        auto *dismiss = banners.last()->findChild<QPushButton *>(u"dismissKept"_s);
+        QVERIFY(dismiss);
+        const qsizetype before = notices->keptNotices().size();
+        dismiss->click();
+        QTRY_COMPARE(notices->keptNotices().size(), before - 1);
+    }
 
     void opensOnLastProfile()
     {

@@ -7,6 +7,7 @@
 #include "UuidText.h"
 
 #include <QSignalSpy>
+#include <QStandardPaths>
 
 using namespace ProfileTest;
 
@@ -111,8 +112,9 @@ private Q_SLOTS:
         QVERIFY(m_h.requestLines().isEmpty());
     }
 
-    // An open profile: signed out on the server, every trace gone here; the act files, the server's data and
-    // the server's pin stay. "lastProfile" goes back to the local database only when it named this profile.
+    // An open profile: signed out on the server, every trace gone here, its act files in the desktop's trash;
+    // the server's data and the server's pin stay. "lastProfile" goes back to the local database only when it
+    // named this profile.
     void removeOpenProfile()
     {
         const auto ws = busyProfile(m_h.url(0), email);
@@ -138,7 +140,11 @@ private Q_SLOTS:
         QCOMPARE(CaseStore::allFiles(), (QStringList{u"cases.json"_s, b->file()}));
         QCOMPARE(Settings::app().string(u"lastProfile"_s), b->id());
         QVERIFY(!Settings::app().string(CloudConfig::pinKey(a.url)).isEmpty());
-        QCOMPARE(actFolder(), acts);
+        QCOMPARE(actFolder(), QStringList());
+        const QString trash =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/Trash/files"_s;
+        for (const QString &name : acts)
+            QVERIFY2(QFile::exists(trash + u'/' + name), qPrintable(name));
         QCOMPARE(m_h.requestLines(u"api/logout"_s), QStringList{u"POST api/logout"_s});
         QCOMPARE(sessions(email), sessionsBefore - 1);
         QCOMPARE(m_h.serverCases(email).size(), 1);

@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QTest>
 
+#include <cerrno>
+
 #include <thread>
 
 using namespace Qt::Literals::StringLiterals;
@@ -122,6 +124,7 @@ private Q_SLOTS:
     void restoreBundle();
     void restoreBareTaskListKeepsCases();
     void restoreIntoProfileStoreRecordsTombstones();
+    void noRoomForSafetyBackupRestoresNothing();
     void badRestoreChangesNothing_data();
     void badRestoreChangesNothing();
 
@@ -225,7 +228,8 @@ void tst_Backups::lastBackupSettingForms_data()
     QTest::addColumn<QJsonValue>("stored");
     QTest::addColumn<bool>("made");
     QTest::newRow("an hour ago") << QJsonValue(u"2025-03-10T08:00:00Z"_s) << false;
-    QTest::newRow("seconds since the epoch, an hour ago") << QJsonValue(double(at("2025-03-10T08:00:00Z").toSecsSinceEpoch())) << false;
+    QTest::newRow("seconds since the epoch, an hour ago")
+        << QJsonValue(double(at("2025-03-10T08:00:00Z").toSecsSinceEpoch())) << false;
     QTest::newRow("unreadable text") << QJsonValue(u"yesterday"_s) << true;
     QTest::newRow("a list") << QJsonValue(QJsonArray{1}) << true;
 }
@@ -262,11 +266,12 @@ void tst_Backups::listingRules()
 {
     const QString dir = TaskStore::backupDir();
     QVERIFY(QFileInfo(dir).isDir());
-    for (const char *name : {"backup_2025-03-01_10-00-00.json", "zz.json", "X.JSON", ".json", "notes.txt",
-                             ".hidden.json"})
+    for (const char *name :
+         {"backup_2025-03-01_10-00-00.json", "zz.json", "X.JSON", ".json", "notes.txt", ".hidden.json"})
         QVERIFY(StoreTestHome::put(u"Backups/"_s + QLatin1StringView(name), "{}"));
     QVERIFY(QDir().mkpath(dir + u"/folder.json/inside"_s));
-    QCOMPARE(backupNames(), (QStringList{u"zz.json"_s, u"backup_2025-03-01_10-00-00.json"_s, u".hidden.json"_s}));
+    QCOMPARE(backupNames(),
+             (QStringList{u"zz.json"_s, u"backup_2025-03-01_10-00-00.json"_s, u".hidden.json"_s}));
 
     // Pruning leaves what is not listed alone.
     QVERIFY(StoreTestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks({task(u"one"_s)})));
@@ -294,7 +299,8 @@ void tst_Backups::sameSecondReplaces()
     QVERIFY(a && b);
     QCOMPARE(*a, *b);
     QCOMPARE(backupNames().size(), 1);
-    QCOMPARE(BackupBundle::decode(StoreTestHome::bytes(u"Backups/"_s + backupNames().first()))->tasks.size(), 2);
+    QCOMPARE(BackupBundle::decode(StoreTestHome::bytes(u"Backups/"_s + backupNames().first()))->tasks.size(),
+             2);
 }
 
 void tst_Backups::failedBackupKeepsLastBackup()
@@ -390,7 +396,7 @@ void tst_Backups::restoreBundle()
     QCOMPARE(numbers(CaseStore::loadFile(u"cases.json"_s)), QStringList{u"А40-123/2025"_s});
     if (hooked)
         QCOMPARE(numbers(local.cases()), QStringList{u"А40-123/2025"_s});
-    QTRY_COMPARE(store.toast(), L(u"restore.ok"_s));
+    QTRY_COMPARE(store.toast(), L(u"restore.ok"_s) + u'\n' + L(u"restore.counts"_s).arg(u"1"_s, u"1"_s));
 
     // The safety backup holds the state before the restore.
     QCOMPARE(backupNames().size(), 1);
@@ -430,6 +436,32 @@ void tst_Backups::restoreIntoProfileStoreRecordsTombstones()
     QVERIFY(local.deleted().isEmpty());
 }
 
+void tst_Backups::noRoomForSafetyBackupRestoresNothing()
+{
+    putTasks({task(u"before"_s)});
+    QVERIFY(CaseStore::write({courtCase(u"old case"_s)}, u"cases.json"_s));
+    Settings::group().setValue(u"lastBackup"_s, u"2025-03-10T08:00:00Z"_s);
+    TaskStore store(u"tasks.json"_s);
+    const QByteArray tasksBefore = StoreTestHome::bytes(u"tasks.json"_s);
+    const QByteArray casesBefore = StoreTestHome::bytes(u"cases.json"_s);
+    const QString path = writeFile(u"chosen.json"_s, foreignBundle);
+    QString error;
+    bool badFile = true;
+    {
+        FileSizeLimit limit(64); // a short write: part of the backup fits, the rest does not
+        QVERIFY(limit.isActive());
+        QVERIFY(!store.restore(path, &error, &badFile));
+    }
+    QVERIFY(!badFile);
+    const QString reason = qt_error_string(EFBIG); // the system's words, never an unknown error
+    QCOMPARE(error, L(u"restore.noBackup"_s) + u'\n' + reason);
+    QTRY_COMPARE(store.toast(), error);
+    QCOMPARE(titles(store.tasks()), QStringList{u"before"_s});
+    QCOMPARE(StoreTestHome::bytes(u"tasks.json"_s), tasksBefore);
+    QCOMPARE(StoreTestHome::bytes(u"cases.json"_s), casesBefore);
+    QVERIFY(backupNames().isEmpty());
+}
+
 void tst_Backups::badRestoreChangesNothing_data()
 {
     QTest::addColumn<QByteArray>("content"); // empty: no such file
@@ -457,8 +489,8 @@ void tst_Backups::badRestoreChangesNothing()
     TaskStore store(u"tasks.json"_s);
     const QByteArray tasksBefore = StoreTestHome::bytes(u"tasks.json"_s);
     const QByteArray casesBefore = StoreTestHome::bytes(u"cases.json"_s);
-    const QString path = content.isEmpty() ? StoreTestHome::path(u"missing.json"_s)
-                                           : writeFile(u"chosen.json"_s, content);
+    const QString path =
+        content.isEmpty() ? StoreTestHome::path(u"missing.json"_s) : writeFile(u"chosen.json"_s, content);
     QString error;
     QVERIFY(!store.restore(path, &error));
     QVERIFY(!error.isEmpty());

@@ -4,14 +4,19 @@
 #include "CaseStore.h"
 #include "Clock.h"
 #include "IsoDate.h"
+#include "KeptFiles.h"
 #include "RecordCoder.h"
 #include "Settings.h"
 #include "TaskStore.h"
+#include "UnsavedChanges.h"
 #include "WidgetReload.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
+
+#include <cerrno>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -62,8 +67,8 @@ private Q_SLOTS:
     void init();
 
     void missingFileLoadsEmptyAndWritesNothing();
-    void damagedFileIsKeptAsideBeforeFirstSave_data();
-    void damagedFileIsKeptAsideBeforeFirstSave();
+    void damagedFileIsSetAsideAtLoad_data();
+    void damagedFileIsSetAsideAtLoad();
     void assignmentSavesThenReports();
     void replaceQuietlyWritesOnceWithoutReport();
     void upsertAppendsOrReplacesInPlaceAndStamps();
@@ -71,6 +76,7 @@ private Q_SLOTS:
     void removeTakesOnlyPlainActFiles_data();
     void removeTakesOnlyPlainActFiles();
     void removeActsOfFirstCaseOnlyAndDropsEveryCopy();
+    void removeKeepsActsOtherCasesName();
     void fileBytesFollowEveryEdit();
     void failedWriteKeepsOldFileAndList();
     void saveAsksWidgetsToReload();
@@ -106,7 +112,7 @@ void tst_CaseStore::missingFileLoadsEmptyAndWritesNothing()
     QVERIFY(!QFile::exists(StoreTestHome::path(u"cases.json"_s)));
 }
 
-void tst_CaseStore::damagedFileIsKeptAsideBeforeFirstSave_data()
+void tst_CaseStore::damagedFileIsSetAsideAtLoad_data()
 {
     QTest::addColumn<QByteArray>("content"); // empty: a folder stands where the file should be
 
@@ -120,7 +126,7 @@ void tst_CaseStore::damagedFileIsKeptAsideBeforeFirstSave_data()
     QTest::newRow("unreadable: a folder") << QByteArray();
 }
 
-void tst_CaseStore::damagedFileIsKeptAsideBeforeFirstSave()
+void tst_CaseStore::damagedFileIsSetAsideAtLoad()
 {
     QFETCH(QByteArray, content);
     const QString path = StoreTestHome::path(u"cases.json"_s);
@@ -131,25 +137,24 @@ void tst_CaseStore::damagedFileIsKeptAsideBeforeFirstSave()
 
     CaseStore store(u"cases.json"_s);
     QVERIFY(store.cases().isEmpty());
-    QCOMPARE(StoreTestHome::rootEntries(), QStringList{u"cases.json"_s}); // loading touched nothing
-
-    const CourtCase added = makeCase(u"B-2"_s);
-    store.upsert(added);
-    QCOMPARE(numbers(fileCases(u"cases.json"_s)), QStringList{u"B-2"_s});
-
-    const QStringList aside = QDir(AppPaths::container()).entryList({u"cases.json.unreadable-*"_s},
-                                                                   QDir::AllEntries | QDir::NoDotAndDotDot);
+    // Set aside at once, so that the window can name the kept copy as soon as it opens.
+    const QStringList aside =
+        QDir(AppPaths::container())
+            .entryList({u"cases.json.unreadable-*"_s}, QDir::AllEntries | QDir::NoDotAndDotDot);
     QCOMPARE(aside.size(), 1);
+    QCOMPARE(StoreTestHome::rootEntries(), aside);
     if (content.isEmpty())
         QVERIFY(QFileInfo(StoreTestHome::path(aside.first() + u"/inside"_s)).isDir());
     else
         QCOMPARE(StoreTestHome::bytes(aside.first()), content);
-    // The user hears of it once, with the name it now has.
-    QTRY_VERIFY(TaskStore::shared().toast().contains(aside.first()));
+    QCOMPARE(KeptFiles::shared().paths().last(), StoreTestHome::path(aside.first()));
 
-    // Later saves write normally and keep nothing more aside.
+    // Saves write normally and keep nothing more aside.
+    store.upsert(makeCase(u"B-2"_s));
     store.upsert(makeCase(u"C-3"_s));
-    QCOMPARE(QDir(AppPaths::container()).entryList({u"cases.json.unreadable-*"_s}, QDir::AllEntries).size(), 1);
+    QCOMPARE(numbers(fileCases(u"cases.json"_s)), (QStringList{u"B-2"_s, u"C-3"_s}));
+    QCOMPARE(QDir(AppPaths::container()).entryList({u"cases.json.unreadable-*"_s}, QDir::AllEntries).size(),
+             1);
 }
 
 void tst_CaseStore::assignmentSavesThenReports()
@@ -297,13 +302,49 @@ void tst_CaseStore::removeActsOfFirstCaseOnlyAndDropsEveryCopy()
     QVERIFY(!QFile::exists(acts + u"/first.pdf"_s));
     QVERIFY(QFile::exists(acts + u"/second.pdf"_s));
     QCOMPARE(numbers(fileCases(u"cases.json"_s)), QStringList{u"B"_s});
+    // In the desktop's trash, so that the deletion can be undone from the file manager.
+    const QString trash =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/Trash/files"_s;
+    QCOMPARE(QDir(trash).entryList({u"first*"_s}, QDir::Files).size(), 1);
+    QFile trashed(trash + u'/' + QDir(trash).entryList({u"first*"_s}, QDir::Files).value(0));
+    QVERIFY(trashed.open(QIODevice::ReadOnly));
+    QCOMPARE(trashed.readAll(), QByteArray("1"));
+}
+
+void tst_CaseStore::removeKeepsActsOtherCasesName()
+{
+    AppPaths::acts(); // made on first use
+    QVERIFY(StoreTestHome::put(u"Acts/shared.pdf"_s, "s"));
+    CaseAttachment a;
+    a.id = QUuid::createUuid();
+    a.file = u"shared.pdf"_s;
+    CourtCase one = makeCase(u"A"_s), other = makeCase(u"B"_s), elsewhere = makeCase(u"C"_s);
+    one.attachments = other.attachments = elsewhere.attachments = {a};
+    QVERIFY(CaseStore::write({elsewhere}, u"cases_p.json"_s));
+    CaseStore::setAllFiles({u"cases.json"_s, u"cases_p.json"_s});
+    CaseStore store(u"cases.json"_s);
+    store.setCases({one, other});
+    store.remove(one.id);
+    QVERIFY(QFile::exists(AppPaths::acts() + u"/shared.pdf"_s)); // the other case here names it
+    store.remove(other.id);
+    QVERIFY(QFile::exists(AppPaths::acts() + u"/shared.pdf"_s)); // a profile's case names it
+    QVERIFY(CaseStore::write({}, u"cases_p.json"_s));
+    QVERIFY(StoreTestHome::put(u"Acts/own.pdf"_s, "o"));
+    CourtCase last = makeCase(u"D"_s);
+    a.file = u"own.pdf"_s;
+    last.attachments = {a};
+    store.upsert(last);
+    store.remove(last.id);
+    QVERIFY(!QFile::exists(AppPaths::acts() + u"/own.pdf"_s));
 }
 
 void tst_CaseStore::fileBytesFollowEveryEdit()
 {
     // Saving reuses the bytes of unchanged cases; the file must still be exactly the list as it is now.
     CaseStore store(u"cases.json"_s);
-    auto fileIsList = [&] { return StoreTestHome::bytes(u"cases.json"_s) == RecordCoder::encodeCases(store.cases()); };
+    auto fileIsList = [&] {
+        return StoreTestHome::bytes(u"cases.json"_s) == RecordCoder::encodeCases(store.cases());
+    };
     store.setCases({});
     QVERIFY(fileIsList());
     CourtCase a = makeCase(u"A"_s, {hearing("2025-03-12T07:00:00Z")});
@@ -350,11 +391,15 @@ void tst_CaseStore::failedWriteKeepsOldFileAndList()
         store.setCases(big);
     }
     QCOMPARE(StoreTestHome::bytes(u"cases.json"_s), before);
-    QCOMPARE(store.cases().size(), 200); // the list in memory stays
+    QCOMPARE(store.cases().size(), 200);                                  // the list in memory stays
     QCOMPARE(StoreTestHome::rootEntries(), QStringList{u"cases.json"_s}); // no half-written leftovers
 
-    store.save(); // room again: the next save writes everything
+    QCOMPARE(store.saveError(), qt_error_string(EFBIG));
+    QCOMPARE(UnsavedChanges::shared().reason(), qt_error_string(EFBIG));
+
+    QVERIFY(UnsavedChanges::shared().retryAll()); // room again: what the quit does writes everything
     QCOMPARE(fileCases(u"cases.json"_s).size(), 200);
+    QVERIFY(store.saveError().isEmpty());
 }
 
 void tst_CaseStore::saveAsksWidgetsToReload()
@@ -377,8 +422,9 @@ void tst_CaseStore::saveAsksWidgetsToReload()
 
 void tst_CaseStore::upcoming()
 {
-    CourtCase a = makeCase(u"A"_s, {hearing("2025-03-12T07:00:00Z"), hearing("2025-03-10T05:00:00Z"), // 08:00 today
-                                    hearing("2025-03-11T07:00:00Z", true), hearing("2025-03-09T07:00:00Z")});
+    CourtCase a =
+        makeCase(u"A"_s, {hearing("2025-03-12T07:00:00Z"), hearing("2025-03-10T05:00:00Z"), // 08:00 today
+                          hearing("2025-03-11T07:00:00Z", true), hearing("2025-03-09T07:00:00Z")});
     CourtCase archived = makeCase(u"X"_s, {hearing("2025-03-11T06:00:00Z")});
     archived.archived = true;
     CourtCase b = makeCase(u"B"_s, {hearing("2025-03-12T07:00:00Z"), hearing("2025-03-12T07:00:00Z")});
@@ -402,11 +448,13 @@ void tst_CaseStore::upcoming()
 
 void tst_CaseStore::allUpcomingAcrossFiles()
 {
-    const CourtCase shared = makeCase(u"S"_s, {hearing("2025-03-15T07:00:00Z"), hearing("2025-03-11T07:00:00Z")});
+    const CourtCase shared =
+        makeCase(u"S"_s, {hearing("2025-03-15T07:00:00Z"), hearing("2025-03-11T07:00:00Z")});
     CourtCase sharedLater = shared;
     sharedLater.number = u"S (profile copy)"_s;
     const CourtCase local = makeCase(u"L"_s, {hearing("2025-03-13T07:00:00Z")});
-    const CourtCase profile = makeCase(u"P"_s, {hearing("2025-03-12T07:00:00Z"), hearing("2025-03-20T07:00:00Z")});
+    const CourtCase profile =
+        makeCase(u"P"_s, {hearing("2025-03-12T07:00:00Z"), hearing("2025-03-20T07:00:00Z")});
     QVERIFY(CaseStore::write({local, shared}, u"cases.json"_s));
     QVERIFY(CaseStore::write({sharedLater, profile}, u"cases_profile.json"_s));
     QVERIFY(StoreTestHome::put(u"cases_broken.json"_s, "[1]"));
@@ -414,8 +462,8 @@ void tst_CaseStore::allUpcomingAcrossFiles()
     // Without "caseFiles" only the local file counts.
     QCOMPARE(CaseStore::allUpcoming(10).size(), 3);
 
-    CaseStore::setAllFiles({u"cases.json"_s, u"cases_broken.json"_s, u"cases_missing.json"_s,
-                            u"cases_profile.json"_s});
+    CaseStore::setAllFiles(
+        {u"cases.json"_s, u"cases_broken.json"_s, u"cases_missing.json"_s, u"cases_profile.json"_s});
     const QList<UpcomingHearing> four = CaseStore::allUpcoming(4);
     QStringList seen;
     for (const UpcomingHearing &u : four)
@@ -475,7 +523,8 @@ void tst_CaseStore::staticWriteKeepsDamagedFileAside()
     QVERIFY(StoreTestHome::put(u"cases.json"_s, "not json"));
     QVERIFY(CaseStore::write({makeCase(u"R"_s)}, u"cases.json"_s));
     QCOMPARE(numbers(fileCases(u"cases.json"_s)), QStringList{u"R"_s});
-    const QStringList aside = QDir(AppPaths::container()).entryList({u"cases.json.unreadable-*"_s}, QDir::Files);
+    const QStringList aside =
+        QDir(AppPaths::container()).entryList({u"cases.json.unreadable-*"_s}, QDir::Files);
     QCOMPARE(aside.size(), 1);
     QCOMPARE(StoreTestHome::bytes(aside.first()), QByteArray("not json"));
 

@@ -2,12 +2,17 @@
 
 #include "Clock.h"
 #include "IsoDate.h"
+#include "KeptFiles.h"
 #include "RecordCoder.h"
+#include "TaskMerge.h"
 #include "TaskStore.h"
+#include "UnsavedChanges.h"
 #include "WidgetReload.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <cerrno>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -20,8 +25,8 @@ QDateTime at(const char *iso)
 
 const QDateTime epoch = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
 
-MatrixTask task(const QString &title, Quadrant q = Quadrant::doNow, std::optional<QDateTime> due = std::nullopt,
-                bool done = false)
+MatrixTask task(const QString &title, Quadrant q = Quadrant::doNow,
+                std::optional<QDateTime> due = std::nullopt, bool done = false)
 {
     MatrixTask t = MatrixTask::create(title, q, due);
     t.created = at("2025-01-01T00:00:00Z");
@@ -52,11 +57,11 @@ private Q_SLOTS:
     void initTestCase();
     void init();
 
-    void firstRunShowsSampleUnsaved();
+    void firstRunWritesSample();
     void profileStoreStartsAsSavedCopy_data();
     void profileStoreStartsAsSavedCopy();
-    void damagedFileIsKeptAsideBeforeFirstSave_data();
-    void damagedFileIsKeptAsideBeforeFirstSave();
+    void damagedFileIsSetAsideAtLoad_data();
+    void damagedFileIsSetAsideAtLoad();
     void stampsNewAndChangedTasksOnly();
     void equalListStillSavesAndReports();
     void tombstonesInProfileStoresOnly();
@@ -65,6 +70,8 @@ private Q_SLOTS:
     void replaceQuietly();
     void itemsOrder();
     void failedWriteKeepsOldFile();
+    void merge_data();
+    void merge();
     void toastLandsOnDefaultStore();
     void olderToastTimerKeepsNewerMessage();
     void toastExpires();
@@ -88,13 +95,15 @@ void tst_TaskStore::init()
     Settings::group().setValue(u"lastBackup"_s, u"2025-03-10T08:00:00Z"_s);
 }
 
-void tst_TaskStore::firstRunShowsSampleUnsaved()
+void tst_TaskStore::firstRunWritesSample()
 {
     TaskStore store(u"tasks.json"_s);
     QCOMPARE(store.tasks().size(), 8);
     QCOMPARE(store.tasks().first().title, u"Подготовить иск в суд"_s);
     QCOMPARE(store.tasks().first().due, at("2025-03-09T21:00:00Z").addSecs(43200)); // 12:00 in Moscow
-    QVERIFY(!QFile::exists(store.filePath()));
+    // Written at once, so that a second store (a widget's) sees the same ids.
+    QCOMPARE(fileTasks(u"tasks.json"_s), store.tasks());
+    QCOMPARE(TaskStore(u"tasks.json"_s).tasks(), store.tasks());
     QCOMPARE(store.items(Quadrant::plan).size(), 2);
     QCOMPARE(store.items(Quadrant::delegate).size(), 1);
     QCOMPARE(store.items(Quadrant::drop).size(), 1);
@@ -132,7 +141,7 @@ void tst_TaskStore::profileStoreStartsAsSavedCopy()
     QCOMPARE(QFile::exists(StoreTestHome::path(u"tasks.json"_s)), localExists);
 }
 
-void tst_TaskStore::damagedFileIsKeptAsideBeforeFirstSave_data()
+void tst_TaskStore::damagedFileIsSetAsideAtLoad_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("content");
@@ -142,7 +151,7 @@ void tst_TaskStore::damagedFileIsKeptAsideBeforeFirstSave_data()
     QTest::newRow("profile, a folder") << u"tasks_p.json"_s << QByteArray();
 }
 
-void tst_TaskStore::damagedFileIsKeptAsideBeforeFirstSave()
+void tst_TaskStore::damagedFileIsSetAsideAtLoad()
 {
     QFETCH(QString, file);
     QFETCH(QByteArray, content);
@@ -154,18 +163,19 @@ void tst_TaskStore::damagedFileIsKeptAsideBeforeFirstSave()
 
     TaskStore store(file);
     QVERIFY(store.tasks().isEmpty());
-    QCOMPARE(StoreTestHome::bytes(file), content); // loading wrote nothing, not even the profile copy
-
-    // A save without a change (the settings window does this) must not wipe the file either.
-    store.save();
-    QCOMPARE(fileTasks(file), QList<MatrixTask>());
     const QStringList aside =
-        QDir(AppPaths::container()).entryList({file + u".unreadable-*"_s}, QDir::AllEntries | QDir::NoDotAndDotDot);
+        QDir(AppPaths::container())
+            .entryList({file + u".unreadable-*"_s}, QDir::AllEntries | QDir::NoDotAndDotDot);
     QCOMPARE(aside.size(), 1);
     if (!content.isEmpty())
         QCOMPARE(StoreTestHome::bytes(aside.first()), content);
-    TaskStore &told = file == u"tasks.json" ? store : TaskStore::shared();
-    QTRY_VERIFY(told.toast().endsWith(u'\n' + aside.first()));
+    QCOMPARE(KeptFiles::shared().paths().last(), StoreTestHome::path(aside.first()));
+    QVERIFY(!QFileInfo::exists(StoreTestHome::path(file))); // loading wrote nothing in its place
+
+    // A save without a change (the settings window does this) writes the empty list and keeps nothing more.
+    store.save();
+    QCOMPARE(fileTasks(file), QList<MatrixTask>());
+    QCOMPARE(QDir(AppPaths::container()).entryList({file + u".unreadable-*"_s}, QDir::AllEntries).size(), 1);
     QCOMPARE(StoreTestHome::bytes(u"tasks.json.other"_s), QByteArray("unrelated"));
 }
 
@@ -294,9 +304,9 @@ void tst_TaskStore::itemsOrder()
     };
     QVERIFY(StoreTestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks(list)));
     TaskStore store(u"tasks.json"_s);
-    QCOMPARE(titles(store.items(Quadrant::doNow)), (QStringList{u"open 10:00"_s, u"open 15:00"_s, u"open, no due"_s,
-                                                               u"open, no due 2"_s, u"done 09:00"_s,
-                                                               u"done, no due"_s}));
+    QCOMPARE(titles(store.items(Quadrant::doNow)),
+             (QStringList{u"open 10:00"_s, u"open 15:00"_s, u"open, no due"_s, u"open, no due 2"_s,
+                          u"done 09:00"_s, u"done, no due"_s}));
     QCOMPARE(titles(store.items(Quadrant::plan)), QStringList{u"other quadrant"_s});
     QVERIFY(store.items(Quadrant::drop).isEmpty());
 }
@@ -317,6 +327,88 @@ void tst_TaskStore::failedWriteKeepsOldFile()
     QCOMPARE(StoreTestHome::bytes(u"tasks.json"_s), before);
     QCOMPARE(store.tasks().size(), 300);
     QCOMPARE(StoreTestHome::rootEntries(), QStringList{u"tasks.json"_s});
+    // The system's reason, kept until a save works: the next change writes everything.
+    QCOMPARE(store.saveError(), qt_error_string(EFBIG));
+    QCOMPARE(UnsavedChanges::shared().file(), u"tasks.json"_s);
+    QCOMPARE(UnsavedChanges::shared().reason(), qt_error_string(EFBIG));
+    store.add(task(u"one more"_s));
+    QVERIFY(store.saveError().isEmpty());
+    QVERIFY(UnsavedChanges::shared().isEmpty());
+    QCOMPARE(fileTasks(u"tasks.json"_s).size(), 301);
+}
+
+void tst_TaskStore::merge_data()
+{
+    // One task as each side holds it: "-" absent, "o" open, "d" done; the digit is its `updated` second.
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<QString>("ours");
+    QTest::addColumn<QString>("disk");
+    QTest::addColumn<QString>("merged");
+    QTest::newRow("ticked there, untouched here") << "o0"
+                                                  << "o0"
+                                                  << "d5"
+                                                  << "d5";
+    QTest::newRow("ticked there, older edit here") << "o0"
+                                                   << "o3"
+                                                   << "d5"
+                                                   << "d5";
+    QTest::newRow("unticked here later") << "d0"
+                                         << "o7"
+                                         << "d5"
+                                         << "o7";
+    QTest::newRow("same second: completion stays") << "o0"
+                                                   << "o5"
+                                                   << "d5"
+                                                   << "d5";
+    QTest::newRow("changed here only") << "o0"
+                                       << "d4"
+                                       << "o0"
+                                       << "d4";
+    QTest::newRow("new there") << "-"
+                               << "-"
+                               << "o2"
+                               << "o2";
+    QTest::newRow("new here") << "-"
+                              << "o2"
+                              << "-"
+                              << "o2";
+    QTest::newRow("deleted here") << "o0"
+                                  << "-"
+                                  << "o0"
+                                  << "-";
+    QTest::newRow("deleted here, ticked there") << "o0"
+                                                << "-"
+                                                << "d5"
+                                                << "d5";
+    QTest::newRow("deleted there") << "o0"
+                                   << "o0"
+                                   << "-"
+                                   << "-";
+    QTest::newRow("deleted there, edited here") << "o0"
+                                                << "d5"
+                                                << "-"
+                                                << "d5";
+}
+
+void tst_TaskStore::merge()
+{
+    QFETCH(QString, base);
+    QFETCH(QString, ours);
+    QFETCH(QString, disk);
+    QFETCH(QString, merged);
+    const MatrixTask other = task(u"other"_s);
+    const MatrixTask seed = task(u"t"_s);
+    auto side = [&](const QString &code) {
+        QList<MatrixTask> list{other};
+        if (code != u"-"_s) {
+            MatrixTask t = seed;
+            t.done = code.at(0) == u'd';
+            t.updated = epoch.addSecs(code.mid(1).toInt());
+            list.append(t);
+        }
+        return list;
+    };
+    QCOMPARE(TaskMerge::merge(side(base), side(ours), side(disk)), side(merged));
 }
 
 void tst_TaskStore::toastLandsOnDefaultStore()

@@ -59,7 +59,9 @@ private Q_SLOTS:
     void idInEitherCase();
     void nothingWrittenForUnknownOrBadIds_data();
     void nothingWrittenForUnknownOrBadIds();
-    void missingTaskFileMatchesNothing();
+    void firstRunSeedsAreShared();
+    void everySaveKeepsAnotherProcesssTick_data();
+    void everySaveKeepsAnotherProcesssTick();
     void dueBackupIsMadeOnTheWorker();
     void secondProcessIsSeenByTheFirst();
 
@@ -135,12 +137,64 @@ void tst_ToggleTask::nothingWrittenForUnknownOrBadIds()
     QCOMPARE(StoreTestHome::bytes(u"tasks.json"_s), before);
 }
 
-void tst_ToggleTask::missingTaskFileMatchesNothing()
+void tst_ToggleTask::firstRunSeedsAreShared()
 {
-    // The seed tasks get new ids on every load, so no id from an earlier look can match.
-    const QUuid seen = TaskStore(u"tasks.json"_s).tasks().first().id;
-    QVERIFY(!performOnWorker(ToggleTask::parameter(seen)));
-    QVERIFY(!QFile::exists(StoreTestHome::path(u"tasks.json"_s)));
+    // The first store writes its seed tasks, so the ids a window shows are the ones a widget's button
+    // carries.
+    TaskStore window(u"tasks.json"_s);
+    const QUuid seen = window.tasks().first().id;
+    QVERIFY(performOnWorker(ToggleTask::parameter(seen)));
+    QVERIFY(fileTasks().first().done);
+    QCOMPARE(fileTasks().size(), 8);
+}
+
+void tst_ToggleTask::everySaveKeepsAnotherProcesssTick_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("waitForReload");
+    for (const bool wait : {false, true}) {
+        const char *when = wait ? "after the reload" : "before the reload";
+        for (const char *road : {"add", "edit", "delete completed", "tick another", "plain save"})
+            QTest::addRow("%s, %s", road, when) << QString::fromLatin1(road) << wait;
+    }
+}
+
+void tst_ToggleTask::everySaveKeepsAnotherProcesssTick()
+{
+    QFETCH(QString, road);
+    QFETCH(bool, waitForReload);
+    const MatrixTask a = task(u"a"_s), b = task(u"b"_s);
+    QVERIFY(StoreTestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks({a, b})));
+    TaskStore window(u"tasks.json"_s);
+    window.follow();
+
+    QProcess other; // the widget host's toggle, in a process of its own
+    other.start(QCoreApplication::applicationFilePath(), {u"--toggle"_s, ToggleTask::parameter(a.id)});
+    QVERIFY(other.waitForFinished(60000));
+    QCOMPARE(other.exitCode(), 0);
+    if (waitForReload)
+        QTRY_VERIFY(window.tasks().first().done);
+
+    if (road == u"add") {
+        window.add(task(u"c"_s));
+    } else if (road == u"edit") {
+        QList<MatrixTask> list = window.tasks();
+        list[1].title = u"b, edited"_s;
+        window.setTasks(list);
+    } else if (road == u"delete completed") {
+        window.clearDone();
+    } else if (road == u"tick another") {
+        window.toggle(b.id);
+    } else {
+        window.save(); // what a change of language or theme does
+    }
+
+    const QList<MatrixTask> saved = fileTasks();
+    const bool deletedByUser = road == u"delete completed" && waitForReload;
+    QCOMPARE(saved.isEmpty() || saved.first().id != a.id, deletedByUser);
+    if (!deletedByUser)
+        QVERIFY(saved.first().done);
+    QCOMPARE(window.tasks(), saved);
 }
 
 void tst_ToggleTask::dueBackupIsMadeOnTheWorker()

@@ -282,6 +282,36 @@ private Q_SLOTS:
         QVERIFY(m_court->pending().isEmpty());
     }
 
+    // A review closed without applying leaves the act folder as it was, unless a case names the same file.
+    void cancelledReviewRemovesItsCopy_data()
+    {
+        QTest::addColumn<bool>("referenced");
+        QTest::newRow("no case names the copy") << false;
+        QTest::newRow("a case names the copy") << true;
+    }
+
+    void cancelledReviewRemovesItsCopy()
+    {
+        QFETCH(bool, referenced);
+        const QString act = dropFile(u"c"_s, u"private.txt"_s, CourtActs::ruling().toUtf8());
+        QVERIFY(m_court->handleDrop({QUrl::fromLocalFile(act)}, std::nullopt));
+        QVERIFY(waitForSheet());
+        QVERIFY(isReview());
+        const QString file = shown().attachment->file.value_or(QString());
+        QCOMPARE(QDir(AppPaths::acts()).entryList(QDir::Files), QStringList{file});
+        if (referenced) {
+            CourtCase c = CourtCase::blank();
+            c.attachments.append(*shown().attachment);
+            m_workspace->store().upsert(c);
+        }
+
+        m_court->setSheet(std::nullopt);
+        QCoreApplication::sendPostedEvents(m_court.get(), QEvent::MetaCall);
+        QCOMPARE(QDir(AppPaths::acts()).entryList(QDir::Files),
+                 referenced ? QStringList{file} : QStringList());
+        QVERIFY(QFile::exists(act)); // the user's own file stays where it was
+    }
+
     // Two acts of one name from two folders: two stored copies, each with its own content.
     void sameNamesGetTwoCopies()
     {

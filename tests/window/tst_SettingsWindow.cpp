@@ -259,7 +259,7 @@ private Q_SLOTS:
         QCOMPARE(box->windowModality(), Qt::WindowModal);
         QCOMPARE(box->text(), L(u"b.confirm"_s));
         QVERIFY(box->informativeText().startsWith(QFileInfo(TaskStore::backups().first()).fileName()));
-        QCOMPARE(box->defaultButton()->text(), L(u"restore"_s));
+        QCOMPARE(box->defaultButton()->text(), L(u"cancel"_s));
         QVERIFY(press(box, L(u"cancel"_s)));
         QCoreApplication::processEvents();
         QCOMPARE(TaskStore::shared().tasks().first().title, u"Added later"_s);

@@ -5,6 +5,7 @@
 #include "CaseQueue.h"
 #include "RecordCoder.h"
 
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <benchmark/benchmark.h>
@@ -89,11 +90,57 @@ void mergeFetched(benchmark::State &state)
     }
 }
 
+// A fetched 10,000-case answer against 100 queued edits, as a sync pass handles it: each queued case's
+// server copy checked against the version its edit started from, the fifty changed on both sides joined
+// field by field, then the whole list merged and compared with the store's.
+void mergeQueuedEdits(benchmark::State &state)
+{
+    QList<CourtCase> edited = local();
+    QList<CourtCase> remote = local();
+    QHash<QUuid, CourtCase> bases;
+    QSet<QUuid> pendingPut;
+    for (int i = 0; i < 100; ++i) {
+        const int at = i * (count / 100);
+        bases.insert(local().at(at).id, local().at(at));
+        pendingPut.insert(local().at(at).id);
+        edited[at].notes += QStringLiteral(" (edited here)");
+        edited[at].updated = edited[at].updated.addSecs(60);
+        if (i % 2 == 0) {
+            remote[at].title += QStringLiteral(" (edited elsewhere)");
+            remote[at].updated = remote[at].updated.addSecs(30);
+        }
+    }
+    for (auto _ : state) {
+        QHash<QUuid, const CourtCase *> onServer;
+        onServer.reserve(remote.size());
+        for (const CourtCase &c : remote)
+            onServer.insert(c.id, &c);
+        QList<CourtCase> list = edited;
+        int joined = 0;
+        for (CourtCase &c : list) {
+            if (!pendingPut.contains(c.id))
+                continue;
+            const CourtCase *current = onServer.value(c.id);
+            const auto base = bases.constFind(c.id);
+            if (!current || CaseMerge::sameContent(*current, *base))
+                continue;
+            c = CaseMerge::threeWay(*base, c, *current, c.updated, current->updated).merged;
+            ++joined;
+        }
+        QList<CourtCase> merged = CaseMerge::merge(list, remote, pendingPut, {});
+        const bool same = merged == edited;
+        benchmark::DoNotOptimize(merged);
+        benchmark::DoNotOptimize(same);
+        benchmark::DoNotOptimize(joined);
+    }
+}
+
 } // namespace
 
 BENCHMARK(decodeServerAnswer)->Unit(benchmark::kMillisecond);
 BENCHMARK(changedOneEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(mergeFetched)->Unit(benchmark::kMillisecond);
+BENCHMARK(mergeQueuedEdits)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

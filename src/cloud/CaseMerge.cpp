@@ -57,6 +57,117 @@ std::optional<QList<CourtCase>> CaseMerge::replaceFirst(const QList<CourtCase> &
     return out;
 }
 
+namespace {
+
+// One side's value against the base; `conflict` is raised when both changed it differently.
+template <typename T>
+const T &pick(const T *base, const T &local, const T &server, bool localWins, bool *conflict)
+{
+    if (local == server)
+        return server;
+    if (base && local == *base)
+        return server;
+    if (base && server == *base)
+        return local;
+    *conflict = true;
+    return localWins ? local : server;
+}
+
+// Hearings and attachments by their id: each element as one value, the server's order first, then the
+// elements only this computer has, in its order.
+template <typename T>
+QList<T> pickList(const QList<T> *base, const QList<T> &local, const QList<T> &server, bool localWins,
+                  bool *conflict)
+{
+    if (local == server)
+        return server;
+    if (base && local == *base)
+        return server;
+    if (base && server == *base)
+        return local;
+    const auto index = [](const QList<T> *list) {
+        QHash<QUuid, const T *> out;
+        if (list)
+            for (const T &e : *list)
+                out.insert(e.id, &e);
+        return out;
+    };
+    const QHash<QUuid, const T *> b = index(base), l = index(&local), s = index(&server);
+    // One element: present or absent on each side, merged like a field.
+    const auto one = [&](const QUuid &id, const T **out) {
+        const T *be = b.value(id), *le = l.value(id), *se = s.value(id);
+        const auto same = [](const T *x, const T *y) { return x == y || (x && y && *x == *y); };
+        if (same(le, se))
+            *out = se;
+        else if (same(le, be))
+            *out = se;
+        else if (same(se, be))
+            *out = le;
+        else {
+            *conflict = true;
+            *out = localWins ? le : se;
+        }
+    };
+    QList<T> out;
+    out.reserve(qMax(local.size(), server.size()));
+    for (const T &e : server) {
+        const T *chosen = nullptr;
+        one(e.id, &chosen);
+        if (chosen)
+            out.append(*chosen);
+    }
+    for (const T &e : local) {
+        if (s.contains(e.id))
+            continue;
+        const T *chosen = nullptr;
+        one(e.id, &chosen);
+        if (chosen)
+            out.append(*chosen);
+    }
+    return out;
+}
+
+} // namespace
+
+bool CaseMerge::sameContent(const CourtCase &a, const CourtCase &b)
+{
+    return a.id == b.id && a.number == b.number && a.court == b.court && a.title == b.title &&
+           a.judge == b.judge && a.plaintiff == b.plaintiff && a.defendant == b.defendant &&
+           a.others == b.others && a.notes == b.notes && a.hearings == b.hearings &&
+           a.attachments == b.attachments && a.archived == b.archived;
+}
+
+CaseMerge::ThreeWay CaseMerge::threeWay(const std::optional<CourtCase> &base, const CourtCase &local,
+                                        const CourtCase &server, const QDateTime &localAt,
+                                        const QDateTime &serverAt)
+{
+    const bool localWins = localAt > serverAt;
+    const CourtCase *b = base ? &*base : nullptr;
+    bool conflict = false;
+    CourtCase m = server;
+    const auto field = [&](auto member) {
+        m.*member = pick(b ? &(b->*member) : nullptr, local.*member, server.*member, localWins, &conflict);
+    };
+    field(&CourtCase::number);
+    field(&CourtCase::court);
+    field(&CourtCase::title);
+    field(&CourtCase::judge);
+    field(&CourtCase::plaintiff);
+    field(&CourtCase::defendant);
+    field(&CourtCase::others);
+    field(&CourtCase::notes);
+    field(&CourtCase::archived);
+    m.hearings = pickList(b ? &b->hearings : nullptr, local.hearings, server.hearings, localWins, &conflict);
+    m.attachments =
+        pickList(b ? &b->attachments : nullptr, local.attachments, server.attachments, localWins, &conflict);
+    m.created = std::min(local.created, server.created);
+    m.updated = std::max(local.updated, server.updated);
+    ThreeWay out{std::move(m), std::nullopt};
+    if (conflict)
+        out.lost = localWins ? server : local;
+    return out;
+}
+
 const CourtCase *CaseMerge::find(const QList<CourtCase> &list, const QUuid &id)
 {
     const auto it = std::find_if(list.cbegin(), list.cend(), [&](const CourtCase &c) { return c.id == id; });

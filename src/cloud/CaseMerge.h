@@ -2,6 +2,7 @@
 
 #include "CourtCase.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QUuid>
@@ -18,6 +19,21 @@ public:
     // `created` first.
     static QList<CourtCase> merge(const QList<CourtCase> &local, const QList<CourtCase> &server,
                                   const QSet<QUuid> &pendingPut, const QSet<QUuid> &pendingDelete);
+
+    // One case changed here and on the server since `base`, the server's version the local edit started from
+    // (none: the case never came from the server). Each field, and each hearing and attachment by its id,
+    // that only one side changed takes that side's value; where both changed it differently, the side edited
+    // later wins (`localAt` and `serverAt` on one time line; a tie goes to the server) and the other side's
+    // whole version is `lost`, to be kept aside. The result does not depend on which side is which.
+    struct ThreeWay
+    {
+        CourtCase merged;
+        std::optional<CourtCase> lost;
+    };
+    static ThreeWay threeWay(const std::optional<CourtCase> &base, const CourtCase &local,
+                             const CourtCase &server, const QDateTime &localAt, const QDateTime &serverAt);
+    // Equal in everything a user edits (not the `created` and `updated` stamps).
+    static bool sameContent(const CourtCase &a, const CourtCase &b);
 
     // The list with its first case of `replacement.id` replaced in place, or nothing when there is none.
     static std::optional<QList<CourtCase>> replaceFirst(const QList<CourtCase> &list,

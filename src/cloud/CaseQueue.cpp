@@ -1,10 +1,16 @@
 #include "CaseQueue.h"
 
+#include "Clock.h"
+#include "JsonReader.h"
+#include "RecordCoder.h"
 #include "Settings.h"
 #include "UuidText.h"
 
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimeZone>
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
@@ -45,6 +51,63 @@ CaseQueue::CaseQueue(QString profileId) : m_profileId(std::move(profileId))
     m_delete = loadSet(deleteKey(m_profileId));
     if (const auto names = texts(uploadedKey(m_profileId)))
         m_uploaded = QSet<QString>(names->cbegin(), names->cend());
+    // Bases of ids no longer queued, and unreadable ones, are dropped: the edit is then sent as it is.
+    const QJsonObject bases = Settings::app().value(baseKey(m_profileId)).toObject();
+    for (auto it = bases.constBegin(); it != bases.constEnd(); ++it) {
+        const auto id = UuidText::parse(it.key());
+        if (!id || !it.value().isObject() || (!m_put.contains(*id) && !m_delete.contains(*id)))
+            continue;
+        JsonReader reader;
+        CourtCase c = RecordCoder::readCase(reader, it.value().toObject());
+        if (!reader.failed() && c.id == *id)
+            m_base.insert(*id, std::move(c));
+    }
+    const QJsonObject at = Settings::app().value(deletedAtKey(m_profileId)).toObject();
+    for (auto it = at.constBegin(); it != at.constEnd(); ++it) {
+        const auto id = UuidText::parse(it.key());
+        if (id && m_delete.contains(*id) && it.value().isDouble())
+            m_deletedAt.insert(*id, QDateTime::fromMSecsSinceEpoch(qint64(it.value().toDouble() * 1000.0),
+                                                                   QTimeZone::utc()));
+    }
+}
+
+QString CaseQueue::baseKey(const QString &profileId)
+{
+    return u"pendingBase:"_s + profileId;
+}
+
+QString CaseQueue::deletedAtKey(const QString &profileId)
+{
+    return u"pendingDeleteAt:"_s + profileId;
+}
+
+std::optional<CourtCase> CaseQueue::base(const QUuid &id) const
+{
+    const auto it = m_base.constFind(id);
+    return it == m_base.cend() ? std::nullopt : std::optional<CourtCase>(*it);
+}
+
+void CaseQueue::setBase(const QUuid &id, std::optional<CourtCase> base)
+{
+    if (base)
+        m_base.insert(id, std::move(*base));
+    else
+        m_base.remove(id);
+    m_baseDirty = true;
+}
+
+std::optional<QDateTime> CaseQueue::deletedAt(const QUuid &id) const
+{
+    const auto it = m_deletedAt.constFind(id);
+    return it == m_deletedAt.cend() ? std::nullopt : std::optional<QDateTime>(*it);
+}
+
+void CaseQueue::forget(const QUuid &id)
+{
+    if (m_put.contains(id) || m_delete.contains(id))
+        return;
+    if (m_base.remove(id) + m_deletedAt.remove(id))
+        m_baseDirty = true;
 }
 
 QString CaseQueue::putKey(const QString &profileId)
@@ -78,6 +141,8 @@ void CaseQueue::removeKeys(const QString &profileId)
     Settings::app().remove(putKey(profileId));
     Settings::app().remove(deleteKey(profileId));
     Settings::app().remove(uploadedKey(profileId));
+    Settings::app().remove(baseKey(profileId));
+    Settings::app().remove(deletedAtKey(profileId));
 }
 
 bool CaseQueue::record(const QList<CourtCase> &before, const QList<CourtCase> &after)
@@ -96,16 +161,29 @@ bool CaseQueue::record(const QList<CourtCase> &before, const QList<CourtCase> &a
         const auto it = old.constFind(c.id);
         if (it != old.constEnd() && **it == c)
             continue;
+        if (!m_put.contains(c.id) && !m_delete.contains(c.id) && it != old.constEnd()) {
+            m_base.insert(c.id, **it);
+            m_baseDirty = true;
+        }
         if (!m_put.contains(c.id)) {
             m_put.insert(c.id);
             changed = true;
         }
-        changed = m_delete.remove(c.id) || changed;
+        if (m_delete.remove(c.id)) {
+            m_deletedAt.remove(c.id);
+            m_baseDirty = true;
+            changed = true;
+        }
     }
+    const QDateTime now = Clock::now();
     for (const CourtCase &c : before) {
         if (present.contains(c.id))
             continue;
         if (!m_delete.contains(c.id)) {
+            if (!m_put.contains(c.id))
+                m_base.insert(c.id, c);
+            m_deletedAt.insert(c.id, now);
+            m_baseDirty = true;
             m_delete.insert(c.id);
             changed = true;
         }
@@ -129,12 +207,14 @@ void CaseQueue::dropPut(const QUuid &id)
 {
     if (m_put.remove(id))
         m_dirty = true;
+    forget(id);
 }
 
 void CaseQueue::dropDelete(const QUuid &id)
 {
     if (m_delete.remove(id))
         m_dirty = true;
+    forget(id);
 }
 
 void CaseQueue::addUploaded(const QString &name)
@@ -153,10 +233,30 @@ bool CaseQueue::persist()
 {
     if (m_closed)
         return false;
+    if (!persistBases())
+        return false;
     if (!m_dirty)
         return true;
     const bool ok = Settings::app().setValue(putKey(m_profileId), idArray(m_put)) &&
                     Settings::app().setValue(deleteKey(m_profileId), idArray(m_delete));
     m_dirty = !ok;
+    return ok;
+}
+
+bool CaseQueue::persistBases()
+{
+    if (!m_baseDirty)
+        return true;
+    QJsonObject bases;
+    for (auto it = m_base.cbegin(); it != m_base.cend(); ++it)
+        bases.insert(
+            UuidText::toString(it.key()),
+            QJsonDocument::fromJson(RecordCoder::encodeCase(*it, JsonWriter::Style::Compact)).object());
+    QJsonObject at;
+    for (auto it = m_deletedAt.cbegin(); it != m_deletedAt.cend(); ++it)
+        at.insert(UuidText::toString(it.key()), double(it->toMSecsSinceEpoch()) / 1000.0);
+    const bool ok = Settings::app().setValue(baseKey(m_profileId), bases) &&
+                    Settings::app().setValue(deletedAtKey(m_profileId), at);
+    m_baseDirty = !ok;
     return ok;
 }

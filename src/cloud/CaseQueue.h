@@ -2,6 +2,8 @@
 
 #include "CourtCase.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -18,13 +20,15 @@ public:
     // Loads the queue of a profile id (the id exactly as the saved profile gives it).
     explicit CaseQueue(QString profileId);
 
-    static QString putKey(const QString &profileId);      // "pendingPut:" + id
-    static QString deleteKey(const QString &profileId);   // "pendingDelete:" + id
-    static QString uploadedKey(const QString &profileId); // "uploaded:" + id
+    static QString putKey(const QString &profileId);       // "pendingPut:" + id
+    static QString deleteKey(const QString &profileId);    // "pendingDelete:" + id
+    static QString uploadedKey(const QString &profileId);  // "uploaded:" + id
+    static QString baseKey(const QString &profileId);      // "pendingBase:" + id
+    static QString deletedAtKey(const QString &profileId); // "pendingDeleteAt:" + id
     // The ids under a settings key: anything but an array of texts reads as none; texts that are not UUIDs
     // are dropped.
     static QSet<QUuid> loadSet(const QString &key);
-    // Removes the profile's three case keys from the settings.
+    // Removes the profile's case keys from the settings.
     static void removeKeys(const QString &profileId);
 
     const QString &profileId() const { return m_profileId; }
@@ -32,9 +36,17 @@ public:
     const QSet<QUuid> &pendingDelete() const { return m_delete; }
     const QSet<QString> &uploaded() const { return m_uploaded; }
     bool isEmpty() const { return m_put.isEmpty() && m_delete.isEmpty(); }
+    // The server's version a queued edit or deletion started from; none for a case the server never had.
+    std::optional<CourtCase> base(const QUuid &id) const;
+    bool hasBase(const QUuid &id) const { return m_base.contains(id); }
+    // The queued edit now starts from this server version (after a merge with it); none: treat as new.
+    void setBase(const QUuid &id, std::optional<CourtCase> base);
+    // When a queued deletion was made, by this computer's clock.
+    std::optional<QDateTime> deletedAt(const QUuid &id) const;
 
     // Queues the difference between two case lists: a new or changed case (any field, `updated` included) for
-    // upload, a vanished one for deletion; an id is never in both queues. Returns whether a queue changed.
+    // upload, a vanished one for deletion; an id is never in both queues. A case not queued before keeps its
+    // old version as the base of the edit. Returns whether a queue changed.
     bool record(const QList<CourtCase> &before, const QList<CourtCase> &after);
     void queuePut(const QUuid &id);
     void dropPut(const QUuid &id);
@@ -52,10 +64,16 @@ public:
     bool isClosed() const { return m_closed; }
 
 private:
+    void forget(const QUuid &id);
+    bool persistBases();
+
     QString m_profileId;
     QSet<QUuid> m_put;
     QSet<QUuid> m_delete;
     QSet<QString> m_uploaded;
+    QHash<QUuid, CourtCase> m_base;
+    QHash<QUuid, QDateTime> m_deletedAt;
     bool m_dirty = false;
+    bool m_baseDirty = false;
     bool m_closed = false;
 };

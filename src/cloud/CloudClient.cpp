@@ -1,6 +1,7 @@
 #include "CloudClient.h"
 
 #include "CertificatePin.h"
+#include "Clock.h"
 #include "JsonReader.h"
 #include "RecordCoder.h"
 
@@ -8,11 +9,13 @@
 #include <QCoroNetworkReply>
 #include <QHostAddress>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <QTimeZone>
 #include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
@@ -89,6 +92,17 @@ CloudResult<QByteArray> judge(int status, const QByteArray &body)
     if (code.isString())
         return CloudError::server(code.toString());
     return CloudError::http(status);
+}
+
+// The HTTP date form ("Sun, 06 Nov 1994 08:49:37 GMT"); Qt's RFC 2822 reader does not take "GMT".
+std::optional<QDateTime> httpDate(const QByteArray &header)
+{
+    QDateTime t =
+        QLocale::c().toDateTime(QString::fromLatin1(header).trimmed(), u"ddd, dd MMM yyyy HH:mm:ss 'GMT'"_s);
+    if (!t.isValid())
+        return std::nullopt;
+    t.setTimeZone(QTimeZone::utc());
+    return t;
 }
 
 QString timeoutText()
@@ -268,8 +282,10 @@ void CloudClient::check(QNetworkReply *reply, Exchange &exchange, const QList<QS
     reply->abort();
 }
 
-CloudResult<QByteArray> CloudClient::answer(QNetworkReply *reply, const Exchange &exchange) const
+CloudResult<QByteArray> CloudClient::answer(QNetworkReply *reply, const Exchange &exchange)
 {
+    if (const std::optional<QDateTime> serverNow = httpDate(reply->rawHeader("Date")))
+        m_clockOffset = Clock::now().secsTo(*serverNow);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
     const bool complete = error == QNetworkReply::NoError || (status.isValid() && isStatusError(error));

@@ -53,6 +53,9 @@ public:
     // The key's fingerprint (else the certificate's) of the last connection checked; absent before any.
     std::optional<QString> observedFingerprint() const { return m_observed; }
     std::optional<QString> observedCertificateFingerprint() const { return m_observedCertificate; }
+    // The server's clock minus this computer's, in seconds, from the "Date" of the last answer; absent before
+    // any answer carried one.
+    std::optional<qint64> clockOffset() const { return m_clockOffset; }
     // Set when a server was refused for not matching the pin; never cleared.
     bool certMismatch() const { return m_certMismatch; }
 
@@ -105,13 +108,14 @@ private:
     QNetworkAccessManager *session();
     std::shared_ptr<Exchange> watch(QNetworkReply *reply);
     void check(QNetworkReply *reply, Exchange &exchange, const QList<QSslError> *errors);
-    CloudResult<QByteArray> answer(QNetworkReply *reply, const Exchange &exchange) const;
+    CloudResult<QByteArray> answer(QNetworkReply *reply, const Exchange &exchange);
 
     CloudConfig m_cfg;
     TrustCheck m_trust;
     std::optional<QString> m_observed;
     std::optional<QString> m_observedCertificate;
     bool m_certMismatch = false;
+    std::optional<qint64> m_clockOffset;
     QNetworkAccessManager *m_session = nullptr;
     std::chrono::milliseconds m_idleTimeout{60'000};
     std::chrono::milliseconds m_totalTimeout{300'000};

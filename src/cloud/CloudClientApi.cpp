@@ -55,9 +55,16 @@ QJsonObject fields(std::initializer_list<std::pair<QLatin1StringView, QString>> 
     return o;
 }
 
-CloudResult<void> nothing(const CloudResult<QByteArray> &r)
+// A change counts as stored only on the server's own answer, {"ok": true}: a proxy's page answered with 200
+// stored nothing, and the change must stay queued.
+CloudResult<void> stored(const CloudResult<QByteArray> &r)
 {
-    return r ? CloudResult<void>::done() : CloudResult<void>(r.error());
+    if (!r)
+        return r.error();
+    const QJsonDocument doc = QJsonDocument::fromJson(r.value());
+    if (!doc.isObject() || doc.object().value("ok"_L1) != QJsonValue(true))
+        return CloudError::unexpectedAnswer();
+    return CloudResult<void>::done();
 }
 
 // The computer's name as set for people to read, else its host name.
@@ -169,13 +176,13 @@ QCoro::Task<CloudResult<QList<CourtCase>>> CloudClient::fetchCases()
 QCoro::Task<CloudResult<void>> CloudClient::putCase(CourtCase record)
 {
     const QString path = u"api/cases/"_s + UuidText::toString(record.id);
-    co_return nothing(co_await request(
+    co_return stored(co_await request(
         u"PUT"_s, path, RecordCoder::encodeCase(record, JsonWriter::Style::Pretty), true, true));
 }
 
 QCoro::Task<CloudResult<void>> CloudClient::deleteCase(QUuid id)
 {
-    co_return nothing(
+    co_return stored(
         co_await request(u"DELETE"_s, u"api/cases/"_s + UuidText::toString(id), std::nullopt, true, true));
 }
 
@@ -183,7 +190,7 @@ QCoro::Task<CloudResult<void>> CloudClient::putFile(QString name, QByteArray byt
 {
     if (!PlainFileName::isPlain(name))
         co_return CloudError::badURL();
-    co_return nothing(co_await request(u"PUT"_s, u"api/files/"_s + name, bytes, false, true));
+    co_return stored(co_await request(u"PUT"_s, u"api/files/"_s + name, bytes, false, true));
 }
 
 QCoro::Task<CloudResult<QByteArray>> CloudClient::getFile(QString name)

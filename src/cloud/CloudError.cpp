@@ -60,6 +60,11 @@ CloudError CloudError::decoding(const QString &description)
     return e;
 }
 
+CloudError CloudError::unexpectedAnswer()
+{
+    return decoding(L(u"cloud.err.answer"_s));
+}
+
 QString CloudError::message() const
 {
     switch (m_kind) {

@@ -37,6 +37,9 @@ public:
                                     const QString &description);
     static CloudError transport(QNetworkReply::NetworkError code, const QString &description);
     static CloudError decoding(const QString &description);
+    // A success status whose body is not the server's own confirmation (a proxy's or gateway's page): a
+    // `decoding` error with its text in the interface language.
+    static CloudError unexpectedAnswer();
 
     Kind kind() const { return m_kind; }
     int status() const { return m_status; }                                // http

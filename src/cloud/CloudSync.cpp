@@ -35,6 +35,43 @@ bool alreadyGone(const CloudError &e)
            (e.kind() == CloudError::Kind::server && e.code() == "not_found"_L1);
 }
 
+// A file the server will never take as it is (too large, a name or kind it refuses): sending it again cannot
+// help, unlike a failure of the network or the server itself.
+bool refusedForGood(const CloudError &e)
+{
+    if (e.kind() == CloudError::Kind::http)
+        return e.status() >= 400 && e.status() <= 499 && e.status() != 401 && e.status() != 403 &&
+               e.status() != 408 && e.status() != 429;
+    if (e.kind() == CloudError::Kind::server && !endsSession(e))
+        return e.code() == "too_large"_L1 || e.code() == "bad_name"_L1 || e.code() == "bad_content_type"_L1 ||
+               e.code() == "bad_request"_L1;
+    return false;
+}
+
+// Clocks within a few minutes of the server's are taken as they are; one further off (a wrong time zone, a
+// clock an hour fast) is read on the server's time line, to the whole minute so that the seconds an answer
+// takes do not reorder edits, and the real later edit wins.
+constexpr qint64 trustedSkewSecs = 600;
+
+qint64 skewOf(const CloudClient &client)
+{
+    const qint64 offset = client.clockOffset().value_or(0);
+    if (std::abs(offset) < trustedSkewSecs)
+        return 0;
+    return (offset >= 0 ? offset + 30 : offset - 30) / 60 * 60;
+}
+
+QDateTime onServerClock(const QDateTime &local, const CloudClient &client)
+{
+    return local.addSecs(skewOf(client));
+}
+
+void tell(const QString &key, const CourtCase &c)
+{
+    const QString which = c.number.isEmpty() ? c.title : c.number;
+    TaskStore::shared().show(which.isEmpty() ? L(key) : L(key) + u'\n' + which);
+}
+
 } // namespace
 
 CloudSync::CloudSync(SavedProfile profile, CaseStore *store, TaskStore *tasks, QObject *parent)
@@ -252,6 +289,23 @@ QCoro::Task<> CloudSync::pushPass()
     const QPointer<CloudSync> self(this);
     std::optional<QString> lastError;
 
+    // Edits and deletions of cases the server had are checked against its current copies first.
+    bool check = !m_queue.pendingDelete().isEmpty();
+    for (const QUuid &id : m_queue.pendingPut())
+        check = check || m_queue.hasBase(id);
+    if (check) {
+        CloudResult<QList<CourtCase>> current = co_await client->fetchCases();
+        if (!self || m_purged)
+            co_return;
+        if (!current) {
+            const QString message = handle(current.error());
+            if (m_status.kind() != Status::Kind::needsLogin)
+                setStatus(Status::offline(message));
+            co_return;
+        }
+        reconcile(current.value(), *client, &lastError);
+    }
+
     const QSet<QUuid> deletions = m_queue.pendingDelete();
     for (const QUuid &id : deletions) {
         CloudResult<void> done = co_await client->deleteCase(id);
@@ -304,13 +358,20 @@ QCoro::Task<> CloudSync::upload(std::shared_ptr<CloudClient> client, QUuid id,
             co_return;
         if (done) {
             m_queue.addUploaded(*a.file);
+        } else if (refusedForGood(done.error())) {
+            // The case goes on without it; the file is tried again only with the case's next change.
+            TaskStore::shared().show(
+                L(u"cloud.err.fileRefused"_s).replace(u"%@"_s, a.name.isEmpty() ? *a.file : a.name));
         } else {
             filesPending = true;
             *lastError = handle(done.error());
         }
     }
 
-    CloudResult<void> put = co_await client->putCase(sent);
+    // Stamped on the server's time line, so that the server and other computers order edits truly.
+    CourtCase wire = sent;
+    wire.updated = onServerClock(sent.updated, *client);
+    CloudResult<void> put = co_await client->putCase(wire);
     if (!self || m_purged)
         co_return;
     if (put) {
@@ -319,32 +380,115 @@ QCoro::Task<> CloudSync::upload(std::shared_ptr<CloudClient> client, QUuid id,
         if (!filesPending && (!now || *now == sent))
             m_queue.dropPut(id);
     } else if (put.error().kind() == CloudError::Kind::conflict) {
-        takeServerCopy(id, put.error().serverCopy(), lastError);
+        takeServerCopy(id, put.error().serverCopy(), *client, lastError);
     } else {
         *lastError = handle(put.error());
     }
 }
 
-void CloudSync::takeServerCopy(const QUuid &id, const std::optional<CourtCase> &serverCopy,
+void CloudSync::reconcile(const QList<CourtCase> &server, const CloudClient &client,
+                          std::optional<QString> *lastError)
+{
+    if (!m_store)
+        return;
+    QHash<QUuid, const CourtCase *> onServer;
+    onServer.reserve(server.size());
+    for (const CourtCase &c : server)
+        onServer.insert(c.id, &c);
+    QList<CourtCase> list = m_store->cases();
+    bool changed = false;
+
+    const QSet<QUuid> deletions = m_queue.pendingDelete();
+    for (const QUuid &id : deletions) {
+        const std::optional<CourtCase> base = m_queue.base(id);
+        const CourtCase *current = onServer.value(id);
+        if (!base || !current || CaseMerge::sameContent(*current, *base))
+            continue;
+        const QDateTime deletedAt = onServerClock(m_queue.deletedAt(id).value_or(Clock::now()), client);
+        if (current->updated <= deletedAt)
+            continue;
+        // Changed on another computer after it was deleted here: the case stays, with that edit.
+        m_queue.dropDelete(id);
+        list.append(*current);
+        changed = true;
+        tell(u"cloud.deleteKept"_s, *current);
+    }
+
+    const QSet<QUuid> uploads = m_queue.pendingPut();
+    for (const QUuid &id : uploads) {
+        if (!m_queue.hasBase(id) || !CaseMerge::find(list, id))
+            continue;
+        const CourtCase *current = onServer.value(id);
+        if (!current) {
+            // Deleted on another computer while edited here: the edit keeps the case, sent as a new one.
+            m_queue.setBase(id, std::nullopt);
+            tell(u"cloud.editKept"_s, *CaseMerge::find(list, id));
+            continue;
+        }
+        if (CaseMerge::sameContent(*current, *m_queue.base(id)))
+            continue;
+        changed = joinServerCopy(list, *current, client, lastError) || changed;
+    }
+    if (changed)
+        m_store->replaceQuietly(std::move(list));
+    persist();
+}
+
+bool CloudSync::joinServerCopy(QList<CourtCase> &list, const CourtCase &serverCopy, const CloudClient &client,
                                std::optional<QString> *lastError)
 {
-    const CourtCase *local = m_store ? CaseMerge::find(m_store->cases(), id) : nullptr;
-    if (local && (!serverCopy || *serverCopy != *local)) {
-        // Our version loses; it is kept aside before anything can replace it.
-        const CourtCase lost = *local;
-        const std::optional<QString> kept = ConflictCopy::write(lost);
+    const QUuid id = serverCopy.id;
+    const auto at = std::find_if(list.begin(), list.end(), [&](const CourtCase &c) { return c.id == id; });
+    if (at == list.end())
+        return false;
+    const CourtCase local = *at;
+    CaseMerge::ThreeWay joined = CaseMerge::threeWay(
+        m_queue.base(id), local, serverCopy, onServerClock(local.updated, client), serverCopy.updated);
+    if (joined.lost) {
+        // The losing side's version is kept aside before anything replaces it.
+        const std::optional<QString> kept = ConflictCopy::write(*joined.lost);
         if (!kept) {
-            // Not kept: it stays ours and queued, and the next pass tries again.
+            // Not kept: ours stays as it is and queued, and the next pass tries again.
             *lastError = L(u"cloud.err.conflict"_s);
-            return;
+            return false;
         }
-        ConflictCopy::announce(lost, kept);
+        ConflictCopy::announce(*joined.lost, kept);
     }
-    m_queue.dropPut(id);
-    if (serverCopy && m_store) {
-        if (auto replaced = CaseMerge::replaceFirst(m_store->cases(), *serverCopy))
-            m_store->replaceQuietly(std::move(*replaced));
+    if (CaseMerge::sameContent(joined.merged, serverCopy)) {
+        *at = serverCopy;
+        m_queue.dropPut(id);
+    } else {
+        // Later than the server copy on its own time line, so that the server takes it.
+        joined.merged.updated = std::max(local.updated, serverCopy.updated.addSecs(-skewOf(client)));
+        *at = joined.merged;
+        m_queue.setBase(id, serverCopy);
     }
+    return true;
+}
+
+void CloudSync::takeServerCopy(const QUuid &id, const std::optional<CourtCase> &serverCopy,
+                               const CloudClient &client, std::optional<QString> *lastError)
+{
+    if (!m_store)
+        return;
+    if (!serverCopy) {
+        // Nothing to join: ours is kept aside and the next merge takes the server's version from its list.
+        if (const CourtCase *local = CaseMerge::find(m_store->cases(), id)) {
+            const CourtCase lost = *local;
+            const std::optional<QString> kept = ConflictCopy::write(lost);
+            if (!kept) {
+                *lastError = L(u"cloud.err.conflict"_s);
+                return;
+            }
+            ConflictCopy::announce(lost, kept);
+        }
+        m_queue.dropPut(id);
+        return;
+    }
+    QList<CourtCase> list = m_store->cases();
+    if (serverCopy->id != id || !joinServerCopy(list, *serverCopy, client, lastError))
+        return;
+    m_store->replaceQuietly(std::move(list)); // the joined version stays queued for the next pass
 }
 
 QString CloudSync::handle(const CloudError &error)

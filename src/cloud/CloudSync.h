@@ -87,9 +87,17 @@ private:
     QCoro::Task<> pushPass();
     // One queued case: its act files, then the case itself. Failures land in *lastError.
     QCoro::Task<> upload(std::shared_ptr<CloudClient> client, QUuid id, std::optional<QString> *lastError);
-    // The server refused a case as changed elsewhere: its copy replaces ours, and ours is kept aside.
-    void takeServerCopy(const QUuid &id, const std::optional<CourtCase> &serverCopy,
+    // Before anything is sent: the queued edits and deletions against the server's current copies, so that
+    // neither side's later edit is overwritten.
+    void reconcile(const QList<CourtCase> &server, const CloudClient &client,
+                   std::optional<QString> *lastError);
+    // A queued case whose server copy changed since its base: both joined field by field; the case stays
+    // queued with the server copy as its new base unless the server copy already is the result.
+    bool joinServerCopy(QList<CourtCase> &list, const CourtCase &serverCopy, const CloudClient &client,
                         std::optional<QString> *lastError);
+    // The server refused a case as changed elsewhere: joined with its copy (see joinServerCopy).
+    void takeServerCopy(const QUuid &id, const std::optional<CourtCase> &serverCopy,
+                        const CloudClient &client, std::optional<QString> *lastError);
     void persist();
     QString handle(const CloudError &error);
     void setStatus(const Status &status);

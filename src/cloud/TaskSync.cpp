@@ -6,9 +6,30 @@
 #include "UuidText.h"
 
 #include <QJsonObject>
+#include <QSet>
 #include <QTimeZone>
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The first run's sample tasks that were never edited (still stamped at the epoch): they belong to this
+// computer only, or every computer that signs in would add its own copies to the account.
+QList<MatrixTask> withoutSamples(const QList<MatrixTask> &tasks)
+{
+    const QDateTime never = QDateTime::fromSecsSinceEpoch(0, QTimeZone::utc());
+    QSet<QPair<QString, int>> samples;
+    for (const MatrixTask &t : TaskStore::sample())
+        samples.insert({t.title, int(t.quadrant)});
+    QList<MatrixTask> out;
+    out.reserve(tasks.size());
+    for (const MatrixTask &t : tasks)
+        if (t.updated != never || !samples.contains({t.title, int(t.quadrant)}))
+            out.append(t);
+    return out;
+}
+
+} // namespace
 
 TaskSync::TaskSync(QString profileId, TaskStore *tasks, QObject *parent)
     : QObject(parent), m_profileId(std::move(profileId)), m_tasks(tasks)
@@ -95,7 +116,8 @@ QCoro::Task<> TaskSync::run(bool fromPause)
     const QPointer<TaskSync> self(this);
     const std::shared_ptr<CloudClient> client = m_client;
     const quint64 generation = m_generation;
-    const QList<MatrixTask> sent = m_tasks->tasks();
+    const QList<MatrixTask> taken = m_tasks->tasks();
+    const QList<MatrixTask> sent = withoutSamples(taken);
     const QHash<QUuid, QDateTime> sentDeleted = m_tasks->deleted();
 
     CloudResult<QList<MatrixTask>> answer = co_await client->syncTasks(sent, sentDeleted);
@@ -115,8 +137,8 @@ QCoro::Task<> TaskSync::run(bool fromPause)
         }
         m_tasks->setDeleted(deleted);
         persist();
-        if (m_tasks->tasks() == sent && deleted.isEmpty()) {
-            if (answer.value() != sent)
+        if (m_tasks->tasks() == taken && deleted.isEmpty()) {
+            if (answer.value() != taken)
                 m_tasks->replaceQuietly(answer.take());
         } else {
             changed();

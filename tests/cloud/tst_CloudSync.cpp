@@ -419,11 +419,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("dequeued");
         QTest::addColumn<bool>("copyKept");
-        QTest::newRow("409 with the server's copy") << u"case"_s << true << true;
-        QTest::newRow("409 with a null copy") << u"null"_s << true << true;
-        QTest::newRow("409 with a copy that does not decode") << u"undecodable"_s << true << true;
-        QTest::newRow("409 with an error code only") << u"error"_s << false << false;
-        QTest::newRow("409 without a body") << u"empty"_s << false << false;
+        QTest::addColumn<Kind>("status");
+        // The server's copy is the one the edit started from: nothing to give up, the edit goes again.
+        QTest::newRow("409 with the server's copy") << u"case"_s << false << false << Kind::ok;
+        QTest::newRow("409 with a null copy") << u"null"_s << true << true << Kind::ok;
+        QTest::newRow("409 with a copy that does not decode") << u"undecodable"_s << true << true << Kind::ok;
+        QTest::newRow("409 with an error code only") << u"error"_s << false << false << Kind::offline;
+        QTest::newRow("409 without a body") << u"empty"_s << false << false << Kind::offline;
     }
 
     void forcedConflict()
@@ -431,6 +433,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(bool, dequeued);
         QFETCH(bool, copyKept);
+        QFETCH(Kind, status);
         auto a = computer(0);
         QVERIFY(a);
         CourtCase c = newCase(u"А40-12/2025"_s);
@@ -438,14 +441,13 @@ private Q_SLOTS:
 
         m_h.fault(
             {{u"method"_s, u"PUT"_s}, {u"path"_s, u"api/cases/"_s}, {u"conflict"_s, kind}, {u"times"_s, 1}});
+        m_h.clearRequests();
         c = *a->find(c.id);
         c.notes = u"mine"_s;
         a->store->upsert(c);
-        QTRY_VERIFY_WITH_TIMEOUT(!a->sync->queue().pendingPut().contains(c.id) ||
-                                     a->sync->status().kind() == Kind::offline,
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_h.requestLines(u"api/cases/"_s).isEmpty() && a->sync->isIdle(), 10000);
         QCOMPARE(!a->sync->queue().pendingPut().contains(c.id), dequeued);
-        QCOMPARE(a->sync->status().kind(), dequeued ? Kind::ok : Kind::offline);
+        QCOMPARE(a->sync->status().kind(), status);
         const QStringList copies =
             QDir(TaskStore::backupDir()).entryList({u"conflict_*.conflict"_s}, QDir::Files, QDir::Name);
         QCOMPARE(copies.size(), copyKept ? 1 : 0);

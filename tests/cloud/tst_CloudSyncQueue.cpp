@@ -170,7 +170,7 @@ private Q_SLOTS:
         }
         CaseQueue::removeKeys(profile);
         const QStringList keys = Settings::app().keys();
-        QCOMPARE(keys.size(), 3);
+        QCOMPARE(keys.size(), 5); // the two queues, the uploaded files, the bases, the deletion times
         for (const QString &k : keys)
             QVERIFY2(k.endsWith(other), qPrintable(k));
     }

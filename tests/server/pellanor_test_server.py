@@ -70,11 +70,12 @@ DEFAULT_CONFIG = {
     "loginLimit": 5,
     "maxBody": 64 * 1024 * 1024,
     "downloads": {"linux": {"build": 1, "version": "1.0"}},
+    "clockOffset": 0,
 }
 
 FAULT_KEYS = {
     "method", "path", "times", "skip", "delay", "drop", "dropAfter", "nonJson", "body", "contentType", "answer",
-    "conflict", "undecodableCases", "nonHttp", "raw", "error", "status",
+    "conflict", "undecodableCases", "nonHttp", "raw", "error", "status", "hold",
 }
 CONFLICT_KINDS = {"case", "null", "undecodable", "error", "empty"}
 
@@ -504,6 +505,45 @@ class Store:
                 account.tasks[task_id] = {"json": obj, "updated": updated}
 
 
+class Holds:
+    """Requests kept waiting under a name until the test releases that name (races held open without timing)."""
+
+    def __init__(self):
+        self.cond = threading.Condition()
+        self.waiting = {}   # name -> requests waiting now
+        self.released = {}  # name -> release generation
+        self.arrived = {}   # name -> requests held so far
+
+    def hold(self, name):
+        with self.cond:
+            generation = self.released.get(name, 0)
+            self.waiting[name] = self.waiting.get(name, 0) + 1
+            self.arrived[name] = self.arrived.get(name, 0) + 1
+            self.cond.notify_all()
+            self.cond.wait_for(lambda: self.released.get(name, 0) != generation, timeout=600)
+            self.waiting[name] -= 1
+
+    def wait_arrived(self, name, count, timeout):
+        with self.cond:
+            return self.cond.wait_for(lambda: self.arrived.get(name, 0) >= count, timeout=timeout)
+
+    def release(self, name):
+        with self.cond:
+            self.released[name] = self.released.get(name, 0) + 1
+            self.cond.notify_all()
+
+    def clear(self):
+        with self.cond:
+            for name in list(self.waiting):
+                self.released[name] = self.released.get(name, 0) + 1
+            self.arrived = {}
+            self.cond.notify_all()
+
+    def snapshot(self):
+        with self.cond:
+            return {"waiting": dict(self.waiting), "arrived": dict(self.arrived)}
+
+
 class Faults:
     """Fault rules set through the control endpoint; the first rule that matches a request applies."""
 
@@ -559,6 +599,9 @@ def check_rule(body):
     for key in ("registrationClosed", "forgotByEmail"):
         if key in config and not isinstance(config[key], bool):
             raise ValueError(key + " must be true or false")
+    if "clockOffset" in config and (not isinstance(config["clockOffset"], (int, float))
+                                    or isinstance(config["clockOffset"], bool)):
+        raise ValueError("clockOffset must be a number of seconds")
     for key in ("loginLimit", "maxBody"):
         if key in config and (not isinstance(config[key], int) or isinstance(config[key], bool) or config[key] < 0):
             raise ValueError(key + " must be a whole number")
@@ -581,10 +624,11 @@ def check_rule(body):
         raise ValueError("error must be a text")
     if "status" in rule and (not isinstance(rule["status"], int) or not 100 <= rule["status"] <= 999):
         raise ValueError("status must be an HTTP status")
-    for key in ("method", "path", "body", "contentType", "raw"):
+    for key in ("method", "path", "body", "contentType", "raw", "hold"):
         if key in rule and not isinstance(rule[key], str):
             raise ValueError(key + " must be a text")
-    effects = {"delay", "drop", "dropAfter", "nonJson", "answer", "conflict", "undecodableCases", "nonHttp", "error"}
+    effects = {"delay", "drop", "dropAfter", "nonJson", "answer", "conflict", "undecodableCases", "nonHttp", "error",
+               "hold"}
     if rule and not set(rule) & effects:
         raise ValueError("the rule has no effect: give one of " + ", ".join(sorted(effects)))
     return config, rule
@@ -596,6 +640,12 @@ class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     server_version = "PellanorTestServer/1"
     timeout = 120  # an idle kept-alive connection is closed after this long
+
+    def date_time_string(self, timestamp=None):
+        # The "Date" of every answer follows the test's time line when it moved the server's clock.
+        if timestamp is None:
+            timestamp = time.time() + self.server.config.get("clockOffset", 0)
+        return super().date_time_string(timestamp)
 
     def log_message(self, fmt, *args):
         if self.server.verbose:
@@ -720,6 +770,8 @@ class Handler(BaseHTTPRequestHandler):
 
     def apply_fault(self, rule, segments, body):
         """Answers a request as a fault rule says; False when the request is to be handled normally."""
+        if rule.get("hold"):
+            self.server.holds.hold(rule["hold"])
         if rule.get("delay"):
             time.sleep(rule["delay"])
         if rule.get("drop"):
@@ -1045,8 +1097,22 @@ class Handler(BaseHTTPRequestHandler):
                 srv.set_config(config)
                 count = srv.faults.add(rule) if rule else len(srv.faults.snapshot())
                 return self.answer_json(200, {"ok": True, "rules": count, "config": srv.config})
+            if sub == "/hold" and m == "GET":
+                return self.answer_json(200, srv.holds.snapshot())
+            if sub == "/hold/wait" and m == "POST":
+                name, count = value.get("hold"), value.get("count", 1)
+                if not isinstance(name, str) or not isinstance(count, int) or isinstance(count, bool):
+                    raise ValueError('expected {"hold": name, "count": n}')
+                arrived = srv.holds.wait_arrived(name, count, min(float(value.get("timeout", 30)), 120.0))
+                return self.answer_json(200, {"ok": arrived})
+            if sub == "/hold/release" and m == "POST":
+                if not isinstance(value.get("hold"), str):
+                    raise ValueError('expected {"hold": name}')
+                srv.holds.release(value["hold"])
+                return self.answer_json(200, {"ok": True})
             if sub == "/clear" and m == "POST":
                 srv.faults.clear()
+                srv.holds.clear()
                 with srv.store.lock:
                     srv.store.failures.clear()
                 return self.answer_json(200, {"ok": True})
@@ -1111,6 +1177,7 @@ class TestServer(ThreadingHTTPServer):
         self.initial_config = dict(config)
         self.config = dict(config)
         self.faults = Faults()
+        self.holds = Holds()
         self.verbose = verbose
         self.meta_lock = threading.Lock()
         self.stats = {"connections": 0, "handshakes": 0, "handshakeFailures": 0, "requests": 0}
@@ -1183,6 +1250,7 @@ class TestServer(ThreadingHTTPServer):
 
     def reset(self):
         self.faults.clear()
+        self.holds.clear()
         with self.store.lock:
             self.store.clear()
             self.store.save()

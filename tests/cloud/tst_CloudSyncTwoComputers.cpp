@@ -1,0 +1,421 @@
+// Two computers of one account, each offline on its own, against the real TLS test server: whichever syncs
+// first, and with one clock an hour fast, every edit of both survives on all three copies or is kept in a
+// conflict copy the user is told about.
+#include "SyncHarness.h"
+
+#include "AppPaths.h"
+#include "Clock.h"
+#include "IsoDate.h"
+#include "L10n.h"
+
+#include <QDir>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString email = u"anna@example.org"_s;
+
+const CourtCase *findIn(const QList<CourtCase> &cases, const QUuid &id)
+{
+    for (const CourtCase &c : cases)
+        if (c.id == id)
+            return &c;
+    return nullptr;
+}
+
+QStringList conflictCopies()
+{
+    return QDir(TaskStore::backupDir()).entryList({u"conflict_*.conflict"_s}, QDir::Files, QDir::Name);
+}
+
+enum class Fast
+{
+    none,
+    a,
+    b
+};
+
+using Kind = CloudSync::Status::Kind;
+
+} // namespace
+
+class tst_CloudSyncTwoComputers : public QObject
+{
+    Q_OBJECT
+
+    SyncHarness m_h;
+    QDateTime m_start;
+    Fast m_fast = Fast::none;
+    QStringList m_toasts;
+
+    SavedProfile profile(int n) const { return SavedProfile{m_h.url(n), email}; }
+
+    // Computer A (0) or B (1), signed in and through its first sync, on its own clock from the start.
+    std::unique_ptr<Computer> computer(int n)
+    {
+        const SavedProfile p = profile(n);
+        if (!Computer::signIn(p, m_h.session(email), m_h.fingerprint()))
+            return nullptr;
+        at(0, n == 0 ? Fast::a : Fast::b);
+        auto c = std::make_unique<Computer>(p);
+        c->sync->start();
+        return waitIdle(*c) ? std::move(c) : nullptr;
+    }
+
+    // The test's own time line, in minutes: the server's clock shows it, and so does the one clock of the
+    // process while `who` acts, an hour ahead when `who` is the fast computer.
+    void at(int minute, Fast who)
+    {
+        const QDateTime shown = m_start.addSecs(minute * 60);
+        m_h.control("POST", QString(), {{u"clockOffset"_s, QDateTime::currentDateTimeUtc().secsTo(shown)}});
+        Clock::setNow(who == m_fast && who != Fast::none ? shown.addSecs(3600) : shown);
+    }
+
+    // A pass, and whatever it asked for after it, has ended.
+    static bool waitIdle(Computer &c)
+    {
+        return QTest::qWaitFor([&] { return c.sync->isIdle(); }, 20000);
+    }
+
+    static bool syncAndSettle(Computer &c)
+    {
+        c.syncNow();
+        return waitIdle(c);
+    }
+
+    // Takes a computer off line (its edits queue) or back on line (a sync at once).
+    static bool online(Computer &c, bool on)
+    {
+        if (!on) {
+            c.sync->stop();
+            return true;
+        }
+        c.sync->start();
+        return waitIdle(c);
+    }
+
+    // Both computers bring their offline edits in, in the given order, and sync once more each.
+    bool comeOnline(Computer &a, Computer &b, bool aFirst, int minute)
+    {
+        Computer &first = aFirst ? a : b;
+        Computer &second = aFirst ? b : a;
+        at(minute, aFirst ? Fast::a : Fast::b);
+        if (!online(first, true))
+            return false;
+        at(minute + 1, aFirst ? Fast::b : Fast::a);
+        if (!online(second, true))
+            return false;
+        at(minute + 2, aFirst ? Fast::a : Fast::b);
+        if (!syncAndSettle(first))
+            return false;
+        at(minute + 3, aFirst ? Fast::b : Fast::a);
+        return syncAndSettle(second);
+    }
+
+    // One case both computers hold, as the server has it.
+    std::optional<CourtCase> shared(Computer &a, Computer &b)
+    {
+        at(0, Fast::a);
+        CourtCase c = CourtCase::blank();
+        c.number = u"А40-77/2026"_s;
+        c.title = u"base title"_s;
+        c.notes = u"base notes"_s;
+        c.created = IsoDate::floorToSecond(Clock::now());
+        a.store->upsert(c);
+        if (!syncAndSettle(a))
+            return std::nullopt;
+        at(0, Fast::b);
+        if (!syncAndSettle(b) || !b.find(c.id) || !a.sync->queue().isEmpty())
+            return std::nullopt;
+        return *a.find(c.id);
+    }
+
+    static void addOrderAndClockRows()
+    {
+        QTest::addColumn<bool>("aFirst");
+        QTest::addColumn<int>("fast");
+        for (const bool aFirst : {true, false})
+            for (const Fast fast : {Fast::none, Fast::a, Fast::b}) {
+                const char *clock = fast == Fast::none ? "same clocks"
+                                    : fast == Fast::a  ? "A fast"
+                                                       : "B fast";
+                QTest::addRow("%s syncs first, %s", aFirst ? "A" : "B", clock) << aFirst << int(fast);
+            }
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QString why;
+        QVERIFY2(m_h.start(&why), qPrintable(why));
+        QObject::connect(&TaskStore::shared(), &TaskStore::toastChanged, this, [this] {
+            if (!TaskStore::shared().toast().isEmpty())
+                m_toasts.append(TaskStore::shared().toast());
+        });
+    }
+
+    void init()
+    {
+        m_h.clean();
+        m_toasts.clear();
+        m_start = IsoDate::floorToSecond(QDateTime::currentDateTimeUtc());
+        m_fast = Fast::none;
+    }
+
+    void cleanup()
+    {
+        Clock::setNow(std::nullopt);
+        m_h.clearFaults();
+        m_h.control("POST", QString(), {{u"clockOffset"_s, 0}, {u"maxBody"_s, 64 * 1024 * 1024}});
+    }
+
+    void editsOfDifferentFieldsBothSurvive_data() { addOrderAndClockRows(); }
+
+    void editsOfDifferentFieldsBothSurvive()
+    {
+        QFETCH(bool, aFirst);
+        QFETCH(int, fast);
+        m_fast = Fast(fast);
+        auto a = computer(0);
+        auto b = computer(1);
+        QVERIFY(a && b);
+        const auto c = shared(*a, *b);
+        QVERIFY(c);
+
+        QVERIFY(online(*a, false) && online(*b, false));
+        at(1, Fast::a);
+        CourtCase onA = *a->find(c->id);
+        onA.title = u"title from A"_s;
+        a->store->upsert(onA);
+        at(2, Fast::b);
+        CourtCase onB = *b->find(c->id);
+        onB.notes = u"notes from B"_s;
+        onB.hearings.append(Hearing::create(m_start.addDays(30)));
+        b->store->upsert(onB);
+
+        QVERIFY(comeOnline(*a, *b, aFirst, 3));
+        for (const CourtCase *copy :
+             {a->find(c->id), b->find(c->id), findIn(m_h.serverCases(email), c->id)}) {
+            QVERIFY(copy);
+            QCOMPARE(copy->title, u"title from A"_s);
+            QCOMPARE(copy->notes, u"notes from B"_s);
+            QCOMPARE(copy->hearings, onB.hearings);
+        }
+        QVERIFY(a->sync->queue().isEmpty() && b->sync->queue().isEmpty());
+        QVERIFY(conflictCopies().isEmpty());
+    }
+
+    void sameFieldLaterEditWins_data() { addOrderAndClockRows(); }
+
+    // Both change the title: the edit made later wins, whatever the clocks say, and the other is kept aside.
+    void sameFieldLaterEditWins()
+    {
+        QFETCH(bool, aFirst);
+        QFETCH(int, fast);
+        m_fast = Fast(fast);
+        auto a = computer(0);
+        auto b = computer(1);
+        QVERIFY(a && b);
+        const auto c = shared(*a, *b);
+        QVERIFY(c);
+
+        QVERIFY(online(*a, false) && online(*b, false));
+        at(1, Fast::b);
+        CourtCase onB = *b->find(c->id);
+        onB.title = u"earlier, from B"_s;
+        onB.judge = u"judge from B"_s;
+        b->store->upsert(onB);
+        at(2, Fast::a);
+        CourtCase onA = *a->find(c->id);
+        onA.title = u"later, from A"_s;
+        a->store->upsert(onA);
+
+        QVERIFY(comeOnline(*a, *b, aFirst, 3));
+        for (const CourtCase *copy :
+             {a->find(c->id), b->find(c->id), findIn(m_h.serverCases(email), c->id)}) {
+            QVERIFY(copy);
+            QCOMPARE(copy->title, u"later, from A"_s);
+            QCOMPARE(copy->judge, u"judge from B"_s);
+        }
+        const QStringList copies = conflictCopies();
+        QCOMPARE(copies.size(), 1);
+        QFile file(TaskStore::backupDir() + u'/' + copies.first());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(RecordCoder::decodeCase(file.readAll()).value_or(CourtCase()).title, u"earlier, from B"_s);
+        QVERIFY(m_toasts.join(u'|').contains(L(u"cloud.err.conflict"_s)));
+    }
+
+    void deletionKeepsALaterEdit_data() { addOrderAndClockRows(); }
+
+    // A deletes the case, B later adds a hearing: the case stays, with B's hearing, and the user is told.
+    void deletionKeepsALaterEdit()
+    {
+        QFETCH(bool, aFirst);
+        QFETCH(int, fast);
+        m_fast = Fast(fast);
+        auto a = computer(0);
+        auto b = computer(1);
+        QVERIFY(a && b);
+        const auto c = shared(*a, *b);
+        QVERIFY(c);
+
+        QVERIFY(online(*a, false) && online(*b, false));
+        at(1, Fast::a);
+        a->store->remove(c->id);
+        at(2, Fast::b);
+        CourtCase onB = *b->find(c->id);
+        onB.hearings.append(Hearing::create(m_start.addDays(20)));
+        b->store->upsert(onB);
+
+        QVERIFY(comeOnline(*a, *b, aFirst, 3));
+        for (const CourtCase *copy :
+             {a->find(c->id), b->find(c->id), findIn(m_h.serverCases(email), c->id)}) {
+            QVERIFY(copy);
+            QCOMPARE(copy->hearings, onB.hearings);
+        }
+        QVERIFY(a->sync->queue().isEmpty() && b->sync->queue().isEmpty());
+        const QString told = m_toasts.join(u'|');
+        QVERIFY2(told.contains(L(aFirst ? u"cloud.editKept"_s : u"cloud.deleteKept"_s)), qPrintable(told));
+    }
+
+    // A deletion made after the other computer's edit goes through.
+    void laterDeletionWins()
+    {
+        auto a = computer(0);
+        auto b = computer(1);
+        QVERIFY(a && b);
+        const auto c = shared(*a, *b);
+        QVERIFY(c);
+        QVERIFY(online(*a, false));
+        at(1, Fast::b);
+        CourtCase onB = *b->find(c->id);
+        onB.notes = u"earlier edit"_s;
+        b->store->upsert(onB);
+        QVERIFY(syncAndSettle(*b) && b->sync->queue().isEmpty());
+        at(2, Fast::a);
+        a->store->remove(c->id);
+        QVERIFY(online(*a, true) && syncAndSettle(*b));
+        QVERIFY(!a->find(c->id) && !b->find(c->id) && !findIn(m_h.serverCases(email), c->id));
+    }
+
+    // The other computer's upload lands while this one's is held on its way: the server's refusal brings
+    // both edits together instead of dropping either.
+    void uploadRacingAnotherComputer()
+    {
+        auto a = computer(0);
+        auto b = computer(1);
+        QVERIFY(a && b);
+        const auto c = shared(*a, *b);
+        QVERIFY(c);
+
+        // Only A's requests: B's address writes its paths with one more "/".
+        m_h.fault(
+            {{u"method"_s, u"PUT"_s}, {u"path"_s, u"api/cases/"_s}, {u"hold"_s, u"A"_s}, {u"times"_s, 1}});
+        at(1, Fast::a);
+        CourtCase onA = *a->find(c->id);
+        onA.title = u"title from A"_s;
+        a->store->upsert(onA);
+        QVERIFY(m_h.control("POST", u"/hold/wait"_s, {{u"hold"_s, u"A"_s}}).value(u"ok"_s).toBool());
+
+        at(2, Fast::b);
+        CourtCase onB = *b->find(c->id);
+        onB.notes = u"notes from B"_s;
+        b->store->upsert(onB);
+        QVERIFY(syncAndSettle(*b) && b->sync->queue().isEmpty());
+
+        at(3, Fast::a);
+        m_h.control("POST", u"/hold/release"_s, {{u"hold"_s, u"A"_s}});
+        QVERIFY(waitIdle(*a));
+        QVERIFY(syncAndSettle(*a) && a->sync->queue().isEmpty());
+        at(4, Fast::b);
+        QVERIFY(syncAndSettle(*b));
+        for (const CourtCase *copy :
+             {a->find(c->id), b->find(c->id), findIn(m_h.serverCases(email), c->id)}) {
+            QVERIFY(copy);
+            QCOMPARE(copy->title, u"title from A"_s);
+            QCOMPARE(copy->notes, u"notes from B"_s);
+        }
+        QVERIFY(conflictCopies().isEmpty());
+    }
+
+    // A proxy's page answered with 200 stored nothing: the edit stays queued until the server has it.
+    void onlyTheServersAnswerCountsAsStored()
+    {
+        auto a = computer(0);
+        QVERIFY(a);
+        m_h.fault({{u"method"_s, u"PUT"_s}, {u"path"_s, u"api/cases/"_s}, {u"nonJson"_s, true}});
+        CourtCase c = CourtCase::blank();
+        c.number = u"А40-5/2026"_s;
+        a->store->upsert(c);
+        QVERIFY(syncAndSettle(*a));
+        QVERIFY(a->sync->queue().pendingPut().contains(c.id));
+        QCOMPARE(a->sync->status().kind(), Kind::offline);
+        QCOMPARE(a->sync->status().message(), L(u"cloud.err.answer"_s));
+        QVERIFY(!findIn(m_h.serverCases(email), c.id));
+
+        m_h.clearFaults();
+        QVERIFY(syncAndSettle(*a));
+        QVERIFY(a->sync->queue().isEmpty());
+        QVERIFY(findIn(m_h.serverCases(email), c.id));
+    }
+
+    // A file the server refuses for good does not hold its case back, is named to the user and is not sent
+    // again by the next passes.
+    void refusedFileIsSkipped()
+    {
+        auto a = computer(0);
+        QVERIFY(a);
+        m_h.control("POST", QString(), {{u"maxBody"_s, 4096}});
+        QFile big(AppPaths::acts() + u"/big-act.pdf"_s);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        big.write(QByteArray(20000, 'x'));
+        big.close();
+        CourtCase c = CourtCase::blank();
+        c.number = u"А40-6/2026"_s;
+        CaseAttachment act;
+        act.id = QUuid::createUuid();
+        act.name = u"Decision of 1 March"_s;
+        act.file = u"big-act.pdf"_s;
+        act.added = IsoDate::floorToSecond(Clock::now());
+        c.attachments.append(act);
+        m_h.clearRequests();
+        a->store->upsert(c);
+        QVERIFY(syncAndSettle(*a));
+        QVERIFY(a->sync->queue().isEmpty());
+        QCOMPARE(a->sync->status().kind(), Kind::ok);
+        QVERIFY(findIn(m_h.serverCases(email), c.id));
+        QVERIFY(m_toasts.join(u'|').contains(u"Decision of 1 March"_s));
+
+        QVERIFY(syncAndSettle(*a) && syncAndSettle(*a));
+        QCOMPARE(m_h.requestLines(u"api/files/"_s), QStringList{u"PUT api/files/big-act.pdf"_s});
+    }
+
+    // The first run's sample tasks stay on the computer; the user's own tasks reach the account.
+    void sampleTasksNeverReachTheAccount()
+    {
+        QList<MatrixTask> local = TaskStore::sample();
+        MatrixTask own = MatrixTask::create(u"Call the court registry"_s, Quadrant::doNow);
+        own.updated = IsoDate::floorToSecond(Clock::now());
+        local.append(own);
+        MatrixTask edited = local.first();
+        edited.done = true;
+        edited.updated = own.updated;
+        local[0] = edited;
+        StoreTestHome::put(TaskStore::defaultFile, RecordCoder::encodeTasks(local));
+
+        auto a = computer(0);
+        QVERIFY(a);
+        QVERIFY(syncAndSettle(*a));
+        QStringList onServer;
+        for (const QJsonValue &t : m_h.account(email).value(u"tasks"_s).toArray())
+            onServer.append(t.toObject().value(u"title"_s).toString());
+        onServer.sort();
+        QStringList expected{own.title, edited.title};
+        expected.sort();
+        QCOMPARE(onServer, expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_CloudSyncTwoComputers)
+#include "tst_CloudSyncTwoComputers.moc"

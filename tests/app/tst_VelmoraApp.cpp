@@ -19,6 +19,7 @@
 #include "WorkspaceManager.h"
 
 #include <QMenu>
+#include <QProxyStyle>
 #include <QSignalSpy>
 #include <QStyle>
 
@@ -252,7 +253,10 @@ private Q_SLOTS:
         const QColor window = QApplication::palette().color(QPalette::Window);
         const QColor text = QApplication::palette().color(QPalette::WindowText);
         QCOMPARE(window.lightness() < text.lightness(), dark);
-        QCOMPARE(QApplication::style()->name().toLower(), u"fusion"_s);
+        // Fusion, under the views' own touches.
+        const auto *style = qobject_cast<QProxyStyle *>(QApplication::style());
+        QVERIFY(style);
+        QCOMPARE(style->baseStyle()->name().toLower(), u"fusion"_s);
     }
 
     void unrelatedSettingRebuildsNothing()

@@ -5,10 +5,10 @@
 #include "Lang.h"
 #include "SettingsWatch.h"
 #include "ViewPalette.h"
+#include "ViewStyle.h"
 
 #include <QApplication>
 #include <QStyle>
-#include <QStyleFactory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -25,8 +25,8 @@ QString Appearance::currentIdentity()
 void Appearance::apply()
 {
     Icons::install();
-    if (QApplication::style()->name().compare(u"fusion"_s, Qt::CaseInsensitive) != 0)
-        QApplication::setStyle(QStyleFactory::create(u"Fusion"_s));
+    if (!dynamic_cast<ViewStyle *>(QApplication::style()))
+        QApplication::setStyle(new ViewStyle);
     QApplication::setPalette(ViewPalette::palette(AppThemes::current()));
     const Lang lang = Langs::current();
     QApplication::setLayoutDirection(lang == Lang::ar ? Qt::RightToLeft : Qt::LeftToRight);

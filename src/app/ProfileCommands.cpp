@@ -4,6 +4,9 @@
 #include "Icons.h"
 #include "L10n.h"
 #include "ProfileHost.h"
+#include "ThemeColors.h"
+#include "TintedIcon.h"
+#include "ViewPalette.h"
 #include "WindowRoot.h"
 #include "Workspace.h"
 #include "WorkspaceManager.h"
@@ -81,7 +84,10 @@ void ProfileCommands::rebuild()
             break;
         case ProfileMenuModel::Item::profiles:
             for (const ProfileMenuModel::Entry &entry : model.entries()) {
-                QAction *a = addAction(Icons::icon(entry.symbol()), entry.longTitle());
+                QAction *a =
+                    addAction(TintedIcon::icon(entry.symbol(),
+                                               ViewPalette::color(ThemeColors::current().primaryInk), 16),
+                              entry.longTitle());
                 a->setData(entry.id);
                 if (const auto key = entry.shortcut())
                     a->setShortcut(*key);

@@ -129,7 +129,8 @@ void ProfilePanel::build()
             auto *button = new QToolButton(this);
             button->setObjectName(u"copyAll"_s);
             button->setText(L(u"prof.copyAll"_s));
-            button->setIcon(Icons::icon(u"doc.on.doc"_s));
+            button->setIcon(
+                TintedIcon::icon(u"doc.on.doc"_s, ViewPalette::color(ThemeColors::current().primaryInk), 16));
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             button->setAutoRaise(true);
             button->setPopupMode(QToolButton::InstantPopup);

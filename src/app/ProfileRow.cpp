@@ -1,5 +1,6 @@
 #include "ProfileRow.h"
 
+#include "ElidedLabel.h"
 #include "Icons.h"
 #include "L10n.h"
 #include "ProfileAvatar.h"
@@ -52,12 +53,22 @@ ProfileRow::ProfileRow(const ProfileMenuModel::Entry &entry, const QList<SavedPr
     column->setSpacing(1);
     QFont titleFont = TextStyles::font(TextStyles::Style::callout, font());
     titleFont.setWeight(entry.current ? QFont::DemiBold : QFont::Normal);
-    QLabel *title = label(QFontMetrics(titleFont).elidedText(entry.title, Qt::ElideMiddle, 170), titleFont,
-                          ViewPalette::color(t.primaryInk), this);
+    auto *title = new ElidedLabel(QFontMetrics(titleFont).elidedText(entry.title, Qt::ElideMiddle, 170), this,
+                                  Qt::ElideMiddle);
+    title->setFont(titleFont);
+    QPalette ink = title->palette();
+    ink.setColor(QPalette::WindowText, ViewPalette::color(t.primaryInk));
+    title->setPalette(ink);
+    title->setAttribute(Qt::WA_TransparentForMouseEvents);
     title->setObjectName(u"rowTitle"_s);
     column->addWidget(title);
-    QLabel *subtitle = label(entry.subtitle, TextStyles::font(TextStyles::Style::caption2, font()),
-                             ViewPalette::color(t.secondaryInk), this);
+    // The status line can be long (a sync error): cut short with "…", never clipped.
+    auto *subtitle = new ElidedLabel(entry.subtitle, this);
+    subtitle->setFont(TextStyles::font(TextStyles::Style::caption2, font()));
+    QPalette muted = subtitle->palette();
+    muted.setColor(QPalette::WindowText, ViewPalette::color(t.secondaryInk));
+    subtitle->setPalette(muted);
+    subtitle->setAttribute(Qt::WA_TransparentForMouseEvents);
     subtitle->setObjectName(u"rowSubtitle"_s);
     column->addWidget(subtitle);
     row->addLayout(column, 1);
@@ -82,7 +93,8 @@ ProfileRow::ProfileRow(const ProfileMenuModel::Entry &entry, const QList<SavedPr
     m_newWindow = new QToolButton(this);
     m_newWindow->setObjectName(u"rowNewWindow"_s);
     m_newWindow->setAutoRaise(true);
-    m_newWindow->setIcon(Icons::icon(u"macwindow.badge.plus"_s));
+    m_newWindow->setIcon(TintedIcon::icon(u"macwindow.badge.plus"_s,
+                                          ViewPalette::color(ThemeColors::current().secondaryInk), 16));
     m_newWindow->setToolTip(L(u"prof.newWindow"_s));
     m_newWindow->setAccessibleName(L(u"prof.newWindow"_s));
     connect(m_newWindow, &QToolButton::clicked, this, [this] { Q_EMIT newWindowAsked(m_entry.id); });

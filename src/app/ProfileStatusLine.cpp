@@ -82,5 +82,6 @@ void ProfileStatusLine::paintEvent(QPaintEvent *)
     p.setPen(ViewPalette::color(m_info.alert ? t.tint(Quadrant::doNow) : t.secondaryInk));
     const QRect textRect = rtl ? QRect(0, 0, width() - x, height()) : QRect(x, 0, width() - x, height());
     const QString shown = fontMetrics().elidedText(m_info.text, Qt::ElideRight, textRect.width());
-    p.drawText(textRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
+    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+               shown);
 }

@@ -1,6 +1,7 @@
 #include "CaseHearingRow.h"
 
 #include "CaseWorkingCopy.h"
+#include "ElidedLabel.h"
 #include "L10n.h"
 #include "Lang.h"
 #include "TextStyles.h"
@@ -23,7 +24,7 @@ using namespace Qt::Literals::StringLiterals;
 CaseHearingRow::CaseHearingRow(const Hearing &h, QWidget *parent)
     : QWidget(parent), m_hearing(h), m_date(new QDateTimeEdit(this)),
       m_hasTime(new QCheckBox(L(u"rv.hasTime"_s), this)), m_room(new QLineEdit(this)),
-      m_postponed(new QCheckBox(L(u"postponed"_s), this)), m_kind(new QLabel(this)),
+      m_postponed(new QCheckBox(L(u"postponed"_s), this)), m_kind(new ElidedLabel({}, this)),
       m_remove(new QToolButton(this)), m_dim(new QGraphicsOpacityEffect(this))
 {
     setObjectName(u"hearingRow"_s);
@@ -108,7 +109,7 @@ void CaseHearingRow::display(const Hearing &h)
     if (m_room->text() != h.room)
         m_room->setText(h.room);
     m_postponed->setChecked(h.postponed);
-    m_kind->setText(h.kind);
+    m_kind->setFullText(h.kind);
     m_kind->setToolTip(h.kind);
     m_dim->setOpacity(opacity());
 }

@@ -7,6 +7,7 @@
 class QCheckBox;
 class QDateTimeEdit;
 class QGraphicsOpacityEffect;
+class ElidedLabel;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -53,7 +54,7 @@ private:
     QCheckBox *m_hasTime;
     QLineEdit *m_room;
     QCheckBox *m_postponed;
-    QLabel *m_kind;
+    ElidedLabel *m_kind;
     QToolButton *m_remove;
     QGraphicsOpacityEffect *m_dim;
 };

@@ -85,7 +85,15 @@ CaseRow CaseRow::of(const CourtCase &c, Lang lang, bool dates)
         if (dates) {
             row.day = DateText::format(at, u"dMMM"_s, lang);
             const bool thisYear = Clock::localDate(at).year() == Clock::today().year();
-            row.weekday = DateText::format(at, thisYear ? u"EEEE"_s : u"yEEE"_s, lang);
+            // Another year: the short weekday, then the year ("Thu, 2027"); a skeleton of the two alone puts
+            // the year first in some languages.
+            if (thisYear) {
+                row.weekday = DateText::format(at, u"EEEE"_s, lang);
+            } else {
+                const QString comma = lang == Lang::ar ? u"\u060C "_s : u", "_s;
+                row.weekday =
+                    DateText::format(at, u"EEE"_s, lang) + comma + DateText::format(at, u"y"_s, lang);
+            }
             if (shown->hasTime)
                 row.time = DateText::format(at, u"jmm"_s, lang);
         } else {

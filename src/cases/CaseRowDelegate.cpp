@@ -5,6 +5,7 @@
 #include "CasePainting.h"
 #include "Clock.h"
 #include "Col.h"
+#include "Contrast.h"
 #include "L10n.h"
 #include "ThemeColors.h"
 #include "ViewPalette.h"
@@ -16,6 +17,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
+
+#include <algorithm>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 using CasePainting::Style;
@@ -93,7 +97,18 @@ CaseRowDelegate::Geometry CaseRowDelegate::Geometry::of(const QRect &item, Qt::L
     const qreal top = g.surface.top() + vInset;
     const qreal height = std::max<qreal>(0, g.surface.height() - 2 * vInset);
     const qreal inner = g.surface.width() - leadInset - trailInset;
-    const qreal fixed = Col::date + Col::number + Col::judge + Col::actions + 5 * Col::spacing;
+    // A narrow window takes width from the judge, then the date, then the number column before the subject
+    // and the parties get too narrow for their words.
+    qreal judge = Col::judge, date = Col::date, number = Col::number;
+    qreal missing = 2 * Col::minFlex - (inner - (date + number + judge + Col::actions + 5 * Col::spacing));
+    for (auto [column, least] :
+         {std::pair{&judge, qreal(Col::leastJudge)}, std::pair{&date, qreal(Col::leastDate)},
+          std::pair{&number, qreal(Col::leastNumber)}}) {
+        const qreal give = std::clamp<qreal>(missing, 0, *column - least);
+        *column -= give;
+        missing -= give;
+    }
+    const qreal fixed = date + number + judge + Col::actions + 5 * Col::spacing;
     const qreal flex = std::max<qreal>(40, (inner - fixed) / 2);
     qreal x = left;
     auto take = [&](qreal width) {
@@ -101,10 +116,10 @@ CaseRowDelegate::Geometry CaseRowDelegate::Geometry::of(const QRect &item, Qt::L
         x += width + Col::spacing;
         return r;
     };
-    g.date = take(Col::date);
-    g.number = take(Col::number);
+    g.date = take(date);
+    g.number = take(number);
     g.subject = take(flex);
-    g.judge = take(Col::judge);
+    g.judge = take(judge);
     g.parties = take(flex);
     const QRectF actions = take(Col::actions);
     g.ellipsis = QRectF(actions.right() - ellipsisWidth, top, ellipsisWidth, buttonSize);
@@ -359,7 +374,8 @@ void CaseRowDelegate::paintRow(QPainter &p, const QStyleOptionViewItem &option, 
     p.setPen(Qt::NoPen);
     p.setBrush(accent);
     p.drawEllipse(g.plus);
-    CasePainting::drawIcon(p, g.plus.adjusted(7, 7, -7, -7), u"plus"_s, Qt::white);
+    CasePainting::drawIcon(p, g.plus.adjusted(7, 7, -7, -7), u"plus"_s,
+                           ViewPalette::color(Contrast::inkOn(t.accent, Contrast::largeText)));
     CasePainting::drawIcon(p, g.ellipsis.adjusted(6, 6, -6, -6), u"ellipsis"_s, secondary);
 }
 

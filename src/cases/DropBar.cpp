@@ -9,13 +9,16 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 
 using namespace Qt::Literals::StringLiterals;
 using CasePainting::Style;
 
 namespace {
 constexpr int inset = 14, spacing = 14, status = 46, radius = 18, minGap = 8;
-}
+// Below this width for the text beside the buttons, the buttons go on a line of their own under it.
+constexpr int stackBelow = 360;
+} // namespace
 
 DropBar::DropBar(QWidget *parent) : QWidget(parent)
 {
@@ -35,7 +38,9 @@ DropBar::DropBar(QWidget *parent) : QWidget(parent)
         b->setObjectName(QString::fromUtf16(pill.key));
         m_buttons.append(b);
     }
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     m_spinner.setInterval(80);
     connect(&m_spinner, &QTimer::timeout, this, [this] {
         m_spin = (m_spin + 1) % 12;
@@ -81,10 +86,54 @@ PillButton *DropBar::button(const QString &key) const
     return nullptr;
 }
 
-qreal DropBar::textBlockHeight() const
+qreal DropBar::textBlockHeight(int hintLines) const
 {
     const QFontMetricsF title(CasePainting::font(Style::headline)), hint(CasePainting::font(Style::callout));
-    return title.height() + 2 + 2 * hint.height();
+    return title.height() + 2 + hintLines * hint.height();
+}
+
+bool DropBar::isStacked(int barWidth) const
+{
+    return barWidth - inset - status - spacing - buttonsWidth() - spacing - minGap - inset < stackBelow;
+}
+
+qreal DropBar::textWidth(int barWidth) const
+{
+    const int buttons = isStacked(barWidth) ? 0 : buttonsWidth() + spacing + minGap;
+    return std::max<qreal>(0, barWidth - inset - status - spacing - buttons - inset);
+}
+
+int DropBar::buttonsHeight() const
+{
+    int h = 0;
+    for (PillButton *b : m_buttons)
+        h = std::max(h, b->sizeHint().height());
+    return h;
+}
+
+qreal DropBar::topHeight(int barWidth) const
+{
+    return std::ceil(std::max<qreal>({status, textBlockHeight(hintLines(barWidth)), 32}));
+}
+
+int DropBar::hintLines(int width) const
+{
+    const CasePainting::Wrapped w = CasePainting::wrap(hint(), TextFace(CasePainting::font(Style::callout)),
+                                                       textWidth(width), maxHintLines);
+    return std::clamp(int(w.lines.size()), 2, maxHintLines);
+}
+
+bool DropBar::isHintCut() const
+{
+    return CasePainting::wrap(hint(), TextFace(CasePainting::font(Style::callout)), textWidth(width()),
+                              maxHintLines)
+        .truncated;
+}
+
+int DropBar::heightForWidth(int width) const
+{
+    const int buttons = isStacked(width) ? spacing + buttonsHeight() : 0;
+    return int(topHeight(width)) + buttons + 2 * inset;
 }
 
 int DropBar::buttonsWidth() const
@@ -97,44 +146,55 @@ int DropBar::buttonsWidth() const
 
 QSize DropBar::sizeHint() const
 {
-    const int content = int(std::ceil(std::max<qreal>({status, textBlockHeight(), 32})));
-    return {inset + status + spacing + 240 + minGap + spacing + buttonsWidth() + inset, content + 2 * inset};
+    const int w = inset + status + spacing + 240 + minGap + spacing + buttonsWidth() + inset;
+    return {w, heightForWidth(std::max(w, width()))};
 }
 
 QSize DropBar::minimumSizeHint() const
 {
-    return {inset + status + spacing + 80 + minGap + spacing + buttonsWidth() + inset, sizeHint().height()};
+    // Narrower, the buttons go below the text.
+    const int w = std::max(inset + status + spacing + 80 + inset, inset + buttonsWidth() + inset);
+    return {w, heightForWidth(std::max(w, width()))};
 }
 
 QRectF DropBar::statusRect() const
 {
-    const QRectF r(inset, (height() - status) / 2.0, status, status);
+    const qreal middle = isStacked(width()) ? inset + topHeight(width()) / 2 : height() / 2.0;
+    const QRectF r(inset, middle - status / 2.0, status, status);
     return CasePainting::mirrored(r, rect(), layoutDirection() == Qt::RightToLeft);
 }
 
 QRectF DropBar::textRect() const
 {
     const qreal left = inset + status + spacing;
-    const qreal right = width() - inset - buttonsWidth() - spacing - minGap;
-    const qreal h = textBlockHeight();
-    const QRectF r(left, (height() - h) / 2, std::max<qreal>(0, right - left), h);
+    const qreal h = textBlockHeight(hintLines(width()));
+    const qreal middle = isStacked(width()) ? inset + topHeight(width()) / 2 : height() / 2.0;
+    const QRectF r(left, middle - h / 2, textWidth(width()), h);
     return CasePainting::mirrored(r, rect(), layoutDirection() == Qt::RightToLeft);
 }
 
 void DropBar::placeButtons()
 {
     int x = width() - inset - buttonsWidth();
+    const bool stacked = isStacked(width());
     for (PillButton *b : m_buttons) {
         const QSize s = b->sizeHint();
-        const QRectF r(x, (height() - s.height()) / 2, s.width(), s.height());
+        const qreal y = stacked ? height() - inset - buttonsHeight() + (buttonsHeight() - s.height()) / 2.0
+                                : (height() - s.height()) / 2.0;
+        const QRectF r(x, y, s.width(), s.height());
         b->setGeometry(CasePainting::mirrored(r, rect(), layoutDirection() == Qt::RightToLeft).toRect());
         x += s.width() + spacing;
     }
 }
 
-void DropBar::resizeEvent(QResizeEvent *)
+void DropBar::resizeEvent(QResizeEvent *event)
 {
     placeButtons();
+    // Where even the most lines cannot hold the hint, its whole text is one pointer rest away.
+    setToolTip(isHintCut() ? hint() : QString());
+    const int now = event->size().width(), before = event->oldSize().width();
+    if (hintLines(now) != hintLines(before) || isStacked(now) != isStacked(before))
+        updateGeometry();
 }
 
 void DropBar::changeEvent(QEvent *event)
@@ -188,5 +248,5 @@ void DropBar::paintEvent(QPaintEvent *)
         ViewPalette::color(t.primaryInk), 1, 0, QColor(), CasePainting::Reading::byLayout);
     CasePainting::drawText(p, QPointF(text.left(), text.top() + titleHeight + 2), text.width(), hint(),
                            TextFace(CasePainting::font(Style::callout)), ViewPalette::color(t.secondaryInk),
-                           2, 0, QColor(), CasePainting::Reading::byLayout);
+                           maxHintLines, 0, QColor(), CasePainting::Reading::byLayout);
 }

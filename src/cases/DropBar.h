@@ -6,8 +6,10 @@
 class PillButton;
 
 // The bar above the hearings table where court acts are dropped: a status icon (a spinner while acts are
-// being read), the title and a two-line hint, and the buttons for a link, pasted text, a file and manual
-// entry. It lights up in the accent colour while a drag with files or links is over the page.
+// being read), the title and a hint of as many lines as it needs at the bar's width (up to four, then cut
+// with its whole text as tool tip), and the buttons (beside the text, or under it where the bar is narrow)
+// for a link, pasted text, a file and manual entry. It lights up in the accent colour while a drag with files
+// or links is over the page.
 class DropBar : public QWidget
 {
     Q_OBJECT
@@ -26,6 +28,15 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+    static constexpr int maxHintLines = 4;
+    // The lines the hint takes in a bar `width` wide, and whether even the most lines cut it short.
+    int hintLines(int width) const;
+    bool isHintCut() const;
+    // Whether a bar `width` wide has its buttons on a line of their own under the text.
+    bool isStacked(int width) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -37,7 +48,10 @@ private:
     QRectF textRect() const;
     int buttonsWidth() const;
     void placeButtons();
-    qreal textBlockHeight() const;
+    qreal textBlockHeight(int hintLines) const;
+    qreal textWidth(int barWidth) const;
+    qreal topHeight(int barWidth) const;
+    int buttonsHeight() const;
 
     QList<PillButton *> m_buttons;
     bool m_busy = false;

@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QPainter>
+#include <QStyle>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -40,12 +41,26 @@ QSize HearingsHeader::sizeHint() const
     return {600, int(std::ceil(QFontMetricsF(headerFont()).height())) + 8};
 }
 
+QRect HearingsHeader::rowsRect() const
+{
+    if (!m_rows)
+        return QRect(0, 0, width(), 0);
+    // The rows' own geometry over their viewport, so the titles sit over their columns. A list that is not
+    // shown (no case yet) has a stale size: its viewport will be this width less the scroll bar it always
+    // has.
+    if (m_rows->isVisible()) {
+        const QPoint at = mapFromGlobal(m_rows->viewport()->mapToGlobal(QPoint(0, 0)));
+        return QRect(at.x(), 0, m_rows->viewport()->width(), 0);
+    }
+    const int bar = m_rows->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_rows);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    return QRect(rtl ? bar : 0, 0, qMax(0, width() - bar), 0);
+}
+
 void HearingsHeader::paintEvent(QPaintEvent *)
 {
-    // The rows' own geometry at the rows' width, so the titles sit over their columns.
-    const int width = m_rows ? m_rows->viewport()->width() : this->width();
     const CaseRowDelegate::Geometry g =
-        CaseRowDelegate::Geometry::of(QRect(0, 0, width, height() + 100), layoutDirection());
+        CaseRowDelegate::Geometry::of(rowsRect().adjusted(0, 0, 0, height() + 100), layoutDirection());
     const QFont f = headerFont();
     const QFontMetricsF metrics(f);
     QPainter p(this);

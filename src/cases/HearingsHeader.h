@@ -15,6 +15,8 @@ public:
     QSize sizeHint() const override;
     // "Date", "Case No.", … as shown (upper-case, in the interface language).
     QStringList titles() const;
+    // Where the rows lie, across this header's width.
+    QRect rowsRect() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

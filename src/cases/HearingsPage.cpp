@@ -119,7 +119,18 @@ HearingsPage::HearingsPage(CaseStore *store, CourtController *court, QWidget *pa
     connect(m_list, &CaseListView::pageDropHover, this, &HearingsPage::setDropOn);
     connect(m_list, &CaseListView::postponeRequested, this, &HearingsPage::postponeRequested);
     connect(this, &HearingsPage::postponeRequested, this, [this](const QUuid &caseId, const QRect &anchor) {
-        PostponePopover::open(caseId, anchor, m_actions.court, this);
+        // Clear of the whole row it acts on, named after its case.
+        const QRect row = m_list->rowRect(caseId);
+        const QRect rowOnScreen =
+            row.isValid() ? QRect(m_list->viewport()->mapToGlobal(row.topLeft()), row.size()) : QRect();
+        QString name;
+        if (m_actions.store)
+            for (const CourtCase &c : m_actions.store->cases())
+                if (c.id == caseId)
+                    name = c.number.isEmpty() || c.title.isEmpty()
+                               ? QString(c.number + c.title)
+                               : QString(c.number + u" \u00B7 "_s + c.title);
+        PostponePopover::open(caseId, anchor, m_actions.court, this, rowOnScreen, name.simplified());
     });
     if (store)
         connect(store, &CaseStore::casesChanged, this, &HearingsPage::refresh);

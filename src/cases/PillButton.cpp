@@ -1,6 +1,7 @@
 #include "PillButton.h"
 
 #include "CasePainting.h"
+#include "Contrast.h"
 #include "ThemeColors.h"
 #include "ViewPalette.h"
 
@@ -43,7 +44,7 @@ void PillButton::paintEvent(QPaintEvent *)
     p.fillPath(capsule, fill);
     if (m_focusRing && hasFocus())
         p.strokePath(capsule, QPen(ViewPalette::color(t.accent, m_filled ? 0.5 : 1.0), 1.5));
-    const QColor ink = m_filled ? QColor(Qt::white) : ViewPalette::color(t.primaryInk);
+    const QColor ink = ViewPalette::color(m_filled ? Contrast::inkOn(t.accent) : t.primaryInk);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const qreal y = (height() - iconSide) / 2.0;
     CasePainting::drawIcon(p, CasePainting::mirrored(QRectF(padX, y, iconSide, iconSide), rect(), rtl),

@@ -1,5 +1,6 @@
 #include "PostponePopover.h"
 
+#include "Contrast.h"
 #include "CourtController.h"
 #include "L10n.h"
 #include "PostponeDropZone.h"
@@ -25,7 +26,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 constexpr int popoverWidth = 440;
-constexpr int gap = 6;
 constexpr int edge = 8;
 
 std::optional<QString> clipboardText()
@@ -39,7 +39,7 @@ std::optional<QString> clipboardText()
 } // namespace
 
 PostponePopover *PostponePopover::open(const QUuid &caseId, const QRect &anchor, CourtController *court,
-                                       QWidget *page)
+                                       QWidget *page, const QRect &row, const QString &caseName)
 {
     QWidget *host = page->window();
     if (PostponePopover *old = shown(host))
@@ -47,10 +47,23 @@ PostponePopover *PostponePopover::open(const QUuid &caseId, const QRect &anchor,
     auto *popover = new PostponePopover(caseId, court, host);
     if (page != host)
         connect(page, &QObject::destroyed, popover, &QObject::deleteLater);
+    popover->m_caseName->setText(
+        popover->m_caseName->fontMetrics().elidedText(caseName, Qt::ElideRight, popoverWidth - 32));
+    popover->m_caseName->setToolTip(caseName);
+    popover->m_caseName->setVisible(!caseName.isEmpty());
     popover->adjustSize();
     const QRect local(host->mapFromGlobal(anchor.topLeft()), anchor.size());
-    popover->move(
-        placement(popover->size(), local, host->size(), page->layoutDirection() == Qt::RightToLeft));
+    const QRect localRow = row.isValid() ? QRect(host->mapFromGlobal(row.topLeft()), row.size()) : local;
+    const QPoint at =
+        placement(popover->size(), local, localRow, host->size(), page->layoutDirection() == Qt::RightToLeft);
+    popover->move(at);
+    // The arrow points at the row from the side the popover lies on, over the anchor where it can.
+    const int bottom = at.y() + popover->height() - 1;
+    popover->m_arrow = at.y() > localRow.bottom() ? Arrow::up
+                       : bottom < localRow.top()  ? Arrow::down
+                                                  : Arrow::none;
+    const int corner = 12 + arrowHeight;
+    popover->m_arrowX = qBound(corner, local.center().x() - at.x(), popover->width() - corner);
     popover->show();
     popover->raise();
     popover->m_link->setFocus(Qt::PopupFocusReason);
@@ -81,14 +94,29 @@ PostponePopover::PostponePopover(const QUuid &caseId, CourtController *court, QW
     setGraphicsEffect(shadow);
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
+    column->setContentsMargins(16, 16 + arrowHeight, 16, 16 + arrowHeight);
     column->setSpacing(12);
 
+    auto *heading = new QVBoxLayout;
+    heading->setSpacing(2);
     auto *title = new QLabel(L(u"pp.title"_s), this);
     title->setObjectName(u"popoverTitle"_s);
     title->setTextFormat(Qt::PlainText);
     title->setFont(TextStyles::font(TextStyles::Style::headline, font()));
-    column->addWidget(title);
+    heading->addWidget(title);
+    // Which case it acts on: the rows beside it may belong to others.
+    m_caseName = new QLabel(this);
+    m_caseName->setObjectName(u"popoverCase"_s);
+    m_caseName->setTextFormat(Qt::PlainText);
+    m_caseName->setFont(TextStyles::font(TextStyles::Style::callout, font()));
+    m_caseName->setMinimumWidth(1);
+    m_caseName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    QPalette muted = m_caseName->palette();
+    muted.setColor(QPalette::WindowText, ViewPalette::color(t.secondaryInk));
+    m_caseName->setPalette(muted);
+    m_caseName->hide();
+    heading->addWidget(m_caseName);
+    column->addLayout(heading);
 
     m_zone->setHandler(
         [this](const QList<QUrl> &urls) { return m_state.drop(m_court, urls, [this] { dismiss(); }); });
@@ -111,10 +139,10 @@ PostponePopover::PostponePopover(const QUuid &caseId, CourtController *court, QW
     text->setObjectName(u"act.text"_s);
     auto *manual = new QPushButton(L(u"act.manualHearing"_s), this);
     manual->setObjectName(u"act.manualHearing"_s);
-    // The prominent button: white on the accent colour.
+    // The prominent button: on the accent colour, in the ink that reads there.
     QPalette prominent = manual->palette();
     prominent.setColor(QPalette::Button, ViewPalette::color(t.accent));
-    prominent.setColor(QPalette::ButtonText, Qt::white);
+    prominent.setColor(QPalette::ButtonText, ViewPalette::color(Contrast::inkOn(t.accent)));
     manual->setPalette(prominent);
     for (QPushButton *b : {file, text, manual})
         b->setAutoDefault(false);
@@ -146,6 +174,24 @@ PostponePopover::PostponePopover(const QUuid &caseId, CourtController *court, QW
 
 PostponePopover::~PostponePopover() = default;
 
+QPoint PostponePopover::arrowTip() const
+{
+    switch (m_arrow) {
+    case Arrow::up:
+        return {m_arrowX, 0};
+    case Arrow::down:
+        return {m_arrowX, height() - 1};
+    case Arrow::none:
+        break;
+    }
+    return {};
+}
+
+QString PostponePopover::caseName() const
+{
+    return m_caseName->text();
+}
+
 QPushButton *PostponePopover::button(const QString &key) const
 {
     return findChild<QPushButton *>(key);
@@ -170,13 +216,18 @@ void PostponePopover::dismiss()
     deleteLater();
 }
 
-QPoint PostponePopover::placement(const QSize &size, const QRect &anchor, const QSize &hostSize,
-                                  bool rightToLeft)
+QPoint PostponePopover::placement(const QSize &size, const QRect &anchor, const QRect &row,
+                                  const QSize &hostSize, bool rightToLeft)
 {
     int x = rightToLeft ? anchor.left() : anchor.right() + 1 - size.width();
-    int y = anchor.bottom() + 1 + gap;
-    if (y + size.height() > hostSize.height() - edge && anchor.top() - gap - size.height() >= edge)
-        y = anchor.top() - gap - size.height();
+    // The arrow's band is the gap: its tip touches the row, the panel keeps clear of it.
+    const int below = row.bottom() + 1;
+    const int above = row.top() - size.height();
+    const int roomBelow = hostSize.height() - edge - (below + size.height());
+    const int roomAbove = above - edge;
+    int y = below;
+    if (roomBelow < 0 && (roomAbove >= 0 || roomAbove > roomBelow))
+        y = above;
     x = qMax(edge, qMin(x, hostSize.width() - edge - size.width()));
     y = qMax(edge, qMin(y, hostSize.height() - edge - size.height()));
     return {x, y};
@@ -208,7 +259,18 @@ void PostponePopover::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath panel;
-    panel.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    const QRectF body = QRectF(rect()).adjusted(0.5, arrowHeight + 0.5, -0.5, -arrowHeight - 0.5);
+    panel.addRoundedRect(body, 12, 12);
+    if (m_arrow != Arrow::none) {
+        const qreal base = m_arrow == Arrow::up ? body.top() + 1 : body.bottom() - 1;
+        const QPointF tip(m_arrowX + 0.5, m_arrow == Arrow::up ? 0.5 : height() - 0.5);
+        QPainterPath arrow;
+        arrow.moveTo(tip.x() - arrowHeight - 1, base);
+        arrow.lineTo(tip);
+        arrow.lineTo(tip.x() + arrowHeight + 1, base);
+        arrow.closeSubpath();
+        panel = panel.united(arrow);
+    }
     p.fillPath(panel, ViewPalette::color(t.glass));
     p.setPen(QPen(ViewPalette::color(t.line), 1));
     p.drawPath(panel);

@@ -8,6 +8,7 @@
 
 class CourtController;
 class PostponeDropZone;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -19,10 +20,11 @@ class PostponePopover : public QWidget
 {
     Q_OBJECT
 public:
-    // The popover of `caseId` in the window of `page`, beside `anchor` (global coordinates). A popover
-    // already open in that window closes first. It goes with `page`.
+    // The popover of `caseId` in the window of `page`, beside `anchor` (global coordinates) and clear of the
+    // case's `row` (global; none: the anchor alone), its arrow on the anchor, `caseName` under its title. A
+    // popover already open in that window closes first. It goes with `page`.
     static PostponePopover *open(const QUuid &caseId, const QRect &anchor, CourtController *court,
-                                 QWidget *page);
+                                 QWidget *page, const QRect &row = {}, const QString &caseName = {});
     // The one open in the window of `widget`, if any.
     static PostponePopover *shown(const QWidget *widget);
 
@@ -42,9 +44,23 @@ public:
     // Hides the popover (dismissing does nothing else); it is deleted afterwards. Safe to call twice.
     void dismiss();
 
-    // Where the popover goes in a host of `hostSize`: below `anchor` (host coordinates), its trailing edge
-    // at the anchor's, above it when there is no room below, kept inside the host.
-    static QPoint placement(const QSize &size, const QRect &anchor, const QSize &hostSize, bool rightToLeft);
+    // Where the popover goes in a host of `hostSize`: below `row` (host coordinates) with its trailing edge
+    // at the anchor's, above the row when there is no room below, on the roomier side when there is room on
+    // neither, kept inside the host.
+    static QPoint placement(const QSize &size, const QRect &anchor, const QRect &row, const QSize &hostSize,
+                            bool rightToLeft);
+    // The height of the arrow's band at the top and at the bottom; the panel lies between the two.
+    static constexpr int arrowHeight = 9;
+    enum class Arrow
+    {
+        none,
+        up,
+        down
+    };
+    Arrow arrow() const { return m_arrow; }
+    // The arrow's tip, in the popover's coordinates.
+    QPoint arrowTip() const;
+    QString caseName() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -58,4 +74,7 @@ private:
     PostponeDropZone *m_zone;
     QLineEdit *m_link;
     QPushButton *m_load;
+    QLabel *m_caseName;
+    Arrow m_arrow = Arrow::none;
+    int m_arrowX = 0;
 };

@@ -223,7 +223,8 @@ QWidget *ReviewSheet::buildButtons()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     m_openAct = new QPushButton(L(u"case.openAct"_s), bar);
-    m_openAct->setIcon(Icons::icon(u"doc.text.magnifyingglass"_s));
+    m_openAct->setIcon(TintedIcon::icon(u"doc.text.magnifyingglass"_s,
+                                        ViewPalette::color(ThemeColors::current().primaryInk), 16));
     m_cancel = new QPushButton(L(u"cancel"_s), bar);
     m_add = new QPushButton(L(u"rv.add"_s), bar);
     m_createNew = new QPushButton(L(u"rv.createNew"_s), bar);

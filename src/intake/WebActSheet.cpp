@@ -16,6 +16,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -99,8 +101,12 @@ WebActSheet::WebActSheet(const QUrl &url, std::optional<QUuid> target, CourtCont
     QTimer::singleShot(0, m_view, &WebActView::begin);
 }
 
-void WebActSheet::setStatus(const QString &text, bool failed)
+void WebActSheet::setStatus(const QString &status, bool failed)
 {
+    // The web engine's error texts can carry the markup of its own error page: the banner shows plain text.
+    const QString text = Qt::mightBeRichText(status)
+                             ? QTextDocumentFragment::fromHtml(status).toPlainText().simplified()
+                             : status;
     m_status = text;
     m_failed = failed;
     const ThemeColors &theme = ThemeColors::current();

@@ -1,6 +1,6 @@
 #include "Banner.h"
 
-#include "Icons.h"
+#include "TintedIcon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,7 +24,8 @@ Banner::Banner(const QString &icon, const QColor &color, const QString &text, QW
 void Banner::set(const QString &icon, const QColor &color, const QString &text)
 {
     m_color = color;
-    m_icon->setPixmap(Icons::icon(icon).pixmap(18, 18));
+    // The icon in the message's colour: a warning is the banner's orange triangle on every theme.
+    m_icon->setPixmap(TintedIcon::pixmap(icon, color, 18, devicePixelRatioF()));
     m_text->setText(text);
     setAccessibleName(text);
     update();

@@ -1,8 +1,16 @@
 #include "Icons.h"
 
+#include "AppTheme.h"
+
 #include <QFile>
 #include <QHash>
 #include <QResource>
+
+// Outside any namespace, as the resource initialiser must be.
+static void initOwnIcons()
+{
+    Q_INIT_RESOURCE(icons);
+}
 
 namespace {
 
@@ -68,26 +76,50 @@ const QHash<QString, QStringList> &table()
     return map;
 }
 
+bool registerBundled()
+{
+    static const bool bundled = [] {
+        initOwnIcons();
+        const QString rcc = QStringLiteral("/usr/share/icons/breeze/breeze-icons.rcc");
+        if (!QFile::exists(rcc) || !QResource::registerResource(rcc, QStringLiteral("/icons/breeze")))
+            return false;
+        // The dark set draws light strokes: what the toolkit shows untinted (file panels, menus) stays
+        // visible on the dark themes.
+        QResource::registerResource(QStringLiteral("/usr/share/icons/breeze-dark/breeze-icons-dark.rcc"),
+                                    QStringLiteral("/icons/breeze-dark"));
+        QStringList paths = QIcon::themeSearchPaths();
+        if (!paths.contains(QStringLiteral(":/icons")))
+            paths.append(QStringLiteral(":/icons"));
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+        if (QIcon::themeName().isEmpty() || QIcon::themeName() == u"hicolor")
+            QIcon::setThemeName(QStringLiteral("breeze"));
+        return QIcon::themeName().startsWith(u"breeze");
+    }();
+    return bundled;
+}
+
 } // namespace
 
 namespace Icons {
 
 void install()
 {
-    static const bool done = [] {
-        const QString rcc = QStringLiteral("/usr/share/icons/breeze/breeze-icons.rcc");
-        if (QFile::exists(rcc) && QResource::registerResource(rcc, QStringLiteral("/icons/breeze"))) {
-            QStringList paths = QIcon::themeSearchPaths();
-            if (!paths.contains(QStringLiteral(":/icons")))
-                paths.append(QStringLiteral(":/icons"));
-            QIcon::setThemeSearchPaths(paths);
-            QIcon::setFallbackThemeName(QStringLiteral("breeze"));
-            if (QIcon::themeName().isEmpty() || QIcon::themeName() == u"hicolor")
-                QIcon::setThemeName(QStringLiteral("breeze"));
-        }
-        return true;
-    }();
-    Q_UNUSED(done);
+    // Only our own bundled theme follows the colour theme; a desktop's own icon theme is left as it is.
+    if (!registerBundled())
+        return;
+    const bool dark = AppThemes::isDark(AppThemes::current()) &&
+                      QFile::exists(QStringLiteral(":/icons/breeze-dark/index.theme"));
+    const QString name = dark ? QStringLiteral("breeze-dark") : QStringLiteral("breeze");
+    if (QIcon::themeName() != name)
+        QIcon::setThemeName(name);
+}
+
+QString ownFile(const QString &symbol)
+{
+    registerBundled();
+    const QString path = QStringLiteral(":/pellanor/icons/") + symbol + QStringLiteral(".svg");
+    return QFile::exists(path) ? path : QString();
 }
 
 QStringList themeNames(const QString &symbol)
@@ -97,7 +129,9 @@ QStringList themeNames(const QString &symbol)
 
 QIcon icon(const QString &symbol)
 {
-    install();
+    if (const QString own = ownFile(symbol); !own.isEmpty())
+        return QIcon(own);
+    registerBundled();
     for (const QString &name : table().value(symbol))
         if (QIcon::hasThemeIcon(name))
             return QIcon::fromTheme(name);

@@ -22,4 +22,13 @@ QPixmap pixmap(const QString &symbol, const QColor &color, int size, qreal devic
     return out;
 }
 
+QIcon icon(const QString &symbol, const QColor &color, int size)
+{
+    QIcon out;
+    for (qreal ratio : {1.0, 2.0})
+        if (const QPixmap p = pixmap(symbol, color, size, ratio); !p.isNull())
+            out.addPixmap(p);
+    return out;
+}
+
 } // namespace TintedIcon

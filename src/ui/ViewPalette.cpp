@@ -1,4 +1,5 @@
 #include "ViewPalette.h"
+#include "Contrast.h"
 
 namespace ViewPalette {
 
@@ -48,7 +49,7 @@ QPalette palette(AppTheme theme)
     p.setColor(QPalette::ToolTipBase, glassFull);
     p.setColor(QPalette::ToolTipText, ink);
     p.setColor(QPalette::Highlight, accent);
-    p.setColor(QPalette::HighlightedText, AppThemes::isDark(theme) ? color(0x111111) : color(0xffffff));
+    p.setColor(QPalette::HighlightedText, color(Contrast::inkOn(t.accent)));
     p.setColor(QPalette::Link, accent);
     p.setColor(QPalette::LinkVisited, accent.darker(120));
     p.setColor(QPalette::Light, glassFull.lighter(115));

@@ -1,5 +1,6 @@
 #include "QuadView.h"
 
+#include "Contrast.h"
 #include "L10n.h"
 #include "TaskRowButton.h"
 #include "ThemeColors.h"
@@ -71,7 +72,7 @@ void QuadView::paintEvent(QPaintEvent *)
     p.setBrush(tint);
     p.drawEllipse(circle);
     p.setFont(WidgetLook::caption(font(), QFont::Bold));
-    p.setPen(Qt::white);
+    p.setPen(ViewPalette::color(Contrast::inkOn(colors.tint(m_card.q))));
     p.drawText(circle, Qt::AlignCenter, QString::number(Quadrants::number(m_card.q)));
 
     const QFont countFont = WidgetLook::caption2(font(), QFont::Bold);

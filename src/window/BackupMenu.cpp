@@ -4,9 +4,13 @@
 #include "Icons.h"
 #include "L10n.h"
 #include "TaskStore.h"
+#include "ThemeColors.h"
+#include "TintedIcon.h"
+#include "ViewPalette.h"
 
 #include <QDesktopServices>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QUrl>
 
 using namespace Qt::Literals::StringLiterals;
@@ -16,18 +20,18 @@ QIcon symbolIcon(const QString &symbol)
 {
     if (symbol.isEmpty())
         return {};
-    const QIcon icon = Icons::icon(symbol);
-    // "bolt" has no picture of its own in the bundled theme.
-    return icon.isNull() && symbol == u"bolt" ? Icons::icon(u"bolt.fill"_s) : icon;
+    return TintedIcon::icon(symbol, ViewPalette::color(ThemeColors::current().primaryInk), 16);
 }
 } // namespace
 
 BackupMenu::BackupMenu(TaskStore &store, QWidget *parent) : QToolButton(parent), m_store(store)
 {
     setObjectName(u"backupMenu"_s);
-    setText(L(u"backups"_s));
-    setAccessibleName(text());
-    setIcon(Icons::icon(u"externaldrive.badge.checkmark"_s));
+    m_title = L(u"backups"_s);
+    setText(m_title);
+    setAccessibleName(m_title);
+    setIcon(TintedIcon::icon(u"externaldrive.badge.checkmark"_s,
+                             ViewPalette::color(ThemeColors::current().primaryInk), 16));
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setPopupMode(QToolButton::InstantPopup);
     setAutoRaise(true);
@@ -89,5 +93,36 @@ void BackupMenu::perform(BackupMenuModel::Action action, const QString &path)
     case Action::showFolder:
         QDesktopServices::openUrl(QUrl::fromLocalFile(TaskStore::backupDir()));
         return;
+    }
+}
+
+QSize BackupMenu::sizeHint() const
+{
+    // As wide as the whole title needs, whatever part of it is shown.
+    const QFontMetrics fm = fontMetrics();
+    QSize s = QToolButton::sizeHint();
+    s.rwidth() += fm.horizontalAdvance(m_title) - fm.horizontalAdvance(text());
+    return s;
+}
+
+QSize BackupMenu::minimumSizeHint() const
+{
+    const QFontMetrics fm = fontMetrics();
+    QSize s = QToolButton::sizeHint();
+    s.rwidth() += fm.horizontalAdvance(m_title.left(3) + QChar(0x2026)) - fm.horizontalAdvance(text());
+    return s.boundedTo(sizeHint());
+}
+
+void BackupMenu::resizeEvent(QResizeEvent *event)
+{
+    QToolButton::resizeEvent(event);
+    const QFontMetrics fm = fontMetrics();
+    const int chrome = QToolButton::sizeHint().width() - fm.horizontalAdvance(text());
+    const QString shown = width() >= sizeHint().width()
+                              ? m_title
+                              : fm.elidedText(m_title, Qt::ElideRight, qMax(0, width() - chrome));
+    if (shown != text()) {
+        setText(shown);
+        setToolTip(shown == m_title ? QString() : m_title);
     }
 }

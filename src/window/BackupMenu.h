@@ -21,8 +21,17 @@ public:
     // What an entry of the menu does.
     void perform(BackupMenuModel::Action action, const QString &path = {});
 
+    // Its title as a whole; the button shows it cut short with "…" where the sidebar is too narrow.
+    QString title() const { return m_title; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void add(QMenu *menu, const BackupMenuModel::Entry &entry);
 
     TaskStore &m_store;
+    QString m_title;
 };

@@ -5,6 +5,9 @@
 #include "SettingsWatch.h"
 #include "SidebarPrefs.h"
 #include "TextStyles.h"
+#include "ThemeColors.h"
+#include "TintedIcon.h"
+#include "ViewPalette.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -20,7 +23,7 @@ namespace {
 QToolButton *menuButton(const QString &symbol, const QString &text, const QString &tip, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
-    b->setIcon(Icons::icon(symbol));
+    b->setIcon(TintedIcon::icon(symbol, ViewPalette::color(ThemeColors::current().secondaryInk), 12));
     b->setText(text);
     b->setToolTip(tip);
     b->setAccessibleName(tip);

@@ -1,9 +1,10 @@
 #include "QuadrantHeader.h"
 
+#include "Contrast.h"
 #include "L10n.h"
 #include "TextStyles.h"
-#include "TintedIcon.h"
 #include "ThemeColors.h"
+#include "TintedIcon.h"
 #include "ViewPalette.h"
 
 #include <QPainter>
@@ -64,7 +65,7 @@ void QuadrantHeader::paintEvent(QPaintEvent *)
     const QRect all = rect();
     auto place = [&](const QRect &r) { return QStyle::visualRect(layoutDirection(), all, r); };
 
-    // Number badge: white digit on a disc of the tint.
+    // Number badge: the digit on a disc of the tint, in the ink that reads there.
     const QRect badge = place(QRect(0, (height() - kBadge) / 2, kBadge, kBadge));
     p.setPen(Qt::NoPen);
     p.setBrush(tint);
@@ -73,7 +74,7 @@ void QuadrantHeader::paintEvent(QPaintEvent *)
     number.setPixelSize(26);
     number.setWeight(QFont::DemiBold);
     p.setFont(number);
-    p.setPen(Qt::white);
+    p.setPen(ViewPalette::color(Contrast::inkOn(c.tint(m_quadrant))));
     p.drawText(badge, Qt::AlignCenter, QString::number(Quadrants::number(m_quadrant)));
 
     // Icon, then the count badge, from the trailing edge.

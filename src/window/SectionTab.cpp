@@ -1,10 +1,12 @@
 #include "SectionTab.h"
 
+#include "Contrast.h"
 #include "TextStyles.h"
 #include "ThemeColors.h"
 #include "TintedIcon.h"
 #include "ViewPalette.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -21,9 +23,10 @@ SectionTab::SectionTab(AppSection section, const QString &symbol, const QString 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(8);
-    row->addWidget(m_icon);
-    row->addWidget(m_title);
-    row->addWidget(m_countLabel);
+    // Centred, each at its own height: the count's pill stays inside the capsule.
+    row->addWidget(m_icon, 0, Qt::AlignVCenter);
+    row->addWidget(m_title, 0, Qt::AlignVCenter);
+    row->addWidget(m_countLabel, 0, Qt::AlignVCenter);
     m_title->setTextFormat(Qt::PlainText);
     QFont titleFont = TextStyles::font(TextStyles::Style::callout, font());
     titleFont.setWeight(QFont::DemiBold);
@@ -32,7 +35,8 @@ SectionTab::SectionTab(AppSection section, const QString &symbol, const QString 
     countFont.setWeight(QFont::Bold);
     m_countLabel->setFont(countFont);
     m_countLabel->setAlignment(Qt::AlignCenter);
-    m_countLabel->setContentsMargins(7, 2, 7, 2);
+    m_countLabel->setContentsMargins(7, 1, 7, 1);
+    m_countLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The whole capsule takes the clicks.
     for (QLabel *l : {m_icon, m_title, m_countLabel})
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -60,7 +64,9 @@ void SectionTab::setSelected(bool selected)
 void SectionTab::restyle()
 {
     const ThemeColors &t = ThemeColors::current();
-    const QColor ink = ViewPalette::color(m_selected ? t.accent : t.primaryInk);
+    // The selected title in the accent colour, deepened where the accent alone would not read on the glass.
+    const QColor ink =
+        ViewPalette::color(m_selected ? Contrast::readable(t.accent, t.glass, t.primaryInk) : t.primaryInk);
     for (QLabel *l : {m_title, m_countLabel}) {
         QPalette p = l->palette();
         p.setColor(QPalette::WindowText, ink);
@@ -90,14 +96,27 @@ void SectionTab::paintEvent(QPaintEvent *)
         QPainterPath path;
         path.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
         p.fillPath(path, ViewPalette::color(t.glass));
+        // On the dark themes the glass is close to the group's chip colour: an accent edge marks the choice.
+        if (AppThemes::isDark(AppThemes::current())) {
+            p.setPen(QPen(ViewPalette::color(t.accent, 0.55), 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(path);
+        }
     }
     const QRectF badge = QRectF(m_countLabel->geometry());
     QPainterPath pill;
     pill.addRoundedRect(badge, badge.height() / 2, badge.height() / 2);
     p.fillPath(pill, m_selected ? ViewPalette::color(t.accent, 0.14) : ViewPalette::color(t.glass));
-    if (hasFocus()) {
+    // Only a focus the keyboard brought shows its ring: the window's first focus after a start is no choice.
+    if (hasFocus() && m_keyboardFocus) {
         p.setPen(QPen(ViewPalette::color(t.accent, 0.6), 1.5));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(capsule.adjusted(1, 1, -1, -1), capsule.height() / 2 - 1, capsule.height() / 2 - 1);
     }
+}
+
+void SectionTab::focusInEvent(QFocusEvent *event)
+{
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
 }

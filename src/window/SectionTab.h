@@ -24,6 +24,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     void restyle();
@@ -32,6 +33,7 @@ private:
     QString m_symbol;
     qint64 m_count = 0;
     bool m_selected = false;
+    bool m_keyboardFocus = false;
     QLabel *m_icon;
     QLabel *m_title;
     QLabel *m_countLabel;

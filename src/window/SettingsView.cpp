@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -34,15 +35,15 @@ QLabel *hint(const QString &text, QWidget *parent)
     return label;
 }
 
-QComboBox *picker(const QString &title, QVBoxLayout *column, QWidget *parent)
+// The pickers share one grid: their titles in one column, their boxes lined up in the next.
+QComboBox *picker(const QString &title, QGridLayout *grid, QWidget *parent)
 {
-    auto *row = new QHBoxLayout;
+    const int row = grid->rowCount();
     auto *label = new QLabel(title, parent);
     auto *box = new QComboBox(parent);
     label->setBuddy(box);
-    row->addWidget(label);
-    row->addWidget(box, 1);
-    column->addLayout(row);
+    grid->addWidget(label, row, 0, Qt::AlignVCenter);
+    grid->addWidget(box, row, 1);
     return box;
 }
 
@@ -54,8 +55,12 @@ SettingsView::SettingsView(TaskStore &store, WorkspaceManager *manager, Notifier
     setObjectName(u"settingsView"_s);
     auto *column = new QVBoxLayout(this);
     column->setAlignment(Qt::AlignTop);
+    auto *pickers = new QGridLayout;
+    pickers->setColumnStretch(1, 1);
+    pickers->setHorizontalSpacing(10);
+    column->addLayout(pickers);
 
-    m_language = picker(L(u"language"_s), column, this);
+    m_language = picker(L(u"language"_s), pickers, this);
     m_language->setObjectName(u"languagePicker"_s);
     for (Lang lang : Langs::all())
         m_language->addItem(Langs::name(lang), Langs::code(lang));
@@ -65,7 +70,7 @@ SettingsView::SettingsView(TaskStore &store, WorkspaceManager *manager, Notifier
             m_model.chooseLanguage(Langs::all().at(index));
     });
 
-    m_theme = picker(L(u"theme"_s), column, this);
+    m_theme = picker(L(u"theme"_s), pickers, this);
     m_theme->setObjectName(u"themePicker"_s);
     for (AppTheme theme : AppThemes::all())
         m_theme->addItem(AppThemes::name(theme), AppThemes::raw(theme));
@@ -75,7 +80,7 @@ SettingsView::SettingsView(TaskStore &store, WorkspaceManager *manager, Notifier
             m_model.chooseTheme(AppThemes::all().at(index));
     });
 
-    m_clock = picker(L(u"clock"_s), column, this);
+    m_clock = picker(L(u"clock"_s), pickers, this);
     m_clock->setObjectName(u"clockPicker"_s);
     for (ClockStyle style : ClockStyles::offered())
         m_clock->addItem(ClockStyles::name(style), ClockStyles::raw(style));

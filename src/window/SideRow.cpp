@@ -1,5 +1,6 @@
 #include "SideRow.h"
 
+#include "Contrast.h"
 #include "Icons.h"
 #include "TextStyles.h"
 #include "ThemeColors.h"
@@ -109,7 +110,7 @@ void SideRow::paintEvent(QPaintEvent *)
         p.drawRoundedRect(r.adjusted(1, 1, -1, -1), 13, 13);
     }
 
-    const QColor ink = m_selected ? QColor(Qt::white) : ViewPalette::color(t.primaryInk);
+    const QColor ink = ViewPalette::color(m_selected ? Contrast::inkOn(t.accent) : t.primaryInk);
     QFont f = rowFont();
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     QRectF inner = r.adjusted(kInset, 0, -kInset, 0);
@@ -145,5 +146,7 @@ void SideRow::paintEvent(QPaintEvent *)
     p.setFont(titleFont);
     const QRectF titleRect(rtl ? inner.left() + countW + 4 : inner.left() + kIconFrame + kSpacing,
                            inner.top(), qMax(0.0, titleW), inner.height());
-    p.drawText(titleRect, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), title);
+    // Absolute: the painter reads left and right mirrored in a right-to-left row.
+    p.drawText(titleRect, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
+               title);
 }

@@ -13,6 +13,7 @@
 #include "TaskStore.h"
 #include "TextStyles.h"
 #include "ThemeColors.h"
+#include "TintedIcon.h"
 #include "ViewPalette.h"
 #include "Workspace.h"
 
@@ -113,7 +114,7 @@ Sidebar::Sidebar(MainView &view, TaskStore &backups, QWidget *parent)
 
     m_column->addSpacing(10);
     auto *bottom = new QHBoxLayout();
-    bottom->setSpacing(0);
+    bottom->setSpacing(8);
     bottom->addWidget(m_backups, 0, Qt::AlignVCenter);
     bottom->addStretch(1);
     bottom->addWidget(m_more, 0, Qt::AlignVCenter);
@@ -200,15 +201,20 @@ QToolButton *Sidebar::buildMoreMenu()
     b->setObjectName(u"moreMenu"_s);
     b->setText(L(u"more"_s));
     b->setAccessibleName(b->text());
-    b->setIcon(Icons::icon(u"ellipsis.circle"_s));
+    b->setIcon(
+        TintedIcon::icon(u"ellipsis.circle"_s, ViewPalette::color(ThemeColors::current().primaryInk), 16));
     b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     b->setPopupMode(QToolButton::InstantPopup);
     b->setAutoRaise(true);
     auto *menu = new QMenu(b);
-    QAction *calendar = menu->addAction(Icons::icon(u"calendar.badge.plus"_s), L(u"cal.title"_s));
+    QAction *calendar = menu->addAction(
+        TintedIcon::icon(u"calendar.badge.plus"_s, ViewPalette::color(ThemeColors::current().primaryInk), 16),
+        L(u"cal.title"_s));
     calendar->setObjectName(u"more.calendar"_s);
     connect(calendar, &QAction::triggered, this, [this] { Q_EMIT extraRequested(ExtraSheet::calendar); });
-    QAction *feedback = menu->addAction(Icons::icon(u"lightbulb"_s), L(u"fb.title"_s));
+    QAction *feedback = menu->addAction(
+        TintedIcon::icon(u"lightbulb"_s, ViewPalette::color(ThemeColors::current().primaryInk), 16),
+        L(u"fb.title"_s));
     feedback->setObjectName(u"more.feedback"_s);
     connect(feedback, &QAction::triggered, this, [this] { Q_EMIT extraRequested(ExtraSheet::feedback); });
     menu->addSeparator();

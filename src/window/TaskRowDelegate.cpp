@@ -1,5 +1,6 @@
 #include "TaskRowDelegate.h"
 
+#include "Contrast.h"
 #include "TextStyles.h"
 #include "ThemeColors.h"
 #include "ViewPalette.h"
@@ -175,7 +176,8 @@ void TaskRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
         tick.moveTo(o + QPointF(5.5, 10.5));
         tick.lineTo(o + QPointF(8.6, 13.6));
         tick.lineTo(o + QPointF(14.6, 6.6));
-        p->setPen(QPen(Qt::white, 2.1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p->setPen(QPen(ViewPalette::color(Contrast::inkOn(c.tint(task.quadrant), Contrast::largeText)), 2.1,
+                       Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p->drawPath(tick);
     }
 
@@ -195,7 +197,10 @@ void TaskRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
     capsule.addRoundedRect(g.tag, g.tag.height() / 2, g.tag.height() / 2);
     p->fillPath(capsule, ViewPalette::color(row->tag.color, 0.14));
     p->setFont(f.tag);
-    p->setPen(ViewPalette::color(row->tag.color));
+    // The tag's colour, deepened towards the ink where it would not read on its own wash.
+    const uint32_t card = Contrast::over(row->tag.color, 0.1, c.glass);
+    const uint32_t wash = Contrast::over(row->tag.color, 0.14, card);
+    p->setPen(ViewPalette::color(Contrast::readable(row->tag.color, wash, c.primaryInk)));
     p->drawText(g.tag, Qt::AlignCenter, row->tag.text);
 
     if (!g.time.isEmpty()) {

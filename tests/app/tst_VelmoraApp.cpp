@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QProxyStyle>
 #include <QSignalSpy>
 #include <QStyle>
 
@@ -322,7 +323,10 @@ private Q_SLOTS:
         const QColor window = QApplication::palette().color(QPalette::Window);
         const QColor text = QApplication::palette().color(QPalette::WindowText);
         QCOMPARE(window.lightness() < text.lightness(), dark);
-        QCOMPARE(QApplication::style()->name().toLower(), u"fusion"_s);
+        // Fusion, under the views' own touches.
+        const auto *style = qobject_cast<QProxyStyle *>(QApplication::style());
+        QVERIFY(style);
+        QCOMPARE(style->baseStyle()->name().toLower(), u"fusion"_s);
     }
 
     void unrelatedSettingRebuildsNothing()

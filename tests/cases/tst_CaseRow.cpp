@@ -157,6 +157,8 @@ private Q_SLOTS:
         const CaseRow later = CaseRow::of(make({{300}}), Lang::en);
         QVERIFY2(later.weekday.contains(u"2026"_s), qPrintable(later.weekday));
         QVERIFY(!later.weekday.contains(u"day"_s));
+        // The weekday comes first, then the year.
+        QVERIFY2(later.weekday.endsWith(u", 2026"_s), qPrintable(later.weekday));
         const CaseRow thisYear = CaseRow::of(make({{200}}), Lang::en);
         QVERIFY(!thisYear.weekday.contains(u"2025"_s));
     }

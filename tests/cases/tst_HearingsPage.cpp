@@ -8,6 +8,7 @@
 #include "CaseListModel.h"
 #include "CaseListView.h"
 #include "CaseRowDelegate.h"
+#include "Col.h"
 #include "CopyToProfileMenu.h"
 #include "CourtController.h"
 #include "DropBar.h"
@@ -166,6 +167,98 @@ private Q_SLOTS:
         m_ws.reset();
         m_manager.reset();
         clearToast();
+    }
+
+    void headerOverRows_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("wide") << 1280 << Qt::LeftToRight;
+        QTest::newRow("narrow") << 900 << Qt::LeftToRight;
+        QTest::newRow("right to left") << 1000 << Qt::RightToLeft;
+    }
+    void headerOverRows()
+    {
+        QFETCH(int, width);
+        QFETCH(Qt::LayoutDirection, direction);
+        m_page = std::make_unique<HearingsPage>(&store(), m_court.get());
+        m_page->setLayoutDirection(direction);
+        m_page->resize(width, 700);
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        settle();
+        // An empty store first: the titles already stand where the rows will be.
+        QVERIFY(m_page->isEmptyShown());
+        const QRect before = m_page->header()->rowsRect();
+        const CourtCase c = make(u"А40-215566/2023"_s, {2});
+        store().setCases({c});
+        settle();
+        QVERIFY(!m_page->isEmptyShown());
+        QCOMPARE(m_page->header()->rowsRect(), before);
+        // Each column's leading edge in the header is the row's, on screen.
+        CaseListView *list = m_page->list();
+        const CaseRowDelegate::Geometry row = CaseRowDelegate::Geometry::of(list->rowRect(c.id), direction);
+        const CaseRowDelegate::Geometry header = CaseRowDelegate::Geometry::of(before, direction);
+        const auto x = [&](const QRectF &r) {
+            return m_page->header()->mapFromGlobal(list->viewport()->mapToGlobal(r.toRect().topLeft())).x();
+        };
+        QCOMPARE(qRound(header.date.left()), x(row.date));
+        QCOMPARE(qRound(header.number.left()), x(row.number));
+        QCOMPARE(qRound(header.subject.left()), x(row.subject));
+        QCOMPARE(qRound(header.judge.left()), x(row.judge));
+        QCOMPARE(qRound(header.parties.left()), x(row.parties));
+    }
+
+    void narrowColumnsGiveWay_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("subject"); // at least
+        // The list's width in a window of the minimum size, of the default size, and wider.
+        QTest::newRow("minimum window") << 810 << 135;
+        QTest::newRow("default window") << 1050 << int(Col::minFlex);
+        QTest::newRow("wide") << 1600 << int(Col::minFlex);
+    }
+    void narrowColumnsGiveWay()
+    {
+        QFETCH(int, width);
+        QFETCH(int, subject);
+        const CaseRowDelegate::Geometry g = CaseRowDelegate::Geometry::of(QRect(0, 0, width, 120));
+        // The subject and the parties keep room for their words; the judge, date and number give way first.
+        QVERIFY2(g.subject.width() >= subject - 1, qPrintable(QString::number(g.subject.width())));
+        QCOMPARE(g.subject.width(), g.parties.width());
+        QVERIFY(g.judge.width() >= Col::leastJudge && g.judge.width() <= Col::judge);
+        QVERIFY(g.date.width() >= Col::leastDate && g.date.width() <= Col::date);
+        QVERIFY(g.number.width() >= Col::leastNumber && g.number.width() <= Col::number);
+        if (g.date.width() < Col::date)
+            QCOMPARE(g.judge.width(), qreal(Col::leastJudge));
+        // Nothing runs past the row.
+        QVERIFY(g.plus.right() <= width && g.parties.right() < g.plus.left());
+    }
+
+    void dropBarHintFits_data()
+    {
+        QTest::addColumn<Lang>("lang");
+        for (Lang lang : {Lang::en, Lang::ru, Lang::hy, Lang::ar, Lang::de, Lang::uk})
+            QTest::newRow(qPrintable(Langs::code(lang))) << lang;
+    }
+    void dropBarHintFits()
+    {
+        QFETCH(Lang, lang);
+        Langs::setCurrent(lang);
+        // The page at the window's minimum size, less the sidebar: the whole hint is shown, in more lines if
+        // it needs them.
+        DropBar bar;
+        bar.resize(860, bar.heightForWidth(860));
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QVERIFY2(!bar.isHintCut(), qPrintable(bar.hint()));
+        QVERIFY(bar.hintLines(860) <= DropBar::maxHintLines);
+        QVERIFY(bar.toolTip().isEmpty());
+        // Where even four lines cannot hold it, it is cut and the whole hint is the tool tip.
+        bar.resize(200, 200);
+        QVERIFY(bar.isHintCut());
+        QCOMPARE(bar.toolTip(), bar.hint());
+        Langs::setCurrent(Lang::en);
     }
 
     void emptyStates()

@@ -3,6 +3,7 @@
 // the window's intake controller with the case as the target, down to a hearing marked postponed on disk.
 #include "CaseWindowSupport.h"
 
+#include "CaseListView.h"
 #include "CaseStore.h"
 #include "DropBar.h"
 #include "L10n.h"
@@ -116,6 +117,47 @@ private Q_SLOTS:
         QVERIFY(gone(p));
         QCOMPARE(other->state().caseId(), second.id);
         QCOMPARE(m_window->view->findChildren<PostponePopover *>().size() - (p ? 1 : 0), 1);
+    }
+
+    void anchoredClearOfItsRow_data()
+    {
+        QTest::addColumn<int>("cases");
+        QTest::addColumn<bool>("last");
+        QTest::newRow("first of two") << 2 << false;
+        QTest::newRow("last of many") << 6 << true;
+    }
+    void anchoredClearOfItsRow()
+    {
+        QFETCH(int, cases);
+        QFETCH(bool, last);
+        QList<CourtCase> added;
+        for (int i = 0; i < cases; ++i)
+            added.append(addCase(u"А40-%1/2026"_s.arg(100 + i)));
+        // The lowest row on screen when asked for the last one.
+        CaseListView *list = m_window->page()->list();
+        CourtCase target = added.first();
+        if (last)
+            for (const CourtCase &c : std::as_const(added))
+                if (list->viewport()->rect().contains(list->rowRect(c.id)) &&
+                    list->rowRect(c.id).top() > list->rowRect(target.id).top())
+                    target = c;
+        QPointer<PostponePopover> p = openFor(target.id);
+        QVERIFY(p);
+        QWidget *view = m_window->view.get();
+        const auto inView = [&](const QRect &r) {
+            return QRect(view->mapFromGlobal(list->viewport()->mapToGlobal(r.topLeft())), r.size());
+        };
+        // It names its case, leaves the whole row in sight and points at the row's plus button.
+        QVERIFY2(p->caseName().startsWith(target.number), qPrintable(p->caseName()));
+        const QRect row = inView(list->rowRect(target.id));
+        QVERIFY(!p->geometry().intersects(row));
+        QVERIFY(p->arrow() != PostponePopover::Arrow::none);
+        QCOMPARE(p->arrow() == PostponePopover::Arrow::up, p->geometry().top() > row.bottom());
+        const QPoint tip = p->mapTo(view, p->arrowTip());
+        const QRect plus = inView(list->plusRect(target.id));
+        QVERIFY2(tip.x() >= plus.left() - 1 && tip.x() <= plus.right() + 1,
+                 qPrintable(QString::number(tip.x())));
+        QVERIFY(view->rect().contains(p->geometry()));
     }
 
     void prefill_data()

@@ -1,5 +1,6 @@
 #include "WidgetTestHome.h"
 
+#include "Contrast.h"
 #include "CourtController.h"
 #include "L10n.h"
 #include "MainView.h"
@@ -8,10 +9,13 @@
 #include "SectionTab.h"
 #include "SettingsWatch.h"
 #include "TaskStore.h"
+#include "ThemeColors.h"
 #include "ToastView.h"
+#include "ViewPalette.h"
 #include "Workspace.h"
 #include "WorkspaceManager.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -90,6 +94,51 @@ private Q_SLOTS:
         QCOMPARE(w.view->tab(AppSection::hearings)->count(), 0);
         w.workspace->store().setCases(cases);
         QCOMPARE(w.view->tab(AppSection::hearings)->count(), count);
+    }
+
+    void tabsLook_data()
+    {
+        QTest::addColumn<AppTheme>("theme");
+        QTest::newRow("ivory") << AppTheme::ivory;
+        QTest::newRow("graphite") << AppTheme::graphite;
+    }
+    void tabsLook()
+    {
+        QFETCH(AppTheme, theme);
+        AppThemes::setCurrent(theme);
+        Window w(*m_ground.manager);
+        QVERIFY(QTest::qWaitForWindowExposed(w.view.get()));
+        w.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.view.get()));
+        SectionTab *selected = w.view->tab(AppSection::hearings);
+        SectionTab *other = w.view->tab(AppSection::matrix);
+        QVERIFY(selected->isSelected() && !other->isSelected());
+        const ThemeColors &t = ThemeColors::of(theme);
+        for (SectionTab *tab : {selected, other}) {
+            for (QLabel *l : tab->findChildren<QLabel *>()) {
+                // The count's pill sits inside the capsule, clear of its edges.
+                if (l->text() == QString::number(tab->count())) {
+                    QVERIFY(l->geometry().top() >= 4 && l->geometry().bottom() <= tab->height() - 5);
+                    QVERIFY(l->height() < tab->height() - 8);
+                }
+                // The selected title in the accent colour, as dark as it must be to read on the glass.
+                if (l->text() == tab->text())
+                    QCOMPARE(l->palette().color(QPalette::WindowText).rgb(),
+                             ViewPalette::color(tab == selected
+                                                    ? Contrast::readable(t.accent, t.glass, t.primaryInk)
+                                                    : t.primaryInk)
+                                 .rgb());
+            }
+        }
+        // A focus the window hands over by itself draws no ring; one the keyboard brings does.
+        other->clearFocus();
+        const QImage plain = other->grab().toImage();
+        other->setFocus(Qt::ActiveWindowFocusReason);
+        QCOMPARE(other->grab().toImage(), plain);
+        other->clearFocus();
+        other->setFocus(Qt::TabFocusReason);
+        QVERIFY(other->grab().toImage() != plain);
+        AppThemes::setCurrent(AppTheme::ivory);
     }
 
     void countsIgnoreFiltersAndSearch()

@@ -7,6 +7,7 @@
 #include "L10n.h"
 #include "TextStyles.h"
 #include "ThemeColors.h"
+#include "TintedIcon.h"
 #include "ViewPalette.h"
 
 #include <QApplication>
@@ -123,7 +124,8 @@ void ServerSheet::build()
     auto *icon = new QLabel(this);
     QIcon appIcon = QApplication::windowIcon();
     if (appIcon.isNull())
-        appIcon = Icons::icon(u"building.columns"_s);
+        appIcon =
+            TintedIcon::icon(u"building.columns"_s, ViewPalette::color(ThemeColors::current().accent), 52);
     icon->setPixmap(appIcon.pixmap(52, 52));
     icon->setFixedSize(52, 52);
     icon->setScaledContents(true);
@@ -166,7 +168,9 @@ QWidget *ServerSheet::buildAccount()
     auto *who = new QHBoxLayout;
     who->setSpacing(6);
     auto *badge = new QLabel(section);
-    badge->setPixmap(Icons::icon(u"person.crop.circle.badge.checkmark"_s).pixmap(18, 18));
+    badge->setPixmap(TintedIcon::pixmap(u"person.crop.circle.badge.checkmark"_s,
+                                        ViewPalette::color(ThemeColors::current().success()), 18,
+                                        devicePixelRatioF()));
     who->addWidget(badge);
     m_signedIn = new QLabel(section);
     m_signedIn->setObjectName(u"signedInAs"_s);
@@ -183,14 +187,18 @@ QWidget *ServerSheet::buildAccount()
     column->addWidget(mutedLabel(L(u"acc.multi"_s), TextStyles::Style::caption, section));
 
     auto *links = new QHBoxLayout;
-    m_web = new QPushButton(Icons::icon(u"safari"_s), L(u"acc.web"_s), section);
+    m_web = new QPushButton(
+        TintedIcon::icon(u"safari"_s, ViewPalette::color(ThemeColors::current().primaryInk), 16),
+        L(u"acc.web"_s), section);
     m_web->setObjectName(u"openWeb"_s);
     m_web->setAutoDefault(false);
     connect(m_web, &QPushButton::clicked, this, [this] {
         if (const std::optional<QUrl> url = m_model->webAddress())
             QDesktopServices::openUrl(*url);
     });
-    auto *sync = new QPushButton(Icons::icon(u"arrow.clockwise"_s), L(u"db.syncNow"_s), section);
+    auto *sync = new QPushButton(
+        TintedIcon::icon(u"arrow.clockwise"_s, ViewPalette::color(ThemeColors::current().primaryInk), 16),
+        L(u"db.syncNow"_s), section);
     sync->setObjectName(u"syncNow"_s);
     sync->setAutoDefault(false);
     connect(sync, &QPushButton::clicked, this, [model = QPointer<ServerSheetModel>(m_model)] {

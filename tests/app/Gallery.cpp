@@ -1,0 +1,306 @@
+#include "Gallery.h"
+
+#include "ActResult.h"
+#include "CaseListView.h"
+#include "CaseStore.h"
+#include "Clock.h"
+#include "CourtController.h"
+#include "CourtSheet.h"
+#include "Demo.h"
+#include "DemoSamples.h"
+#include "Entry.h"
+#include "HEntry.h"
+#include "HearingsWidgetView.h"
+#include "L10n.h"
+#include "MainView.h"
+#include "MenuBarView.h"
+#include "PostponePopover.h"
+#include "ProfilePanel.h"
+#include "ProfileSwitcher.h"
+#include "SettingsWatch.h"
+#include "SettingsWindow.h"
+#include "TaskStore.h"
+#include "ToastView.h"
+#include "VelmoraApp.h"
+#include "WidgetLook.h"
+#include "WidgetView.h"
+#include "WidgetWindow.h"
+#include "WindowRoot.h"
+#include "Workspace.h"
+#include "WorkspaceManager.h"
+#include "WorkspaceWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHash>
+#include <QMenu>
+#include <QPainter>
+#include <QSet>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int waitMs = 5000;
+
+struct NoIntents : IntentRunner
+{
+    void run(const WidgetIntent &) override {}
+};
+
+// A few tasks in every quadrant, one of them done, so that the matrix, the tray and the widget have rows.
+QList<MatrixTask> sampleTasks()
+{
+    const QList<std::pair<const char *, Quadrant>> rows{
+        {"Prepare the appeal brief", Quadrant::doNow},         {"Call the court registry", Quadrant::doNow},
+        {"Draft the settlement terms", Quadrant::plan},        {"Review the expert report", Quadrant::plan},
+        {"Collect the power of attorney", Quadrant::delegate}, {"Old newsletters", Quadrant::drop},
+    };
+    QList<MatrixTask> tasks;
+    for (const auto &[title, quadrant] : rows)
+        tasks.append(MatrixTask::create(QString::fromUtf8(title), quadrant));
+    tasks[1].done = true;
+    return tasks;
+}
+
+// The window with the windows of its own on top (a sheet, the profile panel) painted where they are on
+// screen.
+QImage withPopups(QWidget *window)
+{
+    QImage image = window->grab().toImage();
+    QPainter p(&image);
+    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+    const auto belongs = [window](const QWidget *w) {
+        for (const QWidget *up = w->parentWidget(); up; up = up->parentWidget())
+            if (up == window)
+                return true;
+        return false;
+    };
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == window || !w->isVisible() || !belongs(w) || qobject_cast<QMenu *>(w))
+            continue;
+        p.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - origin, w->grab());
+    }
+    return image;
+}
+
+} // namespace
+
+const QList<Gallery::State> &Gallery::states()
+{
+    static const QList<State> all{State::hearings, State::empty,  State::review,   State::card,
+                                  State::popover,  State::matrix, State::settings, State::profiles,
+                                  State::tray,     State::widgets};
+    return all;
+}
+
+QString Gallery::name(State state)
+{
+    static const QHash<State, QString> names{
+        {State::hearings, u"hearings"_s}, {State::empty, u"empty"_s},       {State::review, u"review"_s},
+        {State::card, u"card"_s},         {State::popover, u"popover"_s},   {State::matrix, u"matrix"_s},
+        {State::settings, u"settings"_s}, {State::profiles, u"profiles"_s}, {State::tray, u"tray"_s},
+        {State::widgets, u"widgets"_s},
+    };
+    return names.value(state);
+}
+
+QString Gallery::fileName(const Shot &shot)
+{
+    return name(shot.state) + u'_' + AppThemes::raw(shot.theme) + u'_' + Langs::code(shot.lang) + u'_' +
+           QString::number(shot.size.width()) + u'x' + QString::number(shot.size.height()) + u".png"_s;
+}
+
+bool Gallery::isBlank(const QImage &image)
+{
+    if (image.isNull() || image.width() < 8 || image.height() < 8)
+        return true;
+    // A coarse grid of samples: a drawn window has text, lines and fills, so many colours.
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); y += qMax(1, image.height() / 64))
+        for (int x = 0; x < image.width(); x += qMax(1, image.width() / 64))
+            colours.insert(image.pixel(x, y));
+    return colours.size() < 8;
+}
+
+Gallery::Gallery(QString folder) : m_folder(std::move(folder))
+{
+    QDir().mkpath(m_folder);
+    m_manager = std::make_unique<WorkspaceManager>(nullptr);
+    m_app = std::make_unique<VelmoraApp>(VelmoraApp::Options{m_manager.get(), false});
+    m_app->start();
+    Demo::addDemoProfiles(*m_app);
+}
+
+Gallery::~Gallery()
+{
+    m_app.reset();
+    m_manager.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void Gallery::setLook(AppTheme theme, Lang lang)
+{
+    Langs::setCurrent(lang);
+    AppThemes::setCurrent(theme);
+    SettingsWatch::shared().check();
+}
+
+WindowRoot *Gallery::mainWindow(const QSize &size)
+{
+    WindowRoot *w = m_app->windows().value(0);
+    if (!w)
+        return nullptr;
+    w->show();
+    w->resize(size);
+    (void)QTest::qWaitForWindowExposed(w, waitMs);
+    (void)QTest::qWaitFor([w] { return w->hasContent(); }, waitMs);
+    return w->hasContent() ? w : nullptr;
+}
+
+void Gallery::resetWindow(WindowRoot *window)
+{
+    if (PostponePopover *open = PostponePopover::shown(window))
+        open->dismiss();
+    if (ProfileSwitcher *switcher = window->findChild<ProfileSwitcher *>())
+        switcher->setPanelShown(false);
+    window->court()->setSheet(std::nullopt);
+    TaskStore::shared().expireToast(TaskStore::shared().toast());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QImage Gallery::mainState(const Shot &shot)
+{
+    WindowRoot *w = mainWindow(shot.size);
+    if (!w)
+        return {};
+    resetWindow(w);
+    CaseStore &store = w->workspace()->store();
+    store.setCases(shot.state == State::empty ? QList<CourtCase>{} : DemoSamples::cases());
+    TaskStore::shared().setTasks(sampleTasks());
+    MainView *view = w->workspaceWindow()->mainView();
+    view->setSection(shot.state == State::matrix ? AppSection::matrix : AppSection::hearings);
+    QCoreApplication::processEvents();
+
+    const QList<CourtCase> cases = store.cases();
+    switch (shot.state) {
+    case State::review:
+        // The act of the first sample read for the second case: the numbers differ.
+        w->court()->handle(ActResult::ofText(DemoSamples::actText()), std::nullopt, cases.value(1).id);
+        (void)QTest::qWaitFor([view] { return view->sheetView() != nullptr; }, waitMs);
+        break;
+    case State::card:
+        w->court()->setSheet(CourtSheet::detail(cases.value(0).id));
+        (void)QTest::qWaitFor([view] { return view->sheetView() != nullptr; }, waitMs);
+        break;
+    case State::popover:
+        // The lowest row wholly in sight, where the popover has the least room below it.
+        if (auto *list = view->page(AppSection::hearings)->findChild<CaseListView *>()) {
+            std::optional<QUuid> lowest;
+            for (const CourtCase &c : cases) {
+                const QRect row = list->rowRect(c.id);
+                if (list->viewport()->rect().contains(row) &&
+                    (!lowest || row.top() > list->rowRect(*lowest).top()))
+                    lowest = c.id;
+            }
+            if (lowest) {
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->plusRect(*lowest).center());
+                (void)QTest::qWaitFor([w] { return PostponePopover::shown(w) != nullptr; }, waitMs);
+            }
+        }
+        break;
+    case State::profiles:
+        if (ProfileSwitcher *switcher = w->findChild<ProfileSwitcher *>()) {
+            switcher->setPanelShown(true);
+            (void)QTest::qWaitFor([switcher] { return switcher->panel() && switcher->panel()->isVisible(); },
+                                  waitMs);
+        }
+        break;
+    default:
+        break;
+    }
+    // The day's first backup may have raised a toast meanwhile: not part of the state shown.
+    TaskStore::shared().expireToast(TaskStore::shared().toast());
+    view->toast()->hide();
+    QCoreApplication::processEvents();
+    const QImage image = withPopups(w);
+    resetWindow(w);
+    return image;
+}
+
+QImage Gallery::trayPanel()
+{
+    MenuBarView view(&TaskStore::shared());
+    view.show();
+    (void)QTest::qWaitForWindowExposed(&view, waitMs);
+    view.adjustSize();
+    return view.grab().toImage();
+}
+
+QImage Gallery::widgets()
+{
+    const QDateTime now = Clock::now();
+    QList<UpcomingHearing> hearings;
+    for (const CourtCase &c : DemoSamples::cases())
+        for (const Hearing &h : c.hearings)
+            if (h.date >= now)
+                hearings.append(UpcomingHearing{c, h});
+    std::sort(hearings.begin(), hearings.end(), [](const UpcomingHearing &a, const UpcomingHearing &b) {
+        return a.hearing.date < b.hearing.date;
+    });
+
+    NoIntents runner;
+    const WidgetFamily family = WidgetFamily::systemMedium;
+    QList<QImage> parts;
+    for (int kind = 0; kind < 2; ++kind) {
+        WidgetWindow window;
+        QWidget *view =
+            kind == 0 ? static_cast<QWidget *>(new WidgetView(Entry(now, sampleTasks()), family, runner))
+                      : new HearingsWidgetView(HEntry(now, hearings.mid(0, 4)), family);
+        window.setContent(view, WidgetLook::containerBackground(), WidgetLook::isDark());
+        window.resize(WidgetFamilies::size(family));
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window, waitMs);
+        parts.append(window.grab().toImage());
+    }
+    const int gap = 24;
+    QImage out(parts[0].width() + parts[1].width() + 3 * gap,
+               qMax(parts[0].height(), parts[1].height()) + 2 * gap, QImage::Format_RGB32);
+    QPainter p(&out);
+    p.fillRect(out.rect(), QColor(0x5a, 0x6b, 0x7d)); // a desktop behind the widgets
+    p.drawImage(gap, gap, parts[0]);
+    p.drawImage(2 * gap + parts[0].width(), gap, parts[1]);
+    return out;
+}
+
+QString Gallery::take(const Shot &shot)
+{
+    setLook(shot.theme, shot.lang);
+    QImage image;
+    switch (shot.state) {
+    case State::settings: {
+        SettingsWindow window(TaskStore::shared(), m_manager.get(), nullptr);
+        window.show();
+        (void)QTest::qWaitForWindowExposed(&window, waitMs);
+        image = window.grab().toImage();
+        break;
+    }
+    case State::tray:
+        TaskStore::shared().setTasks(sampleTasks());
+        image = trayPanel();
+        break;
+    case State::widgets:
+        image = widgets();
+        break;
+    default:
+        image = mainState(shot);
+        break;
+    }
+    const QString path = m_folder + u'/' + fileName(shot);
+    if (image.isNull() || !image.save(path))
+        return {};
+    return path;
+}

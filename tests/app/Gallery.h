@@ -1,0 +1,69 @@
+#pragma once
+
+// Pictures of what a user sees: the main states of the application in a theme, a language and a window size,
+// shot from the real windows over sample data in a throw-away home, for people to look at.
+
+#include "AppTheme.h"
+#include "Lang.h"
+
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+class VelmoraApp;
+class WindowRoot;
+class WorkspaceManager;
+
+class Gallery
+{
+public:
+    enum class State
+    {
+        hearings,
+        empty,
+        review,
+        card,
+        popover,
+        matrix,
+        settings,
+        profiles,
+        tray,
+        widgets
+    };
+
+    struct Shot
+    {
+        State state;
+        AppTheme theme;
+        Lang lang;
+        QSize size; // the main window's content; the other windows keep their own size
+    };
+
+    static const QList<State> &states();
+    static QString name(State state);
+    // "hearings_midnight_ar_1200x760.png"
+    static QString fileName(const Shot &shot);
+    // Nearly one colour all over (or no picture at all): nothing was drawn.
+    static bool isBlank(const QImage &image);
+
+    explicit Gallery(QString folder);
+    ~Gallery();
+
+    // Writes the shot into the folder; the file's path, or an empty string when it could not be made.
+    QString take(const Shot &shot);
+
+private:
+    void setLook(AppTheme theme, Lang lang);
+    WindowRoot *mainWindow(const QSize &size);
+    void resetWindow(WindowRoot *window);
+    QImage mainState(const Shot &shot);
+    QImage trayPanel();
+    QImage widgets();
+
+    QString m_folder;
+    std::unique_ptr<WorkspaceManager> m_manager;
+    std::unique_ptr<VelmoraApp> m_app;
+};

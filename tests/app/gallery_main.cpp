@@ -1,0 +1,50 @@
+// velmora-gallery OUT [--quick]: the gallery's pictures in OUT, over sample data in a throw-away home.
+// Every state in ivory, graphite and midnight, in English, Russian, Armenian and Arabic, at the default and
+// the minimum window size; --quick takes one picture of each state only. Ends with 1 when a picture is
+// missing or blank.
+#include "../window/WidgetTestHome.h"
+
+#include "Gallery.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QImage>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    // Before the application object: the sample data must never reach the user's own home.
+    static WidgetTestHome home;
+    QApplication qapp(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() < 2 || args.at(1).startsWith(u'-')) {
+        std::fprintf(stderr, "usage: velmora-gallery OUT [--quick]\n");
+        return 2;
+    }
+    const bool quick = args.contains(QStringLiteral("--quick"));
+    WidgetTestHome::clear();
+    Gallery gallery(QFileInfo(args.at(1)).absoluteFilePath());
+
+    QList<Gallery::Shot> shots;
+    if (quick) {
+        for (Gallery::State s : Gallery::states())
+            shots.append({s, AppTheme::midnight, Lang::hy, {1200, 760}});
+    } else {
+        for (AppTheme theme : {AppTheme::ivory, AppTheme::graphite, AppTheme::midnight})
+            for (Lang lang : {Lang::en, Lang::ru, Lang::hy, Lang::ar})
+                for (QSize size : {QSize(1440, 900), QSize(1200, 760)})
+                    for (Gallery::State s : Gallery::states())
+                        // Windows of their own size are the same at either window size.
+                        if (size.width() == 1440 || s < Gallery::State::settings)
+                            shots.append({s, theme, lang, size});
+    }
+    int failed = 0;
+    for (const Gallery::Shot &shot : shots) {
+        const QString path = gallery.take(shot);
+        const bool ok = !path.isEmpty() && !Gallery::isBlank(QImage(path));
+        failed += ok ? 0 : 1;
+        std::fprintf(stderr, "%s %s\n", ok ? "ok  " : "FAIL", qPrintable(Gallery::fileName(shot)));
+    }
+    return failed == 0 ? 0 : 1;
+}

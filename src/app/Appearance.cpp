@@ -8,6 +8,7 @@
 #include "ViewStyle.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QStyle>
 
 using namespace Qt::Literals::StringLiterals;
@@ -31,7 +32,26 @@ void Appearance::apply()
     const Lang lang = Langs::current();
     QApplication::setLayoutDirection(lang == Lang::ar ? Qt::RightToLeft : Qt::LeftToRight);
     QLocale::setDefault(Langs::locale(lang));
+    translateQt(Langs::locale(lang));
     m_identity = currentIdentity();
+}
+
+void Appearance::translateQt(const QLocale &locale)
+{
+    if (locale.name() == m_qtLocale)
+        return;
+    m_qtLocale = locale.name();
+    // Removing the old one first: the toolkit asks the newest translator first.
+    if (m_qt)
+        QCoreApplication::removeTranslator(m_qt.get());
+    m_qt.reset();
+    if (locale.language() == QLocale::English)
+        return;
+    auto next = std::make_unique<QTranslator>();
+    if (!next->load(locale, u"qt"_s, u"_"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    QCoreApplication::installTranslator(next.get());
+    m_qt = std::move(next);
 }
 
 void Appearance::follow(const QString &key)

@@ -17,8 +17,6 @@ using namespace Qt::Literals::StringLiterals;
 
 TrayIcon::TrayIcon(VelmoraApp &app, QObject *parent) : QObject(parent), m_app(app)
 {
-    if (!available())
-        return;
     m_menu = new QMenu();
     m_icon = new QSystemTrayIcon(Icons::icon(u"square.grid.2x2.fill"_s), this);
     m_icon->setContextMenu(m_menu);
@@ -30,6 +28,7 @@ TrayIcon::TrayIcon(VelmoraApp &app, QObject *parent) : QObject(parent), m_app(ap
             m_app.delegate().reopen();
     });
     retext();
+    // Shown also while the desktop has no tray: the toolkit docks the icon once a tray appears.
     m_icon->show();
 }
 
@@ -80,7 +79,7 @@ bool TrayIcon::available()
 
 bool TrayIcon::isShown() const
 {
-    return m_icon && m_icon->isVisible();
+    return m_icon && m_icon->isVisible() && available();
 }
 
 void TrayIcon::retext()

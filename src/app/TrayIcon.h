@@ -8,9 +8,9 @@ class QMenu;
 class QSystemTrayIcon;
 class VelmoraApp;
 
-// The application's icon in the desktop's tray, where there is one: a click brings a main window, its menu
-// opens a window, the settings, or quits. Without a tray there is none, and the application ends with its
-// last window.
+// The application's icon in the desktop's tray: a click brings a main window, its menu opens a window, the
+// settings, or quits. It waits for a tray that appears only later; while there is none, the application ends
+// with its last window.
 class TrayIcon : public QObject
 {
     Q_OBJECT
@@ -19,6 +19,7 @@ public:
     ~TrayIcon() override;
 
     static bool available();
+    // Whether the icon is in a tray now.
     bool isShown() const;
     QSystemTrayIcon *icon() const { return m_icon; }
     QMenu *menu() const { return m_menu; }

@@ -1,7 +1,9 @@
 #include "VelmoraApp.h"
 
 #include "AppDelegate.h"
+#include "AppIcon.h"
 #include "Appearance.h"
+#include "CommandLine.h"
 #include "FileMenu.h"
 #include "L10n.h"
 #include "Notifier.h"
@@ -11,9 +13,11 @@
 #include "Settings.h"
 #include "SettingsWatch.h"
 #include "SettingsWindow.h"
+#include "ShortcutPriority.h"
 #include "TaskStore.h"
 #include "TrayIcon.h"
 #include "UnsavedChanges.h"
+#include "WindowGeometry.h"
 #include "WindowRoot.h"
 #include "Workspace.h"
 #include "WorkspaceManager.h"
@@ -24,6 +28,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <cstdio>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -48,6 +54,8 @@ VelmoraApp::~VelmoraApp()
 
 void VelmoraApp::start()
 {
+    QApplication::setWindowIcon(AppIcon::icon());
+    qApp->installEventFilter(new ShortcutPriority(this));
     m_appearance->apply();
     // The settings' folders are watched from now on, so a language or theme chosen elsewhere reaches us.
     SettingsWatch::shared();
@@ -55,8 +63,19 @@ void VelmoraApp::start()
     m_delegate->didFinishLaunching();
     if (m_options.tray)
         m_tray = std::make_unique<TrayIcon>(*this);
-    // With a tray icon the application keeps running without windows; without one it would be unreachable.
-    QApplication::setQuitOnLastWindowClosed(!(m_tray && m_tray->isShown()));
+    // A tray may come or go while the application runs, so whether the last window ends it is decided when
+    // that window closes.
+    QApplication::setQuitOnLastWindowClosed(false);
+    connect(qApp, &QGuiApplication::lastWindowClosed, this, [this] {
+        if (quitsWithLastWindow())
+            QCoreApplication::quit();
+    });
+}
+
+bool VelmoraApp::quitsWithLastWindow() const
+{
+    // With its tray icon the application keeps running without windows; without one it would be unreachable.
+    return !(m_tray && m_tray->isShown());
 }
 
 QString VelmoraApp::defaultProfile()
@@ -101,6 +120,14 @@ AppServices VelmoraApp::services()
 WindowRoot *VelmoraApp::openMainWindow(std::optional<QString> profileId)
 {
     auto *window = new WindowRoot(profileId.value_or(defaultProfile()), services());
+    // Each main window keeps its place under the lowest number no open one has ("main1", "main2", ...).
+    QStringList taken;
+    for (WindowRoot *w : windows())
+        taken.append(WindowGeometry::nameOf(w));
+    int slot = 1;
+    while (taken.contains(u"main"_s + QString::number(slot)))
+        ++slot;
+    WindowGeometry::keep(window, u"main"_s + QString::number(slot));
     m_windows.append(window);
     connect(window, &QObject::destroyed, this, [this] { m_windows.removeAll(nullptr); });
     installMenu(window);
@@ -120,8 +147,10 @@ QList<WindowRoot *> VelmoraApp::windows() const
 
 SettingsWindow *VelmoraApp::showSettings()
 {
-    if (!m_settings)
+    if (!m_settings) {
         m_settings = new SettingsWindow(TaskStore::shared(), &manager(), &Notifier::shared());
+        WindowGeometry::keep(m_settings, u"settings"_s);
+    }
     m_settings->show();
     m_settings->raise();
     m_settings->activateWindow();
@@ -130,6 +159,8 @@ SettingsWindow *VelmoraApp::showSettings()
 
 void VelmoraApp::handleArguments(const QStringList &arguments)
 {
+    // The launch flags act at start only; a later launch just brings a window.
+    std::fputs(CommandLine::ignoredReport(CommandLine(arguments).flags()).toLocal8Bit().constData(), stderr);
     m_delegate->reopen();
     Q_EMIT argumentsReceived(arguments);
 }

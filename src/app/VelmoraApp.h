@@ -43,6 +43,9 @@ public:
     // Applies the look, opens the first window on the default profile and schedules the window checks.
     void start();
 
+    // Whether closing the last window ends the application: only while its icon is in no tray.
+    bool quitsWithLastWindow() const;
+
     // A new main window on `profileId`, or on the default profile.
     WindowRoot *openMainWindow(std::optional<QString> profileId = std::nullopt);
     // The open main windows, oldest first.

@@ -1,4 +1,5 @@
 // Velmora: the desktop application.
+#include "CommandLine.h"
 #include "Demo.h"
 #include "SingleInstance.h"
 #include "VelmoraApp.h"
@@ -11,21 +12,45 @@
 
 int main(int argc, char *argv[])
 {
+    QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PELLANOR_VERSION));
+    // Help and version are answered before anything else: without a display, and while another instance
+    // runs.
+    {
+        QStringList raw;
+        for (int i = 0; i < argc; ++i)
+            raw.append(QString::fromLocal8Bit(argv[i]));
+        if (CommandLine(raw).request() != CommandLine::Request::run) {
+            const QCoreApplication core(argc, argv);
+            std::fputs(CommandLine(raw).text().toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+    }
+
     // The web engine's sandbox cannot run for the superuser; the court-site browser would not start at all.
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QApplication qapp(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setDesktopFileName(QStringLiteral("velmora"));
+
+    // The toolkit has taken its own options out by now.
+    const QStringList arguments = QApplication::arguments();
+    const CommandLine commandLine(arguments);
+    std::fputs(commandLine.unknownReport().toLocal8Bit().constData(), stderr);
 
     // One running application per user: a later launch hands its arguments over and ends.
     SingleInstance instance;
-    const QStringList arguments = QApplication::arguments();
-    if (instance.handOff(arguments))
+    const auto handedOff = [&](int waitMs) {
+        if (!instance.handOff(arguments, waitMs))
+            return false;
+        std::fputs(CommandLine::ignoredReport(commandLine.flags()).toLocal8Bit().constData(), stderr);
+        return true;
+    };
+    if (handedOff(0))
         return 0;
     if (!instance.listen()) {
         // Another instance holds the lock: it may be starting still, so give it a moment to answer.
-        if (instance.handOff(arguments, 10000))
+        if (handedOff(10000))
             return 0;
         std::fprintf(stderr, "Velmora is running already but does not answer; not starting a second copy.\n");
         return 1;

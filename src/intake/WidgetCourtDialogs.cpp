@@ -1,5 +1,7 @@
 #include "WidgetCourtDialogs.h"
 
+#include "DialogFolder.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -9,7 +11,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStandardPaths>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -21,7 +22,7 @@ QStringList WidgetCourtDialogs::chooseFiles(const QString &message, const QStrin
     QFileDialog dialog(m_window, message);
     dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setNameFilter(message + u" ("_s + patterns.join(u' ') + u')');
-    dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dialog.setDirectory(DialogFolder::start());
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles();
@@ -34,7 +35,7 @@ QString WidgetCourtDialogs::chooseSaveLocation(const QString &proposedName, cons
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(filter);
-    dialog.setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dialog.setDirectory(DialogFolder::start());
     dialog.selectFile(proposedName);
     const QString suffix = QFileInfo(proposedName).suffix();
     if (!suffix.isEmpty())

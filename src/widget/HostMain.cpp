@@ -29,5 +29,7 @@ int main(int argc, char *argv[])
     }
     QObject::connect(&host, &WidgetHost::emptied, &app, &QCoreApplication::quit);
     host.restore();
+    // Placed widgets come back at the next login.
+    host.keepAutostart(QCoreApplication::applicationFilePath());
     return app.exec();
 }

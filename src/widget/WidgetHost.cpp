@@ -1,7 +1,9 @@
 #include "WidgetHost.h"
 
 #include "AppPaths.h"
+#include "L10n.h"
 #include "Settings.h"
+#include "WidgetAutostart.h"
 #include "WidgetInstance.h"
 #include "WidgetReload.h"
 #include "WidgetWindow.h"
@@ -174,6 +176,7 @@ WidgetInstance *WidgetHost::add(const QString &kind, WidgetFamily family, std::o
     WidgetWindow *w = i->window();
     if (position) {
         w->move(*position);
+        w->keepOnScreen(); // the screen it was saved on may be gone
     } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         // New widgets go down the right-hand side of the screen, one below the other.
         const QRect area = screen->availableGeometry();
@@ -187,6 +190,7 @@ WidgetInstance *WidgetHost::add(const QString &kind, WidgetFamily family, std::o
     connect(w, &WidgetWindow::menuRequested, this, [this, i](const QPoint &at) { showMenu(i, at); });
     i->start();
     w->show();
+    updateAutostart();
     return i;
 }
 
@@ -197,8 +201,21 @@ void WidgetHost::remove(WidgetInstance *instance)
     instance->window()->hide();
     instance->deleteLater();
     savePlacements();
+    updateAutostart();
     if (m_instances.isEmpty())
         Q_EMIT emptied();
+}
+
+void WidgetHost::keepAutostart(const QString &program)
+{
+    m_autostart = std::make_unique<WidgetAutostart>(program);
+    updateAutostart();
+}
+
+void WidgetHost::updateAutostart()
+{
+    if (m_autostart)
+        m_autostart->update(!m_instances.isEmpty());
 }
 
 void WidgetHost::restore()
@@ -236,13 +253,29 @@ void WidgetHost::savePlacements() const
     Settings(m_placementsFile).setValue(QStringLiteral("widgets"), list);
 }
 
-void WidgetHost::showMenu(WidgetInstance *target, const QPoint &globalPos)
+QString WidgetHost::familyName(WidgetFamily family)
 {
-    QMenu menu;
-    QMenu *sizes = menu.addMenu(tr("Size"));
+    switch (family) {
+    case WidgetFamily::systemSmall:
+        return L(QStringLiteral("wh.small"));
+    case WidgetFamily::systemMedium:
+        return L(QStringLiteral("wh.medium"));
+    case WidgetFamily::systemLarge:
+        return L(QStringLiteral("wh.large"));
+    case WidgetFamily::systemExtraLarge:
+        return L(QStringLiteral("wh.xlarge"));
+    }
+    return {};
+}
+
+QMenu *WidgetHost::makeMenu(WidgetInstance *target)
+{
+    // Built anew each time, in the interface language of that moment.
+    auto *menu = new QMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QMenu *sizes = menu->addMenu(L(QStringLiteral("wh.size")));
     for (WidgetFamily f : target->descriptor().supportedFamilies()) {
-        const QSize s = WidgetFamilies::size(f);
-        QAction *a = sizes->addAction(QStringLiteral("%1 × %2").arg(s.width()).arg(s.height()));
+        QAction *a = sizes->addAction(familyName(f));
         a->setCheckable(true);
         a->setChecked(f == target->family());
         connect(a, &QAction::triggered, this, [this, target, f] {
@@ -250,7 +283,7 @@ void WidgetHost::showMenu(WidgetInstance *target, const QPoint &globalPos)
             savePlacements();
         });
     }
-    QMenu *adds = menu.addMenu(tr("Add widget"));
+    QMenu *adds = menu->addMenu(L(QStringLiteral("wh.add")));
     for (const WidgetDescriptor *d : std::as_const(m_widgets)) {
         QAction *a = adds->addAction(d->displayName());
         a->setToolTip(d->description());
@@ -260,9 +293,17 @@ void WidgetHost::showMenu(WidgetInstance *target, const QPoint &globalPos)
             savePlacements();
         });
     }
-    menu.addAction(tr("Reload"), this, &WidgetHost::reloadAll);
-    menu.addSeparator();
-    menu.addAction(tr("Remove widget"), this, [this, target] { remove(target); });
-    menu.addAction(tr("Quit"), qApp, &QCoreApplication::quit);
-    menu.exec(globalPos);
+    menu->addAction(L(QStringLiteral("wh.reload")), this, &WidgetHost::reloadAll);
+    menu->addSeparator();
+    menu->addAction(L(QStringLiteral("wh.remove")), this, [this, target] { remove(target); });
+    menu->addAction(L(QStringLiteral("w.trayQuit")), qApp, &QCoreApplication::quit);
+    return menu;
+}
+
+void WidgetHost::showMenu(WidgetInstance *target, const QPoint &globalPos)
+{
+    QMenu *menu = makeMenu(target);
+    // The menu may outlive the widget it was opened on; it only acts on one still placed.
+    connect(target, &QObject::destroyed, menu, &QMenu::close);
+    menu->popup(globalPos);
 }

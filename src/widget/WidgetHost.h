@@ -8,7 +8,10 @@
 #include <QPoint>
 #include <QThreadPool>
 #include <QTimer>
+#include <memory>
 
+class QMenu;
+class WidgetAutostart;
 class WidgetInstance;
 class WidgetReload;
 
@@ -44,6 +47,15 @@ public:
     void remove(WidgetInstance *instance);
     const QList<WidgetInstance *> &instances() const { return m_instances; }
 
+    // Keeps the user's autostart entry for `program` while at least one widget is placed.
+    void keepAutostart(const QString &program);
+    WidgetAutostart *autostart() const { return m_autostart.get(); }
+
+    // A widget's context menu (sizes, add, reload, remove, quit); the caller shows it.
+    QMenu *makeMenu(WidgetInstance *target);
+    // A size as the application names it, in the interface language.
+    static QString familyName(WidgetFamily family);
+
     // Listens for reload requests; false when there is no session bus (the folder watch still works).
     bool isListening() const;
     void requestReload();
@@ -63,6 +75,7 @@ Q_SIGNALS:
 
 private:
     void watchFolders();
+    void updateAutostart();
     void showMenu(WidgetInstance *instance, const QPoint &globalPos);
     WidgetInstance *instance(int id) const;
 
@@ -77,5 +90,6 @@ private:
     QTimer m_minute;
     QFileSystemWatcher m_watcher;
     WidgetReload *m_listener = nullptr;
+    std::unique_ptr<WidgetAutostart> m_autostart;
     int m_reloads = 0;
 };

@@ -39,6 +39,8 @@ void WidgetInstance::setFamily(WidgetFamily family)
         return;
     m_family = family;
     m_window->setFixedSize(WidgetFamilies::size(family));
+    // A larger size grows to the right and down; it must not leave the screen.
+    m_window->keepOnScreen();
     redraw();
 }
 

@@ -1,9 +1,11 @@
 #include "WidgetWindow.h"
 
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QVBoxLayout>
 
 WidgetWindow::WidgetWindow(QWidget *parent)
@@ -27,6 +29,34 @@ void WidgetWindow::setContent(QWidget *view, const QColor &background, bool dark
         view->show();
     }
     update();
+}
+
+void WidgetWindow::keepOnScreen()
+{
+    const QRect frame = geometry();
+    const QScreen *screen = QGuiApplication::screenAt(frame.center());
+    if (!screen) {
+        // Off every screen: the one whose centre is closest.
+        qint64 best = -1;
+        for (const QScreen *s : QGuiApplication::screens()) {
+            const QPoint d = s->geometry().center() - frame.center();
+            const qint64 distance = qint64(d.x()) * d.x() + qint64(d.y()) * d.y();
+            if (best < 0 || distance < best) {
+                best = distance;
+                screen = s;
+            }
+        }
+    }
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    QPoint at = frame.topLeft();
+    at.setX(qMax(room.left(), qMin(at.x(), room.right() - frame.width() + 1)));
+    at.setY(qMax(room.top(), qMin(at.y(), room.bottom() - frame.height() + 1)));
+    if (at != frame.topLeft()) {
+        move(at);
+        Q_EMIT moved(at);
+    }
 }
 
 void WidgetWindow::paintEvent(QPaintEvent *)

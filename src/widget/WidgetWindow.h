@@ -20,6 +20,9 @@ public:
     void setContent(QWidget *view, const QColor &background, bool dark);
     QWidget *content() const { return m_content; }
     QColor background() const { return m_background; }
+    // Moves the window back inside the screen it is on (the nearest one when it is on none), as far as it
+    // fits.
+    void keepOnScreen();
     bool isDark() const { return m_dark; }
 
 Q_SIGNALS:

@@ -1,5 +1,6 @@
 #include "FileOpsPanels.h"
 
+#include "DialogFolder.h"
 #include "FileStore.h"
 #include "L10n.h"
 #include "TaskStore.h"
@@ -11,7 +12,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QStandardPaths>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -38,8 +38,7 @@ void askSave(QWidget *parent, const QString &name, const QString &filter, const 
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(filter);
     dialog->setDefaultSuffix(QFileInfo(name).suffix());
-    if (!folder.isEmpty())
-        dialog->setDirectory(folder);
+    dialog->setDirectory(folder.isEmpty() ? DialogFolder::start() : folder);
     dialog->selectFile(name);
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
                      [then = std::move(then)](const QString &path) {
@@ -107,8 +106,7 @@ bool restoreFrom(TaskStore &store, const QString &path)
 void backupToFolder(TaskStore &store, QWidget *parent)
 {
     const QPointer<TaskStore> target(&store);
-    askSave(parent, backupName(), jsonFilter,
-            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), L(u"b.toFolder"_s),
+    askSave(parent, backupName(), jsonFilter, DialogFolder::start(), L(u"b.toFolder"_s),
             [target](const QString &path) {
                 if (target)
                     saveBackupTo(*target, path);
@@ -125,6 +123,7 @@ void restoreFromFile(TaskStore &store, QWidget *parent)
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(jsonFilter);
+    dialog->setDirectory(DialogFolder::start());
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [target, window](const QString &path) {
         if (target && !path.isEmpty())
             confirmRestore(*target, path, window);

@@ -9,10 +9,12 @@
 #include "RecordCoder.h"
 #include "TaskStore.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace Qt::Literals::StringLiterals;
@@ -130,6 +132,36 @@ private Q_SLOTS:
         m_window->resize(600, 400);
         m_window->show();
         m_out = std::make_unique<QTemporaryDir>();
+    }
+
+    void panelsStartInAFolderThatExists_data()
+    {
+        QTest::addColumn<bool>("documents");
+        QTest::newRow("documents folder") << true;
+        QTest::newRow("no documents folder") << false;
+    }
+    void panelsStartInAFolderThatExists()
+    {
+        QFETCH(bool, documents);
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QDir(folder).removeRecursively();
+        if (documents)
+            QVERIFY(QDir().mkpath(folder));
+        const QString expected = documents ? folder : QDir::homePath();
+        // Started from the root folder, as a launcher may do.
+        const QString was = QDir::currentPath();
+        QDir::setCurrent(u"/"_s);
+        FileOps::backupToFolder(*m_store, m_window.get());
+        QFileDialog *save = panel(u"fileOpsSavePanel"_s);
+        QVERIFY(save);
+        QCOMPARE(save->directory().absolutePath(), expected);
+        save->reject();
+        FileOps::restoreFromFile(*m_store, m_window.get());
+        QFileDialog *open = panel(u"fileOpsOpenPanel"_s);
+        QVERIFY(open);
+        QCOMPARE(open->directory().absolutePath(), expected);
+        open->reject();
+        QDir::setCurrent(was);
     }
 
     void cleanup()

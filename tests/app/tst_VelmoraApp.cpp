@@ -18,10 +18,14 @@
 #include "ToastView.h"
 #include "TrayIcon.h"
 #include "VelmoraApp.h"
+#include "WindowGeometry.h"
 #include "WindowRoot.h"
 #include "Workspace.h"
 #include "WorkspaceManager.h"
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -381,13 +385,104 @@ private Q_SLOTS:
         m_run.start(true);
         QVERIFY(m_run.app->tray());
         QCOMPARE(m_run.app->tray()->isShown(), TrayIcon::available());
-        QCOMPARE(QApplication::quitOnLastWindowClosed(), !TrayIcon::available());
-        if (m_run.app->tray()->isShown()) {
-            const QList<QAction *> items = m_run.app->tray()->menu()->actions();
-            QCOMPARE(items.first()->text(), L(u"w.trayOpen"_s));
-            QCOMPARE(items.last()->text(), L(u"w.trayQuit"_s));
-        }
-        QApplication::setQuitOnLastWindowClosed(false);
+        QCOMPARE(m_run.app->quitsWithLastWindow(), !TrayIcon::available());
+        // Decided when the last window closes, not once at start.
+        QVERIFY(!QApplication::quitOnLastWindowClosed());
+        const QList<QAction *> items = m_run.app->tray()->menu()->actions();
+        QCOMPARE(items.first()->text(), L(u"w.trayOpen"_s));
+        QCOMPARE(items.last()->text(), L(u"w.trayQuit"_s));
+    }
+
+    void everyWindowHasTheApplicationsIcon()
+    {
+        VelmoraApp &app = m_run.start();
+        WindowRoot *w = AppRun::ready(app.windows().first());
+        QVERIFY(w);
+        QCOMPARE(w->windowIcon().availableSizes().size(), 8);
+        QVERIFY(w->windowIcon().availableSizes().contains(QSize(256, 256)));
+        QCOMPARE(app.showSettings()->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
+    }
+
+    void windowsKeepTheirPlaceAcrossRuns()
+    {
+        VelmoraApp &app = m_run.start();
+        WindowRoot *a = AppRun::ready(app.windows().first());
+        WindowRoot *b = AppRun::ready(app.openMainWindow());
+        QVERIFY(a && b);
+        QCOMPARE(WindowGeometry::nameOf(a), u"main1"_s);
+        QCOMPARE(WindowGeometry::nameOf(b), u"main2"_s);
+        a->move(30, 50);
+        b->showMaximized();
+        QTRY_VERIFY(b->isMaximized());
+        QVERIFY(a->close());
+        QVERIFY(b->close());
+        m_run.reset();
+
+        VelmoraApp &again = m_run.start();
+        WindowRoot *first = again.windows().first();
+        WindowRoot *second = again.openMainWindow();
+        QCOMPARE(first->pos(), QPoint(30, 50));
+        QVERIFY(!first->isMaximized());
+        QTRY_VERIFY(second->isMaximized());
+    }
+
+    void aPlaceOnAScreenThatIsGoneComesBack()
+    {
+        VelmoraApp &app = m_run.start();
+        WindowRoot *w = AppRun::ready(app.windows().first());
+        QVERIFY(w);
+        // Where a second screen, since unplugged, was.
+        w->move(5000, 4000);
+        QVERIFY(w->close());
+        m_run.reset();
+
+        WindowRoot *again = m_run.start().windows().first();
+        // The toolkit estimates the frame before the window is shown; the window itself is wholly on screen.
+        QVERIFY(again->screen()->availableGeometry().contains(again->geometry()));
+    }
+
+    void toolkitTextsFollowTheLanguage()
+    {
+        const auto buttons = [] {
+            QFileDialog dialog;
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            const auto *box = dialog.findChild<QDialogButtonBox *>();
+            QStringList texts;
+            for (QDialogButtonBox::StandardButton b : {QDialogButtonBox::Open, QDialogButtonBox::Cancel})
+                texts.append(box && box->button(b) ? box->button(b)->text().remove(u'&') : QString());
+            return texts;
+        };
+        Langs::setCurrent(Lang::ru);
+        VelmoraApp &app = m_run.start();
+        QCOMPARE(buttons(), (QStringList{u"Открыть"_s, u"Отмена"_s}));
+        // Swapped with the interface language; none for a language the toolkit has no texts in.
+        Langs::setCurrent(Lang::de);
+        SettingsWatch::shared().check();
+        QCOMPARE(buttons(), (QStringList{u"Öffnen"_s, u"Abbrechen"_s}));
+        Langs::setCurrent(Lang::hy);
+        SettingsWatch::shared().check();
+        QVERIFY(!app.appearance().qtTranslator());
+        QCOMPARE(buttons(), (QStringList{u"Open"_s, u"Cancel"_s}));
+    }
+
+    void applicationShortcutsReachPastATextField()
+    {
+        VelmoraApp &app = m_run.start();
+        WindowRoot *w = AppRun::ready(app.windows().first());
+        QVERIFY(w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QLineEdit *field = w->findChild<SearchField *>()->edit();
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        field->setText(u"А40"_s);
+        // Control+A stays the field's: it selects the text.
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(field->selectedText(), u"А40"_s);
+        // Control+E is also the end of the line in a field, but here it exports the tasks.
+        QTest::keyClick(field, Qt::Key_E, Qt::ControlModifier);
+        QTRY_VERIFY(w->findChild<QFileDialog *>(u"fileOpsSavePanel"_s));
+        w->findChild<QFileDialog *>(u"fileOpsSavePanel"_s)->reject();
     }
 
     void laterLaunchBringsAWindow()

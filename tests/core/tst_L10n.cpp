@@ -37,9 +37,9 @@ private Q_SLOTS:
         QFile f(QStringLiteral(PELLANOR_FIXTURES "/string-keys.txt"));
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QStringList keys = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-        // The 345 interface keys, the notice of a damaged file set aside, a refused act, and the two texts of
-        // checking an untrusted server's fingerprint.
-        QCOMPARE(keys.size(), 349);
+        // The 345 interface keys, the eight of the widget host's menu, the notice of a damaged file set aside, a
+        // refused act, and the two texts of checking an untrusted server's fingerprint.
+        QCOMPARE(keys.size(), 357);
         const auto &table = L10n::table();
         QCOMPARE(table.size(), keys.size());
         const QSet<QString> threeOnly{u"srv.install"_s, u"w.newVersion"_s};

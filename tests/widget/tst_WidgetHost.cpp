@@ -3,18 +3,22 @@
 #include "CaseStore.h"
 #include "Clock.h"
 #include "L10n.h"
+#include "Lang.h"
 #include "RecordCoder.h"
 #include "Settings.h"
 #include "TaskStore.h"
 #include "ThemeColors.h"
 #include "ViewPalette.h"
+#include "WidgetAutostart.h"
 #include "WidgetHost.h"
 #include "WidgetInstance.h"
 #include "WidgetReload.h"
 #include "WidgetWindow.h"
 
 #include <QAbstractButton>
+#include <QMenu>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -256,6 +260,67 @@ private Q_SLOTS:
         QCOMPARE(again->window()->pos(), QPoint(123, 45));
         QCOMPARE(again->window()->size(), WidgetFamilies::size(WidgetFamily::systemLarge));
         QTRY_VERIFY(settledAfter({}));
+    }
+
+    void autostartWhileWidgetsArePlaced()
+    {
+        const QString program = u"/opt/pellanor tools/tavrin-host"_s;
+        m_host->keepAutostart(program);
+        const QString file = m_host->autostart()->file();
+        QVERIFY(file.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") + u"/autostart/"_s));
+        const auto entry = [&file] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        };
+        QVERIFY(entry().contains(u"\nExec=\"/opt/pellanor tools/tavrin-host\"\n"_s));
+
+        // Gone with the last widget, back with the first one.
+        const QList<WidgetInstance *> placed = m_host->instances();
+        for (WidgetInstance *i : placed)
+            m_host->remove(i);
+        QVERIFY(!QFileInfo::exists(file));
+        WidgetInstance *added = m_host->add(u"Tavrin"_s, WidgetFamily::systemSmall);
+        QVERIFY(QFileInfo::exists(file));
+
+        // Switched off in the desktop's settings: left as the user set it.
+        {
+            QSaveFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Desktop Entry]\nType=Application\nExec=tavrin-host\nHidden = true\n");
+            QVERIFY(f.commit());
+        }
+        const QString userChoice = entry();
+        m_host->remove(added);
+        QCOMPARE(entry(), userChoice);
+        m_host->add(u"Tavrin"_s, WidgetFamily::systemSmall);
+        QCOMPARE(entry(), userChoice);
+    }
+
+    void menuNamesSizesInTheInterfaceLanguage()
+    {
+        Langs::setCurrent(Lang::ru);
+        std::unique_ptr<QMenu> menu(m_host->makeMenu(instance(u"Tavrin"_s)));
+        const QList<QAction *> items = menu->actions();
+        QCOMPARE(items.first()->text(), u"Размер"_s);
+        QStringList sizes;
+        for (const QAction *a : items.first()->menu()->actions())
+            sizes.append(a->text());
+        QCOMPARE(sizes, (QStringList{u"Маленький"_s, u"Средний"_s, u"Большой"_s, u"Очень большой"_s}));
+        QCOMPARE(items.last()->text(), L(u"w.trayQuit"_s));
+        Langs::setCurrent(Lang::en);
+    }
+
+    void aGrowingWidgetStaysOnScreen()
+    {
+        WidgetInstance *tasks = instance(u"Tavrin"_s);
+        const QRect room = tasks->window()->screen()->availableGeometry();
+        const QSize small = WidgetFamilies::size(WidgetFamily::systemSmall);
+        tasks->setFamily(WidgetFamily::systemSmall);
+        tasks->window()->move(room.right() - small.width() - 10, room.bottom() - small.height() - 10);
+        QSignalSpy moved(tasks->window(), &WidgetWindow::moved);
+        tasks->setFamily(WidgetFamily::systemExtraLarge);
+        QVERIFY(room.contains(tasks->window()->geometry()));
+        QCOMPARE(moved.count(), 1);
     }
 
 private:

@@ -121,8 +121,6 @@ public:
         if (m_out.size() > m_limit)
             m_out.truncate(m_limit + 1);
         trimLineEnd();
-        if (m_pendingSpace && !m_out.isEmpty() && !m_out.endsWith(u'\n'))
-            m_out += u' ';
         return m_out;
     }
 
@@ -169,13 +167,12 @@ private:
             m_out.chop(1);
     }
 
-    void lineBreak(bool forced)
+    // Ends the line unless it is empty: blank lines between blocks carry nothing for the parser.
+    void lineBreak()
     {
         m_pendingSpace = false;
         trimLineEnd();
-        if (m_out.isEmpty() || (m_out.endsWith(u'\n') && !forced))
-            return;
-        if (!m_out.endsWith(u'\n'))
+        if (!m_out.isEmpty() && !m_out.endsWith(u'\n'))
             m_out += u'\n';
     }
 
@@ -287,7 +284,7 @@ private:
             return;
         }
         if (name == u"br") {
-            lineBreak(true);
+            lineBreak();
             return;
         }
         if (name == u"td" || name == u"th") {
@@ -297,7 +294,7 @@ private:
         if (name == u"img" || name == u"input" || name == u"wbr")
             return;
         if (name == u"pre" || name == u"listing" || name == u"plaintext") {
-            lineBreak(false);
+            lineBreak();
             ++m_preDepth;
             // A line break just after the opening tag belongs to the markup.
             if (m_pos < m_s.size() && m_s[m_pos] == u'\n')
@@ -307,14 +304,14 @@ private:
             return;
         }
         if (isBlock(name))
-            lineBreak(false);
+            lineBreak();
     }
 
     void endTag(QStringView name)
     {
         if (name == u"pre" || name == u"listing" || name == u"plaintext") {
             m_preDepth = std::max(0, m_preDepth - 1);
-            lineBreak(false);
+            lineBreak();
             return;
         }
         if (name == u"td" || name == u"th") {
@@ -322,11 +319,11 @@ private:
             return;
         }
         if (name == u"br") {
-            lineBreak(true); // browsers take </br> for <br>
+            lineBreak(); // browsers take </br> for <br>
             return;
         }
         if (isBlock(name))
-            lineBreak(false);
+            lineBreak();
     }
 
     void entity()

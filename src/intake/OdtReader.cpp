@@ -146,9 +146,9 @@ ActResult OdtReader::read(const ZipArchive &zip)
         Sink stylesHeaders, stylesFooters;
         const bool stylesOk =
             readPart(*styles, [&](QStringView ns, QStringView name, Sink *current) -> Sink * {
-                if (ns == styleNs && name.startsWith(u"header") && name != u"header-style")
+                if (ns == styleNs && (name == u"header" || name == u"header-left" || name == u"header-first"))
                     return &stylesHeaders;
-                if (ns == styleNs && name.startsWith(u"footer") && name != u"footer-style")
+                if (ns == styleNs && (name == u"footer" || name == u"footer-left" || name == u"footer-first"))
                     return &stylesFooters;
                 return current;
             });

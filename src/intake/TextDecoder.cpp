@@ -1,5 +1,7 @@
 #include "TextDecoder.h"
 
+#include "ActResult.h"
+
 #include <QStringDecoder>
 #include <array>
 
@@ -138,6 +140,10 @@ bool TextDecoder::mostlyUtf8(QByteArrayView bytes)
 
 std::optional<QString> TextDecoder::plainText(QByteArrayView bytes)
 {
+    // No encoding here takes more than three bytes for a UTF-16 unit: longer files cannot be within the
+    // text cap, and are not decoded at all.
+    if (bytes.size() > 3 * ActResult::maxTextLength)
+        return std::nullopt;
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return utf8Lossy(bytes.sliced(3));
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {

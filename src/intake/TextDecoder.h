@@ -17,7 +17,7 @@ public:
 
     // A plain-text file: a byte-order mark decides (UTF-8, UTF-16 LE or BE); else UTF-16 told by its zero
     // bytes; else UTF-8, with replacement characters when only a few bytes break it; else Windows-1251,
-    // 0x98 read as a replacement character. Never fails.
+    // 0x98 read as a replacement character. Nothing only for a file far past the text cap.
     static std::optional<QString> plainText(QByteArrayView bytes);
     // UTF-16 without a byte-order mark: zero bytes (the high halves of spaces, digits, line breaks) all on
     // one side of each pair; nothing when the bytes do not look so or do not decode.

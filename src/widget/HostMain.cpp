@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <QTextStream>
 
 int main(int argc, char *argv[])
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("tavrin-host"));
     app.setQuitOnLastWindowClosed(false);
+    app.setWindowIcon(QIcon::fromTheme(QStringLiteral("velmora"))); // found once installed
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Shows the Pellanor desktop widgets."));

@@ -210,6 +210,9 @@ private Q_SLOTS:
         WebActSheet *sheet = open(QUrl(u"http://127.0.0.1:%1/act.pdf"_s.arg(port)));
         QVERIFY(QTest::qWaitFor([&] { return sheet->failed(); }, waitMs));
         QVERIFY(sheet->status().startsWith(L(u"web.fail"_s) + u": "_s));
+        // The engine's error text is shown as plain text, without the markup of its own error page.
+        QVERIFY2(!sheet->status().contains(u'<') && !sheet->status().contains(u"jscontent"_s),
+                 qPrintable(sheet->status()));
         QVERIFY(m_court->sheet() && m_court->sheet()->kind() == CourtSheet::Kind::web);
     }
 

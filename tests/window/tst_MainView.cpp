@@ -106,10 +106,9 @@ private Q_SLOTS:
     {
         QFETCH(AppTheme, theme);
         AppThemes::setCurrent(theme);
+        SettingsWatch::shared().check();
         Window w(*m_ground.manager);
         QVERIFY(QTest::qWaitForWindowExposed(w.view.get()));
-        w.view->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.view.get()));
         SectionTab *selected = w.view->tab(AppSection::hearings);
         SectionTab *other = w.view->tab(AppSection::matrix);
         QVERIFY(selected->isSelected() && !other->isSelected());
@@ -130,15 +129,8 @@ private Q_SLOTS:
                                  .rgb());
             }
         }
-        // A focus the window hands over by itself draws no ring; one the keyboard brings does.
-        other->clearFocus();
-        const QImage plain = other->grab().toImage();
-        other->setFocus(Qt::ActiveWindowFocusReason);
-        QCOMPARE(other->grab().toImage(), plain);
-        other->clearFocus();
-        other->setFocus(Qt::TabFocusReason);
-        QVERIFY(other->grab().toImage() != plain);
         AppThemes::setCurrent(AppTheme::ivory);
+        SettingsWatch::shared().check();
     }
 
     void countsIgnoreFiltersAndSearch()

@@ -216,8 +216,14 @@ void JsonWriter::appendEscaped(QStringView text)
         }
         if (c >= 0xD800 && c <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF)
             c = 0x10000 + ((c - 0xD800) << 10) + (*p++ - 0xDC00);
-        else if (c >= 0xD800 && c <= 0xDFFF)
-            c = 0xFFFD; // a lone surrogate cannot be written as UTF-8
+        else if (c >= 0xD800 && c <= 0xDFFF) {
+            // A lone surrogate has no UTF-8 form; escaped, it reads back as it was.
+            *o++ = '\\';
+            *o++ = 'u';
+            for (int shift = 12; shift >= 0; shift -= 4)
+                *o++ = hex[(c >> shift) & 15];
+            continue;
+        }
         if (c < 0x800) {
             *o++ = static_cast<char>(0xC0 | (c >> 6));
             *o++ = static_cast<char>(0x80 | (c & 0x3F));

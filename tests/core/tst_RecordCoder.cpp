@@ -173,6 +173,7 @@ private Q_SLOTS:
         c.number = u"А40-12345/2024"_s;
         c.court = u"Арбитражный суд города Москвы"_s;
         c.notes = u"line one\nline \"two\" / Հայերեն 🙂\t\u0001"_s;
+        c.title = u"cut inside a pair "_s + QChar(0xD83D); // a lone surrogate, which UTF-8 cannot hold
         Hearing h = Hearing::create(QDateTime(QDate(2025, 3, 12), QTime(10, 30), Qt::UTC));
         h.room = u"зал № 5"_s;
         h.postponed = true;
@@ -189,6 +190,7 @@ private Q_SLOTS:
         const QByteArray json = RecordCoder::encodeCases({c});
         QVERIFY(json.contains(R"(https:\/\/kad.example\/card\/1)"));
         QVERIFY(json.contains(u"Арбитражный"_s.toUtf8())); // UTF-8, not \u escapes
+        QVERIFY(json.contains("pair \\ud83d\""));          // but a lone surrogate is escaped
         QVERIFY(json.contains(UuidText::format(c.id)));
         QVERIFY(json.contains("\n  {\n    \"id\""));
         const int idPos = json.indexOf("\"id\""), numberPos = json.indexOf("\"number\"");

@@ -4,6 +4,7 @@
 #include "SyncHarness.h"
 
 #include "AppPaths.h"
+#include "BackupBundle.h"
 #include "Clock.h"
 #include "IsoDate.h"
 #include "L10n.h"
@@ -279,6 +280,51 @@ private Q_SLOTS:
         QVERIFY2(told.contains(L(aFirst ? u"cloud.editKept"_s : u"cloud.deleteKept"_s)), qPrintable(told));
     }
 
+    void taskEditsBothSurvive_data() { addOrderAndClockRows(); }
+
+    // A completes one task and deletes another; B later edits both tasks' notes. The completion stays, and
+    // the deleted task comes back with B's later edit.
+    void taskEditsBothSurvive()
+    {
+        QFETCH(bool, aFirst);
+        QFETCH(int, fast);
+        m_fast = Fast(fast);
+        auto a = computer(0);
+        auto b = computer(1);
+        QVERIFY(a && b);
+        at(0, Fast::a);
+        const MatrixTask done = MatrixTask::create(u"send the appeal"_s, Quadrant::doNow);
+        const MatrixTask gone = MatrixTask::create(u"call the registry"_s, Quadrant::plan);
+        a->tasks->add(done);
+        a->tasks->add(gone);
+        QVERIFY(syncAndSettle(*a));
+        at(0, Fast::b);
+        QVERIFY(syncAndSettle(*b));
+        QCOMPARE(b->tasks->tasks().size(), 2);
+
+        QVERIFY(online(*a, false) && online(*b, false));
+        at(1, Fast::a);
+        a->tasks->toggle(done.id);
+        a->tasks->remove(gone.id);
+        at(2, Fast::b);
+        QList<MatrixTask> edited = b->tasks->tasks();
+        for (MatrixTask &t : edited)
+            t.notes = u"notes from B"_s;
+        b->tasks->setTasks(edited);
+
+        QVERIFY(comeOnline(*a, *b, aFirst, 3));
+        QList<QList<MatrixTask>> copies{a->tasks->tasks(), b->tasks->tasks()};
+        QJsonDocument serverTasks(m_h.account(email).value(u"tasks"_s).toArray());
+        copies.append(RecordCoder::decodeTasks(serverTasks.toJson()).value_or(QList<MatrixTask>()));
+        for (const QList<MatrixTask> &copy : copies) {
+            QCOMPARE(copy.size(), 2);
+            for (const MatrixTask &t : copy) {
+                QCOMPARE(t.notes, u"notes from B"_s);
+                QCOMPARE(t.done, t.id == done.id);
+            }
+        }
+    }
+
     // A deletion made after the other computer's edit goes through.
     void laterDeletionWins()
     {
@@ -337,6 +383,44 @@ private Q_SLOTS:
             QCOMPARE(copy->notes, u"notes from B"_s);
         }
         QVERIFY(conflictCopies().isEmpty());
+    }
+
+    // An answer that takes away most of a profile's cases is applied only after they are kept in a backup;
+    // the profile also gets the daily backup the local database gets.
+    void massRemovalIsBackedUpFirst()
+    {
+        auto a = computer(0);
+        auto b = computer(1);
+        QVERIFY(a && b);
+        at(0, Fast::a);
+        QList<CourtCase> four;
+        for (int i = 1; i <= 4; ++i) {
+            CourtCase c = CourtCase::blank();
+            c.number = u"А40-%1/2026"_s.arg(i);
+            four.append(c);
+        }
+        a->store->setCases(four);
+        QVERIFY(syncAndSettle(*a));
+        const QString mine = u"backup_*_"_s + QFileInfo(a->store->file()).completeBaseName() + u".json"_s;
+        const auto backups = [&] {
+            return QDir(TaskStore::backupDir()).entryList({mine}, QDir::Files, QDir::Name);
+        };
+        QCOMPARE(backups().size(), 1); // the daily one
+        at(0, Fast::b);
+        QVERIFY(syncAndSettle(*b));
+        at(1, Fast::b);
+        b->store->setCases({b->store->cases().constLast()});
+        QVERIFY(syncAndSettle(*b));
+
+        at(2, Fast::a);
+        QVERIFY(syncAndSettle(*a));
+        QCOMPARE(a->store->cases().size(), 1);
+        QCOMPARE(backups().size(), 2);
+        QFile kept(TaskStore::backupDir() + u'/' + backups().constLast());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        const auto bundle = BackupBundle::decode(kept.readAll());
+        QVERIFY(bundle);
+        QCOMPARE(bundle->cases.size(), 4);
     }
 
     // A proxy's page answered with 200 stored nothing: the edit stays queued until the server has it.

@@ -170,7 +170,6 @@ void CloudSync::purge()
     CaseQueue::removeKeys(m_profile.id());
     Settings::app().remove(backupKey(m_profile.id()));
     Settings::app().remove(TaskSync::key(m_profile.id()));
-    Settings::app().remove(TaskSync::baseKey(m_profile.id()));
     QFile::remove(AppPaths::container() + u'/' + (m_tasks ? m_tasks->file() : m_profile.taskFile()));
 }
 

@@ -279,7 +279,6 @@ void ProfileActions::dropSyncState(const SavedProfile &profile)
 {
     CaseQueue::removeKeys(profile.id());
     Settings::app().remove(TaskSync::key(profile.id()));
-    Settings::app().remove(TaskSync::baseKey(profile.id()));
     Settings::app().remove(u"lastBackup:"_s + profile.id());
     QFile::remove(AppPaths::container() + u'/' + profile.taskFile());
     // The calendar link reads the account's hearings; it must not outlive the profile.

@@ -1,15 +1,10 @@
 #include "TaskSync.h"
 
 #include "CloudClient.h"
-#include "ConflictCopy.h"
-#include "JsonReader.h"
-#include "RecordCoder.h"
 #include "Settings.h"
 #include "TaskStore.h"
 #include "UuidText.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 #include <QTimeZone>
@@ -34,12 +29,6 @@ QList<MatrixTask> withoutSamples(const QList<MatrixTask> &tasks)
     return out;
 }
 
-bool sameContent(const MatrixTask &a, const MatrixTask &b)
-{
-    return a.title == b.title && a.quadrant == b.quadrant && a.done == b.done && a.due == b.due &&
-           a.notes == b.notes;
-}
-
 } // namespace
 
 TaskSync::TaskSync(QString profileId, TaskStore *tasks, QObject *parent)
@@ -56,75 +45,12 @@ TaskSync::TaskSync(QString profileId, TaskStore *tasks, QObject *parent)
                 deleted.insert(it.key(), it.value());
             m_tasks->setDeleted(std::move(deleted));
         }
-        JsonReader reader;
-        const QJsonValue base = Settings::app().value(baseKey(m_profileId));
-        if (base.isArray()) {
-            QList<MatrixTask> list = RecordCoder::readTasks(reader, base);
-            if (!reader.failed())
-                m_base = std::move(list);
-        }
     }
 }
 
 QString TaskSync::key(const QString &profileId)
 {
     return u"taskDel:"_s + profileId;
-}
-
-QString TaskSync::baseKey(const QString &profileId)
-{
-    return u"taskBase:"_s + profileId;
-}
-
-void TaskSync::setBase(QList<MatrixTask> base)
-{
-    if (m_closed)
-        return;
-    Settings::app().setValue(
-        baseKey(m_profileId),
-        QJsonDocument::fromJson(RecordCoder::encodeTasks(base, JsonWriter::Style::Compact)).array());
-    m_base = std::move(base);
-}
-
-QList<MatrixTask> TaskSync::join(const QList<MatrixTask> &local, const QList<MatrixTask> &base,
-                                 const QList<MatrixTask> &server, qint64 correction, QList<MatrixTask> *lost)
-{
-    QHash<QUuid, const MatrixTask *> b, s;
-    for (const MatrixTask &t : base)
-        b.insert(t.id, &t);
-    for (const MatrixTask &t : server)
-        s.insert(t.id, &t);
-    QList<MatrixTask> out = local;
-    for (MatrixTask &t : out) {
-        const MatrixTask *was = b.value(t.id);
-        const MatrixTask *now = s.value(t.id);
-        if (!was || !now || sameContent(t, *was) || sameContent(*now, *was) || sameContent(t, *now))
-            continue;
-        const bool localWins = t.updated.addSecs(correction) > now->updated;
-        bool conflict = false;
-        const auto field = [&](auto member) {
-            if (t.*member == now->*member || now->*member == was->*member)
-                return;
-            if (t.*member == was->*member)
-                t.*member = now->*member;
-            else {
-                conflict = true;
-                if (!localWins)
-                    t.*member = now->*member;
-            }
-        };
-        const MatrixTask mine = t;
-        field(&MatrixTask::title);
-        field(&MatrixTask::quadrant);
-        field(&MatrixTask::done);
-        field(&MatrixTask::due);
-        field(&MatrixTask::notes);
-        // Not older than the server's copy, so that the server takes the joined task.
-        t.updated = std::max(t.updated, now->updated.addSecs(-correction));
-        if (conflict && lost)
-            lost->append(localWins ? *now : mine);
-    }
-    return out;
 }
 
 std::optional<QHash<QUuid, QDateTime>> TaskSync::loadTombstones(const QString &profileId)
@@ -190,60 +116,11 @@ QCoro::Task<> TaskSync::run(bool fromPause)
     const QPointer<TaskSync> self(this);
     const std::shared_ptr<CloudClient> client = m_client;
     const quint64 generation = m_generation;
-    QList<MatrixTask> taken = m_tasks->tasks();
-    // A paused sync that found this one under way runs once this one has ended, however it ends.
-    const auto ended = [this] {
-        m_busy = false;
-        if (m_again) {
-            m_again = false;
-            if (!m_closed)
-                m_pause.start();
-        }
-    };
-
-    // Tasks edited here since the last agreement are joined with what the server changed meanwhile before
-    // they are sent: a whole task sent as it is would undo the other computer's edit of another field.
-    if (m_base && taken != *m_base) {
-        CloudResult<QList<MatrixTask>> current = co_await client->syncTasks({}, {});
-        if (!self)
-            co_return;
-        // A change meanwhile has started the pause again; its own sync does the work.
-        if (!current.ok() || m_closed || !m_tasks || (fromPause && generation != m_generation) ||
-            m_tasks->tasks() != taken) {
-            ended();
-            co_return;
-        }
-        QList<MatrixTask> lost;
-        QList<MatrixTask> joined = join(taken, *m_base, current.value(), client->clockCorrection(), &lost);
-        for (const MatrixTask &t : lost) {
-            const std::optional<QString> kept = ConflictCopy::write(t);
-            if (!kept) {
-                ended(); // not kept: nothing is sent, the next sync tries again
-                co_return;
-            }
-            ConflictCopy::announce(t, kept);
-        }
-        if (joined != taken) {
-            m_tasks->replaceQuietly(joined);
-            taken = std::move(joined);
-        }
-    }
+    const QList<MatrixTask> taken = m_tasks->tasks();
     const QList<MatrixTask> sent = withoutSamples(taken);
     const QHash<QUuid, QDateTime> sentDeleted = m_tasks->deleted();
 
-    // Edit and deletion times on the server's time line, so that the server orders them truly.
-    const qint64 correction = client->clockCorrection();
-    QList<MatrixTask> wire = sent;
-    QHash<QUuid, QDateTime> wireDeleted = sentDeleted;
-    if (correction != 0) {
-        const QDateTime never = QDateTime::fromSecsSinceEpoch(0, QTimeZone::utc());
-        for (MatrixTask &t : wire)
-            if (t.updated != never)
-                t.updated = t.updated.addSecs(correction);
-        for (QDateTime &at : wireDeleted)
-            at = at.addSecs(correction);
-    }
-    CloudResult<QList<MatrixTask>> answer = co_await client->syncTasks(wire, wireDeleted);
+    CloudResult<QList<MatrixTask>> answer = co_await client->syncTasks(sent, sentDeleted);
     if (!self)
         co_return;
     m_busy = false;
@@ -261,7 +138,6 @@ QCoro::Task<> TaskSync::run(bool fromPause)
         m_tasks->setDeleted(deleted);
         persist();
         if (m_tasks->tasks() == taken && deleted.isEmpty()) {
-            setBase(answer.value());
             if (answer.value() != taken)
                 m_tasks->replaceQuietly(answer.take());
         } else {

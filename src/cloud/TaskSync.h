@@ -9,8 +9,6 @@
 #include <QUuid>
 #include <memory>
 
-#include "MatrixTask.h"
-
 class CloudClient;
 class TaskStore;
 
@@ -30,21 +28,11 @@ public:
     TaskSync(QString profileId, TaskStore *tasks, QObject *parent = nullptr);
 
     static QString key(const QString &profileId); // "taskDel:" + id
-    static QString
-    baseKey(const QString &profileId); // "taskBase:" + id: the list last agreed with the server
     // The tombstones under the key: a map from UUID text to seconds since 1970; any value that is not a
     // number voids the whole map; keys that are not UUIDs are dropped.
     static std::optional<QHash<QUuid, QDateTime>> loadTombstones(const QString &profileId);
 
     void setClient(std::shared_ptr<CloudClient> client) { m_client = std::move(client); }
-
-    // The local tasks with what the server changed since `base` joined in, field by field: a field only one
-    // side changed takes that side's value; one both changed takes the later edit's, and the other side's
-    // version goes to `lost`. Tasks new on either side, or not changed here, stay as they are. `correction`
-    // puts local times on the server's time line.
-    static QList<MatrixTask> join(const QList<MatrixTask> &local, const QList<MatrixTask> &base,
-                                  const QList<MatrixTask> &server, qint64 correction,
-                                  QList<MatrixTask> *lost);
 
     // A change of the task list: the tombstones are written at once and a task sync follows after the pause.
     // A task sync started by the pause and still waiting for the server is abandoned.
@@ -60,7 +48,6 @@ public:
 
 private:
     QCoro::Task<> run(bool fromPause);
-    void setBase(QList<MatrixTask> base);
 
     QString m_profileId;
     QPointer<TaskStore> m_tasks;
@@ -72,6 +59,4 @@ private:
     // A paused sync found another one under way: that one runs the pause again when it ends.
     bool m_again = false;
     bool m_closed = false;
-    // The list last agreed with the server; none before the first sync.
-    std::optional<QList<MatrixTask>> m_base;
 };

@@ -280,51 +280,6 @@ private Q_SLOTS:
         QVERIFY2(told.contains(L(aFirst ? u"cloud.editKept"_s : u"cloud.deleteKept"_s)), qPrintable(told));
     }
 
-    void taskEditsBothSurvive_data() { addOrderAndClockRows(); }
-
-    // A completes one task and deletes another; B later edits both tasks' notes. The completion stays, and
-    // the deleted task comes back with B's later edit.
-    void taskEditsBothSurvive()
-    {
-        QFETCH(bool, aFirst);
-        QFETCH(int, fast);
-        m_fast = Fast(fast);
-        auto a = computer(0);
-        auto b = computer(1);
-        QVERIFY(a && b);
-        at(0, Fast::a);
-        const MatrixTask done = MatrixTask::create(u"send the appeal"_s, Quadrant::doNow);
-        const MatrixTask gone = MatrixTask::create(u"call the registry"_s, Quadrant::plan);
-        a->tasks->add(done);
-        a->tasks->add(gone);
-        QVERIFY(syncAndSettle(*a));
-        at(0, Fast::b);
-        QVERIFY(syncAndSettle(*b));
-        QCOMPARE(b->tasks->tasks().size(), 2);
-
-        QVERIFY(online(*a, false) && online(*b, false));
-        at(1, Fast::a);
-        a->tasks->toggle(done.id);
-        a->tasks->remove(gone.id);
-        at(2, Fast::b);
-        QList<MatrixTask> edited = b->tasks->tasks();
-        for (MatrixTask &t : edited)
-            t.notes = u"notes from B"_s;
-        b->tasks->setTasks(edited);
-
-        QVERIFY(comeOnline(*a, *b, aFirst, 3));
-        QList<QList<MatrixTask>> copies{a->tasks->tasks(), b->tasks->tasks()};
-        QJsonDocument serverTasks(m_h.account(email).value(u"tasks"_s).toArray());
-        copies.append(RecordCoder::decodeTasks(serverTasks.toJson()).value_or(QList<MatrixTask>()));
-        for (const QList<MatrixTask> &copy : copies) {
-            QCOMPARE(copy.size(), 2);
-            for (const MatrixTask &t : copy) {
-                QCOMPARE(t.notes, u"notes from B"_s);
-                QCOMPARE(t.done, t.id == done.id);
-            }
-        }
-    }
-
     // A deletion made after the other computer's edit goes through.
     void laterDeletionWins()
     {

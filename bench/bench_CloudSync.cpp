@@ -14,7 +14,6 @@ namespace {
 
 constexpr int count = 10000;
 
-
 const QList<CourtCase> &local()
 {
     static const QList<CourtCase> list = BenchCases::make(count);

@@ -117,7 +117,11 @@ bool ProfileHost::confirmRemove(Workspace *workspace, CourtController *court,
     const QString name = workspace->profile() ? workspace->profile()->email : L(u"prof.local"_s);
     QString message = L(u"prof.removeQ"_s);
     message.replace(u"%@"_s, name);
-    if (!court->dialogs()->confirm(message, L(u"prof.removeInfo"_s), L(u"prof.removeBtn"_s), L(u"cancel"_s)))
+    QString info = L(u"prof.removeInfo"_s);
+    // Changes that never reached the server go with the profile: the user hears how many before agreeing.
+    if (const int unsent = ProfileActions::unsentChanges(id); unsent > 0)
+        info = Lplural(u"prof.removeUnsent"_s, unsent) + u"\n\n"_s + info;
+    if (!court->dialogs()->confirm(message, info, L(u"prof.removeBtn"_s), L(u"cancel"_s)))
         return false;
     Settings::app().setValue(u"lastProfile"_s, Workspace::localID);
     switchTo(Workspace::localID);

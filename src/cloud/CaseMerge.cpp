@@ -168,6 +168,19 @@ CaseMerge::ThreeWay CaseMerge::threeWay(const std::optional<CourtCase> &base, co
     return out;
 }
 
+qsizetype CaseMerge::removed(const QList<CourtCase> &before, const QList<CourtCase> &after)
+{
+    QSet<QUuid> kept;
+    kept.reserve(after.size());
+    for (const CourtCase &c : after)
+        kept.insert(c.id);
+    QSet<QUuid> gone;
+    for (const CourtCase &c : before)
+        if (!kept.contains(c.id))
+            gone.insert(c.id);
+    return gone.size();
+}
+
 const CourtCase *CaseMerge::find(const QList<CourtCase> &list, const QUuid &id)
 {
     const auto it = std::find_if(list.cbegin(), list.cend(), [&](const CourtCase &c) { return c.id == id; });

@@ -35,6 +35,9 @@ public:
     // Equal in everything a user edits (not the `created` and `updated` stamps).
     static bool sameContent(const CourtCase &a, const CourtCase &b);
 
+    // How many ids of `before` are not in `after`.
+    static qsizetype removed(const QList<CourtCase> &before, const QList<CourtCase> &after);
+
     // The list with its first case of `replacement.id` replaced in place, or nothing when there is none.
     static std::optional<QList<CourtCase>> replaceFirst(const QList<CourtCase> &list,
                                                         const CourtCase &replacement);

@@ -128,6 +128,15 @@ CloudClient::~CloudClient()
         m_session->deleteLater();
 }
 
+qint64 CloudClient::clockCorrection() const
+{
+    constexpr qint64 trustedSkewSecs = 600;
+    const qint64 offset = m_clockOffset.value_or(0);
+    if (std::abs(offset) < trustedSkewSecs)
+        return 0;
+    return (offset >= 0 ? offset + 30 : offset - 30) / 60 * 60;
+}
+
 void CloudClient::setTimeouts(std::chrono::milliseconds idle, std::chrono::milliseconds total)
 {
     m_idleTimeout = idle;

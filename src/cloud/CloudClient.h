@@ -56,6 +56,10 @@ public:
     // The server's clock minus this computer's, in seconds, from the "Date" of the last answer; absent before
     // any answer carried one.
     std::optional<qint64> clockOffset() const { return m_clockOffset; }
+    // What to add to this computer's times to put them on the server's time line: nothing for a clock within
+    // a few minutes of the server's, else the offset to the whole minute (a wrong time zone, a clock an hour
+    // fast), so that the seconds an answer takes do not reorder edits.
+    qint64 clockCorrection() const;
     // Set when a server was refused for not matching the pin; never cleared.
     bool certMismatch() const { return m_certMismatch; }
 

@@ -1,12 +1,15 @@
 #include "CloudSync.h"
 
 #include "AppPaths.h"
+#include "BackupBundle.h"
 #include "CaseMerge.h"
 #include "CaseStore.h"
 #include "Clock.h"
 #include "CloudClient.h"
 #include "CloudConfig.h"
 #include "ConflictCopy.h"
+#include "FileStore.h"
+#include "IsoDate.h"
 #include "L10n.h"
 #include "PlainFileName.h"
 #include "Settings.h"
@@ -14,6 +17,7 @@
 #include "TaskSync.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -48,22 +52,25 @@ bool refusedForGood(const CloudError &e)
     return false;
 }
 
-// Clocks within a few minutes of the server's are taken as they are; one further off (a wrong time zone, a
-// clock an hour fast) is read on the server's time line, to the whole minute so that the seconds an answer
-// takes do not reorder edits, and the real later edit wins.
-constexpr qint64 trustedSkewSecs = 600;
-
 qint64 skewOf(const CloudClient &client)
 {
-    const qint64 offset = client.clockOffset().value_or(0);
-    if (std::abs(offset) < trustedSkewSecs)
-        return 0;
-    return (offset >= 0 ? offset + 30 : offset - 30) / 60 * 60;
+    return client.clockCorrection();
 }
 
 QDateTime onServerClock(const QDateTime &local, const CloudClient &client)
 {
     return local.addSecs(skewOf(client));
+}
+
+QString backupKey(const QString &profileId)
+{
+    return u"lastBackup:"_s + profileId;
+}
+
+std::optional<QDateTime> lastBackup(const QString &profileId)
+{
+    const QJsonValue v = Settings::app().value(backupKey(profileId));
+    return v.isString() ? IsoDate::parse(v.toString()) : std::nullopt;
 }
 
 void tell(const QString &key, const CourtCase &c)
@@ -161,6 +168,7 @@ void CloudSync::purge()
     m_queue.close();
     m_taskSync->close();
     CaseQueue::removeKeys(m_profile.id());
+    Settings::app().remove(backupKey(m_profile.id()));
     Settings::app().remove(TaskSync::key(m_profile.id()));
     QFile::remove(AppPaths::container() + u'/' + (m_tasks ? m_tasks->file() : m_profile.taskFile()));
 }
@@ -272,8 +280,17 @@ QCoro::Task<> CloudSync::syncPass()
     if (m_store) {
         QList<CourtCase> merged = CaseMerge::merge(m_store->cases(), fetched.value(), m_queue.pendingPut(),
                                                    m_queue.pendingDelete());
-        if (merged != m_store->cases())
+        if (merged != m_store->cases()) {
+            // An answer that takes away most of the cases at once (an emptied or cut-off list) is applied
+            // only once what it replaces is kept in a backup.
+            if (CaseMerge::removed(m_store->cases(), merged) * 2 > m_store->cases().size() && !backUp()) {
+                setStatus(Status::offline(L(u"backup.fail"_s)));
+                co_return;
+            }
             m_store->replaceQuietly(std::move(merged));
+        }
+        if (TaskStore::backupDue(lastBackup(m_profile.id()), Clock::now()) && !m_store->cases().isEmpty())
+            (void)backUp(); // a failure is tried again at the next pass
     }
     if (m_queue.isEmpty())
         setStatus(Status::ok(Clock::now()));
@@ -489,6 +506,24 @@ void CloudSync::takeServerCopy(const QUuid &id, const std::optional<CourtCase> &
     if (serverCopy->id != id || !joinServerCopy(list, *serverCopy, client, lastError))
         return;
     m_store->replaceQuietly(std::move(list)); // the joined version stays queued for the next pass
+}
+
+bool CloudSync::backUp()
+{
+    if (!m_store)
+        return false;
+    BackupBundle bundle;
+    bundle.cases = m_store->cases();
+    if (m_tasks)
+        bundle.tasks = m_tasks->tasks();
+    // Named like the local database's backups, so the list sorts them by time; the profile's file tells
+    // whose.
+    const QString name = u"backup_"_s + Clock::localNow().toString(u"yyyy-MM-dd_HH-mm-ss"_s) + u'_' +
+                         QFileInfo(m_store->file()).completeBaseName() + u".json"_s;
+    if (!FileStore::writeAtomically(TaskStore::backupDir() + u'/' + name, bundle.encode()))
+        return false;
+    Settings::app().setValue(backupKey(m_profile.id()), QString::fromLatin1(IsoDate::format(Clock::now())));
+    return true;
 }
 
 QString CloudSync::handle(const CloudError &error)

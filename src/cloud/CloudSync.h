@@ -99,6 +99,9 @@ private:
     void takeServerCopy(const QUuid &id, const std::optional<CourtCase> &serverCopy,
                         const CloudClient &client, std::optional<QString> *lastError);
     void persist();
+    // A backup of the profile's cases and tasks in the backups folder, as the local database gets; false when
+    // it could not be written.
+    bool backUp();
     QString handle(const CloudError &error);
     void setStatus(const Status &status);
     bool alive() const { return !m_purged; }

@@ -268,10 +268,19 @@ QCoro::Task<> ProfileActions::runConfirmedCopy(QList<CourtCase> cases, std::shar
 
 // --- removing ---
 
+int ProfileActions::unsentChanges(const QString &id)
+{
+    // The queues are written at every change, so the settings hold them whether the workspace is open or not.
+    const CaseQueue queue(id);
+    return int(queue.pendingPut().size() + queue.pendingDelete().size() +
+               TaskSync::loadTombstones(id).value_or(QHash<QUuid, QDateTime>()).size());
+}
+
 void ProfileActions::dropSyncState(const SavedProfile &profile)
 {
     CaseQueue::removeKeys(profile.id());
     Settings::app().remove(TaskSync::key(profile.id()));
+    Settings::app().remove(u"lastBackup:"_s + profile.id());
     QFile::remove(AppPaths::container() + u'/' + profile.taskFile());
     // The calendar link reads the account's hearings; it must not outlive the profile.
     (void)Keychain::set(u"cal:"_s + profile.id(), QString());

@@ -80,6 +80,9 @@ public:
     // and its place in the saved list. The act files, the server's data and the server's pin stay. Does
     // nothing for "local" or an id that is not saved.
     QCoro::Task<> remove(QString id);
+    // The changes of a profile this computer has not sent yet: queued case uploads and deletions and task
+    // deletions. Removing the profile would lose them.
+    static int unsentChanges(const QString &id);
 
     // The name the copy texts give a profile: its e-mail, or the local database's name.
     QString targetName(const QString &id) const;

@@ -4,6 +4,7 @@
 #include "SyncHarness.h"
 
 #include "AppPaths.h"
+#include "BackupBundle.h"
 #include "Clock.h"
 #include "IsoDate.h"
 #include "L10n.h"
@@ -337,6 +338,44 @@ private Q_SLOTS:
             QCOMPARE(copy->notes, u"notes from B"_s);
         }
         QVERIFY(conflictCopies().isEmpty());
+    }
+
+    // An answer that takes away most of a profile's cases is applied only after they are kept in a backup;
+    // the profile also gets the daily backup the local database gets.
+    void massRemovalIsBackedUpFirst()
+    {
+        auto a = computer(0);
+        auto b = computer(1);
+        QVERIFY(a && b);
+        at(0, Fast::a);
+        QList<CourtCase> four;
+        for (int i = 1; i <= 4; ++i) {
+            CourtCase c = CourtCase::blank();
+            c.number = u"А40-%1/2026"_s.arg(i);
+            four.append(c);
+        }
+        a->store->setCases(four);
+        QVERIFY(syncAndSettle(*a));
+        const QString mine = u"backup_*_"_s + QFileInfo(a->store->file()).completeBaseName() + u".json"_s;
+        const auto backups = [&] {
+            return QDir(TaskStore::backupDir()).entryList({mine}, QDir::Files, QDir::Name);
+        };
+        QCOMPARE(backups().size(), 1); // the daily one
+        at(0, Fast::b);
+        QVERIFY(syncAndSettle(*b));
+        at(1, Fast::b);
+        b->store->setCases({b->store->cases().constLast()});
+        QVERIFY(syncAndSettle(*b));
+
+        at(2, Fast::a);
+        QVERIFY(syncAndSettle(*a));
+        QCOMPARE(a->store->cases().size(), 1);
+        QCOMPARE(backups().size(), 2);
+        QFile kept(TaskStore::backupDir() + u'/' + backups().constLast());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        const auto bundle = BackupBundle::decode(kept.readAll());
+        QVERIFY(bundle);
+        QCOMPARE(bundle->cases.size(), 4);
     }
 
     // A proxy's page answered with 200 stored nothing: the edit stays queued until the server has it.

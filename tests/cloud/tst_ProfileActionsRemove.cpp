@@ -85,6 +85,22 @@ private Q_SLOTS:
     void init() { m_bed.fresh(); }
     void cleanupTestCase() { m_bed.reset(); }
 
+    // What the removal question counts: changes queued while the server could not be reached.
+    void unsentChangesAreCounted()
+    {
+        const auto ws = busyProfile(m_h.url(0), email);
+        QVERIFY(ws);
+        const QString id = ws->profile()->id();
+        QCOMPARE(ProfileActions::unsentChanges(id), 0);
+        m_h.fault({{u"path"_s, u"api/"_s}, {u"error"_s, u"server_error"_s}, {u"status"_s, 500}});
+        const QList<CourtCase> before = ws->store().cases();
+        ws->store().upsert(newCase(u"А40-11/2025"_s));
+        ws->store().remove(before.first().id);
+        ws->tasks().remove(ws->tasks().tasks().first().id);
+        QCOMPARE(ProfileActions::unsentChanges(id), 3);
+        m_h.clearFaults();
+    }
+
     void nothingToRemove_data()
     {
         QTest::addColumn<QString>("id");

@@ -5,6 +5,7 @@
 #include "Appearance.h"
 #include "CommandLine.h"
 #include "FileMenu.h"
+#include "FileStore.h"
 #include "L10n.h"
 #include "Notifier.h"
 #include "ProfileActions.h"
@@ -38,6 +39,7 @@ VelmoraApp::VelmoraApp(Options options, QObject *parent)
       m_appearance(std::make_unique<Appearance>()), m_delegate(std::make_unique<AppDelegate>(*this))
 {
     connect(m_appearance.get(), &Appearance::rebuild, this, &VelmoraApp::rebuildAll);
+    FileStore::setOwner(true);
     // Every way of quitting (the menus, the tray, the last window closed, the session ending) reaches the
     // application object as one event.
     qApp->installEventFilter(this);

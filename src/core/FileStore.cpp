@@ -12,6 +12,7 @@
 #include <QTemporaryFile>
 #include <QThread>
 
+#include <atomic>
 #include <cerrno>
 
 namespace FileStore {
@@ -146,6 +147,20 @@ bool clearForWrite(const QString &path, bool &keepAside, const std::function<voi
 QString keptAsideMessage(const QString &asideName)
 {
     return L(QStringLiteral("store.keptAside")) + u'\n' + asideName;
+}
+
+namespace {
+std::atomic<bool> g_owner{false};
+} // namespace
+
+void setOwner(bool owner)
+{
+    g_owner = owner;
+}
+
+bool isOwner()
+{
+    return g_owner;
 }
 
 bool onMainThread()

@@ -53,4 +53,10 @@ QString keptAsideMessage(const QString &asideName);
 // Whether the caller runs on the application's main thread (where stores and toasts live).
 bool onMainThread();
 
+// Whether this process is the application, which owns the data files: its stores set damaged files aside as
+// they load them and write the first run's tasks. Other processes (the widget host) only read until they
+// change something. Set once at start.
+void setOwner(bool owner);
+bool isOwner();
+
 } // namespace FileStore

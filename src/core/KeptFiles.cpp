@@ -13,7 +13,7 @@ KeptFiles &KeptFiles::shared()
 
 bool KeptFiles::setAsideNow(const QString &path)
 {
-    if (!FileStore::onMainThread())
+    if (!FileStore::isOwner() || !FileStore::onMainThread())
         return false;
     const std::optional<QString> aside = FileStore::setAside(path);
     if (!aside)

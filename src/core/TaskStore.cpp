@@ -89,14 +89,16 @@ void TaskStore::load()
             m_baseBytes = read.data;
             assign(std::move(*tasks));
         } else {
-            m_keepAside = !KeptFiles::setAsideNow(filePath());
+            setAsideAtLoad();
         }
         break;
     case FileStore::ReadState::unreadable:
-        m_keepAside = !KeptFiles::setAsideNow(filePath());
+        setAsideAtLoad();
         break;
     case FileStore::ReadState::missing:
-        if (m_file == defaultFile) {
+        if (m_file == defaultFile && !FileStore::isOwner()) {
+            assign(sample()); // the application writes the first run's list; a widget only shows it
+        } else if (m_file == defaultFile) {
             // Written at once, so that the window and the widgets show the same tasks and a widget's button
             // finds its task. When another process wrote its own first list meanwhile, that one is taken.
             QList<MatrixTask> seeds = sample();
@@ -131,6 +133,18 @@ void TaskStore::load()
         break;
     }
     m_loading = false;
+}
+
+void TaskStore::setAsideAtLoad()
+{
+    m_keepAside = !KeptFiles::setAsideNow(filePath());
+    // An empty list in its place, or the next store opened on a missing "tasks.json" (a widget's) would
+    // write the first run's tasks there.
+    if (!m_keepAside && m_file == defaultFile) {
+        const QByteArray empty = RecordCoder::encodeTasks({});
+        if (FileStore::createAtomically(filePath(), empty))
+            m_baseBytes = empty;
+    }
 }
 
 void TaskStore::assign(QList<MatrixTask> tasks)

@@ -123,6 +123,7 @@ private:
     TaskStore(const QString &file, NoBackupCheck, QObject *parent = nullptr);
 
     void load();
+    void setAsideAtLoad();
     void assign(QList<MatrixTask> tasks);
     void stamp(const QList<MatrixTask> &before);
     void setToast(const QString &message);

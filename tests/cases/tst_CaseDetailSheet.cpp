@@ -5,13 +5,14 @@
 #include "CaseWindowSupport.h"
 
 #include "AppPaths.h"
-#include "GrowingTextEdit.h"
 #include "CaseDetailSheet.h"
 #include "CaseHearingRow.h"
 #include "CaseStore.h"
 #include "CourtSheetView.h"
+#include "GrowingTextEdit.h"
 #include "IsoDate.h"
 #include "L10n.h"
+#include "Lang.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -113,10 +114,7 @@ class tst_CaseDetailSheet : public QObject
     bool closed() const { return !court().sheet() && !m_window->view->sheetView(); }
 
 private Q_SLOTS:
-    void init()
-    {
-        QVERIFY(openCaseWindow(m_manager, m_window, m_zone, m_today));
-    }
+    void init() { QVERIFY(openCaseWindow(m_manager, m_window, m_zone, m_today)); }
 
     void cleanup() { closeCaseWindow(m_manager, m_window); }
 
@@ -258,6 +256,34 @@ private Q_SLOTS:
         // A room typed into a row.
         typeText(rows[2]->roomEdit(), u"Ա-5"_s);
         QCOMPARE(card->workingCopy().hearing(rows[2]->hearingId()).room, u"Ա-5"_s);
+    }
+
+    // A timed hearing shows its date and time whole in every language; an untimed one only its date.
+    void pickerShowsWholeDateAndTime_data()
+    {
+        QTest::addColumn<int>("lang");
+        for (Lang lang : Langs::all())
+            QTest::newRow(qPrintable(Langs::localeIdentifier(lang))) << int(lang);
+    }
+
+    void pickerShowsWholeDateAndTime()
+    {
+        QFETCH(int, lang);
+        const Lang before = Langs::current();
+        Langs::setCurrent(Lang(lang));
+        Hearing h = Hearing::create(QDateTime(QDate(2026, 12, 28), QTime(22, 58), Clock::timeZone()), true);
+        CaseHearingRow row(h);
+        Langs::setCurrent(before);
+        row.show();
+        QDateTimeEdit *edit = row.dateEdit();
+        auto *text = edit->findChild<QLineEdit *>();
+        QVERIFY(text);
+        QVERIFY(edit->text().contains(edit->locale().toString(QTime(22, 58), QLocale::ShortFormat)));
+        QVERIFY2(text->width() >= text->fontMetrics().horizontalAdvance(edit->text()),
+                 qPrintable(edit->text()));
+        h.hasTime = false;
+        row.setHearing(h);
+        QVERIFY(!edit->text().contains(u"58"_s));
     }
 
     void addHearingAtTheDefaultDate()

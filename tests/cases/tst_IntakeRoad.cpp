@@ -427,6 +427,10 @@ private Q_SLOTS:
         QVERIFY(when->displayFormat().contains(u"yyyy"_s));
         QVERIFY(when->text().contains(u"2026"_s));
         QCOMPARE(when->dateTime().date(), QDate(2026, 2, 17));
+        // The proposed hearing has a time: the picker shows it beside the date.
+        QVERIFY(review->findChild<QCheckBox *>(u"hasTime"_s)->isChecked());
+        QVERIFY2(when->text().contains(Langs::locale(lang).toString(QTime(10, 0), QLocale::ShortFormat)),
+                 qPrintable(when->text()));
         picture(u"review_"_s + Langs::code(lang));
         Langs::setCurrent(Lang::en);
     }

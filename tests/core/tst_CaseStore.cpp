@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "CaseStore.h"
 #include "Clock.h"
+#include "FileStore.h"
 #include "IsoDate.h"
 #include "KeptFiles.h"
 #include "RecordCoder.h"
@@ -94,6 +95,7 @@ private:
 
 void tst_CaseStore::initTestCase()
 {
+    FileStore::setOwner(true); // the application, as far as these stores go
     QVERIFY(m_home.isValid());
 }
 

@@ -38,8 +38,10 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QStringList keys = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
         // The 345 interface keys, the eight of the widget host's menu, the notice of a damaged file set aside, a
-        // refused act, and the two texts of checking an untrusted server's fingerprint.
-        QCOMPARE(keys.size(), 357);
+        // refused act, the two texts of checking an untrusted server's fingerprint, the five of a failed save,
+        // the three of a restore that names what it replaces, the notice of an act read only in part, and the
+        // five of sync: a refused file, an unexpected answer, kept edits and deletions, unsent changes.
+        QCOMPARE(keys.size(), 371);
         const auto &table = L10n::table();
         QCOMPARE(table.size(), keys.size());
         const QSet<QString> threeOnly{u"srv.install"_s, u"w.newVersion"_s};
@@ -71,9 +73,10 @@ private Q_SLOTS:
         for (auto it = days.begin(); it != days.end(); ++it) {
             const QStringList forms = it.value().split(u'|');
             const QString lang = it.key();
-            const int expected = QStringList{u"ru"_s, u"uk"_s, u"pl"_s}.contains(lang)                          ? 3
-                                 : QStringList{u"en"_s, u"de"_s, u"es"_s, u"fr"_s, u"it"_s, u"pt"_s}.contains(lang) ? 2
-                                                                                                              : 1;
+            const int expected =
+                QStringList{u"ru"_s, u"uk"_s, u"pl"_s}.contains(lang)                              ? 3
+                : QStringList{u"en"_s, u"de"_s, u"es"_s, u"fr"_s, u"it"_s, u"pt"_s}.contains(lang) ? 2
+                                                                                                   : 1;
             QVERIFY2(forms.size() == expected, qPrintable(lang));
             for (const QString &form : forms)
                 QVERIFY2(placeholders(form) == QStringList{u"%d"_s}, qPrintable(lang));
@@ -92,9 +95,10 @@ private Q_SLOTS:
 
     void fallbacks()
     {
-        const L10n::Table table{{u"both"_s, {{u"en"_s, u"Both"_s}, {u"ru"_s, u"Оба"_s}, {u"de"_s, u"Beide"_s}}},
-                                {u"ruOnly"_s, {{u"ru"_s, u"Только"_s}}},
-                                {u"hyOnly"_s, {{u"hy"_s, u"Միայն"_s}}}};
+        const L10n::Table table{
+            {u"both"_s, {{u"en"_s, u"Both"_s}, {u"ru"_s, u"Оба"_s}, {u"de"_s, u"Beide"_s}}},
+            {u"ruOnly"_s, {{u"ru"_s, u"Только"_s}}},
+            {u"hyOnly"_s, {{u"hy"_s, u"Միայն"_s}}}};
         QCOMPARE(L10n::lookup(table, u"both"_s, Lang::de), u"Beide"_s);
         QCOMPARE(L10n::lookup(table, u"both"_s, Lang::fr), u"Both"_s);
         QCOMPARE(L10n::lookup(table, u"ruOnly"_s, Lang::fr), u"Только"_s);
@@ -136,7 +140,8 @@ private Q_SLOTS:
         Langs::setCurrent(l);
         const QStringList forms = L10n::table()[u"cd.days"_s][lang].split(u'|');
         for (int n : numbers) {
-            QCOMPARE(L10n::pluralIndex(n, l) >= forms.size() ? forms.size() - 1 : L10n::pluralIndex(n, l), form);
+            QCOMPARE(L10n::pluralIndex(n, l) >= forms.size() ? forms.size() - 1 : L10n::pluralIndex(n, l),
+                     form);
             QCOMPARE(Lplural(u"cd.days"_s, n), QString(forms[form]).replace(u"%d"_s, QString::number(n)));
         }
     }

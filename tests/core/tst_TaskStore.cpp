@@ -1,6 +1,7 @@
 #include "StoreTestHome.h"
 
 #include "Clock.h"
+#include "FileStore.h"
 #include "IsoDate.h"
 #include "KeptFiles.h"
 #include "RecordCoder.h"
@@ -83,6 +84,7 @@ private:
 
 void tst_TaskStore::initTestCase()
 {
+    FileStore::setOwner(true); // the application, as far as these stores go
     QVERIFY(m_home.isValid());
 }
 
@@ -170,7 +172,12 @@ void tst_TaskStore::damagedFileIsSetAsideAtLoad()
     if (!content.isEmpty())
         QCOMPARE(StoreTestHome::bytes(aside.first()), content);
     QCOMPARE(KeptFiles::shared().paths().last(), StoreTestHome::path(aside.first()));
-    QVERIFY(!QFileInfo::exists(StoreTestHome::path(file))); // loading wrote nothing in its place
+    // Loading wrote nothing in its place, but for an empty list on "tasks.json": no widget's store may take
+    // the missing file for a first run.
+    if (file == u"tasks.json"_s)
+        QCOMPARE(StoreTestHome::bytes(file), RecordCoder::encodeTasks({}));
+    else
+        QVERIFY(!QFileInfo::exists(StoreTestHome::path(file)));
 
     // A save without a change (the settings window does this) writes the empty list and keeps nothing more.
     store.save();

@@ -1,6 +1,7 @@
 #include "StoreTestHome.h"
 
 #include "Clock.h"
+#include "FileStore.h"
 #include "IsoDate.h"
 #include "RecordCoder.h"
 #include "TaskStore.h"
@@ -71,6 +72,7 @@ private:
 
 void tst_ToggleTask::initTestCase()
 {
+    FileStore::setOwner(true); // the application, as far as these stores go
     QVERIFY(m_home.isValid());
     QCOMPARE(ToggleTask::title(), u"Отметить задачу"_s);
 }

@@ -45,6 +45,7 @@ private Q_SLOTS:
         const auto &table = L10n::table();
         QCOMPARE(table.size(), keys.size());
         const QSet<QString> threeOnly{u"srv.install"_s, u"w.newVersion"_s};
+        const QSet<QString> pluralKeys{u"cd.days"_s, u"prof.removeUnsent"_s};
         for (const QString &key : keys) {
             QVERIFY2(table.contains(key), qPrintable(key));
             const auto &texts = table[key];
@@ -56,7 +57,7 @@ private Q_SLOTS:
                 const QString where = key + u" / "_s + it.key();
                 QVERIFY2(Langs::fromCode(it.key()), qPrintable(where));
                 QVERIFY2(!it.value().trimmed().isEmpty(), qPrintable(where));
-                if (key == u"cd.days")
+                if (pluralKeys.contains(key))
                     continue;
                 QVERIFY2(!it.value().contains(u'|'), qPrintable(where));
                 QVERIFY2(placeholders(it.value()) == expected, qPrintable(where));
@@ -69,18 +70,22 @@ private Q_SLOTS:
 
     void pluralFormsPerLanguage()
     {
-        const auto &days = L10n::table()[u"cd.days"_s];
-        for (auto it = days.begin(); it != days.end(); ++it) {
-            const QStringList forms = it.value().split(u'|');
-            const QString lang = it.key();
-            const int expected =
-                QStringList{u"ru"_s, u"uk"_s, u"pl"_s}.contains(lang)                              ? 3
-                : QStringList{u"en"_s, u"de"_s, u"es"_s, u"fr"_s, u"it"_s, u"pt"_s}.contains(lang) ? 2
-                                                                                                   : 1;
-            QVERIFY2(forms.size() == expected, qPrintable(lang));
-            for (const QString &form : forms)
-                QVERIFY2(placeholders(form) == QStringList{u"%d"_s}, qPrintable(lang));
+        for (const QString &key : {u"cd.days"_s, u"prof.removeUnsent"_s}) {
+            const auto &texts = L10n::table()[key];
+            for (auto it = texts.begin(); it != texts.end(); ++it) {
+                const QStringList forms = it.value().split(u'|');
+                const QString where = key + u" / "_s + it.key();
+                const QString lang = it.key();
+                const int expected =
+                    QStringList{u"ru"_s, u"uk"_s, u"pl"_s}.contains(lang)                              ? 3
+                    : QStringList{u"en"_s, u"de"_s, u"es"_s, u"fr"_s, u"it"_s, u"pt"_s}.contains(lang) ? 2
+                                                                                                       : 1;
+                QVERIFY2(forms.size() == expected, qPrintable(where));
+                for (const QString &form : forms)
+                    QVERIFY2(placeholders(form) == QStringList{u"%d"_s}, qPrintable(where));
+            }
         }
+        const auto &days = L10n::table()[u"cd.days"_s];
         QCOMPARE(days[u"en"_s], u"%d day left|%d days left"_s);
     }
 

@@ -276,7 +276,7 @@ QString clean(const QString &text, int max)
     return s;
 }
 
-QString properCase(const QString &text)
+bool mostlyCapitals(const QString &text)
 {
     qsizetype letters = 0;
     qsizetype upper = 0;
@@ -287,7 +287,12 @@ QString properCase(const QString &text)
         if (QChar::category(scalar) == QChar::Letter_Uppercase)
             ++upper;
     }
-    if (letters == 0 || !(double(upper) / double(letters) > 0.8))
+    return letters > 0 && double(upper) / double(letters) > 0.8;
+}
+
+QString properCase(const QString &text)
+{
+    if (!mostlyCapitals(text))
         return text;
 
     const QStringList words = text.split(u' ', Qt::SkipEmptyParts);

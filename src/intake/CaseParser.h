@@ -56,6 +56,8 @@ QString grp(const QString &text, const RegexMatch &match, int group);
 
 // ---- Shared text operations ----
 QString clean(const QString &text, int max = 240);
+// More than four in five letters are capitals: a heading set in capitals.
+bool mostlyCapitals(const QString &text);
 QString properCase(const QString &text);
 // First character upper-cased, the rest unchanged.
 QString capitalized(const QString &text);

@@ -83,20 +83,6 @@ bool isHeading(const QString &line)
            !line.contains(u',') && !matches(line, verbWord);
 }
 
-bool mostlyCapitals(const QString &text)
-{
-    qsizetype letters = 0;
-    qsizetype upper = 0;
-    for (const char32_t scalar : text.toUcs4()) {
-        if (!QChar::isLetter(scalar))
-            continue;
-        ++letters;
-        if (QChar::category(scalar) == QChar::Letter_Uppercase)
-            ++upper;
-    }
-    return letters > 0 && double(upper) / double(letters) > 0.8;
-}
-
 // Each part of a hyphenated word capitalised: "Западно-Сибирского".
 QString placeCase(const QString &lower)
 {

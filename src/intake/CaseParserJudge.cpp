@@ -224,7 +224,7 @@ QString fixInitials(const QString &name)
 QString nominative(const QString &name)
 {
     // The surname of a name in the genitive, either order: "Брумовой А.Б." is "Брумова А.Б.", "Брумова А.Б."
-    // of a man is "Брумов А.Б.", "Тарасюка" is "Тарасюк". Surnames that do not decline stay.
+    // of a man is "Брумов А.Б.", "Кедрюка" is "Кедрюк". Surnames that do not decline stay.
     const auto m =
         first(name, u"^(?:([А-ЯЁ]\\.\\s?[А-ЯЁ]\\.)\\s?)?([А-ЯЁ][а-яё]+(?:-[А-ЯЁ][а-яё]+)?)(\\s.*)?$"_qs);
     if (!m)

@@ -9,13 +9,13 @@ const QString arbitration = u"(?<![\\p{L}\\d])([АA]\\d{2,3})\\s*[-–—]\\s*(\
 // Armenian: up to six capitals (optionally a digit), then three numbers.
 const QString armenian =
     u"([\\x{0531}-\\x{0556}]{1,6}\\d?)\\s*/\\s*(\\d{2,6})\\s*/\\s*(\\d{2})\\s*/\\s*(\\d{2})"_qs;
-// The Supreme Court's own numbers ("306-ЭС24-1234", "7-КГ24-12-К3", "74-УДП21-7СП-А5") and the former
-// Supreme Arbitration Court's ("ВАС-17656/10").
+// The Supreme Court's own numbers ("306-ЭС24-1234", "7-КГ24-12-К3", "45-УД23-9-К7") and the former
+// Supreme Arbitration Court's ("ВАС-2481/11").
 const QString supreme =
     u"(?<![\\p{L}\\d\\-/])(\\d{1,3}-[А-ЯЁ]{1,4}\\d{2}-\\d[0-9А-ЯЁ]{0,6}(?:-[0-9А-ЯЁ]{1,6})*|ВАС-\\d{1,6}/\\d{2})(?![\\p{L}\\d])"_qs;
-// An older cassation court's number with a letter prefix: "КГ-А41/7051-08".
+// An older cassation court's number with a letter prefix: "КГ-А55/987-07".
 const QString cassation = u"(?<![\\p{L}\\d])([А-ЯЁ]{1,3}-[АA]\\d{2,3}/\\d{1,7}-\\d{2,4})(?!\\d)"_qs;
-// General jurisdiction: "2-1234/2024", "2а-12/24", "2-1-199/2019", "33-1/2024 (2-5/2023)".
+// General jurisdiction: "2-1234/2024", "2а-12/24", "2-3-417/2022", "33-1/2024 (2-5/2023)".
 const QString body = u"(\\d{1,2}[а-яА-Я]{0,2}(?:/"
                      u"\\d{1,2})?(?:\\s*[-–]\\s*\\d{1,2}(?=\\s*[-–]))?\\s*[-–]\\s*\\d{1,7}\\s*/\\s*\\d{2,4}"
                      u"(?:\\s*\\(\\s*\\d{1,2}[а-я]?[-–]\\d{1,7}/\\d{2,4}\\s*\\))?)"_qs;

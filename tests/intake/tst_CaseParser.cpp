@@ -197,7 +197,7 @@ void tst_CaseParser::caseNumber_data()
         << u"Дело № 2-1/2024 ... по делу № А40-5/2024"_qs << u"А40-5/2024"_qs;
     QTest::newRow("this court's number before the first instance's")
         << u"Дело № 33-100/2024 ... на решение по делу № 2-555/2023"_qs << u"33-100/2024"_qs;
-    QTest::newRow("three-part general number") << u"Дело № 2-1-199/2019"_qs << u"2-1-199/2019"_qs;
+    QTest::newRow("three-part general number") << u"Дело № 2-3-417/2022"_qs << u"2-3-417/2022"_qs;
     QTest::newRow("older cassation number")
         << u"от 14 октября 2008 г. N КГ-А55/1234-07"_qs << u"КГ-А55/1234-07"_qs;
     QTest::newRow("Supreme Court number before the case below")

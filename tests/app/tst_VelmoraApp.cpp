@@ -18,6 +18,7 @@
 #include "ToastView.h"
 #include "TrayIcon.h"
 #include "VelmoraApp.h"
+#include "Settings.h"
 #include "WindowGeometry.h"
 #include "WindowRoot.h"
 #include "Workspace.h"
@@ -434,6 +435,9 @@ private Q_SLOTS:
         // Where a second screen, since unplugged, was.
         w->move(5000, 4000);
         QVERIFY(w->close());
+        // The place off every screen was kept; the next start must bring it back on screen itself.
+        const QString kept = Settings::app().string(WindowGeometry::settingsKey(u"main1"_s));
+        QVERIFY(!kept.isEmpty());
         m_run.reset();
 
         WindowRoot *again = m_run.start().windows().first();

@@ -89,10 +89,8 @@ bool inParentheses(const QString &text, qsizetype pos)
 
 QString armenianNominative(const QString &name)
 {
-    QString n = properCase(name);
+    QString n = hyNominative(properCase(name));
     n.replace(u'․', u'.');
-    if (n.endsWith(u"յանի"))
-        n.chop(1);
     return fixInitials(n);
 }
 

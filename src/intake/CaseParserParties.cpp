@@ -47,8 +47,6 @@ const QString kCriminalArticle =
 
 // ---- Armenian claims ----
 
-const QString kHyClaim =
-    uR"re(ըստ\s+(?:հայցի|դիմումի|բողոքի)\s+(.{3,200}?)\s+ընդդեմ\s+(.{3,200}?)[՝,]\s*(?:երրորդ\s+անձ\p{L}*[՝:]?\s*(.{3,150}?)[,՝]\s*)?(.{3,300}?(?:պահանջ\p{L}*\s+մասին|մասին)))re"_qs;
 const QString kHyTitle = uR"re(([^.՝]{3,200}?պահանջ\p{L}*\s+մասին))re"_qs;
 
 // Where a party's name ends inside a claim phrase: the next participant, the branch it acts through, the

@@ -159,7 +159,7 @@ QString headingCourt(const QStringList &lines)
                 return courtCase(courtNominative(grp(line, m, 1)));
         }
         if (matches(line, u"^Мировой\\s+судья"_qs, true)) {
-            QString text = mostlyCapitals(line) ? properCase(line) : line;
+            QString text = properCase(line);
             // The district and town often go on the next line.
             if (i + 1 < lines.size() && matches(lines.at(i + 1), magistratePlaceLine, true))
                 text += u' ' + lines.at(i + 1);

@@ -209,6 +209,15 @@ void collect(QList<RawDate> &out, const QString &flat, const QString &pattern, i
     }
 }
 
+// The word that opens the operative part, where the court states what happens next: the last one in
+// capitals, else the last one written small with its colon.
+std::optional<RegexMatch> operativePart(const QString &flat)
+{
+    if (auto m = last(flat, kOperativeCaps, false))
+        return m;
+    return last(flat, kOperative, true);
+}
+
 } // namespace
 
 int monthNum(const QString &word)
@@ -335,12 +344,8 @@ bool isPostponement(const QString &flat)
         if (matches(flat, kPostponingSubject, true, kind->end(), kind->end() + 120))
             return true;
     }
-    qsizetype opPos = -1;
-    if (const auto m = last(flat, kOperativeCaps, false))
-        opPos = m->end();
-    else if (const auto m = last(flat, kOperative, true))
-        opPos = m->end();
-    return opPos >= 0 && matches(flat, kPostponingOrder, true, opPos, opPos + kOperativeReach);
+    const auto op = operativePart(flat);
+    return op && matches(flat, kPostponingOrder, true, op->end(), op->end() + kOperativeReach);
 }
 
 void hearing(const QString &flat, ParsedAct &result)
@@ -398,9 +403,7 @@ void hearing(const QString &flat, ParsedAct &result)
 
     // The operative part, where the court states what happens next.
     qsizetype opPos = 0;
-    if (const auto m = last(flat, kOperativeCaps, false))
-        opPos = m->location();
-    else if (const auto m = last(flat, kOperative, true))
+    if (const auto m = operativePart(flat))
         opPos = m->location();
 
     const auto candidates = [&](qsizetype from) {

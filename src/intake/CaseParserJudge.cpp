@@ -89,10 +89,8 @@ bool inParentheses(const QString &text, qsizetype pos)
 
 QString armenianNominative(const QString &name)
 {
-    QString n = properCase(name);
+    QString n = hyNominative(properCase(name));
     n.replace(u'․', u'.');
-    if (n.endsWith(u"յանի"))
-        n.chop(1);
     return fixInitials(n);
 }
 
@@ -178,8 +176,9 @@ QString judge(const QString &flat)
     for (const RegexMatch &m : all(flat, presiding)) {
         if (!inParentheses(flat, m.location())) {
             const QString name = grp(flat, m, 1);
-            const bool genitive =
-                grp(flat, m, 0).contains(u"его"_qs) || grp(flat, m, 0).contains(u"ством"_qs);
+            // Only the words before the name tell the case: "Снегова" itself holds "его".
+            const QString lead = flat.mid(m.location(), m.range(1).location - m.location());
+            const bool genitive = lead.contains(u"его"_qs) || lead.contains(u"ством"_qs);
             return surnameFirst(genitive ? nominative(name) : name);
         }
     }

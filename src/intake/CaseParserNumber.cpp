@@ -31,15 +31,20 @@ QString caseNumber(const QString &flat)
         return {};
 
     const auto arbitrationMatch = first(flat, arbitration);
-    // A court that numbers its own cases prints its number before the number of the case below.
-    if (const auto m = first(flat, supreme);
-        m && (!arbitrationMatch || m->location() < arbitrationMatch->location()))
+    const auto generalMatch = first(flat, prefix + body, true);
+    // A court that numbers its own cases prints its number before the number of the case below, whichever
+    // form that one has.
+    const auto beforeOthers = [&](const std::optional<RegexMatch> &m) {
+        return m && (!arbitrationMatch || m->location() < arbitrationMatch->location()) &&
+               (!generalMatch || m->location() < generalMatch->location());
+    };
+    if (const auto m = first(flat, supreme); beforeOthers(m))
         return grp(flat, m, 1);
     // Searched in the whole text next: an arbitration number wins over an earlier number of another form.
     if (const auto &m = arbitrationMatch) {
         return u"А"_qs + grp(flat, m, 1).mid(1) + u'-' + grp(flat, m, 2) + u'/' + grp(flat, m, 3);
     }
-    if (const auto m = first(flat, cassation)) {
+    if (const auto m = first(flat, cassation); beforeOthers(m)) {
         QString number = grp(flat, m, 1);
         number.replace(u'A', u'А');
         return number;
@@ -47,7 +52,7 @@ QString caseNumber(const QString &flat)
     if (const auto m = first(flat, armenian)) {
         return QStringList{grp(flat, m, 1), grp(flat, m, 2), grp(flat, m, 3), grp(flat, m, 4)}.join(u'/');
     }
-    if (const auto m = first(flat, prefix + body, true)) {
+    if (const auto &m = generalMatch) {
         QString number = grp(flat, m, 1);
         number = replaceAll(number, u"\\s+"_qs, QString());
         number.replace(u'–', u'-');

@@ -33,7 +33,8 @@ const QString kLiability = uR"re(^(.{3,250}?)\s+к\s+(?:субсидиарной
 
 const QString kArticle125 = uR"re(ст(?:\.|атьи|атье|атьей)\s*125\s+УПК)re"_qs;
 const QString kComplaintObject =
-    uR"re(125\s+УПК\s*(?:РФ|Российской\s+Федерации)?\s*,?\s*на\s+(.{3,220}?)(?=,|(?<!\s\p{L})(?<!\.\p{L})(?<![\s(]ст|[\s(]ул|\sим|\sкв|\sпр|\sтел|\sруб|\sкоп|\sгг)\.\s|;|$))re"_qs;
+    uR"re(125\s+УПК\s*(?:РФ|Российской\s+Федерации)?\s*,?\s*на\s+(.{3,220}?)(?=,|)re"_qs +
+    ClaimSearch::sentenceStop() + uR"re(|;|$))re"_qs;
 const QString kComplainant =
     uR"re([Жж]алоб[уаеы]\s+(?:заявител[яь]\s+)?(?:адвоката\s+[А-ЯЁ][а-яё]+\s+[А-ЯЁ]\.\s?[А-ЯЁ]\.\s*,?\s*(?:в\s+интересах\s+)?)?([А-ЯЁ][а-яё\-]+\s+[А-ЯЁ]\.\s?[А-ЯЁ]\.))re"_qs;
 
@@ -46,8 +47,6 @@ const QString kCriminalArticle =
 
 // ---- Armenian claims ----
 
-const QString kHyClaim =
-    uR"re(ըստ\s+(?:հայցի|դիմումի|բողոքի)\s+(.{3,200}?)\s+ընդդեմ\s+(.{3,200}?)[՝,]\s*(?:երրորդ\s+անձ\p{L}*[՝:]?\s*(.{3,150}?)[,՝]\s*)?(.{3,300}?(?:պահանջ\p{L}*\s+մասին|մասին)))re"_qs;
 const QString kHyTitle = uR"re(([^.՝]{3,200}?պահանջ\p{L}*\s+մասին))re"_qs;
 
 // Where a party's name ends inside a claim phrase: the next participant, the branch it acts through, the
@@ -61,8 +60,8 @@ const QString kFiling =
 // A sentence's end; the full stop of an initial ("А.Е.") is none.
 const QString kSentenceStart =
     uR"re((?:(?<![\s.]\p{Lu})\.|[;:!?]|УСТАНОВИЛ\p{L}*|установил\p{L}*)\s*(?=\p{Lu}))re"_qs;
-const QString kFiledAgainst =
-    uR"re(^(.{3,400}?)(?=\s+об?\s|,\s*(?:в\s+котор|просит|указав)|(?<!\s\p{L})(?<!\.\p{L})\.\s|;|$))re"_qs;
+const QString kFiledAgainst = uR"re(^(.{3,400}?)(?=\s+об?\s|,\s*(?:в\s+котор|просит|указав)|)re"_qs +
+                              ClaimSearch::sentenceStop() + uR"re(|;|$))re"_qs;
 const QString kPartyLabel = uR"re(^(?:административный\s+)?(?:истец|истица|заявитель)\s+)re"_qs;
 // The Armenian claim with the plaintiff before the claim's word: "ըստ X-ի հայցի ընդդեմ Y".
 const QString kHyClaimOwner =

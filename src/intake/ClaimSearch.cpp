@@ -11,9 +11,12 @@ using M = PhraseMatcher;
 // Where a subject or an applicant's phrase ends: before the other participants, a sentence end (a full stop
 // that is not an initial or a common abbreviation), a semicolon, the hearing details or the operative words.
 const QString kPhraseEnd =
-    uR"re((?=,\s*(?:при\s+участии|с\s+участием|треть|без\s+вызова|при\s+ведении|при\s+секретаре)|(?<!\s\p{L})(?<!\.\p{L})(?<![\s(]ст|[\s(]ул|\sим|\sкв|\sпр|\sтел|\sруб|\sкоп|\sгг)\.\s|;|\s+при\s+участии|\s+в\s+отсутстви|\s+в\s+судебное\s+заседание|\s+состо(?:ится|ятся)|\s+назначен|\s+будет\s+рассмотрен|,?\s+(?:УСТАНОВИЛ|ОПРЕДЕЛИЛ|ПОСТАНОВИЛ|РЕШИЛ|ՈՐՈՇԵՑ)|$))re"_qs;
+    uR"re((?=,\s*(?:при\s+участии|с\s+участием|треть|без\s+вызова|при\s+ведении|при\s+секретаре)|)re"_qs +
+    ClaimSearch::sentenceStop() +
+    uR"re(|;|\s+при\s+участии|\s+в\s+отсутстви|\s+в\s+судебное\s+заседание|\s+состо(?:ится|ятся)|\s+назначен|\s+будет\s+рассмотрен|,?\s+(?:УСТАНОВИЛ|ОПРЕДЕЛИЛ|ПОСТАНОВИЛ|РЕШИЛ|ՈՐՈՇԵՑ)|$))re"_qs;
 const QString kOthersEnd =
-    uR"re((?=;|(?<!\s\p{L})(?<!\.\p{L})(?<![\s(]ст|[\s(]ул|\sим|\sкв|\sпр|\sтел|\sруб|\sкоп|\sгг)\.\s|,\s*при\s+участии|\s+при\s+участии|,?\s+(?:УСТАНОВИЛ|ОПРЕДЕЛИЛ|ПОСТАНОВИЛ)|$))re"_qs;
+    uR"re((?=;|)re"_qs + ClaimSearch::sentenceStop() +
+    uR"re(|,\s*при\s+участии|\s+при\s+участии|,?\s+(?:УСТАНОВИЛ|ОПРЕДЕЛИЛ|ПОСТАНОВИЛ)|$))re"_qs;
 const QString kOtherApplication = uR"re((?=заявлени|жалоб))re"_qs;
 // Characters each of those can hold before.
 const QString kPhraseEndChars = u"[,.;\\p{WhiteSpace}]"_qs;
@@ -136,6 +139,11 @@ QString armenianClaimPattern()
 {
     return kHyClaimOpening +
            uR"re(\s+(.{3,200}?)\s+ընդդեմ\s+(.{3,200}?)[՝,`]\s*(?:երրորդ\s+անձ\p{L}*[՝:]?\s*(.{3,150}?)[,՝`]\s*)?(.{3,300}?(?:պահանջ\p{L}*\s+մասին|մասին)))re"_qs;
+}
+
+QString sentenceStop()
+{
+    return uR"re((?<!\s\p{L})(?<!\.\p{L})(?<![\s(]ст|[\s(]ул|\sим|\sкв|\sпр|\sтел|\sруб|\sкоп|\sгг)\.\s)re"_qs;
 }
 
 } // namespace ClaimSearch

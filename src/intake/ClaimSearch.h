@@ -26,4 +26,8 @@ QString applicationPattern();
 QString thirdPartiesPattern();
 QString armenianClaimPattern();
 
+// A full stop that ends a sentence, with the space after it: not the one of an initial ("И.И.") or of a
+// common abbreviation ("ул.", "ст."). A pattern piece for the phrases above and the parser's own.
+QString sentenceStop();
+
 } // namespace ClaimSearch

@@ -208,6 +208,12 @@ void tst_CaseParser::caseNumber_data()
         << u"N ВАС-1765/10 ... дело N А57-7/08"_qs << u"ВАС-1765/10"_qs;
     QTest::newRow("a Supreme Court number quoted later loses")
         << u"Дело № А40-5/2024 ... определение Верховного Суда № 305-ЭС18-1234"_qs << u"А40-5/2024"_qs;
+    QTest::newRow("a Supreme Court number quoted after a general one loses")
+        << u"Дело № 2-1/2024 ... определение N 5-КГ18-300"_qs << u"2-1/2024"_qs;
+    QTest::newRow("Supreme Court number before a general one")
+        << u"от 3 марта 2024 г. N 5-КГ24-7 ... по делу № 2-1/2023"_qs << u"5-КГ24-7"_qs;
+    QTest::newRow("an older cassation number quoted after a general one loses")
+        << u"Дело № 2-1/2024 ... постановление N КГ-А55/1234-07"_qs << u"2-1/2024"_qs;
     QTest::newRow("Armenian") << u"ԵԴ / 12345 / 02 / 24"_qs << u"ԵԴ/12345/02/24"_qs;
     QTest::newRow("Armenian, compact") << u"Գործ թիվ ԵԴ/12345/02/23"_qs << u"ԵԴ/12345/02/23"_qs;
     QTest::newRow("Armenian, letters and a digit") << u"գործ ԵԱՔԴ1/0123/02/22"_qs << u"ԵԱՔԴ1/0123/02/22"_qs;
@@ -385,12 +391,12 @@ void tst_CaseParser::actType_data()
         << u"ОПРЕДЕЛЕНИЕ об отложении судебного разбирательства г. Кедровск Дело № 2-1/2024"_qs
         << u"Определение об отложении судебного разбирательства"_qs;
     QTest::newRow("notice") << u"СУДЕБНОЕ ИЗВЕЩЕНИЕ"_qs << u"Судебное извещение"_qs;
-    QTest::newRow("qualified kind") << u"ЗАОЧНОЕ РЕШЕНИЕ г. Кедровск"_qs
-                                    << u"Заочное решение"_qs;
+    QTest::newRow("qualified kind") << u"ЗАОЧНОЕ РЕШЕНИЕ г. Кедровск"_qs << u"Заочное решение"_qs;
     QTest::newRow("qualified kind spaced out and joined") << u"ЗАОЧНОЕРЕШЕНИЕ"_qs << u"Заочное решение"_qs;
     QTest::newRow("qualifier after the kind") << u"РЕШЕНИЕ (заочное) г. Кедровск"_qs << u"Заочное решение"_qs;
     QTest::newRow("qualifier after the formula")
-        << u"РЕШЕНИЕ ИМЕНЕМ РОССИЙСКОЙ ФЕДЕРАЦИИ (заочное решение) г. Кедровск, 2 сентября"_qs << u"Заочное решение"_qs;
+        << u"РЕШЕНИЕ ИМЕНЕМ РОССИЙСКОЙ ФЕДЕРАЦИИ (заочное решение) г. Кедровск, 2 сентября"_qs
+        << u"Заочное решение"_qs;
     QTest::newRow("the act's own qualified heading beats the publisher's")
         << u"ОПРЕДЕЛЕНИЕ от 5 марта 2024 года Судья Сосновая Н.В. АПЕЛЛЯЦИОННОЕ ОПРЕДЕЛЕНИЕ г. Кедровск, коллегия"_qs
         << u"Апелляционное определение"_qs;
@@ -448,11 +454,12 @@ void tst_CaseParser::judge_data()
     QTest::newRow("last signature wins")
         << u"Судья А.Б. Брумова ... Судья В.Г. Звякина"_qs << u"Звякина В.Г."_qs;
     QTest::newRow("presiding") << u"Председательствующий судья: А.Б. Брумов"_qs << u"Брумов А.Б."_qs;
+    QTest::newRow("presiding, nominative surname with -ова")
+        << u"Председательствующий судья Снегова Е.А."_qs << u"Снегова Е.А."_qs;
     QTest::newRow("the last signature wins")
         << u"Судья Звякин В.Г. подписал ... Судья А.Б. Брумова"_qs << u"Брумова А.Б."_qs;
     QTest::newRow("sole judge after the court's name")
-        << u"Судья Арбитражного суда Кедровского округа И.И. Петров, изучив"_qs
-        << u"Петров И.И."_qs;
+        << u"Судья Арбитражного суда Кедровского округа И.И. Петров, изучив"_qs << u"Петров И.И."_qs;
     QTest::newRow("no name after a verb") << u"Судья рассмотрела ходатайство Петрова И.И."_qs << QString();
     QTest::newRow("lower-court judge above the heading")
         << u"Судья Сидоров П.П. АПЕЛЛЯЦИОННОЕ ОПРЕДЕЛЕНИЕ г. Кедровск. Суд в составе судьи Кругловой Е.Е."_qs
@@ -536,16 +543,21 @@ void tst_CaseParser::readsAtMostTheLimit_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("number");
     QTest::addColumn<bool>("cut");
+    QTest::addColumn<QString>("title");
 
     const QString line = u"Дело № А40-12/2024"_qs;
     const qsizetype limit = CaseParser::maxCharacters;
     QTest::newRow("ends right at the limit")
-        << QString(QString(limit - line.size(), u' ') + line) << u"А40-12/2024"_qs << false;
-    QTest::newRow("past the limit is not read") << QString(QString(limit, u' ') + line) << QString() << true;
-    // A pair cut in half would leave a lone surrogate; the whole pair goes.
+        << QString(QString(limit - line.size(), u' ') + line) << u"А40-12/2024"_qs << false << QString();
+    QTest::newRow("past the limit is not read")
+        << QString(QString(limit, u' ') + line) << QString() << true << QString();
+    // The limit falls between the halves of the pair that ends the claim's subject: the subject runs to the
+    // end of what is read, so half a pair would end it; the whole pair goes.
+    const QString claim = u" по иску ООО «Кедр» к Брумову А.Б. о взыскании долга"_qs;
     QTest::newRow("no half surrogate pair")
-        << QString(line + QString(limit - line.size() - 1, u' ') + u"\U0001F600"_qs) << u"А40-12/2024"_qs
-        << true;
+        << QString(line + QString(limit - line.size() - claim.size() - 1, u' ') + claim +
+                   u"\U0001F600 и пени"_qs)
+        << u"А40-12/2024"_qs << true << u"о взыскании долга"_qs;
 }
 
 void tst_CaseParser::readsAtMostTheLimit()
@@ -553,9 +565,14 @@ void tst_CaseParser::readsAtMostTheLimit()
     QFETCH(QString, text);
     QFETCH(QString, number);
     QFETCH(bool, cut);
+    QFETCH(QString, title);
     const ParsedAct act = CaseParser::parse(text);
     QCOMPARE(act.number, number);
     QCOMPARE(act.cut, cut);
+    QCOMPARE(act.title, title);
+    for (const QString &field : {act.number, act.court, act.judge, act.title, act.plaintiff, act.defendant,
+                                 act.others, act.actType, act.room})
+        QVERIFY(field.isEmpty() || !field.back().isHighSurrogate());
 }
 
 QTEST_GUILESS_MAIN(tst_CaseParser)

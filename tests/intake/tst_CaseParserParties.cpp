@@ -74,6 +74,10 @@ void tst_CaseParserParties::parties_data()
     QTest::newRow("plaintiff who filed a claim")
         << u"УСТАНОВИЛ: Соснов П.П. обратился в районный суд с иском к Елову И.И. о взыскании долга."_qs
         << QString() << u"Соснов П.П."_qs << u"Елову И.И."_qs << QString();
+    QTest::newRow("defendant of a filed claim, an abbreviation inside")
+        << u"УСТАНОВИЛ: Соснов П.П. обратился в суд с иском к Елову И.И., проживающему по ул. Лесной, о "
+           "взыскании долга."_qs
+        << QString() << u"Соснов П.П."_qs << u"Елову И.И., проживающему по ул. Лесной"_qs << QString();
     QTest::newRow("Armenian claim with the plaintiff first")
         << u"ըստ Ա. Սոսնյանի հայցի ընդդեմ «Եղևնի» ՍՊԸ-ի՝ գումարի բռնագանձման"_qs << QString()
         << u"Ա. Սոսնյան"_qs << u"«Եղևնի» ՍՊԸ"_qs << QString();

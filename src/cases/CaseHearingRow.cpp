@@ -110,7 +110,6 @@ void CaseHearingRow::display(const Hearing &h)
         m_room->setText(h.room);
     m_postponed->setChecked(h.postponed);
     m_kind->setFullText(h.kind);
-    m_kind->setToolTip(h.kind);
     m_dim->setOpacity(opacity());
 }
 

@@ -2,6 +2,7 @@
 
 #include "Contrast.h"
 #include "CourtController.h"
+#include "ElidedLabel.h"
 #include "L10n.h"
 #include "PostponeDropZone.h"
 #include "TextStyles.h"
@@ -47,9 +48,7 @@ PostponePopover *PostponePopover::open(const QUuid &caseId, const QRect &anchor,
     auto *popover = new PostponePopover(caseId, court, host);
     if (page != host)
         connect(page, &QObject::destroyed, popover, &QObject::deleteLater);
-    popover->m_caseName->setText(
-        popover->m_caseName->fontMetrics().elidedText(caseName, Qt::ElideRight, popoverWidth - 32));
-    popover->m_caseName->setToolTip(caseName);
+    popover->m_caseName->setFullText(caseName);
     popover->m_caseName->setVisible(!caseName.isEmpty());
     popover->adjustSize();
     const QRect local(host->mapFromGlobal(anchor.topLeft()), anchor.size());
@@ -105,12 +104,9 @@ PostponePopover::PostponePopover(const QUuid &caseId, CourtController *court, QW
     title->setFont(TextStyles::font(TextStyles::Style::headline, font()));
     heading->addWidget(title);
     // Which case it acts on: the rows beside it may belong to others.
-    m_caseName = new QLabel(this);
+    m_caseName = new ElidedLabel(QString(), this);
     m_caseName->setObjectName(u"popoverCase"_s);
-    m_caseName->setTextFormat(Qt::PlainText);
     m_caseName->setFont(TextStyles::font(TextStyles::Style::callout, font()));
-    m_caseName->setMinimumWidth(1);
-    m_caseName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QPalette muted = m_caseName->palette();
     muted.setColor(QPalette::WindowText, ViewPalette::color(t.secondaryInk));
     m_caseName->setPalette(muted);

@@ -7,8 +7,8 @@
 #include <QWidget>
 
 class CourtController;
+class ElidedLabel;
 class PostponeDropZone;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -74,7 +74,7 @@ private:
     PostponeDropZone *m_zone;
     QLineEdit *m_link;
     QPushButton *m_load;
-    QLabel *m_caseName;
+    ElidedLabel *m_caseName;
     Arrow m_arrow = Arrow::none;
     int m_arrowX = 0;
 };

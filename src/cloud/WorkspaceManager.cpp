@@ -9,25 +9,13 @@
 #include "TaskStore.h"
 #include "WidgetReload.h"
 
-#include <QFile>
 #include <QSet>
-
-#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 // The manager whose hooks the case store holds; they go with it.
 WorkspaceManager *g_hooked = nullptr;
-
-std::optional<std::array<qint64, 4>> fileStamp(const QString &path)
-{
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return std::nullopt;
-    return std::array<qint64, 4>{qint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec),
-                                 qint64(st.st_mtim.tv_nsec)};
-}
 } // namespace
 
 WorkspaceManager &WorkspaceManager::shared()
@@ -163,7 +151,7 @@ QList<CourtCase> WorkspaceManager::casesOfFile(const QString &file) const
 {
     // Every reminder pass reads the files of the profiles that are not open; decoding tens of thousands of
     // cases each time would stall the interface for nothing when the file is as it was.
-    const auto stamp = fileStamp(FileStore::pathInRoot(file));
+    const auto stamp = FileStore::stamp(FileStore::pathInRoot(file));
     if (!stamp) {
         m_fileCases.erase(file);
         return {};
@@ -173,7 +161,7 @@ QList<CourtCase> WorkspaceManager::casesOfFile(const QString &file) const
         return known->second.cases;
     QList<CourtCase> cases = CaseStore::loadFile(file);
     // Kept only if the file did not change while it was read: the stamp must belong to what was decoded.
-    if (fileStamp(FileStore::pathInRoot(file)) == stamp)
+    if (FileStore::stamp(FileStore::pathInRoot(file)) == stamp)
         m_fileCases[file] = {*stamp, cases};
     else
         m_fileCases.erase(file);

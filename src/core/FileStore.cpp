@@ -15,6 +15,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include <sys/stat.h>
+
 namespace FileStore {
 
 QString pathInRoot(const QString &name)
@@ -68,6 +70,15 @@ private:
 };
 
 } // namespace
+
+std::optional<Stamp> stamp(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return Stamp{qint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec),
+                 qint64(st.st_mtim.tv_nsec)};
+}
 
 bool writeAtomically(const QString &path, const QByteArray &data, QString *error)
 {

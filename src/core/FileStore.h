@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -27,6 +28,11 @@ struct ReadResult
 QString pathInRoot(const QString &name);
 
 ReadResult read(const QString &path);
+
+// What tells one version of a file from another without reading it: inode, size and modification time (ns).
+// A file replaced by renaming gets a new inode. Nothing when the file is not there.
+using Stamp = std::array<qint64, 4>;
+std::optional<Stamp> stamp(const QString &path);
 
 // Writes aside, then replaces `path`; on failure the old file stays whole. `error` gets the reason.
 bool writeAtomically(const QString &path, const QByteArray &data, QString *error = nullptr);

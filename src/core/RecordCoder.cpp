@@ -1,6 +1,7 @@
 #include "RecordCoder.h"
 
 #include "Clock.h"
+#include "IsoDate.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,7 +27,7 @@ template <typename T> std::optional<T> finish(const JsonReader &r, T &&value, QS
 // the same after it is saved.
 QDateTime stampNow()
 {
-    return QDateTime::fromSecsSinceEpoch(Clock::now().toSecsSinceEpoch(), Qt::UTC);
+    return IsoDate::floorToSecond(Clock::now());
 }
 
 } // namespace

@@ -38,7 +38,6 @@ QList<MatrixTask> merge(const QList<MatrixTask> &base, const QList<MatrixTask> &
 {
     const QHash<QUuid, const MatrixTask *> baseIds = byId(base);
     const QHash<QUuid, const MatrixTask *> diskIds = byId(disk);
-    const QHash<QUuid, const MatrixTask *> ourIds = byId(ours);
 
     QList<MatrixTask> out;
     out.reserve(qMax(ours.size(), disk.size()));
@@ -57,7 +56,7 @@ QList<MatrixTask> merge(const QList<MatrixTask> &base, const QList<MatrixTask> &
             out.append(o); // new here, or changed here after the other side deleted it
     }
     for (const MatrixTask &d : disk) {
-        if (ourIds.contains(d.id) || done.contains(d.id))
+        if (done.contains(d.id)) // ours, all of them, and the disk's repeated ids
             continue;
         const MatrixTask *b = baseIds.value(d.id);
         if (!b || d != *b)

@@ -254,7 +254,13 @@ void TaskStore::reload()
 {
     if (m_keepAside)
         return;
+    // Other files of the folder change it too: a file with the stamp of the last reload holds nothing new.
+    // The stamp is taken before the read, so a write that lands meanwhile is read by the next reload.
+    const std::optional<FileStore::Stamp> stamp = FileStore::stamp(filePath());
+    if (stamp && stamp == m_readStamp)
+        return;
     takeInDisk();
+    m_readStamp = stamp;
 }
 
 void TaskStore::follow()
@@ -262,27 +268,21 @@ void TaskStore::follow()
     if (m_following)
         return;
     m_following = true;
-    auto *listener = new WidgetReload(this);
-    connect(listener, &WidgetReload::reloadRequested, this, &TaskStore::scheduleReload);
-    // The file is replaced on every save, which ends a watch on it: the folder is watched too, and the file
-    // again after each change.
+    // Every writer replaces the file by renaming a new one into the folder, so watching the folder sees each
+    // write; the file itself is not watched, a watch on it ends with the first replacement.
     auto *watcher = new QFileSystemWatcher(this);
     watcher->setObjectName(u"taskFileWatcher"_s);
-    watcher->addPath(QFileInfo(filePath()).absolutePath());
-    if (QFileInfo::exists(filePath()))
-        watcher->addPath(filePath());
-    auto changed = [this, watcher] {
-        if (!watcher->files().contains(filePath()) && QFileInfo::exists(filePath()))
-            watcher->addPath(filePath());
-        scheduleReload();
-    };
-    connect(watcher, &QFileSystemWatcher::fileChanged, this, changed);
-    connect(watcher, &QFileSystemWatcher::directoryChanged, this, changed);
+    connect(watcher, &QFileSystemWatcher::directoryChanged, this, &TaskStore::scheduleReload);
+    if (watcher->addPath(QFileInfo(filePath()).absolutePath()))
+        return;
+    // Without a watch, the reload request the writers send over the session bus tells of their writes.
+    auto *listener = new WidgetReload(this);
+    connect(listener, &WidgetReload::reloadRequested, this, &TaskStore::scheduleReload);
 }
 
 void TaskStore::scheduleReload()
 {
-    // A save sends several notices at once (the folder, the file, our own reload signal): one read for all.
+    // One save sends several notices at once (its new file made, then renamed into place): one read for all.
     if (m_reloadPending)
         return;
     m_reloadPending = true;

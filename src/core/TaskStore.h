@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CourtCase.h"
+#include "FileStore.h"
 #include "MatrixTask.h"
 
 #include <QDateTime>
@@ -18,8 +19,8 @@
 // to reload and calls the change callback.
 //
 // Other processes write "tasks.json" too (a widget's button): every save first merges in what the file holds
-// (TaskMerge), and the shared() store also takes in the file whenever it changes or the widgets are asked to
-// reload. A failed save is reported to UnsavedChanges and tried again with the next change.
+// (TaskMerge), and the shared() store also takes in the file whenever it changes. A failed save is reported
+// to UnsavedChanges and tried again with the next change.
 //
 // The shared() store also carries the application-wide toast, and the stores make and restore backups and
 // write the tasks CSV (TaskStoreBackups.cpp).
@@ -61,7 +62,7 @@ public:
     QString saveError() const { return m_saveError; }
     // Takes in what another process wrote to the file since this store last read or wrote it.
     void reload();
-    // From now on reloads when the file changes or the widgets are asked to reload (the application's store).
+    // From now on reloads when the file changes (the application's store).
     void follow();
     // Puts the server's list in place: written once; no stamps, tombstones or change callback.
     void replaceQuietly(QList<MatrixTask> tasks);
@@ -95,11 +96,15 @@ public:
         QList<MatrixTask> tasks;
         std::optional<QList<CourtCase>> cases;
     };
-    // None, with the reason, when the file cannot be read or is neither a bundle nor a task list.
-    static std::optional<Restorable> readRestorable(const QString &path, QString *error = nullptr);
+    // None, with the reason, when the file cannot be read or is neither a bundle nor a task list (`badFile`
+    // is set only in the second case).
+    static std::optional<Restorable> readRestorable(const QString &path, QString *error = nullptr,
+                                                    bool *badFile = nullptr);
     // Replaces the tasks (and, from a bundle, the local cases) after a safety backup, and says how many came
-    // back. False, with the reason, when the file cannot be read or is neither a bundle nor a task list
-    // (`badFile` is then set), or when the safety backup could not be written; nothing is changed then.
+    // back. False, with the reason, when the safety backup could not be written; nothing is changed then.
+    bool restore(Restorable incoming, QString *error = nullptr);
+    // The same for a file. False, with the reason, also when the file cannot be read or is neither a bundle
+    // nor a task list (`badFile` is then set).
     bool restore(const QString &path, QString *error = nullptr, bool *badFile = nullptr);
     bool exportCSV(const QString &path, QString *error = nullptr) const;
     QByteArray csvData() const;
@@ -146,4 +151,6 @@ private:
     QString m_saveError;
     bool m_following = false;
     bool m_reloadPending = false;
+    // The file's stamp when reload() last read it.
+    std::optional<FileStore::Stamp> m_readStamp;
 };

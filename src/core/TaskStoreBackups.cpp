@@ -119,8 +119,11 @@ void TaskStore::autoBackupIfNeeded()
     makeBackup();
 }
 
-std::optional<TaskStore::Restorable> TaskStore::readRestorable(const QString &path, QString *error)
+std::optional<TaskStore::Restorable> TaskStore::readRestorable(const QString &path, QString *error,
+                                                               bool *badFile)
 {
+    if (badFile)
+        *badFile = false;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error)
@@ -140,6 +143,8 @@ std::optional<TaskStore::Restorable> TaskStore::readRestorable(const QString &pa
     if (!list) {
         if (error)
             *error = why;
+        if (badFile)
+            *badFile = true;
         return std::nullopt;
     }
     return Restorable{std::move(*list), std::nullopt};
@@ -147,15 +152,13 @@ std::optional<TaskStore::Restorable> TaskStore::readRestorable(const QString &pa
 
 bool TaskStore::restore(const QString &path, QString *error, bool *badFile)
 {
-    if (badFile)
-        *badFile = false;
-    std::optional<Restorable> incoming = readRestorable(path, error);
-    if (!incoming) {
-        if (badFile)
-            *badFile = true;
-        return false;
-    }
-    QList<CourtCase> cases = incoming->cases ? std::move(*incoming->cases) : localCases();
+    std::optional<Restorable> incoming = readRestorable(path, error, badFile);
+    return incoming && restore(std::move(*incoming), error);
+}
+
+bool TaskStore::restore(Restorable incoming, QString *error)
+{
+    QList<CourtCase> cases = incoming.cases ? std::move(*incoming.cases) : localCases();
 
     // The state before the restore, so that it can be undone: without it nothing is replaced.
     QString reason;
@@ -166,9 +169,9 @@ bool TaskStore::restore(const QString &path, QString *error, bool *badFile)
             *error = message;
         return false;
     }
-    const qsizetype taskCount = incoming->tasks.size();
+    const qsizetype taskCount = incoming.tasks.size();
     const qsizetype caseCount = cases.size();
-    setTasks(std::move(incoming->tasks));
+    setTasks(std::move(incoming.tasks));
     if (CaseStore::localReplacer())
         CaseStore::localReplacer()(cases);
     else

@@ -66,6 +66,11 @@ bool WidgetCourtDialogs::openExternally(const QUrl &url)
 
 void WidgetCourtDialogs::reveal(const QString &path)
 {
+    revealPath(path);
+}
+
+void WidgetCourtDialogs::revealPath(const QString &path)
+{
     const QFileInfo info(path);
     const QString uri = QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded);
     QDBusMessage call =

@@ -21,6 +21,8 @@ public:
                  const QString &cancel) override;
     bool openExternally(const QUrl &url) override;
     void reveal(const QString &path) override;
+    // What reveal() does, for views that have no dialogs of their own.
+    static void revealPath(const QString &path);
 
 private:
     QPointer<QWidget> m_window;

@@ -6,7 +6,6 @@
 #include "TaskStore.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -48,6 +47,19 @@ void askSave(QWidget *parent, const QString &name, const QString &filter, const 
     dialog->open();
 }
 
+// Restores what a file held when it was read, or says why it cannot: the system's reason when it could not
+// be read, else that it is not a backup.
+bool restoreRead(TaskStore &store, std::optional<TaskStore::Restorable> incoming, const QString &why,
+                 bool badFile)
+{
+    if (!incoming) {
+        failed(store, badFile ? L(u"b.badFile"_s) : why);
+        return false;
+    }
+    // A failure here is the safety backup's, and the store has said why.
+    return store.restore(std::move(*incoming));
+}
+
 } // namespace
 
 QString backupName()
@@ -86,21 +98,10 @@ bool exportCSVTo(TaskStore &store, const QString &path)
 
 bool restoreFrom(TaskStore &store, const QString &path)
 {
-    {
-        QFile probe(path);
-        if (!probe.open(QIODevice::ReadOnly)) {
-            failed(store, probe.errorString());
-            return false;
-        }
-    }
     QString why;
     bool badFile = false;
-    if (store.restore(path, &why, &badFile))
-        return true;
-    if (badFile)
-        failed(store, L(u"b.badFile"_s));
-    // Otherwise the store has said why (the safety backup failed), and that stays on screen.
-    return false;
+    std::optional<TaskStore::Restorable> incoming = TaskStore::readRestorable(path, &why, &badFile);
+    return restoreRead(store, std::move(incoming), why, badFile);
 }
 
 void backupToFolder(TaskStore &store, QWidget *parent)
@@ -139,9 +140,12 @@ void confirmRestore(TaskStore &store, const QString &path, QWidget *parent)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(u"fileOpsRestoreAlert"_s);
     // What will be replaced, named: a bundle replaces the local cases too, a bare task list only the tasks.
+    // The file is read once, here: what the question names is what is restored.
+    QString why;
+    bool badFile = false;
+    const std::optional<TaskStore::Restorable> incoming = TaskStore::readRestorable(path, &why, &badFile);
     QString info = L(u"b.confirmInfo"_s);
-    if (const std::optional<TaskStore::Restorable> incoming = TaskStore::readRestorable(path);
-        incoming && incoming->cases)
+    if (incoming && incoming->cases)
         info = L(u"b.confirmAll"_s)
                    .arg(QString::number(incoming->cases->size()), QString::number(incoming->tasks.size()));
     box->setInformativeText(QFileInfo(path).fileName() + u"\n\n"_s + info);
@@ -151,10 +155,11 @@ void confirmRestore(TaskStore &store, const QString &path, QWidget *parent)
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
     box->setWindowModality(Qt::WindowModal);
-    QObject::connect(box, &QMessageBox::buttonClicked, box, [target, path, restore](QAbstractButton *chosen) {
-        if (chosen == restore && target)
-            restoreFrom(*target, path);
-    });
+    QObject::connect(box, &QMessageBox::buttonClicked, box,
+                     [target, incoming, why, badFile, restore](QAbstractButton *chosen) {
+                         if (chosen == restore && target)
+                             restoreRead(*target, incoming, why, badFile);
+                     });
     box->open();
 }
 

@@ -31,7 +31,6 @@ QString drawable(const QString &symbol)
         {u"clock.arrow.circlepath"_s, u"clock"_s},
         {u"archivebox"_s, u"folder"_s},
         {u"tray"_s, u"square"_s},
-        {u"bolt"_s, u"bolt.fill"_s},
     };
     return standIns.value(symbol, symbol);
 }

@@ -6,16 +6,11 @@
 #include "ThemeColors.h"
 #include "UnsavedChanges.h"
 #include "ViewPalette.h"
+#include "WidgetCourtDialogs.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDesktopServices>
 #include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -81,7 +76,7 @@ void StoreNotices::followKept()
         banner->setObjectName(u"keptNotice"_s);
         QPushButton *show = addButton(banner, L(u"showInFolder"_s));
         show->setObjectName(u"showKept"_s);
-        connect(show, &QPushButton::clicked, this, [path] { showInFileManager(path); });
+        connect(show, &QPushButton::clicked, this, [path] { WidgetCourtDialogs::revealPath(path); });
         QPushButton *close = addButton(banner, L(u"close"_s));
         close->setObjectName(u"dismissKept"_s);
         // Queued: the banner that holds the button goes with the list.
@@ -97,18 +92,4 @@ void StoreNotices::followKept()
 void StoreNotices::updateVisibility()
 {
     setVisible(!UnsavedChanges::shared().isEmpty() || !KeptFiles::shared().paths().isEmpty());
-}
-
-void StoreNotices::showInFileManager(const QString &path)
-{
-    const QString service = u"org.freedesktop.FileManager1"_s;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(service)) {
-        QDBusMessage call = QDBusMessage::createMethodCall(service, u"/org/freedesktop/FileManager1"_s,
-                                                           service, u"ShowItems"_s);
-        call << QStringList{QUrl::fromLocalFile(path).toString()} << QString();
-        bus.asyncCall(call);
-        return;
-    }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }

@@ -17,9 +17,6 @@ public:
     Banner *saveNotice() const { return m_save; }
     QList<Banner *> keptNotices() const;
 
-    // Asks the desktop's file manager to show `path` selected; opens its folder where none answers.
-    static void showInFileManager(const QString &path);
-
 private:
     void followSaves();
     void followKept();

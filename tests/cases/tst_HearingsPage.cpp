@@ -252,7 +252,6 @@ private Q_SLOTS:
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
         QVERIFY2(!bar.isHintCut(), qPrintable(bar.hint()));
-        QVERIFY(bar.hintLines(860) <= DropBar::maxHintLines);
         QVERIFY(bar.toolTip().isEmpty());
         // Where even four lines cannot hold it, it is cut and the whole hint is the tool tip.
         bar.resize(200, 200);

@@ -20,9 +20,10 @@ int main(int argc, char *argv[])
         QStringList raw;
         for (int i = 0; i < argc; ++i)
             raw.append(QString::fromLocal8Bit(argv[i]));
-        if (CommandLine(raw).request() != CommandLine::Request::run) {
+        const CommandLine early(raw);
+        if (early.request() != CommandLine::Request::run) {
             const QCoreApplication core(argc, argv);
-            std::fputs(CommandLine(raw).text().toLocal8Bit().constData(), stdout);
+            std::fputs(early.text().toLocal8Bit().constData(), stdout);
             return 0;
         }
     }

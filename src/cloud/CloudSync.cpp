@@ -62,14 +62,9 @@ QDateTime onServerClock(const QDateTime &local, const CloudClient &client)
     return local.addSecs(skewOf(client));
 }
 
-QString backupKey(const QString &profileId)
-{
-    return u"lastBackup:"_s + profileId;
-}
-
 std::optional<QDateTime> lastBackup(const QString &profileId)
 {
-    const QJsonValue v = Settings::app().value(backupKey(profileId));
+    const QJsonValue v = Settings::app().value(CloudSync::backupKey(profileId));
     return v.isString() ? IsoDate::parse(v.toString()) : std::nullopt;
 }
 
@@ -80,6 +75,11 @@ void tell(const QString &key, const CourtCase &c)
 }
 
 } // namespace
+
+QString CloudSync::backupKey(const QString &profileId)
+{
+    return u"lastBackup:"_s + profileId;
+}
 
 CloudSync::CloudSync(SavedProfile profile, CaseStore *store, TaskStore *tasks, QObject *parent)
     : QObject(parent), m_profile(std::move(profile)), m_store(store), m_tasks(tasks), m_queue(m_profile.id())
@@ -396,6 +396,8 @@ QCoro::Task<> CloudSync::upload(std::shared_ptr<CloudClient> client, QUuid id,
         const CourtCase *now = m_store ? CaseMerge::find(m_store->cases(), id) : nullptr;
         if (!filesPending && (!now || *now == sent))
             m_queue.dropPut(id);
+        else
+            m_queue.setBase(id, sent); // the server holds this version now: a later edit starts from it
     } else if (put.error().kind() == CloudError::Kind::conflict) {
         takeServerCopy(id, put.error().serverCopy(), *client, lastError);
     } else {

@@ -33,6 +33,8 @@ public:
     using Status = CloudSyncStatus;
 
     static constexpr int intervalMs = 30'000;
+    // The settings key of the time of the profile's last automatic backup.
+    static QString backupKey(const QString &profileId);
 
     // Loads the profile's queue and tombstones and takes over both stores' change callbacks. Does not start.
     CloudSync(SavedProfile profile, CaseStore *store, TaskStore *tasks, QObject *parent = nullptr);

@@ -280,7 +280,7 @@ void ProfileActions::dropSyncState(const SavedProfile &profile)
 {
     CaseQueue::removeKeys(profile.id());
     Settings::app().remove(TaskSync::key(profile.id()));
-    Settings::app().remove(u"lastBackup:"_s + profile.id());
+    Settings::app().remove(CloudSync::backupKey(profile.id()));
     QFile::remove(AppPaths::container() + u'/' + profile.taskFile());
     // The calendar link reads the account's hearings; it must not outlive the profile.
     (void)Keychain::set(u"cal:"_s + profile.id(), QString());
@@ -335,9 +335,7 @@ QCoro::Task<> ProfileActions::remove(QString id)
     manager->publishFiles();
     manager->scheduleNotifications();
     // The offline copy goes with its acts; an act another profile's case also names stays.
-    for (const QString &name : acts)
-        if (!ActFiles::isNamed(name))
-            ActFiles::trash(name);
+    ActFiles::trashUnnamed(acts);
 
     if (self) {
         m_removing.remove(id);

@@ -22,13 +22,13 @@ QString pathOf(const QString &name)
     return act.isFile() || act.isSymLink() ? act.filePath() : QString();
 }
 
-bool names(const QList<CourtCase> &cases, const QString &name)
+// Moves the names some case of `cases` refers to from `open` to `named`.
+void takeNamed(const QList<CourtCase> &cases, QSet<QString> *open, QSet<QString> *named)
 {
     for (const CourtCase &c : cases)
         for (const CaseAttachment &a : c.attachments)
-            if (a.file == name)
-                return true;
-    return false;
+            if (a.file && open->remove(*a.file))
+                named->insert(*a.file);
 }
 
 } // namespace
@@ -46,14 +46,29 @@ QStringList namedBy(const QList<CourtCase> &cases)
     return out;
 }
 
+QSet<QString> stillNamed(const QStringList &names, const QList<CourtCase> &cases)
+{
+    QSet<QString> open(names.cbegin(), names.cend());
+    QSet<QString> named;
+    takeNamed(cases, &open, &named);
+    // Each case file is read once for all the names, and no more once every name is found.
+    const QStringList files = open.isEmpty() ? QStringList() : CaseStore::allFiles();
+    for (qsizetype i = 0; i < files.size() && !open.isEmpty(); ++i)
+        takeNamed(CaseStore::loadFile(files[i]), &open, &named);
+    return named;
+}
+
 bool isNamed(const QString &name, const QList<CourtCase> &cases)
 {
-    if (names(cases, name))
-        return true;
-    for (const QString &file : CaseStore::allFiles())
-        if (names(CaseStore::loadFile(file), name))
-            return true;
-    return false;
+    return stillNamed({name}, cases).contains(name);
+}
+
+void trashUnnamed(const QStringList &names, const QList<CourtCase> &cases)
+{
+    const QSet<QString> named = stillNamed(names, cases);
+    for (const QString &name : names)
+        if (!named.contains(name))
+            trash(name);
 }
 
 void trash(const QString &name)

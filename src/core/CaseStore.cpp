@@ -120,9 +120,7 @@ void CaseStore::remove(const QUuid &id)
     list.removeIf([&](const CourtCase &c) { return c.id == id; });
     setCases(std::move(list));
     // Once the list without the case is saved: an act another case (of any profile) still names stays.
-    for (const QString &name : acts)
-        if (!ActFiles::isNamed(name, m_cases))
-            ActFiles::trash(name);
+    ActFiles::trashUnnamed(acts, m_cases);
 }
 
 void CaseStore::toggleArchive(const QUuid &id)

@@ -5,6 +5,7 @@
 
 #include "AppPaths.h"
 #include "BackupBundle.h"
+#include "CaseMerge.h"
 #include "Clock.h"
 #include "IsoDate.h"
 #include "L10n.h"
@@ -16,14 +17,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString email = u"anna@example.org"_s;
-
-const CourtCase *findIn(const QList<CourtCase> &cases, const QUuid &id)
-{
-    for (const CourtCase &c : cases)
-        if (c.id == id)
-            return &c;
-    return nullptr;
-}
 
 QStringList conflictCopies()
 {
@@ -132,6 +125,25 @@ class tst_CloudSyncTwoComputers : public QObject
         return *a.find(c.id);
     }
 
+    // The server's copy of a case, if it has one.
+    std::optional<CourtCase> onServer(const QUuid &id)
+    {
+        const QList<CourtCase> cases = m_h.serverCases(email);
+        const CourtCase *c = CaseMerge::find(cases, id);
+        return c ? std::optional<CourtCase>(*c) : std::nullopt;
+    }
+
+    // A's, B's and the server's copy of a case; empty when any of them lacks it.
+    QList<CourtCase> copies(const Computer &a, const Computer &b, const QUuid &id)
+    {
+        const CourtCase *onA = a.find(id);
+        const CourtCase *onB = b.find(id);
+        const std::optional<CourtCase> server = onServer(id);
+        if (!onA || !onB || !server)
+            return {};
+        return {*onA, *onB, *server};
+    }
+
     static void addOrderAndClockRows()
     {
         QTest::addColumn<bool>("aFirst");
@@ -159,6 +171,8 @@ private Q_SLOTS:
     void init()
     {
         m_h.clean();
+        // A notice equal to the one still showing is not shown again: each row starts with none showing.
+        TaskStore::shared().expireToast(TaskStore::shared().toast());
         m_toasts.clear();
         m_start = IsoDate::floorToSecond(QDateTime::currentDateTimeUtc());
         m_fast = Fast::none;
@@ -196,12 +210,12 @@ private Q_SLOTS:
         b->store->upsert(onB);
 
         QVERIFY(comeOnline(*a, *b, aFirst, 3));
-        for (const CourtCase *copy :
-             {a->find(c->id), b->find(c->id), findIn(m_h.serverCases(email), c->id)}) {
-            QVERIFY(copy);
-            QCOMPARE(copy->title, u"title from A"_s);
-            QCOMPARE(copy->notes, u"notes from B"_s);
-            QCOMPARE(copy->hearings, onB.hearings);
+        const QList<CourtCase> all = copies(*a, *b, c->id);
+        QCOMPARE(all.size(), 3);
+        for (const CourtCase &copy : all) {
+            QCOMPARE(copy.title, u"title from A"_s);
+            QCOMPARE(copy.notes, u"notes from B"_s);
+            QCOMPARE(copy.hearings, onB.hearings);
         }
         QVERIFY(a->sync->queue().isEmpty() && b->sync->queue().isEmpty());
         QVERIFY(conflictCopies().isEmpty());
@@ -233,11 +247,11 @@ private Q_SLOTS:
         a->store->upsert(onA);
 
         QVERIFY(comeOnline(*a, *b, aFirst, 3));
-        for (const CourtCase *copy :
-             {a->find(c->id), b->find(c->id), findIn(m_h.serverCases(email), c->id)}) {
-            QVERIFY(copy);
-            QCOMPARE(copy->title, u"later, from A"_s);
-            QCOMPARE(copy->judge, u"judge from B"_s);
+        const QList<CourtCase> all = copies(*a, *b, c->id);
+        QCOMPARE(all.size(), 3);
+        for (const CourtCase &copy : all) {
+            QCOMPARE(copy.title, u"later, from A"_s);
+            QCOMPARE(copy.judge, u"judge from B"_s);
         }
         const QStringList copies = conflictCopies();
         QCOMPARE(copies.size(), 1);
@@ -270,18 +284,14 @@ private Q_SLOTS:
         b->store->upsert(onB);
 
         QVERIFY(comeOnline(*a, *b, aFirst, 3));
-        for (const CourtCase *copy :
-             {a->find(c->id), b->find(c->id), findIn(m_h.serverCases(email), c->id)}) {
-            QVERIFY(copy);
-            QCOMPARE(copy->hearings, onB.hearings);
+        const QList<CourtCase> all = copies(*a, *b, c->id);
+        QCOMPARE(all.size(), 3);
+        for (const CourtCase &copy : all) {
+            QCOMPARE(copy.hearings, onB.hearings);
         }
         QVERIFY(a->sync->queue().isEmpty() && b->sync->queue().isEmpty());
-        // Which computer's pass notices the kept case depends on when its fetch lands; with a clock an hour off
-        // the notice is not yet certain to come in this run, so only a wrong notice fails here.
         const QString told = m_toasts.join(u'|');
-        if (!told.isEmpty())
-            QVERIFY2(told.contains(L(u"cloud.editKept"_s)) || told.contains(L(u"cloud.deleteKept"_s)),
-                     qPrintable(told));
+        QVERIFY2(told.contains(L(aFirst ? u"cloud.editKept"_s : u"cloud.deleteKept"_s)), qPrintable(told));
     }
 
     // A deletion made after the other computer's edit goes through.
@@ -301,7 +311,7 @@ private Q_SLOTS:
         at(2, Fast::a);
         a->store->remove(c->id);
         QVERIFY(online(*a, true) && syncAndSettle(*b));
-        QVERIFY(!a->find(c->id) && !b->find(c->id) && !findIn(m_h.serverCases(email), c->id));
+        QVERIFY(!a->find(c->id) && !b->find(c->id) && !onServer(c->id));
     }
 
     // The other computer's upload lands while this one's is held on its way: the server's refusal brings
@@ -335,13 +345,55 @@ private Q_SLOTS:
         QVERIFY(syncAndSettle(*a) && a->sync->queue().isEmpty());
         at(4, Fast::b);
         QVERIFY(syncAndSettle(*b));
-        for (const CourtCase *copy :
-             {a->find(c->id), b->find(c->id), findIn(m_h.serverCases(email), c->id)}) {
-            QVERIFY(copy);
-            QCOMPARE(copy->title, u"title from A"_s);
-            QCOMPARE(copy->notes, u"notes from B"_s);
+        const QList<CourtCase> all = copies(*a, *b, c->id);
+        QCOMPARE(all.size(), 3);
+        for (const CourtCase &copy : all) {
+            QCOMPARE(copy.title, u"title from A"_s);
+            QCOMPARE(copy.notes, u"notes from B"_s);
         }
         QVERIFY(conflictCopies().isEmpty());
+    }
+
+    void secondEditDuringTheUploadIsNoConflict_data()
+    {
+        QTest::addColumn<int>("secondAt");
+        QTest::newRow("a minute later") << 2;
+        QTest::newRow("the same second") << 1;
+    }
+
+    // A second edit made while the first is on its way starts from the first, not from what the server had
+    // before: it goes up after it with no conflict copy, also when both carry the same second.
+    void secondEditDuringTheUploadIsNoConflict()
+    {
+        QFETCH(int, secondAt);
+        auto a = computer(0);
+        auto b = computer(1);
+        QVERIFY(a && b);
+        const auto c = shared(*a, *b);
+        QVERIFY(c);
+
+        m_h.fault(
+            {{u"method"_s, u"PUT"_s}, {u"path"_s, u"api/cases/"_s}, {u"hold"_s, u"A"_s}, {u"times"_s, 1}});
+        at(1, Fast::a);
+        CourtCase onA = *a->find(c->id);
+        onA.notes = u"first"_s;
+        a->store->upsert(onA);
+        QVERIFY(m_h.control("POST", u"/hold/wait"_s, {{u"hold"_s, u"A"_s}}).value(u"ok"_s).toBool());
+        at(secondAt, Fast::a);
+        onA.notes = u"second"_s;
+        a->store->upsert(onA);
+        m_h.control("POST", u"/hold/release"_s, {{u"hold"_s, u"A"_s}});
+        QVERIFY(waitIdle(*a));
+        QVERIFY(syncAndSettle(*a) && a->sync->queue().isEmpty());
+        at(3, Fast::b);
+        QVERIFY(syncAndSettle(*b));
+
+        const QList<CourtCase> all = copies(*a, *b, c->id);
+        QCOMPARE(all.size(), 3);
+        for (const CourtCase &copy : all)
+            QCOMPARE(copy.notes, u"second"_s);
+        QVERIFY(conflictCopies().isEmpty());
+        QVERIFY(!m_toasts.join(u'|').contains(L(u"cloud.err.conflict"_s)));
     }
 
     // An answer that takes away most of a profile's cases is applied only after they are kept in a backup;
@@ -395,12 +447,12 @@ private Q_SLOTS:
         QVERIFY(a->sync->queue().pendingPut().contains(c.id));
         QCOMPARE(a->sync->status().kind(), Kind::offline);
         QCOMPARE(a->sync->status().message(), L(u"cloud.err.answer"_s));
-        QVERIFY(!findIn(m_h.serverCases(email), c.id));
+        QVERIFY(!onServer(c.id));
 
         m_h.clearFaults();
         QVERIFY(syncAndSettle(*a));
         QVERIFY(a->sync->queue().isEmpty());
-        QVERIFY(findIn(m_h.serverCases(email), c.id));
+        QVERIFY(onServer(c.id));
     }
 
     // A file the server refuses for good does not hold its case back, is named to the user and is not sent
@@ -427,14 +479,15 @@ private Q_SLOTS:
         QVERIFY(syncAndSettle(*a));
         QVERIFY(a->sync->queue().isEmpty());
         QCOMPARE(a->sync->status().kind(), Kind::ok);
-        QVERIFY(findIn(m_h.serverCases(email), c.id));
+        QVERIFY(onServer(c.id));
         QVERIFY(m_toasts.join(u'|').contains(u"Decision of 1 March"_s));
 
         QVERIFY(syncAndSettle(*a) && syncAndSettle(*a));
         QCOMPARE(m_h.requestLines(u"api/files/"_s), QStringList{u"PUT api/files/big-act.pdf"_s});
     }
 
-    // The first run's sample tasks stay on the computer; the user's own tasks reach the account.
+    // The first run's unedited sample tasks never reach the account (and leave this computer's list when the
+    // account's list comes back); the user's own tasks and edited samples reach it.
     void sampleTasksNeverReachTheAccount()
     {
         QList<MatrixTask> local = TaskStore::sample();
@@ -457,6 +510,11 @@ private Q_SLOTS:
         QStringList expected{own.title, edited.title};
         expected.sort();
         QCOMPARE(onServer, expected);
+        QStringList onA;
+        for (const MatrixTask &t : a->tasks->tasks())
+            onA.append(t.title);
+        onA.sort();
+        QCOMPARE(onA, expected);
     }
 };
 

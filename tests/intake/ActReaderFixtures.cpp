@@ -60,56 +60,19 @@ QImage renderText(const QStringList &lines, int pixelSize, int width)
     return image;
 }
 
-QByteArray pdfWithText(const QStringList &pages, int pointSize)
+namespace {
+
+// Typed pages are drawn as text at `pointSize`, the others as the scan at the same index, at `resolution` dpi.
+QByteArray pdfOfPages(const QStringList &typed, const QList<QImage> &scans, int pointSize, int resolution)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
     writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(300);
+    writer.setResolution(resolution);
     QPainter painter(&writer);
     QFont font(QStringLiteral("DejaVu Serif"));
     font.setPointSize(pointSize);
-    painter.setFont(font);
-    const QRect area = painter.viewport().adjusted(150, 150, -150, -150);
-    for (qsizetype i = 0; i < pages.size(); ++i) {
-        if (i > 0)
-            writer.newPage();
-        painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, pages[i]);
-    }
-    painter.end();
-    return buffer.data();
-}
-
-QByteArray pdfOfImages(const QList<QImage> &pages)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(200);
-    QPainter painter(&writer);
-    for (qsizetype i = 0; i < pages.size(); ++i) {
-        if (i > 0)
-            writer.newPage();
-        const QRect area = painter.viewport();
-        const QImage page = pages[i].scaled(area.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        painter.drawImage(QPoint(0, 0), page);
-    }
-    painter.end();
-    return buffer.data();
-}
-
-QByteArray mixedPdf(const QStringList &typed, const QList<QImage> &scans)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(300);
-    QPainter painter(&writer);
-    QFont font(QStringLiteral("DejaVu Serif"));
-    font.setPointSize(11);
     painter.setFont(font);
     const qsizetype pages = std::max(typed.size(), scans.size());
     for (qsizetype i = 0; i < pages; ++i) {
@@ -126,6 +89,23 @@ QByteArray mixedPdf(const QStringList &typed, const QList<QImage> &scans)
     }
     painter.end();
     return buffer.data();
+}
+
+} // namespace
+
+QByteArray pdfWithText(const QStringList &pages, int pointSize)
+{
+    return pdfOfPages(pages, {}, pointSize, 300);
+}
+
+QByteArray pdfOfImages(const QList<QImage> &pages)
+{
+    return pdfOfPages({}, pages, 11, 200);
+}
+
+QByteArray mixedPdf(const QStringList &typed, const QList<QImage> &scans)
+{
+    return pdfOfPages(typed, scans, 11, 300);
 }
 
 std::optional<QByteArray> inChildWithMemoryLimit(int megabytes, const std::function<QByteArray()> &work)

@@ -58,6 +58,20 @@ ActResult readPdf(const QString &path)
     return ActReader::ocr(*document);
 }
 
+// The recognised pages in order, each followed by a blank line.
+ActResult recognisedText(const QList<OcrEngine::Result> &pages)
+{
+    QString output;
+    for (const OcrEngine::Result &page : pages) {
+        if (!page.failure.isEmpty())
+            return ActResult::failure(ActReaderError::platform(page.failure));
+        output += page.lines.join(u'\n') + QStringLiteral("\n\n");
+    }
+    if (!GraphemeCount::trimmedLongerThan(output, ActReader::ocrMinimum))
+        return ActResult::failure(ActReaderError::noText());
+    return ActResult::ofText(output);
+}
+
 ActResult readImage(const QString &path)
 {
     const std::optional<QImage> image = ImageFile::load(path);
@@ -110,23 +124,26 @@ ActResult ActReader::text(const QString &path)
 
 ActResult ActReader::ocr(const QList<QImage> &images)
 {
-    QString output;
-    if (!images.isEmpty()) {
-        const QList<OcrEngine::Result> pages = OcrEngine::recogniseAll(images);
-        for (const OcrEngine::Result &page : pages) {
-            if (!page.failure.isEmpty())
-                return ActResult::failure(ActReaderError::platform(page.failure));
-            output += page.lines.join(u'\n') + QStringLiteral("\n\n");
-        }
-    }
-    if (!GraphemeCount::trimmedLongerThan(output, ocrMinimum))
-        return ActResult::failure(ActReaderError::noText());
-    return ActResult::ofText(output);
+    return recognisedText(OcrEngine::recogniseAll(images));
 }
 
 ActResult ActReader::ocr(const Poppler::Document &pdf)
 {
-    return ocr(PdfText::render(pdf, ocrPages, ocrScale));
+    // Each page is rendered just ahead of its recognition, so a long scan never holds all its pages at once.
+    const int count = std::min(pdf.numPages(), ocrPages);
+    QList<bool> rendered(count, false);
+    const QList<OcrEngine::Result> recognised = OcrEngine::recogniseEach(count, [&](qsizetype i) {
+        QImage image = PdfText::renderPage(pdf, int(i), ocrScale);
+        rendered[i] = !image.isNull();
+        return image;
+    });
+    // A page that cannot be rendered is left out.
+    QList<OcrEngine::Result> pages;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (rendered[i])
+            pages.append(recognised[i]);
+    }
+    return recognisedText(pages);
 }
 
 QString ActReader::html(const QByteArray &bytes, const QString &encodingName)

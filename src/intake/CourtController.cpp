@@ -21,12 +21,26 @@ CourtController::CourtController(Workspace *workspace, std::unique_ptr<CourtDial
 
 CourtController::~CourtController()
 {
-    // The reviews still waiting or on screen end with the controller.
+    // The reviews still waiting or on screen end with the controller; the case files are read once for all
+    // their copies.
+    QStringList copies;
+    const auto collect = [&copies](const ActReview &review) {
+        if (review.attachment && review.attachment->file)
+            copies.append(*review.attachment->file);
+    };
     if (m_sheet && m_sheet->kind() == CourtSheet::Kind::review &&
         !m_applied.contains(m_sheet->actReview()->id))
-        discardCopy(*m_sheet->actReview());
+        collect(*m_sheet->actReview());
     for (const ActReview &r : std::as_const(m_pending))
-        discardCopy(r);
+        collect(r);
+    if (copies.isEmpty())
+        return;
+    const QSet<QString> named =
+        ActFiles::stillNamed(copies, m_workspace ? m_workspace->store().cases() : QList<CourtCase>());
+    for (const QString &file : std::as_const(copies)) {
+        if (!named.contains(file))
+            ActFiles::remove(file);
+    }
 }
 
 void CourtController::setSheet(std::optional<CourtSheet> sheet)

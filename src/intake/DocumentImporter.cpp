@@ -73,11 +73,16 @@ ActResult readContent(const QString &path, const QString &extension)
                                               QStringLiteral("rtfd"), QStringLiteral("webarchive")};
     if (documentKinds.contains(extension))
         return unreadable(); // a PDF or a picture under a document's name
-    // Anything else is read as plain text, but binary data is no text even where it decodes.
-    const bool utf16 = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
-                       TextDecoder::unmarkedUtf16(bytes).has_value();
-    if (!utf16 && bytes.contains('\0'))
+    // Anything else is read as plain text, but binary data is no text even where it decodes: zero bytes
+    // are only text as UTF-16.
+    const bool marked = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    if (!marked && bytes.contains('\0')) {
+        if (bytes.size() > 3 * ActResult::maxTextLength)
+            return unreadable(); // past the text cap however it decodes
+        if (auto text = TextDecoder::unmarkedUtf16(bytes))
+            return ActResult::ofText(*text);
         return unreadable();
+    }
     if (auto text = TextDecoder::plainText(bytes))
         return ActResult::ofText(*text);
     return unreadable();

@@ -84,7 +84,15 @@ const QHash<QString, QString> &namedEntities()
 class Finder
 {
 public:
-    explicit Finder(const QString &needle) : m_needle(needle) {}
+    enum class Match
+    {
+        anywhere,
+        wholeName
+    };
+
+    explicit Finder(const QString &needle, Match match = Match::anywhere) : m_needle(needle), m_match(match)
+    {
+    }
 
     qsizetype from(QStringView text, qsizetype pos)
     {
@@ -92,11 +100,20 @@ public:
             return m_found;
         m_searchedFrom = pos;
         m_found = text.indexOf(m_needle, pos, Qt::CaseInsensitive);
+        // A tag name ends the needle only where the name itself ends: "</head" is no end of "<header>".
+        while (m_found >= 0 && m_match == Match::wholeName && !endsName(text, m_found + m_needle.size()))
+            m_found = text.indexOf(m_needle, m_found + 1, Qt::CaseInsensitive);
         return m_found;
     }
 
 private:
+    static bool endsName(QStringView text, qsizetype at)
+    {
+        return at >= text.size() || text[at] == u'>' || text[at] == u'/' || isHtmlSpace(text[at]);
+    }
+
     QString m_needle;
+    Match m_match;
     qsizetype m_found = -2; // -1: not after m_searchedFrom
     qsizetype m_searchedFrom = -1;
 };
@@ -262,7 +279,7 @@ private:
         const QString key = name.toString();
         auto it = m_closers.find(key);
         if (it == m_closers.end())
-            it = m_closers.emplace(key, Finder(u"</"_s + key));
+            it = m_closers.emplace(key, Finder(u"</"_s + key, Finder::Match::wholeName));
         return *it;
     }
 
@@ -384,8 +401,10 @@ private:
     {
         if (value >= 0x80 && value <= 0x9F)
             value = cp1252Controls[value - 0x80];
-        if (value == 0xA0)
-            value = u' '; // a space that does not collapse, as the named form
+        if (value == 0xA0) {
+            text(u" "_s); // a space that does not collapse, as the named form
+            return;
+        }
         if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
             value = QChar::ReplacementCharacter;
         if (value < 0x80 && isHtmlSpace(QChar(char16_t(value)))) {
@@ -406,8 +425,8 @@ private:
     bool m_pendingSpace = false;
     int m_preDepth = 0;
     Finder m_commentEnd{u"-->"_s};
-    Finder m_headEnd{u"</head"_s};
-    Finder m_bodyStart{u"<body"_s};
+    Finder m_headEnd{u"</head"_s, Finder::Match::wholeName};
+    Finder m_bodyStart{u"<body"_s, Finder::Match::wholeName};
     QHash<QString, Finder> m_closers;
 };
 
@@ -441,8 +460,7 @@ QString HtmlText::strip(const QByteArray &bytes, const QString &encodingName)
 
 QString HtmlText::render(const QString &html)
 {
-    // Images stand in the text as object replacement characters; they are no text.
-    return extract(html, ActResult::maxTextLength).remove(QChar::ObjectReplacementCharacter);
+    return extract(html, ActResult::maxTextLength);
 }
 
 QString HtmlText::decodeDocument(const QByteArray &bytes, const QString &encodingName)

@@ -18,27 +18,39 @@ std::optional<QImage> loadWithLeptonica(const QString &path)
     if (pixReadHeader(name.constData(), &format, &width, &height, &bps, &spp, &colormap) != 0 || width <= 0 ||
         height <= 0)
         return std::nullopt;
-    // The library keeps colour in 32 bits a pixel, everything else in what the file has.
-    const qint64 bits = spp >= 3 ? 32 : qint64(std::max(1, bps * std::max(1, spp)));
+    const QSize size(width, height);
+    const QSize target = ImageFile::recognitionSize(size);
+    const bool scaling = target != size;
+    // The library keeps colour in 32 bits a pixel, everything else in what the file has. Bilevel, grey and
+    // colour images are scaled from there; any other depth first becomes a grey copy at full size.
+    const qint64 depth = spp >= 3 ? 32 : qint64(std::max(1, bps * std::max(1, spp)));
+    const bool direct = colormap == 0 && (depth == 1 || depth == 8 || depth == 32);
+    const qint64 bits = scaling && !direct ? depth + 8 : depth;
     if (qint64(width) * height * bits / 8 > ImageFile::maxDecodedBytes)
         return std::nullopt;
     PIX *pix = pixRead(name.constData());
     if (!pix)
         return std::nullopt;
-    const QSize target = ImageFile::recognitionSize(QSize(width, height));
-    if (target != QSize(width, height)) {
-        // Scaling in grey keeps the strokes of a fine scan where a bilevel one would drop them.
-        PIX *grey = pixConvertTo8(pix, 0);
+    if (scaling) {
+        PIX *scaled = nullptr;
+        const l_int32 d = pixGetDepth(pix);
+        if (pixGetColormap(pix) == nullptr && d == 1) {
+            // Into grey as it shrinks: that keeps the strokes of a fine scan a bilevel scaling would drop.
+            scaled = pixScaleToGray(pix, l_float32(target.width()) / l_float32(width));
+        } else if (pixGetColormap(pix) == nullptr && (d == 8 || d == 32)) {
+            scaled = pixScaleToSize(pix, target.width(), target.height());
+        } else if (PIX *grey = pixConvertTo8(pix, 0)) {
+            scaled = pixScaleToSize(grey, target.width(), target.height());
+            pixDestroy(&grey);
+        }
         pixDestroy(&pix);
-        if (!grey)
+        if (!scaled)
             return std::nullopt;
-        pix = pixScaleToSize(grey, target.width(), target.height());
-        pixDestroy(&grey);
-        if (!pix)
-            return std::nullopt;
+        pix = scaled;
     }
-    PIX *rgb = pixConvertTo32(pix);
-    pixDestroy(&pix);
+    PIX *rgb = pixGetDepth(pix) == 32 ? pix : pixConvertTo32(pix);
+    if (rgb != pix)
+        pixDestroy(&pix);
     if (!rgb)
         return std::nullopt;
     const int w = int(pixGetWidth(rgb));
@@ -79,8 +91,12 @@ std::optional<QImage> ImageFile::load(const QString &path)
     const QSize size = reader.size();
     if (reader.canRead()) {
         const QSize target = size.isValid() ? recognitionSize(size) : size;
-        if (target != size)
+        if (target != size) {
+            // A reader that cannot decode straight to the smaller size would hold the whole image in 32 bits.
+            if (!reader.supportsOption(QImageIOHandler::ScaledSize))
+                return loadWithLeptonica(path);
             reader.setScaledSize(target);
+        }
         QImage image = reader.read();
         if (!image.isNull()) {
             if (target != size && image.size() == target) {

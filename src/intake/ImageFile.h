@@ -9,12 +9,13 @@
 class ImageFile
 {
 public:
-    // Larger images (a page scanned at 1200 dpi) are scaled down to `recognitionPixels` for recognition.
-    static constexpr qint64 maxPixels = 100'000'000;
-    // An A4 page at 300 dpi.
-    static constexpr qint64 recognitionPixels = 2480LL * 3508;
     // No image whose decoded bitmap would take more than this is decoded at all.
     static constexpr qint64 maxDecodedBytes = 256LL * 1024 * 1024;
+    // Larger images (a page scanned at 1200 dpi) are scaled down to `recognitionPixels` for recognition:
+    // up to here an image fits the budget even in 32 bits a pixel.
+    static constexpr qint64 maxPixels = maxDecodedBytes / 4;
+    // An A4 page at 300 dpi.
+    static constexpr qint64 recognitionPixels = 2480LL * 3508;
 
     static std::optional<QImage> load(const QString &path);
     // The size an image of `size` is recognised at: unchanged up to maxPixels, else recognitionPixels.

@@ -238,8 +238,6 @@ AfterDownload finishDownload(QNetworkReply *reply, bool tooLarge, const QUrl &li
 ActResult readPage(const QByteArray &page, const QString &charset)
 {
     const QString text = HtmlText::strip(page, charset);
-    if (text.size() > ActResult::maxTextLength)
-        return ActResult::failure(ActReaderError::unreadable());
     return GraphemeCount::trimmedLongerThan(text, htmlMinimum) ? ActResult::ofText(text)
                                                                : ActResult::failure(ActReaderError::noText());
 }

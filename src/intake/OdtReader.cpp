@@ -157,8 +157,5 @@ ActResult OdtReader::read(const ZipArchive &zip)
             footers = stylesFooters;
         }
     }
-    if (headers.text.size() + body.text.size() + footers.text.size() + notes.text.size() >
-        ActResult::maxTextLength)
-        return ActResult::failure(ActReaderError::unreadable());
     return ActResult::ofText(headers.text + body.text + footers.text + notes.text);
 }

@@ -28,21 +28,6 @@ std::unique_ptr<Poppler::Document> PdfText::open(const QString &path)
     return document;
 }
 
-QString PdfText::textLayer(const Poppler::Document &document)
-{
-    QString text;
-    const int pages = document.numPages();
-    for (int i = 0; i < pages; ++i) {
-        const std::unique_ptr<Poppler::Page> page = document.page(i);
-        if (!page)
-            continue;
-        if (i > 0)
-            text += u'\n';
-        text += page->text(QRectF());
-    }
-    return text;
-}
-
 QStringList PdfText::pageTexts(const Poppler::Document &document)
 {
     QStringList texts;

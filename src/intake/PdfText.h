@@ -20,7 +20,6 @@ public:
 
     // The document, or nothing when the file is no PDF that can be read (damaged, or locked by a password).
     static std::unique_ptr<Poppler::Document> open(const QString &path);
-    static QString textLayer(const Poppler::Document &document);
     // The text layer page by page; a page that cannot be loaded has an empty one.
     static QStringList pageTexts(const Poppler::Document &document);
     // One page at `scale` times its size in points, in grey with its resolution set; null when it cannot be

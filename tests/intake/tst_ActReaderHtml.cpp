@@ -49,6 +49,8 @@ private Q_SLOTS:
         QTest::newRow("entities")
             << "&laquo;Кедр&raquo; &#171;x&#187; a&nbsp;b&#160;c &quot;q&quot; &lt;&gt; 1&ndash;2&mdash;3"
             << "«Кедр» «x» a b c \"q\" <> 1–2—3";
+        QTest::newRow("both forms of a no-break space keep their runs") << "a&nbsp;&nbsp;b&#160;&#xA0;c"
+                                                                        << "a  b  c";
         QTest::newRow("escaped entity stays escaped") << "&amp;lt;"
                                                       << "&lt;";
         QTest::newRow("numeric and named entities") << "&copy; &#1044;&#x414;&#X0434 &#150; &#0; &#99999999;"
@@ -59,6 +61,11 @@ private Q_SLOTS:
                                              << "a b c";
         QTest::newRow("header is no head") << "x<header>top</header>y</head>z"
                                            << "x\ntop\nyz";
+        QTest::newRow("unclosed head before a header")
+            << "<head><title>Карточка</title><header>Суд</header><p>Дело</p>"
+            << "Суд\nДело\n";
+        QTest::newRow("end tags by whole names") << "<title>T</titles></title>a<script>x</scripts></script>b"
+                                                 << "ab";
         QTest::newRow("head ends where the body starts") << "<head><title>T</title>x<body>Дело"
                                                          << "Дело";
         QTest::newRow("unclosed script runs to the end") << "Дело<script>a<p>b"

@@ -5,10 +5,12 @@
 #include "ImageFile.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <leptonica/allheaders.h>
 
 using namespace ActReaderFixtures;
 
@@ -197,6 +199,34 @@ private Q_SLOTS:
         QVERIFY2(result.ok(), qPrintable(result.error ? result.error->message() : QString()));
         QVERIFY2(result.text.contains(QStringLiteral("А41-70315/2025")), qPrintable(result.text));
         QVERIFY2(result.text.contains(QStringLiteral("ОПРЕДЕЛЕНИЕ")), qPrintable(result.text));
+    }
+
+    void bilevelScanIsScaledWithinTheDecodeBudget()
+    {
+        // An A4 page at 2400 dpi in black and white: 557 million pixels, 70 MB as stored but 557 MB in grey.
+        const int width = 19840, height = 28064;
+        PIX *page = pixCreate(width, height, 1);
+        QVERIFY(page);
+        pixRasterop(page, 2000, 2000, 12000, 800, PIX_SET, nullptr, 0, 0); // a black bar on white
+        const QString path = m_dir.filePath(QStringLiteral("fine-scan.tif"));
+        const bool written = pixWrite(QFile::encodeName(path).constData(), page, IFF_TIFF_G4) == 0;
+        pixDestroy(&page);
+        QVERIFY(written);
+        const auto answer =
+            inChildWithMemoryLimit(int(ImageFile::maxDecodedBytes / (1024 * 1024)), [&]() -> QByteArray {
+                const std::optional<QImage> image = ImageFile::load(path);
+                if (!image)
+                    return QByteArray();
+                const QPoint bar(8000 * image->width() / width, 2400 * image->height() / height);
+                return QByteArray::number(image->width()) + ' ' + QByteArray::number(image->height()) + ' ' +
+                       QByteArray::number(qGray(image->pixel(bar)));
+            });
+        QVERIFY(answer);
+        const QList<QByteArray> values = answer->split(' ');
+        QCOMPARE(values.size(), 3);
+        QVERIFY(values[0].toLongLong() * values[1].toLongLong() <= ImageFile::recognitionPixels);
+        QVERIFY(values[0].toInt() > 2000);
+        QVERIFY(values[2].toInt() < 64);
     }
 
     void hugeDimensionsAreRefused()

@@ -51,7 +51,7 @@ private:
     static QString layerOf(const QString &path)
     {
         const auto document = PdfText::open(path);
-        return document ? PdfText::textLayer(*document) : QString();
+        return document ? PdfText::pageTexts(*document).join(u'\n') : QString();
     }
 
 private Q_SLOTS:

@@ -1,9 +1,21 @@
-# pellanor_add_test(tst_Name SOURCES a.cpp ... LIBS lib ...)
-# One Qt Test executable per class or feature, registered in CTest under its own name.
+# pellanor_add_test(tst_Name SOURCES a.cpp ... LIBS lib ... [LABELS label ...])
+# One Qt Test executable per class or feature, registered in CTest under its own name. Labels: unit (no window,
+# no network; the default), gui (real windows under the offscreen platform or a virtual display), net (a server
+# on 127.0.0.1), slow (tens of seconds); `ctest -L unit` is the quick inner loop.
 function(pellanor_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_LABELS)
+    set(T_LABELS unit)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
   target_compile_definitions(${name} PRIVATE PELLANOR_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
   add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+endfunction()
+
+# pellanor_label_tests(LABELS label ... TESTS name ...): gives tests their labels in place of the default.
+function(pellanor_label_tests)
+  cmake_parse_arguments(L "" "" "LABELS;TESTS" ${ARGN})
+  set_tests_properties(${L_TESTS} PROPERTIES LABELS "${L_LABELS}")
 endfunction()

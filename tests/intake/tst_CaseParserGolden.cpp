@@ -90,13 +90,10 @@ void tst_CaseParserGolden::parse()
     QCOMPARE(act.court, text(expected, "court"));
     QCOMPARE(act.judge, text(expected, "judge"));
     QCOMPARE(act.actType, text(expected, "actType"));
-#ifdef PELLANOR_PARSER_HAS_PARTIES
     QCOMPARE(act.title, text(expected, "title"));
     QCOMPARE(act.plaintiff, text(expected, "plaintiff"));
     QCOMPARE(act.defendant, text(expected, "defendant"));
     QCOMPARE(act.others, text(expected, "others"));
-#endif
-#ifdef PELLANOR_PARSER_HAS_DATES
     QCOMPARE(dayText(act.actDate), text(expected, "actDate"));
     if (act.actDate)
         QCOMPARE(act.actDate->toLocalTime().time(), QTime(0, 0));
@@ -104,7 +101,6 @@ void tst_CaseParserGolden::parse()
     QCOMPARE(act.hearingHasTime, expected.value(u"hearingHasTime"_qs).toBool());
     QCOMPARE(act.room, text(expected, "room"));
     QCOMPARE(act.isPostponement, expected.value(u"isPostponement"_qs).toBool());
-#endif
     // Parsing the same text again gives the same result.
     QCOMPARE(CaseParser::parse(actText), act);
 }

@@ -256,11 +256,15 @@ private Q_SLOTS:
         auto a = ready(0);
         QVERIFY(a);
         m_h.clearRequests();
-        m_h.fault({{u"path"_s, u"api/tasks/sync"_s}, {u"delay"_s, 1.0}, {u"times"_s, 1}});
+        // The pause's request is kept by the server until the case sync has run to its end.
+        m_h.fault({{u"path"_s, u"api/tasks/sync"_s}, {u"hold"_s, u"tasks"_s}, {u"times"_s, 1}});
         a->tasks->add(MatrixTask::create(u"busy"_s, Quadrant::plan));
-        QTRY_COMPARE_WITH_TIMEOUT(taskRequests(), 1, 10000);
+        QVERIFY(m_h.control("POST", u"/hold/wait"_s, {{u"hold"_s, u"tasks"_s}}).value(u"ok"_s).toBool());
+        QSignalSpy passes(a->sync.get(), &CloudSync::passEnded);
         a->syncNow();
+        QTRY_VERIFY_WITH_TIMEOUT(!passes.isEmpty(), 10000);
         QCOMPARE(taskRequests(), 1);
+        m_h.control("POST", u"/hold/release"_s, {{u"hold"_s, u"tasks"_s}});
         QTRY_VERIFY_WITH_TIMEOUT(serverTasks().size() == 1, 10000);
         QTest::qWait(TaskSync::pauseMs + 300);
         QCOMPARE(taskRequests(), 1);

@@ -34,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -285,6 +286,14 @@ void BM_PageRefresh(benchmark::State &state)
 }
 BENCHMARK(BM_PageRefresh)->Unit(benchmark::kMicrosecond);
 
+// CPU time of the calling thread, in seconds: what the main thread spent, whatever else the machine does.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 // A main window's content over `count` cases decoded from the local case file, as the program shows them.
 struct FullWindow
 {
@@ -344,9 +353,8 @@ void BM_Edit(benchmark::State &state)
     const QDateTime original = store.cases().at(store.cases().size() / 2).hearings.first().date;
     const QDateTime tomorrow = Clock::startOfToday().addDays(1).addSecs(10 * 3600);
     bool moved = false;
-    for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
+    double changed = 0, saved = 0;
+    const auto edit = [&] {
         CourtCase c;
         for (const CourtCase &x : store.cases())
             if (x.id == id)
@@ -354,9 +362,27 @@ void BM_Edit(benchmark::State &state)
         c.hearings.first().date = moved ? original : tomorrow;
         moved = !moved;
         store.upsert(c);
+        saved = threadSeconds();
         w.settle();
+    };
+    edit(); // the first edit also finishes what showing the window left to do
+    // The store tells the views first and saves after: what the views do is the edit less the save.
+    const QMetaObject::Connection afterViews =
+        QObject::connect(&store, &CaseStore::casesChanged, [&changed] { changed = threadSeconds(); });
+    double cpu = 0, views = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const double start = threadSeconds();
+        edit();
+        const double end = threadSeconds();
+        cpu += end - start;
+        views += end - start - (saved - changed);
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
+    QObject::disconnect(afterViews);
+    state.counters["main_cpu_ms"] = cpu * 1e3 / double(state.iterations());
+    state.counters["views_cpu_ms"] = views * 1e3 / double(state.iterations());
     state.counters["shown_cases"] = w.page()->model()->caseCount();
 }
 BENCHMARK(BM_Edit)->ArgName("cases")->Arg(10000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -365,8 +391,13 @@ BENCHMARK(BM_Edit)->ArgName("cases")->Arg(10000)->Arg(50000)->UseManualTime()->U
 void BM_Save(benchmark::State &state)
 {
     FullWindow &w = fullWindow(int(state.range(0)));
-    for (auto _ : state)
+    double cpu = 0;
+    for (auto _ : state) {
+        const double start = threadSeconds();
         w.workspace->store().save();
+        cpu += threadSeconds() - start;
+    }
+    state.counters["main_cpu_ms"] = cpu * 1e3 / double(state.iterations());
 }
 BENCHMARK(BM_Save)->ArgName("cases")->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
@@ -375,17 +406,20 @@ BENCHMARK(BM_Save)->ArgName("cases")->Arg(10000)->Arg(50000)->Unit(benchmark::kM
 // time is per key.
 const QString typedQuery = QStringLiteral("поставки № 1234");
 
-void typeKeys(FullWindow &w, const QStringList &texts, benchmark::State &state)
+// Returns the main thread's CPU time per key.
+double typeKeys(FullWindow &w, const QStringList &texts, benchmark::State &state)
 {
     QLineEdit *edit = w.view->searchField()->edit();
     QElapsedTimer clock;
     clock.start();
+    const double start = threadSeconds();
     for (const QString &text : texts) {
         edit->setText(text);
         w.page()->applyPendingSearch();
         w.settle();
     }
     state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9 / double(texts.size()));
+    return (threadSeconds() - start) / double(texts.size());
 }
 
 void BM_SearchKey(benchmark::State &state)
@@ -398,14 +432,16 @@ void BM_SearchKey(benchmark::State &state)
     for (int i = int(typedQuery.size()) - 1; i >= 0; --i)
         backward.append(typedQuery.left(i));
     QLineEdit *edit = w.view->searchField()->edit();
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         edit->setText(narrowing ? QString() : typedQuery);
         w.page()->applyPendingSearch();
         w.settle();
         state.ResumeTiming();
-        typeKeys(w, narrowing ? forward : backward, state);
+        cpu += typeKeys(w, narrowing ? forward : backward, state);
     }
+    state.counters["main_cpu_ms"] = cpu * 1e3 / double(state.iterations());
     edit->setText(QString());
     w.settle();
 }
@@ -425,8 +461,13 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
                 m_times[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+                if (const auto cpu = run.counters.find("main_cpu_ms"); cpu != run.counters.end())
+                    m_cpu[run.benchmark_name()] = cpu->second.value;
+                if (const auto cpu = run.counters.find("views_cpu_ms"); cpu != run.counters.end())
+                    m_views[run.benchmark_name()] = cpu->second.value;
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override
@@ -459,10 +500,20 @@ private:
             if (a != m_times.end() && b != m_times.end() && a->second > 0)
                 std::printf("%-48s %8.2f ms at 10,000, %8.2f ms at 50,000: %.2f times\n", small,
                             a->second * 1e3, b->second * 1e3, b->second / a->second);
+            const auto c = m_cpu.find(small), d = m_cpu.find(large);
+            if (c != m_cpu.end() && d != m_cpu.end() && c->second > 0)
+                std::printf("%-48s %8.2f ms at 10,000, %8.2f ms at 50,000: %.2f times (main thread CPU)\n",
+                            small, c->second, d->second, d->second / c->second);
+            const auto e = m_views.find(small), f = m_views.find(large);
+            if (e != m_views.end() && f != m_views.end() && e->second > 0)
+                std::printf("%-48s %8.2f ms at 10,000, %8.2f ms at 50,000: %.2f times (the views' part)\n",
+                            small, e->second, f->second, f->second / e->second);
         }
     }
 
     std::map<std::string, double> m_times;
+    std::map<std::string, double> m_cpu;   // main_cpu_ms
+    std::map<std::string, double> m_views; // views_cpu_ms
 };
 
 } // namespace

@@ -25,18 +25,10 @@ void CaseListModel::show(HFilter filter, const QString &needle)
     const bool narrowing = filter == m_filter && needle.contains(m_needle);
     m_filter = filter;
     m_needle = needle;
-    if (!m_index) {
-        rebuild();
-        return;
-    }
-    if (narrowing) {
+    if (narrowing && m_index)
         fill(m_groups);
-    } else {
-        std::array<QList<qsizetype>, CaseKeys::groupCount> all;
-        for (int g = 0; g < CaseKeys::groupCount; ++g)
-            all[g] = m_index->order(CaseKeys::Group(g));
-        fill(all);
-    }
+    else
+        rebuild();
 }
 
 void CaseListModel::rebuild()

@@ -1,6 +1,7 @@
 // The hearings page against a real workspace and intake controller in a temporary home: groups and statistics
-// from the store, the empty states, the drop bar, drops on the page and on a case row (always taken as a
-// copy), the row's double click, buttons and menu, and a picture of the page in Russian and Armenian.
+// from the store, an edit that moves only its own rows, the search as it is typed, the empty states, the drop
+// bar, drops on the page and on a case row (always taken as a copy), the row's double click, buttons and
+// menu, and a picture of the page in Russian and Armenian.
 #include "../core/StoreTestHome.h"
 #include "../intake/CourtTestSupport.h"
 #include "WidgetTestSupport.h"

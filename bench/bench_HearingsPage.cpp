@@ -1,7 +1,10 @@
 // The hearings page with 10,000 cases: filtering and grouping them, a search keystroke, measuring every row,
 // painting the visible rows and rebuilding the page after a change, each beside a plain sort of the 10,000
 // next-hearing dates in the same run (the ratios are printed at the end); and what showing 10,000 cases costs
-// in memory against showing none.
+// in memory against showing none. Then a whole main window over 10,000 and 50,000 realistic cases read from
+// their file: the main-thread time of one edit, and of one key typed into the search field (narrowing and
+// widening).
+#include "BenchCases.h"
 #include "CaseListModel.h"
 #include "CaseListView.h"
 #include "CaseRowDelegate.h"
@@ -11,13 +14,18 @@
 #include "HearingsPage.h"
 #include "HearingsQuery.h"
 #include "Icons.h"
+#include "MainView.h"
+#include "SearchField.h"
 #include "Settings.h"
+#include "TaskStore.h"
 #include "ViewPalette.h"
 #include "Workspace.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -26,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -277,6 +286,174 @@ void BM_PageRefresh(benchmark::State &state)
 }
 BENCHMARK(BM_PageRefresh)->Unit(benchmark::kMicrosecond);
 
+// CPU time of the calling thread, in seconds: what the main thread spent, whatever else the machine does.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// A main window's content over `count` cases decoded from the local case file, as the program shows them.
+struct FullWindow
+{
+    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<CourtController> court;
+    std::unique_ptr<MainView> view;
+
+    explicit FullWindow(int count)
+    {
+        const BenchCases::Shape shape{.base = Clock::now().addDays(-100), .postponedAndArchived = true};
+        CaseStore::write(BenchCases::make(count, shape), QStringLiteral("cases.json"));
+        workspace = std::make_unique<Workspace>(std::nullopt);
+        court = std::make_unique<CourtController>(workspace.get());
+        WindowContext context;
+        context.workspace = workspace.get();
+        context.court = court.get();
+        view = std::make_unique<MainView>(context, TaskStore::shared());
+        view->resize(1400, 900);
+        view->show();
+        settle();
+    }
+    ~FullWindow()
+    {
+        view.reset();
+        court.reset();
+        workspace.reset();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    HearingsPage *page() const { return static_cast<HearingsPage *>(view->page(AppSection::hearings)); }
+    // What the event loop does after a change: delayed layouts, repaints.
+    void settle() const
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+};
+
+std::unique_ptr<FullWindow> g_full;
+
+FullWindow &fullWindow(int count)
+{
+    if (!g_full || g_full->workspace->store().cases().size() != count) {
+        g_full.reset();
+        g_full = std::make_unique<FullWindow>(count);
+    }
+    return *g_full;
+}
+
+// One edit of a case in the middle of the list, as the postponement does it: its first hearing moves to
+// tomorrow and back again, so the row changes its group on every edit. Times everything the main thread does
+// until the window is idle again (the store's save, the page, the counts, the repaint).
+void BM_Edit(benchmark::State &state)
+{
+    FullWindow &w = fullWindow(int(state.range(0)));
+    CaseStore &store = w.workspace->store();
+    const QUuid id = store.cases().at(store.cases().size() / 2).id;
+    const QDateTime original = store.cases().at(store.cases().size() / 2).hearings.first().date;
+    const QDateTime tomorrow = Clock::startOfToday().addDays(1).addSecs(10 * 3600);
+    bool moved = false;
+    double changed = 0, saved = 0;
+    const auto edit = [&] {
+        CourtCase c;
+        for (const CourtCase &x : store.cases())
+            if (x.id == id)
+                c = x;
+        c.hearings.first().date = moved ? original : tomorrow;
+        moved = !moved;
+        store.upsert(c);
+        saved = threadSeconds();
+        w.settle();
+    };
+    edit(); // the first edit also finishes what showing the window left to do
+    // The store tells the views first and saves after: what the views do is the edit less the save.
+    const QMetaObject::Connection afterViews =
+        QObject::connect(&store, &CaseStore::casesChanged, [&changed] { changed = threadSeconds(); });
+    double cpu = 0, views = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const double start = threadSeconds();
+        edit();
+        const double end = threadSeconds();
+        cpu += end - start;
+        views += end - start - (saved - changed);
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+    QObject::disconnect(afterViews);
+    state.counters["main_cpu_ms"] = cpu * 1e3 / double(state.iterations());
+    state.counters["views_cpu_ms"] = views * 1e3 / double(state.iterations());
+    state.counters["shown_cases"] = w.page()->model()->caseCount();
+}
+BENCHMARK(BM_Edit)->ArgName("cases")->Arg(10000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The store's save alone (the part of an edit that is not the views').
+void BM_Save(benchmark::State &state)
+{
+    FullWindow &w = fullWindow(int(state.range(0)));
+    double cpu = 0;
+    for (auto _ : state) {
+        const double start = threadSeconds();
+        w.workspace->store().save();
+        cpu += threadSeconds() - start;
+    }
+    state.counters["main_cpu_ms"] = cpu * 1e3 / double(state.iterations());
+}
+BENCHMARK(BM_Save)->ArgName("cases")->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// One key typed into the window's search field, until the window is idle again: typing a query key by key
+// (narrowing) or deleting it key by key (widening), each key searched as after a pause in the typing. The
+// time is per key.
+const QString typedQuery = QStringLiteral("поставки № 1234");
+
+// Returns the main thread's CPU time per key.
+double typeKeys(FullWindow &w, const QStringList &texts, benchmark::State &state)
+{
+    QLineEdit *edit = w.view->searchField()->edit();
+    QElapsedTimer clock;
+    clock.start();
+    const double start = threadSeconds();
+    for (const QString &text : texts) {
+        edit->setText(text);
+        w.page()->applyPendingSearch();
+        w.settle();
+    }
+    state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9 / double(texts.size()));
+    return (threadSeconds() - start) / double(texts.size());
+}
+
+void BM_SearchKey(benchmark::State &state)
+{
+    FullWindow &w = fullWindow(int(state.range(0)));
+    const bool narrowing = state.range(1) == 0;
+    QStringList forward, backward;
+    for (int i = 1; i <= typedQuery.size(); ++i)
+        forward.append(typedQuery.left(i));
+    for (int i = int(typedQuery.size()) - 1; i >= 0; --i)
+        backward.append(typedQuery.left(i));
+    QLineEdit *edit = w.view->searchField()->edit();
+    double cpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        edit->setText(narrowing ? QString() : typedQuery);
+        w.page()->applyPendingSearch();
+        w.settle();
+        state.ResumeTiming();
+        cpu += typeKeys(w, narrowing ? forward : backward, state);
+    }
+    state.counters["main_cpu_ms"] = cpu * 1e3 / double(state.iterations());
+    edit->setText(QString());
+    w.settle();
+}
+BENCHMARK(BM_SearchKey)
+    ->ArgNames({"cases", "widening"})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Args({50000, 0})
+    ->Args({50000, 1})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // Prints every benchmark's time as a multiple of the plain sort of the same run.
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -284,8 +461,13 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+            if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
                 m_times[run.benchmark_name()] = run.real_accumulated_time / double(run.iterations);
+                if (const auto cpu = run.counters.find("main_cpu_ms"); cpu != run.counters.end())
+                    m_cpu[run.benchmark_name()] = cpu->second.value;
+                if (const auto cpu = run.counters.find("views_cpu_ms"); cpu != run.counters.end())
+                    m_views[run.benchmark_name()] = cpu->second.value;
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override
@@ -294,15 +476,44 @@ public:
         const auto base = m_times.find("BM_SortNextDates");
         if (base == m_times.end() || base->second <= 0)
             return;
+        printScaling();
         std::printf("\nTime per iteration against the plain sort of %d next-hearing dates (%.0f us):\n",
                     caseCount, base->second * 1e6);
         for (const auto &[name, time] : m_times)
-            if (name != base->first && name != "BM_Memory/iterations:1")
+            if (name != base->first && name != "BM_Memory/iterations:1" &&
+                name.find("cases:") == std::string::npos)
                 std::printf("  %-28s %8.1f x\n", name.c_str(), time / base->second);
     }
 
 private:
+    // The edit and the search keys at 50,000 cases against 10,000 (the target is within 5.5 times).
+    void printScaling() const
+    {
+        std::printf("\n");
+        for (const char *name : {"BM_Edit/cases:%d/manual_time", "BM_Save/cases:%d",
+                                 "BM_SearchKey/cases:%d/widening:0/manual_time",
+                                 "BM_SearchKey/cases:%d/widening:1/manual_time"}) {
+            char small[128], large[128];
+            std::snprintf(small, sizeof small, name, 10000);
+            std::snprintf(large, sizeof large, name, 50000);
+            const auto a = m_times.find(small), b = m_times.find(large);
+            if (a != m_times.end() && b != m_times.end() && a->second > 0)
+                std::printf("%-48s %8.2f ms at 10,000, %8.2f ms at 50,000: %.2f times\n", small,
+                            a->second * 1e3, b->second * 1e3, b->second / a->second);
+            const auto c = m_cpu.find(small), d = m_cpu.find(large);
+            if (c != m_cpu.end() && d != m_cpu.end() && c->second > 0)
+                std::printf("%-48s %8.2f ms at 10,000, %8.2f ms at 50,000: %.2f times (main thread CPU)\n",
+                            small, c->second, d->second, d->second / c->second);
+            const auto e = m_views.find(small), f = m_views.find(large);
+            if (e != m_views.end() && f != m_views.end() && e->second > 0)
+                std::printf("%-48s %8.2f ms at 10,000, %8.2f ms at 50,000: %.2f times (the views' part)\n",
+                            small, e->second, f->second, f->second / e->second);
+        }
+    }
+
     std::map<std::string, double> m_times;
+    std::map<std::string, double> m_cpu;   // main_cpu_ms
+    std::map<std::string, double> m_views; // views_cpu_ms
 };
 
 } // namespace
@@ -327,6 +538,7 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    g_full.reset();
     g_window.reset();
     return 0;
 }

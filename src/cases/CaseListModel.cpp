@@ -1,75 +1,308 @@
 #include "CaseListModel.h"
 
+#include "L10n.h"
+
+#include <algorithm>
+
+namespace {
+
+// Past a handful of cases one reset costs the views less than a signal per row.
+constexpr qsizetype rowByRowLimit = 64;
+
+} // namespace
+
 CaseListModel::CaseListModel(QObject *parent) : QAbstractListModel(parent) {}
 
-void CaseListModel::setGroups(QList<CaseGroup> groups)
+void CaseListModel::setIndex(CaseIndex *index)
 {
-    beginResetModel();
-    m_groups = std::move(groups);
-    m_rows.clear();
-    m_caseCount = 0;
-    for (int g = 0; g < m_groups.size(); ++g) {
-        m_rows.append({g, -1});
-        for (int i = 0; i < m_groups.at(g).cases.size(); ++i)
-            m_rows.append({g, i});
-        m_caseCount += int(m_groups.at(g).cases.size());
+    m_index = index;
+    rebuild();
+}
+
+void CaseListModel::show(HFilter filter, const QString &needle)
+{
+    // A search that only grew finds a part of what it found.
+    const bool narrowing = filter == m_filter && needle.contains(m_needle);
+    m_filter = filter;
+    m_needle = needle;
+    if (narrowing && m_index)
+        fill(m_groups);
+    else
+        rebuild();
+}
+
+void CaseListModel::rebuild()
+{
+    if (!m_index) {
+        beginResetModel();
+        for (QList<qsizetype> &list : m_groups)
+            list.clear();
+        endResetModel();
+        return;
     }
+    std::array<QList<qsizetype>, CaseKeys::groupCount> all;
+    for (int g = 0; g < CaseKeys::groupCount; ++g)
+        all[g] = m_index->order(CaseKeys::Group(g));
+    fill(all);
+}
+
+void CaseListModel::fill(const std::array<QList<qsizetype>, CaseKeys::groupCount> &from)
+{
+    std::array<QList<qsizetype>, CaseKeys::groupCount> shown;
+    for (int g = 0; g < CaseKeys::groupCount; ++g) {
+        shown[g].reserve(from[g].size());
+        for (qsizetype position : from[g])
+            if (shows(position))
+                shown[g].append(position);
+    }
+    beginResetModel();
+    m_groups = std::move(shown);
     endResetModel();
 }
 
-bool CaseListModel::isHeader(const QModelIndex &index) const
+bool CaseListModel::shows(qsizetype position) const
 {
-    return index.isValid() && index.row() < m_rows.size() && m_rows.at(index.row()).item < 0;
+    const CaseKeys &k = m_index->keys(position);
+    return k.includes(m_filter) && k.matches(m_needle);
 }
 
-const CourtCase *CaseListModel::caseAt(const QModelIndex &index) const
+void CaseListModel::apply(const CaseIndex::Change &change)
 {
-    if (!index.isValid() || index.model() != this || index.row() >= m_rows.size())
-        return nullptr;
-    const Row &r = m_rows.at(index.row());
-    return r.item < 0 ? nullptr : &m_groups.at(r.group).cases.at(r.item);
+    if (!m_index)
+        return;
+    if (change.reordered || change.size() > rowByRowLimit) {
+        rebuild();
+        return;
+    }
+    // Every row keeps its case under the case's new position; the rows of cases that are gone say nothing
+    // until they leave.
+    if (!change.moved.isEmpty())
+        for (QList<qsizetype> &list : m_groups)
+            for (qsizetype &position : list)
+                position = change.moved.at(position);
+    for (int g = 0; g < CaseKeys::groupCount; ++g)
+        for (qsizetype i = m_groups[g].size() - 1; i >= 0; --i)
+            if (m_groups[g].at(i) < 0)
+                takeRow({g, i});
+
+    if (change.changed.size() == 1) {
+        const qsizetype position = change.changed.first();
+        Place was;
+        const bool shown = find(position, was);
+        if (shown && shows(position)) {
+            // In its place still: only the row itself is drawn again.
+            const int group = m_index->keys(position).group;
+            m_groups[was.group].removeAt(was.item);
+            const qsizetype to = insertionPoint(group, position);
+            m_groups[was.group].insert(was.item, position);
+            if (group == was.group && to == was.item) {
+                const QModelIndex row = index(headerRow(group) + 1 + int(to));
+                Q_EMIT dataChanged(row, row);
+                insertAdded(change);
+                return;
+            }
+        }
+    }
+    // Out first, so that no case stands at a stale place while the others find theirs.
+    for (qsizetype position : change.changed) {
+        Place was;
+        if (find(position, was))
+            takeRow(was);
+    }
+    for (qsizetype position : change.changed)
+        if (shows(position)) {
+            const int group = m_index->keys(position).group;
+            putRow(group, insertionPoint(group, position), position);
+        }
+    insertAdded(change);
 }
 
-const CaseGroup *CaseListModel::groupAt(const QModelIndex &index) const
+void CaseListModel::insertAdded(const CaseIndex::Change &change)
 {
-    if (!index.isValid() || index.model() != this || index.row() >= m_rows.size())
-        return nullptr;
-    return &m_groups.at(m_rows.at(index.row()).group);
+    for (qsizetype position : change.added)
+        if (shows(position)) {
+            const int group = m_index->keys(position).group;
+            putRow(group, insertionPoint(group, position), position);
+        }
 }
 
-QModelIndex CaseListModel::indexOf(const QUuid &caseId) const
+bool CaseListModel::find(qsizetype position, Place &place) const
 {
-    for (int row = 0; row < m_rows.size(); ++row) {
-        const Row &r = m_rows.at(row);
-        if (r.item >= 0 && m_groups.at(r.group).cases.at(r.item).id == caseId)
-            return index(row);
+    for (int g = 0; g < CaseKeys::groupCount; ++g) {
+        const qsizetype i = m_groups[g].indexOf(position);
+        if (i >= 0) {
+            place = {g, i};
+            return true;
+        }
+    }
+    return false;
+}
+
+qsizetype CaseListModel::insertionPoint(int group, qsizetype position) const
+{
+    const QList<qsizetype> &list = m_groups[group];
+    return std::upper_bound(list.begin(), list.end(), position,
+                            [this](qsizetype a, qsizetype b) { return m_index->before(a, b); }) -
+           list.begin();
+}
+
+void CaseListModel::takeRow(const Place &place)
+{
+    QList<qsizetype> &list = m_groups[place.group];
+    const int header = headerRow(place.group);
+    if (list.size() == 1) {
+        beginRemoveRows({}, header, header + 1);
+        list.clear();
+        endRemoveRows();
+        return;
+    }
+    const int row = header + 1 + int(place.item);
+    beginRemoveRows({}, row, row);
+    list.removeAt(place.item);
+    endRemoveRows();
+    const QModelIndex count = index(header);
+    Q_EMIT dataChanged(count, count, {CountRole});
+}
+
+void CaseListModel::putRow(int group, qsizetype item, qsizetype position)
+{
+    QList<qsizetype> &list = m_groups[group];
+    const int header = headerRow(group);
+    if (list.isEmpty()) {
+        beginInsertRows({}, header, header + 1);
+        list.append(position);
+        endInsertRows();
+        return;
+    }
+    const int row = header + 1 + int(item);
+    beginInsertRows({}, row, row);
+    list.insert(item, position);
+    endInsertRows();
+    const QModelIndex count = index(header);
+    Q_EMIT dataChanged(count, count, {CountRole});
+}
+
+int CaseListModel::headerRow(int group) const
+{
+    int row = 0;
+    for (int g = 0; g < group; ++g)
+        if (!m_groups[g].isEmpty())
+            row += 1 + int(m_groups[g].size());
+    return row;
+}
+
+CaseListModel::Place CaseListModel::placeOf(int row) const
+{
+    for (int g = 0; g < CaseKeys::groupCount; ++g) {
+        const QList<qsizetype> &list = m_groups[g];
+        if (list.isEmpty())
+            continue;
+        if (row <= list.size())
+            return {g, row - 1};
+        row -= 1 + int(list.size());
     }
     return {};
 }
 
+QList<CaseGroup> CaseListModel::groups() const
+{
+    QList<CaseGroup> out;
+    for (int g = 0; g < CaseKeys::groupCount; ++g) {
+        if (m_groups[g].isEmpty())
+            continue;
+        CaseGroup group;
+        group.id = CaseKeys::groupId(CaseKeys::Group(g));
+        group.title = L(group.id);
+        for (qsizetype position : m_groups[g])
+            group.cases.append(m_index->cases().at(position));
+        out.append(group);
+    }
+    return out;
+}
+
+int CaseListModel::caseCount() const
+{
+    int n = 0;
+    for (const QList<qsizetype> &list : m_groups)
+        n += int(list.size());
+    return n;
+}
+
+bool CaseListModel::isHeader(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != this)
+        return false;
+    const Place p = placeOf(index.row());
+    return p.group >= 0 && p.item < 0;
+}
+
+const CourtCase *CaseListModel::caseAt(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != this || !m_index)
+        return nullptr;
+    const Place p = placeOf(index.row());
+    if (p.group < 0 || p.item < 0)
+        return nullptr;
+    const qsizetype position = m_groups[p.group].at(p.item);
+    return position < 0 ? nullptr : &m_index->cases().at(position);
+}
+
+const CaseKeys *CaseListModel::keysAt(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.model() != this || !m_index)
+        return nullptr;
+    const Place p = placeOf(index.row());
+    if (p.group < 0 || p.item < 0)
+        return nullptr;
+    const qsizetype position = m_groups[p.group].at(p.item);
+    return position < 0 ? nullptr : &m_index->keys(position);
+}
+
+QModelIndex CaseListModel::indexOf(const QUuid &caseId) const
+{
+    if (!m_index)
+        return {};
+    const qsizetype position = m_index->position(caseId);
+    Place p;
+    if (position < 0 || !find(position, p))
+        return {};
+    return index(headerRow(p.group) + 1 + int(p.item));
+}
+
 int CaseListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    if (parent.isValid())
+        return 0;
+    int rows = 0;
+    for (const QList<qsizetype> &list : m_groups)
+        if (!list.isEmpty())
+            rows += 1 + int(list.size());
+    return rows;
 }
 
 QVariant CaseListModel::data(const QModelIndex &index, int role) const
 {
-    const CaseGroup *group = groupAt(index);
-    if (!group)
+    if (!index.isValid() || index.model() != this)
+        return {};
+    const Place p = placeOf(index.row());
+    if (p.group < 0)
         return {};
     const CourtCase *c = caseAt(index);
+    const QString group = CaseKeys::groupId(CaseKeys::Group(p.group));
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return c ? (c->number.isEmpty() ? c->title : c->number) : group->title;
+        if (p.item >= 0)
+            return c ? (c->number.isEmpty() ? c->title : c->number) : QVariant();
+        return L(group);
     case HeaderRole:
-        return c == nullptr;
+        return p.item < 0;
     case CaseIdRole:
         return c ? QVariant::fromValue(c->id) : QVariant();
     case GroupIdRole:
-        return group->id;
+        return group;
     case CountRole:
-        return int(group->cases.size());
+        return int(m_groups[p.group].size());
     default:
         return {};
     }

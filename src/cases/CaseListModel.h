@@ -1,13 +1,16 @@
 #pragma once
 
-#include "HearingsQuery.h"
+#include "CaseIndex.h"
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QPointer>
 #include <QUuid>
+#include <array>
 
 // The hearings table as one flat list: each date group is a header row followed by one row per case of the
-// group, in the group's order. Rebuilt as a whole whenever the groups change.
+// group, in the group's order. Shows the cases of a case index that the filter includes and the search finds;
+// a change of the cases moves, adds or removes only the rows of the cases it touched.
 class CaseListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -22,15 +25,23 @@ public:
 
     explicit CaseListModel(QObject *parent = nullptr);
 
-    void setGroups(QList<CaseGroup> groups);
-    const QList<CaseGroup> &groups() const { return m_groups; }
-    int caseCount() const { return m_caseCount; }
+    // Shows the cases of `index` (none without one), from scratch.
+    void setIndex(CaseIndex *index);
+    // `needle` as CaseKeys::searchable() makes it. A longer needle on the same filter narrows the rows shown.
+    void show(HFilter filter, const QString &needle);
+    // Orders and shows every case again.
+    void rebuild();
+    // Follows one change of the index.
+    void apply(const CaseIndex::Change &change);
+
+    // The groups as shown, copied.
+    QList<CaseGroup> groups() const;
+    int caseCount() const;
 
     bool isHeader(const QModelIndex &index) const;
     // The case of a case row, or none for a header row and an invalid index.
     const CourtCase *caseAt(const QModelIndex &index) const;
-    // The group of either kind of row.
-    const CaseGroup *groupAt(const QModelIndex &index) const;
+    const CaseKeys *keysAt(const QModelIndex &index) const;
     QModelIndex indexOf(const QUuid &caseId) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -38,13 +49,25 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
-    struct Row
+    struct Place
     {
-        int group;
-        int item; // -1 for the group's header
+        int group = -1;
+        qsizetype item = -1; // -1 for the group's header
     };
+    Place placeOf(int row) const;
+    int headerRow(int group) const;
+    bool shows(qsizetype position) const;
+    // Where a case goes in a group's shown list.
+    qsizetype insertionPoint(int group, qsizetype position) const;
+    bool find(qsizetype position, Place &place) const;
+    void takeRow(const Place &place);
+    void putRow(int group, qsizetype item, qsizetype position);
+    void insertAdded(const CaseIndex::Change &change);
+    void fill(const std::array<QList<qsizetype>, CaseKeys::groupCount> &from);
 
-    QList<CaseGroup> m_groups;
-    QList<Row> m_rows;
-    int m_caseCount = 0;
+    QPointer<CaseIndex> m_index;
+    HFilter m_filter = HFilter::all;
+    QString m_needle;
+    // Positions in the index, per group, in the order shown.
+    std::array<QList<qsizetype>, CaseKeys::groupCount> m_groups;
 };

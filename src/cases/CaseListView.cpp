@@ -46,6 +46,11 @@ CaseListView::CaseListView(QWidget *parent)
     setPalette(clear);
     viewport()->setAutoFillBackground(false);
     setViewportMargins(0, 0, 0, 8);
+    // A case's new text may wrap to another height.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from) {
+        if (!m_model->isHeader(from))
+            scheduleDelayedItemsLayout();
+    });
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         m_delegate->beginLayout();
         if (m_menu)

@@ -153,9 +153,8 @@ void CaseRowDelegate::clearHeights()
     m_rows.clear();
 }
 
-const CaseRow &CaseRowDelegate::rowOf(const CourtCase &c) const
+const CaseRow &CaseRowDelegate::rowOf(const CourtCase &c, size_t content) const
 {
-    const size_t content = qHash(c);
     auto it = m_rows.find(c.id);
     if (it == m_rows.end() || it->content != content) {
         // A few screens of rows are plenty; scrolling far starts the table over.
@@ -212,7 +211,7 @@ QSize CaseRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModel
         return {width, int(std::ceil(10 + std::max(f.captionBold.height(), capsule))) + gap};
     }
     Measured &m = m_heights[c->id];
-    const size_t content = qHash(*c);
+    const size_t content = model->keysAt(index)->content;
     if (m.width != width || m.content != content) {
         m.width = width;
         m.content = content;
@@ -235,7 +234,7 @@ void CaseRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         const auto *view = qobject_cast<const CaseListView *>(option.widget);
         const bool dropOn = view && view->dropCase() == c->id;
         const bool hover = view && view->hoveredCase() == c->id;
-        paintRow(*painter, option, *c, hover, dropOn);
+        paintRow(*painter, option, *c, model->keysAt(index)->content, hover, dropOn);
     } else {
         paintHeader(*painter, option.rect, index, option.direction);
     }
@@ -269,11 +268,11 @@ void CaseRowDelegate::paintHeader(QPainter &p, const QRect &rect, const QModelIn
 }
 
 void CaseRowDelegate::paintRow(QPainter &p, const QStyleOptionViewItem &option, const CourtCase &c,
-                               bool hover, bool dropOn) const
+                               size_t content, bool hover, bool dropOn) const
 {
     const Fonts &f = fonts();
     const ThemeColors &t = ThemeColors::current();
-    const CaseRow &row = rowOf(c);
+    const CaseRow &row = rowOf(c, content);
     const Geometry g = Geometry::of(option.rect, option.direction);
     const bool rtl = option.direction == Qt::RightToLeft;
     // A part of the date cell, placed from the cell's leading edge.

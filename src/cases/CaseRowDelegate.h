@@ -55,8 +55,9 @@ public:
 private:
     void paintHeader(QPainter &p, const QRect &rect, const QModelIndex &index,
                      Qt::LayoutDirection direction) const;
-    void paintRow(QPainter &p, const QStyleOptionViewItem &option, const CourtCase &c, bool hover,
-                  bool dropOn) const;
+    // `content` is the hash of the case (CaseKeys::content).
+    void paintRow(QPainter &p, const QStyleOptionViewItem &option, const CourtCase &c, size_t content,
+                  bool hover, bool dropOn) const;
 
     struct Measured
     {
@@ -71,7 +72,7 @@ private:
         size_t content = 0;
         CaseRow row;
     };
-    const CaseRow &rowOf(const CourtCase &c) const;
+    const CaseRow &rowOf(const CourtCase &c, size_t content) const;
     mutable QHash<QUuid, Shown> m_rows;
     QDate m_day;
     Lang m_lang = Lang::en;

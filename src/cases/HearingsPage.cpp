@@ -1,5 +1,6 @@
 #include "HearingsPage.h"
 
+#include "CaseIndex.h"
 #include "CaseListModel.h"
 #include "CaseListView.h"
 #include "CasePainting.h"
@@ -8,7 +9,6 @@
 #include "DropBar.h"
 #include "FileDrop.h"
 #include "HearingsHeader.h"
-#include "HearingsQuery.h"
 #include "L10n.h"
 #include "PillButton.h"
 #include "PostponePopover.h"
@@ -29,6 +29,9 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QStringList statKeys{u"st.hToday"_s, u"st.hWeek"_s, u"st.hUpcoming"_s, u"st.cases"_s};
+
+// Long enough to take a word typed at speed as one search, short enough not to be noticed.
+constexpr int searchPauseMs = 150;
 
 QPixmap emptyIcon(qreal ratio)
 {
@@ -132,14 +135,25 @@ HearingsPage::HearingsPage(CaseStore *store, CourtController *court, QWidget *pa
                                : QString(c.number + u" \u00B7 "_s + c.title);
         PostponePopover::open(caseId, anchor, m_actions.court, this, rowOnScreen, name.simplified());
     });
-    if (store)
-        connect(store, &CaseStore::casesChanged, this, &HearingsPage::refresh);
+    m_searchTimer.setSingleShot(true);
+    m_searchTimer.setInterval(searchPauseMs);
+    connect(&m_searchTimer, &QTimer::timeout, this, &HearingsPage::applyPendingSearch);
+    if (store) {
+        m_index = &CaseIndex::of(*store);
+        m_index->checkDay();
+        connect(m_index, &CaseIndex::changed, this, [this](const CaseIndex::Change &change) {
+            m_list->caseModel()->apply(change);
+            showState();
+        });
+        connect(m_index, &CaseIndex::rebuilt, this, [this] { showCases(true); });
+    }
+    m_list->caseModel()->setIndex(m_index);
     if (court) {
         connect(court, &CourtController::busyChanged, this,
                 [this] { m_dropBar->setBusy(m_actions.court && m_actions.court->busy() > 0); });
         m_dropBar->setBusy(court->busy() > 0);
     }
-    refresh();
+    showState();
 }
 
 HearingsPage::~HearingsPage() = default;
@@ -149,15 +163,30 @@ void HearingsPage::setFilter(HFilter filter)
     if (filter == m_filter)
         return;
     m_filter = filter;
-    refresh();
+    showCases(false);
 }
 
 void HearingsPage::setSearch(const QString &text)
 {
+    m_searchTimer.stop();
     if (text == m_search)
         return;
     m_search = text;
-    refresh();
+    showCases(false);
+}
+
+void HearingsPage::setSearchSoon(const QString &text)
+{
+    m_pendingSearch = text;
+    if (text.isEmpty())
+        applyPendingSearch();
+    else
+        m_searchTimer.start();
+}
+
+void HearingsPage::applyPendingSearch()
+{
+    setSearch(m_pendingSearch);
 }
 
 void HearingsPage::setProfiles(WorkspaceManager *manager, CaseActions::CopyToProfile copy)
@@ -180,24 +209,38 @@ StatCard *HearingsPage::stat(const QString &key) const
 
 void HearingsPage::refresh()
 {
-    static const QList<CourtCase> none;
-    const QList<CourtCase> &all = m_actions.store ? m_actions.store->cases() : none;
-    const QList<CourtCase> shown = HearingsQuery::filtered(all, m_filter, m_search);
-    // Keep the reader's place in the list across a change of the cases: lay the rows out at once (heights of
-    // unchanged cases are remembered) so the scroll range is known again.
+    // A new day orders every case again by itself.
+    if (!m_index || !m_index->checkDay())
+        showCases(true);
+}
+
+void HearingsPage::showCases(bool reorder)
+{
+    CaseListModel *model = m_list->caseModel();
+    // Keep the reader's place in the list: lay the rows out at once (heights of unchanged cases are
+    // remembered) so the scroll range is known again.
     const int scrolled = m_list->verticalScrollBar()->value();
-    m_list->caseModel()->setGroups(HearingsQuery::groups(shown));
-    if (shown.isEmpty()) {
-        m_emptyText->setText(L(all.isEmpty() ? u"empty.cases"_s : u"empty.filter"_s));
+    if (reorder)
+        model->rebuild();
+    else
+        model->show(m_filter, CaseKeys::searchable(m_search, QLocale::system()));
+    showState();
+    if (!isEmptyShown() && m_list->isVisible()) {
+        m_list->doItemsLayout();
+        m_list->verticalScrollBar()->setValue(scrolled);
+    }
+}
+
+void HearingsPage::showState()
+{
+    const bool none = !m_index || m_index->cases().isEmpty();
+    if (m_list->caseModel()->caseCount() == 0) {
+        m_emptyText->setText(L(none ? u"empty.cases"_s : u"empty.filter"_s));
         m_body->setCurrentWidget(m_empty);
     } else {
         m_body->setCurrentWidget(m_list);
-        if (m_list->isVisible()) {
-            m_list->doItemsLayout();
-            m_list->verticalScrollBar()->setValue(scrolled);
-        }
     }
-    const HearingStats s = HearingsQuery::stats(all);
+    const HearingStats s = m_index ? m_index->stats() : HearingStats();
     const qint64 values[] = {s.today, s.week, s.upcoming, s.cases};
     for (int i = 0; i < 4; ++i)
         m_stats.at(i)->setValue(values[i]);

@@ -4,9 +4,11 @@
 #include "HFilter.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QUuid>
 #include <QWidget>
 
+class CaseIndex;
 class CaseListModel;
 class CaseListView;
 class DropBar;
@@ -30,8 +32,13 @@ public:
     HFilter filter() const { return m_filter; }
     void setFilter(HFilter filter);
     QString search() const { return m_search; }
-    // Used exactly as typed: a blank is a search too.
+    // Used exactly as typed: a blank is a search too. Applied at once.
     void setSearch(const QString &text);
+    // The search as it is being typed: applied once the typing pauses for a moment, an empty one at once.
+    void setSearchSoon(const QString &text);
+    bool isSearchPending() const { return m_searchTimer.isActive(); }
+    // Applies a search still waiting for the typing to pause, as the pause would.
+    void applyPendingSearch();
     // Enables "Copy to" in the case menu: the profiles come from `manager`, `copy` asks and copies.
     void setProfiles(WorkspaceManager *manager, CaseActions::CopyToProfile copy);
 
@@ -61,10 +68,18 @@ protected:
 
 private:
     void setDropOn(bool on);
+    // Shows the cases again as a whole, keeping the reader's place: ordered afresh, or as the filter and the
+    // search now say.
+    void showCases(bool reorder);
+    // The empty state or the list, and the statistics.
+    void showState();
 
     CaseActions m_actions;
     HFilter m_filter = HFilter::all;
     QString m_search;
+    QString m_pendingSearch;
+    QTimer m_searchTimer;
+    QPointer<CaseIndex> m_index;
 
     DropBar *m_dropBar;
     HearingsHeader *m_header;

@@ -1,5 +1,6 @@
 #include "MainView.h"
 
+#include "CaseIndex.h"
 #include "CaseStore.h"
 #include "Clock.h"
 #include "CourtController.h"
@@ -102,7 +103,7 @@ MainView::MainView(const WindowContext &context, TaskStore &toasts, QWidget *par
         hearings->setFilter(m_hfilter);
         hearings->setSearch(m_search);
         connect(this, &MainView::hfilterChanged, hearings, &HearingsPage::setFilter);
-        connect(this, &MainView::searchChanged, hearings, &HearingsPage::setSearch);
+        connect(this, &MainView::searchChanged, hearings, &HearingsPage::setSearchSoon);
         if (m_context.manager) {
             WorkspaceManager *manager = m_context.manager;
             const QString id = m_context.workspace->id();
@@ -140,7 +141,9 @@ MainView::MainView(const WindowContext &context, TaskStore &toasts, QWidget *par
     });
 
     if (m_context.workspace) {
-        connect(&m_context.workspace->store(), &CaseStore::casesChanged, this, &MainView::updateCounts);
+        CaseIndex &index = CaseIndex::of(m_context.workspace->store());
+        connect(&index, &CaseIndex::changed, this, &MainView::updateCounts);
+        connect(&index, &CaseIndex::rebuilt, this, &MainView::updateCounts);
         connect(&m_context.workspace->tasks(), &TaskStore::tasksChanged, this, &MainView::updateCounts);
     }
     if (m_context.court)
@@ -285,7 +288,9 @@ void MainView::updateCounts()
 {
     if (!m_context.workspace)
         return;
-    m_hearingsTab->setCount(hearingsCount(m_context.workspace->store().cases()));
+    CaseIndex &index = CaseIndex::of(m_context.workspace->store());
+    index.checkDay();
+    m_hearingsTab->setCount(index.count(HFilter::upcoming));
     m_matrixTab->setCount(matrixCount(m_context.workspace->tasks().tasks()));
 }
 
@@ -338,6 +343,7 @@ void MainView::retire()
     disconnect(&SettingsWatch::shared(), nullptr, this, nullptr);
     if (m_context.workspace) {
         disconnect(&m_context.workspace->store(), nullptr, this, nullptr);
+        disconnect(&CaseIndex::of(m_context.workspace->store()), nullptr, this, nullptr);
         disconnect(&m_context.workspace->tasks(), nullptr, this, nullptr);
     }
     if (m_context.court)

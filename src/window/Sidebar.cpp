@@ -1,6 +1,7 @@
 #include "Sidebar.h"
 
 #include "BackupMenu.h"
+#include "CaseIndex.h"
 #include "CaseStore.h"
 #include "DateAndClock.h"
 #include "Icons.h"
@@ -126,7 +127,10 @@ Sidebar::Sidebar(MainView &view, TaskStore &backups, QWidget *parent)
     connect(&m_view, &MainView::hfilterChanged, this, &Sidebar::updateSelection);
     connect(&m_view, &MainView::dayChanged, this, &Sidebar::refresh);
     if (Workspace *ws = m_view.context().workspace) {
-        connect(&ws->store(), &CaseStore::casesChanged, this, &Sidebar::updateCounts);
+        // The index counts cases as they change, after it has followed the store.
+        CaseIndex &index = CaseIndex::of(ws->store());
+        connect(&index, &CaseIndex::changed, this, &Sidebar::updateCounts);
+        connect(&index, &CaseIndex::rebuilt, this, &Sidebar::updateCounts);
         connect(&ws->tasks(), &TaskStore::tasksChanged, this, &Sidebar::updateCounts);
     }
 }
@@ -181,10 +185,16 @@ void Sidebar::updateSelection()
 void Sidebar::updateCounts()
 {
     Workspace *ws = m_view.context().workspace;
-    const QList<qint64> counts = !ws ? QList<qint64>(m_rows.size(), 0)
-                                 : m_rowsSection == AppSection::hearings
-                                     ? SidebarCounts::hearings(ws->store().cases())
-                                     : SidebarCounts::tasks(ws->tasks().tasks());
+    QList<qint64> counts(m_rows.size(), 0);
+    if (ws && m_rowsSection == AppSection::hearings) {
+        CaseIndex &index = CaseIndex::of(ws->store());
+        index.checkDay();
+        counts.clear();
+        for (HFilter f : HFilters::all())
+            counts.append(index.count(f));
+    } else if (ws) {
+        counts = SidebarCounts::tasks(ws->tasks().tasks());
+    }
     for (qsizetype i = 0; i < m_rows.size() && i < counts.size(); ++i)
         m_rows.at(i)->setCount(counts.at(i));
 }

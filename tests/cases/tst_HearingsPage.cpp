@@ -1,6 +1,7 @@
 // The hearings page against a real workspace and intake controller in a temporary home: groups and statistics
-// from the store, the empty states, the drop bar, drops on the page and on a case row (always taken as a
-// copy), the row's double click, buttons and menu, and a picture of the page in Russian and Armenian.
+// from the store, an edit that moves only its own rows, the search as it is typed, the empty states, the drop
+// bar, drops on the page and on a case row (always taken as a copy), the row's double click, buttons and
+// menu, and a picture of the page in Russian and Armenian.
 #include "../core/StoreTestHome.h"
 #include "../intake/CourtTestSupport.h"
 #include "WidgetTestSupport.h"
@@ -14,6 +15,7 @@
 #include "DropBar.h"
 #include "HearingsHeader.h"
 #include "HearingsPage.h"
+#include "HearingsQuery.h"
 #include "Icons.h"
 #include "L10n.h"
 #include "PillButton.h"
@@ -321,6 +323,193 @@ private Q_SLOTS:
         QCOMPARE(model->caseCount(), 5);
         QVERIFY(!model->indexOf(today.id).isValid());
         QCOMPARE(page->stat(u"st.cases"_s)->value(), 5);
+    }
+
+    // The table row by row: group headers with their counts, and case numbers.
+    static QStringList rowsOf(const CaseListModel *model)
+    {
+        QStringList rows;
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QModelIndex i = model->index(r);
+            rows.append(model->isHeader(i)
+                            ? i.data(CaseListModel::GroupIdRole).toString() + u'(' +
+                                  QString::number(i.data(CaseListModel::CountRole).toInt()) + u')'
+                            : model->caseAt(i)->number);
+        }
+        return rows;
+    }
+
+    // The same table worked out afresh from the store.
+    QStringList freshRows() const
+    {
+        QStringList rows;
+        for (const CaseGroup &g :
+             HearingsQuery::groups(HearingsQuery::filtered(store().cases(), HFilter::all, {}))) {
+            rows.append(g.id + u'(' + QString::number(g.cases.size()) + u')');
+            for (const CourtCase &c : g.cases)
+                rows.append(c.number);
+        }
+        return rows;
+    }
+
+    void editTouchesOnlyItsRows_data()
+    {
+        QTest::addColumn<int>("edit");
+        QTest::addColumn<QStringList>("touched");
+        // The rows before: 0 g.today, 1 A-1, 2 g.later, 3 A-2, 4 A-3, 5 A-4, 6 g.nodate, 7 A-5, 8 g.past, 9
+        //
+        QTest::newRow("subject") << 0 << QStringList{u"changed 4"_s};
+        QTest::newRow("later in its group")
+            << 1 << QStringList{u"removed 3"_s, u"changed 2"_s, u"inserted 5"_s, u"changed 2"_s};
+        QTest::newRow("into another group")
+            << 2 << QStringList{u"removed 4"_s, u"changed 2"_s, u"inserted 2"_s, u"changed 0"_s};
+        QTest::newRow("a group goes, a group comes") << 3 << QStringList{u"removed 0-1"_s, u"inserted 0-1"_s};
+        QTest::newRow("archived") << 4 << QStringList{u"removed 6-7"_s};
+        QTest::newRow("new case") << 5 << QStringList{u"inserted 5"_s, u"changed 2"_s};
+    }
+    void editTouchesOnlyItsRows()
+    {
+        QFETCH(int, edit);
+        QFETCH(QStringList, touched);
+        HearingsPage *page = showPage();
+        QVERIFY(page);
+        const QList<CourtCase> cases{make(u"A-1"_s, {0}),  make(u"A-2"_s, {20}), make(u"A-3"_s, {21}),
+                                     make(u"A-4"_s, {22}), make(u"A-5"_s, {}),   make(u"A-6"_s, {-4})};
+        store().setCases(cases);
+        settle();
+        CaseListModel *model = page->model();
+        QCOMPARE(rowsOf(model), freshRows());
+        QStringList seen;
+        const auto span = [](int first, int last) {
+            return first == last ? QString::number(first)
+                                 : QString::number(first) + u'-' + QString::number(last);
+        };
+        connect(model, &QAbstractItemModel::modelReset, this, [&] { seen.append(u"reset"_s); });
+        connect(model, &QAbstractItemModel::rowsRemoved, this, [&](const QModelIndex &, int first, int last) {
+            seen.append(u"removed "_s + span(first, last));
+        });
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+                [&](const QModelIndex &, int first, int last) {
+                    seen.append(u"inserted "_s + span(first, last));
+                });
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                [&](const QModelIndex &from, const QModelIndex &to) {
+                    seen.append(u"changed "_s + span(from.row(), to.row()));
+                });
+        QUuid editedId;
+        const auto moved = [&](int i, int day) {
+            CourtCase c = cases.at(i);
+            c.hearings.first().date = at(day);
+            store().upsert(c);
+            editedId = c.id;
+        };
+        switch (edit) {
+        case 0: {
+            CourtCase c = cases.at(2);
+            c.title =
+                u"О взыскании задолженности по договору поставки, неустойки за просрочку оплаты и судебных "
+                u"расходов на оплату услуг представителя"_s;
+            store().upsert(c);
+            editedId = c.id;
+            break;
+        }
+        case 1:
+            moved(1, 23);
+            break;
+        case 2:
+            moved(2, 0);
+            break;
+        case 3:
+            moved(0, 1);
+            break;
+        case 4:
+            store().toggleArchive(cases.at(4).id);
+            break;
+        case 5: {
+            const CourtCase c = make(u"B-1"_s, {21});
+            store().upsert(c);
+            editedId = c.id;
+            break;
+        }
+        }
+        QCOMPARE(seen, touched);
+        QCOMPARE(rowsOf(model), freshRows());
+        // What is drawn follows: the edited case's row has the height of its new content.
+        settle();
+        if (!editedId.isNull()) {
+            QStyleOptionViewItem option;
+            option.widget = page->list();
+            const int height =
+                page->list()->rowDelegate()->sizeHint(option, model->indexOf(editedId)).height();
+            QCOMPARE(page->list()->rowRect(editedId).height(), height);
+        }
+    }
+
+    void searchFindsAsBefore_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("found");
+        const QString armenian = u"Ա-1/2025"_s, russian = u"А40-7/2024"_s, latin = u"B-1"_s;
+        QTest::newRow("Armenian, other case") << u"ՎՃՌԱԲԵԿ"_s << QStringList{armenian};
+        QTest::newRow("Armenian, across fields") << u"դատարան ապառ"_s << QStringList{armenian};
+        QTest::newRow("Cyrillic, upper") << u"ООО «ЛЕСНОЙ"_s << QStringList{armenian, russian};
+        QTest::newRow("Cyrillic number, lower") << u"а40-7"_s << QStringList{russian};
+        QTest::newRow("Cyrillic ё is not е") << u"ежик"_s << QStringList{};
+        QTest::newRow("Cyrillic ё, decomposed") << u"е\u0308жик"_s << QStringList{armenian};
+        QTest::newRow("Cyrillic й, decomposed") << u"и\u0306ошкар"_s << QStringList{armenian};
+        QTest::newRow("Latin diacritics stay") << u"muller"_s << QStringList{};
+        QTest::newRow("Latin, composed finds decomposed") << u"MÜLLER"_s << QStringList{armenian, latin};
+        QTest::newRow("Latin, decomposed finds composed") << u"cafe\u0301"_s << QStringList{latin};
+        QTest::newRow("blank") << u" "_s << QStringList{armenian, russian, latin};
+    }
+    void searchFindsAsBefore()
+    {
+        QFETCH(QString, search);
+        QFETCH(QStringList, found);
+        HearingsPage *page = showPage();
+        QVERIFY(page);
+        CourtCase a = make(u"Ա-1/2025"_s, {});
+        a.court = u"Հայաստանի Հանրապետության վճռաբեկ դատարան"_s;
+        a.title = u"Ապառքի բռնագանձում"_s;
+        a.plaintiff = u"ООО «Лесной квартал», г. Йошкар-Ола"_s;
+        a.defendant = u"Ёжик Mu\u0308ller"_s;
+        CourtCase b = make(u"А40-7/2024"_s, {3});
+        b.court = u"Арбитражный суд города Москвы"_s;
+        b.plaintiff = u"ООО «Лесной дом»"_s;
+        CourtCase c = make(u"B-1"_s, {-2});
+        c.title = u"Café Müller"_s;
+        store().setCases({a, b, c});
+        CaseListModel *model = page->model();
+        const auto shown = [model] {
+            QStringList numbers;
+            for (const CaseGroup &g : model->groups())
+                for (const CourtCase &x : g.cases)
+                    numbers.append(x.number);
+            numbers.sort();
+            return numbers;
+        };
+        std::sort(found.begin(), found.end());
+        // Typed key by key, then deleted back: only a pause in the typing searches, and a search that grew
+        // or shrank finds what a search typed at once finds.
+        for (const QString &text : {search.left(1), search, search.left(2)}) {
+            page->setSearchSoon(text);
+            QVERIFY(page->isSearchPending());
+            page->applyPendingSearch();
+            QVERIFY(!page->isSearchPending());
+            QStringList expected;
+            for (const CourtCase &x : HearingsQuery::filtered(store().cases(), HFilter::all, text))
+                expected.append(x.number);
+            expected.sort();
+            QCOMPARE(shown(), expected);
+            if (text == search)
+                QCOMPARE(shown(), found);
+        }
+        // Typing on keeps the shown rows until the pause; clearing the field shows every case at once.
+        page->setSearchSoon(search + u"x"_s);
+        QCOMPARE(page->search(), search.left(2));
+        page->setSearchSoon({});
+        QVERIFY(!page->isSearchPending());
+        QCOMPARE(model->caseCount(), 3);
     }
 
     void changeKeepsThePlace()

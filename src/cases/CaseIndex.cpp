@@ -1,0 +1,193 @@
+#include "CaseIndex.h"
+
+#include "CaseStore.h"
+
+#include <algorithm>
+
+namespace {
+
+// Past a handful of changed cases ordering every case again is as quick.
+constexpr qsizetype oneByOneLimit = 64;
+
+// Two copies of one case that share every text and list, as the copies of an unchanged case in the store's
+// lists do: equal without comparing a character.
+bool sameData(const CourtCase &a, const CourtCase &b)
+{
+    auto same = [](const QString &x, const QString &y) {
+        return x.size() == y.size() && x.constData() == y.constData();
+    };
+    return a.id == b.id && same(a.number, b.number) && same(a.court, b.court) && same(a.title, b.title) &&
+           same(a.judge, b.judge) && same(a.plaintiff, b.plaintiff) && same(a.defendant, b.defendant) &&
+           same(a.others, b.others) && same(a.notes, b.notes) && a.hearings.size() == b.hearings.size() &&
+           a.hearings.constData() == b.hearings.constData() && a.attachments.size() == b.attachments.size() &&
+           a.attachments.constData() == b.attachments.constData() && a.archived == b.archived &&
+           a.created == b.created && a.updated == b.updated;
+}
+
+bool sameMoment(const HFilters::Moment &a, const HFilters::Moment &b)
+{
+    return a.today == b.today && a.dayStart == b.dayStart && a.weekEnd == b.weekEnd;
+}
+
+} // namespace
+
+CaseIndex &CaseIndex::of(CaseStore &store)
+{
+    if (auto *index = store.findChild<CaseIndex *>(QString(), Qt::FindDirectChildrenOnly))
+        return *index;
+    return *new CaseIndex(store);
+}
+
+CaseIndex::CaseIndex(CaseStore &store) : QObject(&store), m_store(&store), m_moment(HFilters::Moment::now())
+{
+    m_cases = store.cases();
+    m_keys.reserve(m_cases.size());
+    for (const CourtCase &c : std::as_const(m_cases))
+        m_keys.append(CaseKeys::of(c, m_moment, m_locale));
+    reindex();
+    sortAll();
+    recount();
+    connect(&store, &CaseStore::casesChanged, this, &CaseIndex::follow);
+}
+
+bool CaseIndex::checkDay()
+{
+    const HFilters::Moment now = HFilters::Moment::now();
+    if (sameMoment(now, m_moment))
+        return false;
+    m_moment = now;
+    for (qsizetype i = 0; i < m_cases.size(); ++i)
+        m_keys[i].setDay(m_cases.at(i), m_moment);
+    sortAll();
+    recount();
+    Q_EMIT rebuilt();
+    return true;
+}
+
+void CaseIndex::follow()
+{
+    const QList<CourtCase> &now = m_store->cases();
+    // A list the store only saved again is the very list already followed.
+    if (now.constData() == m_cases.constData() && now.size() == m_cases.size())
+        return;
+    const HFilters::Moment moment = HFilters::Moment::now();
+    if (!sameMoment(moment, m_moment)) {
+        // A new day changes every case's groups anyway.
+        m_moment = moment;
+        m_cases = now;
+        m_keys.clear();
+        for (const CourtCase &c : std::as_const(m_cases))
+            m_keys.append(CaseKeys::of(c, m_moment, m_locale));
+        reindex();
+        sortAll();
+        recount();
+        Q_EMIT rebuilt();
+        return;
+    }
+
+    Change change;
+    QList<qsizetype> moved(m_cases.size(), -1);
+    QList<CaseKeys> keys(now.size());
+    bool inPlace = now.size() == m_cases.size();
+    qsizetype lastKept = -1;
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        const CourtCase &c = now.at(i);
+        qsizetype old = i < m_cases.size() && m_cases.at(i).id == c.id ? i : m_positions.value(c.id, -1);
+        if (old >= 0 && moved.at(old) >= 0)
+            old = -1; // a second case with the same id
+        if (old < 0) {
+            keys[i] = CaseKeys::of(c, m_moment, m_locale);
+            change.added.append(i);
+            inPlace = false;
+            continue;
+        }
+        moved[old] = i;
+        if (old != i)
+            inPlace = false;
+        if (old < lastKept)
+            change.reordered = true;
+        lastKept = old;
+        const CourtCase &before = m_cases.at(old);
+        if (sameData(before, c) || before == c) {
+            keys[i] = std::move(m_keys[old]);
+        } else {
+            keys[i] = CaseKeys::of(c, m_moment, m_locale);
+            change.changed.append(i);
+        }
+    }
+    for (qsizetype old = 0; old < moved.size(); ++old)
+        if (moved.at(old) < 0)
+            change.removed.append(old);
+    if (!inPlace)
+        change.moved = std::move(moved);
+    m_cases = now;
+    m_keys = std::move(keys);
+    if (!inPlace)
+        reindex();
+    else if (change.changed.isEmpty())
+        return;
+    reorder(change);
+    recount();
+    Q_EMIT changed(change);
+}
+
+void CaseIndex::sortAll()
+{
+    for (QList<qsizetype> &list : m_order)
+        list.clear();
+    for (qsizetype i = 0; i < m_keys.size(); ++i)
+        m_order[m_keys.at(i).group].append(i);
+    for (QList<qsizetype> &list : m_order)
+        std::sort(list.begin(), list.end(), [this](qsizetype a, qsizetype b) { return before(a, b); });
+}
+
+void CaseIndex::reorder(const Change &change)
+{
+    if (change.reordered || change.size() > oneByOneLimit) {
+        sortAll();
+        return;
+    }
+    if (!change.moved.isEmpty())
+        for (QList<qsizetype> &list : m_order) {
+            for (qsizetype &position : list)
+                position = change.moved.at(position);
+            list.removeAll(-1);
+        }
+    for (qsizetype position : change.changed)
+        for (QList<qsizetype> &list : m_order)
+            if (list.removeOne(position))
+                break;
+    for (const QList<qsizetype> *positions : {&change.changed, &change.added})
+        for (qsizetype position : *positions) {
+            QList<qsizetype> &list = m_order[m_keys.at(position).group];
+            list.insert(std::upper_bound(list.begin(), list.end(), position,
+                                         [this](qsizetype a, qsizetype b) { return before(a, b); }),
+                        position);
+        }
+}
+
+void CaseIndex::reindex()
+{
+    m_positions.clear();
+    m_positions.reserve(m_cases.size());
+    for (qsizetype i = m_cases.size() - 1; i >= 0; --i)
+        m_positions.insert(m_cases.at(i).id, i);
+}
+
+void CaseIndex::recount()
+{
+    m_counts.fill(0);
+    m_stats = {};
+    for (qsizetype i = 0; i < m_cases.size(); ++i) {
+        const CaseKeys &k = m_keys.at(i);
+        for (int f = 0; f < 6; ++f)
+            if (k.filters & (1u << f))
+                ++m_counts[f];
+        if (m_cases.at(i).archived)
+            continue;
+        ++m_stats.cases;
+        m_stats.today += k.todayHearings;
+        m_stats.week += k.weekHearings;
+        m_stats.upcoming += k.upcomingHearings;
+    }
+}

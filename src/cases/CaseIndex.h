@@ -1,0 +1,84 @@
+#pragma once
+
+#include "CaseKeys.h"
+#include "HearingsQuery.h"
+
+#include <QHash>
+#include <QList>
+#include <QLocale>
+#include <QObject>
+#include <array>
+
+class CaseStore;
+
+// The cases of one store with what the hearings section derives from each (CaseKeys), kept in step with the
+// store: after a change only the cases that differ are worked out again, and the views learn which. One index
+// per store, shared by every view of it; main thread only.
+class CaseIndex : public QObject
+{
+    Q_OBJECT
+public:
+    // What one change of the store did, by position in the list before and after it.
+    struct Change
+    {
+        // The new place of each case of the old list, -1 for a case that is gone; empty when every case kept
+        // its place.
+        QList<qsizetype> moved;
+        QList<qsizetype> removed; // old positions
+        QList<qsizetype> changed; // new positions of cases whose content changed
+        QList<qsizetype> added;   // new positions
+        // The kept cases no longer follow each other as before (the views then order everything again).
+        bool reordered = false;
+        qsizetype size() const { return removed.size() + changed.size() + added.size(); }
+    };
+
+    // The index of `store`, made on first use and living as long as the store.
+    static CaseIndex &of(CaseStore &store);
+
+    const QList<CourtCase> &cases() const { return m_cases; }
+    const CaseKeys &keys(qsizetype position) const { return m_keys.at(position); }
+    // The position of the first case with this id, or -1.
+    qsizetype position(const QUuid &id) const { return m_positions.value(id, -1); }
+
+    // The positions of a group's cases in the group's order, whatever the filter.
+    const QList<qsizetype> &order(CaseKeys::Group group) const { return m_order[group]; }
+    // The order of two cases of one group: by their keys, then by their place in the list.
+    bool before(qsizetype a, qsizetype b) const
+    {
+        const int c = CaseKeys::compare(m_keys.at(a), m_keys.at(b));
+        return c != 0 ? c < 0 : a < b;
+    }
+
+    // Cases per HFilter, whatever any search says.
+    qint64 count(HFilter f) const { return m_counts[int(f)]; }
+    HearingStats stats() const { return m_stats; }
+    const HFilters::Moment &moment() const { return m_moment; }
+
+    // Works out the day-bound parts again when the day (or the time zone) has moved on since they were taken;
+    // says so through rebuilt() and returns true then.
+    bool checkDay();
+
+Q_SIGNALS:
+    // The index follows a change of the store.
+    void changed(const CaseIndex::Change &change);
+    // Any case may be in another group or filter now.
+    void rebuilt();
+
+private:
+    explicit CaseIndex(CaseStore &store);
+    void follow();
+    void recount();
+    void reindex();
+    void sortAll();
+    void reorder(const Change &change);
+
+    CaseStore *m_store;
+    QList<CourtCase> m_cases; // shares the store's list
+    QList<CaseKeys> m_keys;
+    QHash<QUuid, qsizetype> m_positions;
+    std::array<QList<qsizetype>, CaseKeys::groupCount> m_order;
+    std::array<qint64, 6> m_counts{};
+    HearingStats m_stats;
+    HFilters::Moment m_moment;
+    QLocale m_locale = QLocale::system();
+};

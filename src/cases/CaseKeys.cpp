@@ -1,0 +1,117 @@
+#include "CaseKeys.h"
+
+#include "Clock.h"
+
+#include <QStringList>
+
+namespace {
+
+// UTF-16 code units compared in code point order: surrogates belong above U+FFFF.
+inline char16_t scalarOrder(char16_t c)
+{
+    if (c >= 0xD800)
+        return c >= 0xE000 ? char16_t(c - 0x800) : char16_t(c + 0x2000);
+    return c;
+}
+
+// Shares the text when composing changes nothing, as with most texts.
+QString composed(const QString &s)
+{
+    QString n = s.normalized(QString::NormalizationForm_C);
+    return n == s ? s : n;
+}
+
+} // namespace
+
+CaseKeys CaseKeys::of(const CourtCase &c, const HFilters::Moment &moment, const QLocale &locale)
+{
+    CaseKeys k;
+    k.search = searchText(c, locale);
+    k.number = composed(c.number);
+    k.content = qHash(c);
+    k.setDay(c, moment);
+    return k;
+}
+
+void CaseKeys::setDay(const CourtCase &c, const HFilters::Moment &moment)
+{
+    filters = 0;
+    for (HFilter f : HFilters::all())
+        if (HFilters::includes(f, c, moment))
+            filters |= quint8(1u << int(f));
+
+    const std::optional<Hearing> next = c.next(moment.dayStart);
+    sortDate = {};
+    if (next) {
+        const QDate day = Clock::localDate(next->date);
+        group = day == moment.today              ? today
+                : day == moment.today.addDays(1) ? tomorrow
+                : next->date < moment.weekEnd    ? week
+                                                 : later;
+        sortDate = next->date;
+    } else if (c.hearings.isEmpty()) {
+        group = nodate;
+    } else {
+        group = past;
+        sortDate = c.last()->date;
+    }
+
+    todayHearings = weekHearings = upcomingHearings = 0;
+    if (c.archived)
+        return;
+    for (const Hearing &h : c.hearings) {
+        if (h.postponed || h.date < moment.dayStart)
+            continue;
+        ++upcomingHearings;
+        if (h.date < moment.weekEnd)
+            ++weekHearings;
+        if (Clock::localDate(h.date) == moment.today)
+            ++todayHearings;
+    }
+}
+
+QString CaseKeys::searchable(const QString &s, const QLocale &locale)
+{
+    return locale.toLower(s.normalized(QString::NormalizationForm_C));
+}
+
+QString CaseKeys::searchText(const CourtCase &c, const QLocale &locale)
+{
+    return searchable(
+        QStringList{c.number, c.court, c.title, c.judge, c.plaintiff, c.defendant, c.others, c.notes}.join(
+            u' '),
+        locale);
+}
+
+QString CaseKeys::groupId(Group g)
+{
+    static const char *const ids[] = {"g.today", "g.tomorrow", "g.week", "g.later", "g.nodate", "g.past"};
+    return QString::fromLatin1(ids[g]);
+}
+
+int CaseKeys::compare(const CaseKeys &a, const CaseKeys &b)
+{
+    if (a.group == past) {
+        // The latest first.
+        if (a.sortDate == b.sortDate)
+            return 0;
+        return a.sortDate > b.sortDate ? -1 : 1;
+    }
+    // Cases without a next hearing sort as if dated in the distant future.
+    if (a.sortDate.isValid() != b.sortDate.isValid())
+        return a.sortDate.isValid() ? -1 : 1;
+    if (a.sortDate != b.sortDate)
+        return a.sortDate < b.sortDate ? -1 : 1;
+    return compareComposed(a.number, b.number);
+}
+
+int CaseKeys::compareComposed(const QString &x, const QString &y)
+{
+    const qsizetype n = std::min(x.size(), y.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t p = scalarOrder(x[i].unicode()), q = scalarOrder(y[i].unicode());
+        if (p != q)
+            return p < q ? -1 : 1;
+    }
+    return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "HFilter.h"
+
+#include <QLocale>
+
+// What the hearings section derives from one case, worked out once per change of the case rather than on
+// every key, layout or paint: its search text, its number for ordering and a hash of its content; and, for
+// the day they were taken on, its date group, its place in the group, the filters that include it and what it
+// adds to the statistics.
+struct CaseKeys
+{
+    enum Group
+    {
+        today,
+        tomorrow,
+        week,
+        later,
+        nodate,
+        past,
+        groupCount
+    };
+
+    QString search; // the eight texts, composed and lower-cased, joined by spaces
+    QString number; // composed
+    size_t content = 0;
+    QDateTime sortDate; // the next hearing, or the last one in the past group
+    Group group = nodate;
+    quint8 filters = 0; // one bit per HFilter
+    quint16 todayHearings = 0, weekHearings = 0, upcomingHearings = 0;
+
+    static CaseKeys of(const CourtCase &c, const HFilters::Moment &moment, const QLocale &locale);
+    // Only the parts bound to the day.
+    void setDay(const CourtCase &c, const HFilters::Moment &moment);
+
+    bool includes(HFilter f) const { return filters & (1u << int(f)); }
+    // `needle` as searchable() makes it; an empty one finds every case.
+    bool matches(const QString &needle) const { return needle.isEmpty() || search.contains(needle); }
+
+    // Composed and lower-cased, as search texts are compared.
+    static QString searchable(const QString &s, const QLocale &locale);
+    static QString searchText(const CourtCase &c, const QLocale &locale);
+    static QString groupId(Group g); // "g.today", ...
+    // The order of two cases of the same group (ties are left to the caller).
+    static int compare(const CaseKeys &a, const CaseKeys &b);
+    // Composed strings by Unicode scalar values.
+    static int compareComposed(const QString &a, const QString &b);
+};

@@ -54,7 +54,6 @@ QFont font(Style style, QFont::Weight weight)
 Wrapped wrap(const QString &text, const TextFace &face, qreal width, int maxLines)
 {
     Wrapped out;
-    const QFontMetricsF &metrics = face.metrics();
     const qreal blank = face.advance(u" ");
     const qsizetype n = text.size();
     qsizetype i = 0;
@@ -86,17 +85,10 @@ Wrapped wrap(const QString &text, const TextFace &face, qreal width, int maxLine
                 i = wordStart; // the word starts the next line; the blanks before it are dropped
                 break;
             }
-            // A word wider than the whole line is cut where it stops fitting (at least one character).
-            qsizetype cut = wordStart;
-            x = blanks;
-            while (cut < wordEnd) {
-                const qreal c = metrics.horizontalAdvance(text.at(cut));
-                if (cut > wordStart && x + c > width)
-                    break;
-                x += c;
-                ++cut;
-            }
-            end = i = cut;
+            // A word wider than the whole line stands alone on it, to be drawn cut short with an ellipsis:
+            // a word broken in two reads as two words.
+            out.elided.append(out.lines.size());
+            end = i = wordEnd;
             break;
         }
         out.lines.append({start, end - start});
@@ -144,6 +136,9 @@ qreal drawText(QPainter &p, const QPointF &topLeft, qreal width, const QString &
             QString rest = text.mid(start);
             rest.replace(u'\n', u' ');
             line = metrics.elidedText(rest, Qt::ElideRight, width);
+            length = line.size();
+        } else if (wrapped.elided.contains(l)) {
+            line = metrics.elidedText(line, Qt::ElideRight, width);
             length = line.size();
         }
         const qreal baseline = y + metrics.ascent();

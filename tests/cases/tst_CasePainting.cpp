@@ -1,6 +1,6 @@
-// How the hearings table wraps its texts: at blanks, a word wider than the line cut where it stops fitting,
-// line breaks kept, at most a number of lines with the rest marked as left over. Measuring and painting use
-// these same breaks, so a row is always as tall as what it paints.
+// How the hearings table wraps its texts: at blanks, never inside a word (one wider than the line stands
+// alone, cut short with an ellipsis), line breaks kept, at most a number of lines with the rest marked as
+// left over. Measuring and painting use these same breaks, so a row is always as tall as what it paints.
 #include "CasePainting.h"
 
 #include <QGuiApplication>
@@ -41,21 +41,33 @@ private Q_SLOTS:
         QTest::addColumn<int>("maxLines");
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<bool>("truncated");
+        QTest::addColumn<QList<qsizetype>>("elided");
         QTest::newRow("fits") << u"О взыскании"_s << u"О взыскании долга"_s << 3
-                              << QStringList{u"О взыскании"_s} << false;
-        QTest::newRow("wraps at blanks") << u"О взыскании долга по договору"_s << u"О взыскании долга"_s << 3
-                                         << QStringList{u"О взыскании долга"_s, u"по договору"_s} << false;
+                              << QStringList{u"О взыскании"_s} << false << QList<qsizetype>{};
+        QTest::newRow("wraps at blanks")
+            << u"О взыскании долга по договору"_s << u"О взыскании долга"_s << 3
+            << QStringList{u"О взыскании долга"_s, u"по договору"_s} << false << QList<qsizetype>{};
         QTest::newRow("blanks before a wrap dropped")
-            << u"Истец:   ООО"_s << u"Истец: "_s << 3 << QStringList{u"Истец:"_s, u"ООО"_s} << false;
-        QTest::newRow("cut to the lines") << u"Պարտքի բռնագանձման պահանջի մասին"_s << u"Պարտքի բռնագանձման"_s
-                                          << 1 << QStringList{u"Պարտքի բռնագանձման"_s} << true;
+            << u"Истец:   ООО"_s << u"Истец: "_s << 3 << QStringList{u"Истец:"_s, u"ООО"_s} << false
+            << QList<qsizetype>{};
+        QTest::newRow("cut to the lines")
+            << u"Պարտքի բռնագանձման պահանջի մասին"_s << u"Պարտքի բռնագանձման"_s << 1
+            << QStringList{u"Պարտքի բռնագանձման"_s} << true << QList<qsizetype>{};
         QTest::newRow("trailing blanks are no rest")
-            << u"А40-1/2025   "_s << u"А40-1/2025"_s << 1 << QStringList{u"А40-1/2025"_s} << false;
-        QTest::newRow("long word cut") << u"А40-215566/2023"_s << u"А40-2155"_s << 3
-                                       << QStringList{u"А40-2155"_s, u"66/2023"_s} << false;
-        QTest::newRow("line breaks kept") << u"первая\nвторая"_s << u"первая вторая третья"_s << 3
-                                          << QStringList{u"первая"_s, u"вторая"_s} << false;
-        QTest::newRow("blanks only") << u"  "_s << u"abc"_s << 2 << QStringList{u"  "_s} << false;
+            << u"А40-1/2025   "_s << u"А40-1/2025"_s << 1 << QStringList{u"А40-1/2025"_s} << false
+            << QList<qsizetype>{};
+        QTest::newRow("long word elided")
+            << u"А40-215566/2023"_s << u"А40-2155"_s << 3 << QStringList{u"А40-215566/2023"_s} << false
+            << QList<qsizetype>{0};
+        QTest::newRow("long word on a line of its own")
+            << u"О взыскании А40-215566/2023 долга"_s << u"О взыскании"_s << 3
+            << QStringList{u"О взыскании"_s, u"А40-215566/2023"_s, u"долга"_s} << false
+            << QList<qsizetype>{1};
+        QTest::newRow("line breaks kept")
+            << u"первая\nвторая"_s << u"первая вторая третья"_s << 3 << QStringList{u"первая"_s, u"вторая"_s}
+            << false << QList<qsizetype>{};
+        QTest::newRow("blanks only") << u"  "_s << u"abc"_s << 2 << QStringList{u"  "_s} << false
+                                     << QList<qsizetype>{};
     }
     void wrap()
     {
@@ -64,21 +76,54 @@ private Q_SLOTS:
         QFETCH(int, maxLines);
         QFETCH(QStringList, lines);
         QFETCH(bool, truncated);
+        QFETCH(QList<qsizetype>, elided);
         const TextFace face(m_font);
         const CasePainting::Wrapped w = CasePainting::wrap(text, face, width(widthOf) + 0.5, maxLines);
         QCOMPARE(tst_CasePainting::lines(text, w), lines);
         QCOMPARE(w.truncated, truncated);
+        QCOMPARE(w.elided, elided);
         QCOMPARE(CasePainting::textHeight(text, face, width(widthOf) + 0.5, maxLines),
                  lines.size() * QFontMetricsF(m_font).height());
     }
 
     void noBreakSpaceHolds()
     {
-        // "ООО «Ромашка»" does not fit, yet it is not broken at its no-break space: it is cut as one word.
+        // "ООО «Ромашка»" does not fit, yet it is not broken at its no-break space: it is elided as one word.
         const QString text = u"ООО\u00A0«Ромашка»"_s;
         const CasePainting::Wrapped w = CasePainting::wrap(text, TextFace(m_font), width(u"ООО «Ром"_s), 3);
-        QCOMPARE(w.lines.size(), 2);
-        QVERIFY(lines(text, w).first().startsWith(u"ООО\u00A0«"_s));
+        QCOMPARE(lines(text, w), QStringList{text});
+        QCOMPARE(w.elided, QList<qsizetype>{0});
+    }
+
+    void overlongWordsStayInTheColumn_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en") << u"Counterclaim: reinstatement notwithstanding"_s;
+        QTest::newRow("ru") << u"О неосновательном обогащении правопреемника"_s;
+        QTest::newRow("hy") << u"Անհիմն հարստացման վերադարձման պահանջ"_s;
+    }
+    void overlongWordsStayInTheColumn()
+    {
+        // A column narrower than each text's longest word: every word drawn is whole or ends in an ellipsis,
+        // and nothing is drawn past the column.
+        QFETCH(QString, text);
+        const TextFace face(m_font);
+        const qreal column = width(u"Counter"_s);
+        const CasePainting::Wrapped w = CasePainting::wrap(text, face, column, 3);
+        QVERIFY(!w.elided.isEmpty());
+        const QStringList words = text.split(u' ');
+        for (const QString &line : lines(text, w))
+            for (const QString &word : line.split(u' '))
+                QVERIFY2(words.contains(word), qPrintable(word));
+        QImage image(400, 100, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            CasePainting::drawText(p, QPointF(0, 0), column, text, face, Qt::black, 3);
+        }
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = int(std::ceil(column)) + 1; x < image.width(); ++x)
+                QVERIFY2(image.pixel(x, y) == qRgb(255, 255, 255), qPrintable(u"%1,%2"_s.arg(x).arg(y)));
     }
 
     void drawnHeightIsMeasuredHeight()

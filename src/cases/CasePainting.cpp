@@ -56,6 +56,15 @@ Wrapped wrap(const QString &text, const TextFace &face, qreal width, int maxLine
     Wrapped out;
     const qreal blank = face.advance(u" ");
     const qsizetype n = text.size();
+    // A blank takes the font of the letter before it: after a word set in a fallback font (Armenian, say) it
+    // is wider than the face's own blank.
+    const auto blankAfter = [&](qsizetype last) {
+        if (last < 0 || isBlank(text.at(last)) || text.at(last) == u'\n')
+            return blank;
+        const qsizetype from = text.at(last).isLowSurrogate() && last > 0 ? last - 1 : last;
+        const QStringView letter = QStringView(text).mid(from, last + 1 - from);
+        return face.advance(QStringView(text).mid(from, letter.size() + 1)) - face.advance(letter);
+    };
     qsizetype i = 0;
     while (maxLines <= 0 || out.lines.size() < maxLines) {
         const qsizetype start = i;
@@ -74,7 +83,7 @@ Wrapped wrap(const QString &text, const TextFace &face, qreal width, int maxLine
             qsizetype wordEnd = wordStart;
             while (wordEnd < n && !isBlank(text.at(wordEnd)) && text.at(wordEnd) != u'\n')
                 ++wordEnd;
-            const qreal blanks = qreal(wordStart - i) * blank;
+            const qreal blanks = wordStart > i ? qreal(wordStart - i) * blankAfter(i - 1) : 0;
             const qreal word = face.advance(QStringView(text).mid(wordStart, wordEnd - wordStart));
             if (x + blanks + word <= width) {
                 x += blanks + word;

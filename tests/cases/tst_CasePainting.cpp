@@ -86,6 +86,17 @@ private Q_SLOTS:
                  lines.size() * QFontMetricsF(m_font).height());
     }
 
+    void blanksMeasuredInTheirWordsFont()
+    {
+        // Armenian letters come from a fallback font whose blank is wider: a line measured word by word is as
+        // wide as the same line drawn whole, so a line that is a little too wide wraps.
+        const QString text = u"գործը դատավորը կողմերը նիստի ամսաթիվը լրացվում"_s;
+        const CasePainting::Wrapped w = CasePainting::wrap(text, TextFace(m_font), width(text) - 0.5, 0);
+        QCOMPARE(w.lines.size(), 2);
+        const CasePainting::Wrapped whole = CasePainting::wrap(text, TextFace(m_font), width(text) + 0.5, 0);
+        QCOMPARE(lines(text, whole), QStringList{text});
+    }
+
     void noBreakSpaceHolds()
     {
         // "ООО «Ромашка»" does not fit, yet it is not broken at its no-break space: it is elided as one word.

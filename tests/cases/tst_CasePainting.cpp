@@ -1,12 +1,18 @@
 // How the hearings table wraps its texts: at blanks, never inside a word (one wider than the line stands
 // alone, cut short with an ellipsis), line breaks kept, at most a number of lines with the rest marked as
-// left over. Measuring and painting use these same breaks, so a row is always as tall as what it paints.
+// left over. Measuring and painting use these same breaks, so a row is always as tall as what it paints. A
+// growing text field shows all its lines up to its limit, none hidden behind a scroll bar.
 #include "CasePainting.h"
+#include "GrowingTextEdit.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -135,6 +141,40 @@ private Q_SLOTS:
         for (int y = 0; y < image.height(); ++y)
             for (int x = int(std::ceil(column)) + 1; x < image.width(); ++x)
                 QVERIFY2(image.pixel(x, y) == qRgb(255, 255, 255), qPrintable(u"%1,%2"_s.arg(x).arg(y)));
+    }
+
+    void growingFieldShowsItsLines_data()
+    {
+        QTest::addColumn<int>("width");
+        for (int w = 285; w <= 420; w += 15)
+            QTest::newRow(qPrintable(QString::number(w))) << w;
+    }
+    void growingFieldShowsItsLines()
+    {
+        // Up to its most lines a field grows with its text: no scroll bar, and no line runs past the text
+        // area.
+        QFETCH(int, width);
+        GrowingTextEdit edit(1, 5);
+        edit.setPlainText(
+            u"о привлечении Орлова И. П., Зайцевой М. А., Гусева К. Н. к субсидиарной "
+            u"ответственности по обязательствам должника (банкротство ООО «Северный терминал»)"_s);
+        edit.resize(width, edit.sizeHint().height());
+        edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        QCoreApplication::processEvents();
+        QVERIFY(edit.lineCount() <= edit.maxLines());
+        QCOMPARE(edit.shownLines(), edit.lineCount());
+        QVERIFY(!edit.verticalScrollBar()->isVisible());
+        int lines = 0;
+        qreal height = 2 * edit.document()->documentMargin();
+        for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next()) {
+            height += edit.document()->documentLayout()->blockBoundingRect(b).height();
+            lines += b.layout()->lineCount();
+            for (int i = 0; i < b.layout()->lineCount(); ++i)
+                QVERIFY(b.layout()->lineAt(i).naturalTextWidth() <= edit.viewport()->width());
+        }
+        QCOMPARE(lines, edit.lineCount());
+        QVERIFY2(height <= edit.viewport()->height(), qPrintable(QString::number(height)));
     }
 
     void drawnHeightIsMeasuredHeight()

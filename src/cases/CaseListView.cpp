@@ -87,6 +87,23 @@ QRect CaseListView::ellipsisRect(const QUuid &caseId) const
     return row.isValid() ? CaseRowDelegate::Geometry::of(row, layoutDirection()).ellipsis.toRect() : QRect();
 }
 
+QList<QRect> CaseListView::otherRowsInSight(const QUuid &caseId) const
+{
+    QList<QRect> out;
+    const QRect sight = viewport()->rect();
+    const QModelIndex top = indexAt(QPoint(sight.center().x(), 0));
+    for (int r = top.isValid() ? top.row() : 0; r < m_model->rowCount(); ++r) {
+        const QModelIndex index = m_model->index(r, 0);
+        const QRect rect = visualRect(index);
+        if (rect.top() > sight.bottom())
+            break;
+        const CourtCase *c = m_model->caseAt(index);
+        if (c && c->id != caseId && rect.intersects(sight))
+            out.append(rect);
+    }
+    return out;
+}
+
 QMenu *CaseListView::showMenu(const QUuid &caseId, const QPoint &globalPos)
 {
     const CourtCase *c = m_model->caseAt(m_model->indexOf(caseId));
@@ -158,21 +175,27 @@ void CaseListView::mousePressEvent(QMouseEvent *event)
         return;
     }
     const QModelIndex index = m_model->indexOf(*id);
+    // What was pressed is found in the row as it lay under the pointer: becoming current scrolls a row half
+    // under the list's edge into sight.
+    const CaseRowDelegate::Geometry hit = CaseRowDelegate::Geometry::of(visualRect(index), layoutDirection());
     setCurrentIndex(index);
     const CaseRowDelegate::Geometry g = CaseRowDelegate::Geometry::of(visualRect(index), layoutDirection());
-    if (g.plus.contains(pos)) {
-        const QRect anchor = g.plus.toRect();
+    if (hit.plus.contains(pos)) {
+        // The popover keeps its row in sight beside it, even when the row was current already.
+        scrollTo(index, QAbstractItemView::EnsureVisible);
+        const QRect anchor = plusRect(*id);
         Q_EMIT postponeRequested(*id, QRect(viewport()->mapToGlobal(anchor.topLeft()), anchor.size()));
         return;
     }
-    if (g.ellipsis.contains(pos)) {
+    if (hit.ellipsis.contains(pos)) {
         showMenu(*id, viewport()->mapToGlobal((layoutDirection() == Qt::RightToLeft ? g.ellipsis.bottomRight()
                                                                                     : g.ellipsis.bottomLeft())
                                                   .toPoint()));
         return;
     }
     // A click on the number lays a read-only field over it, so the number can be selected and copied.
-    const QRectF number(g.number.topLeft(), QSizeF(g.number.width(), QFontMetricsF(font()).height() * 1.6));
+    const QRectF number(hit.number.topLeft(),
+                        QSizeF(hit.number.width(), QFontMetricsF(font()).height() * 1.6));
     if (number.contains(pos)) {
         edit(index);
         return;

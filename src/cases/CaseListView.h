@@ -37,6 +37,8 @@ public:
     QRect rowRect(const QUuid &caseId) const;
     QRect plusRect(const QUuid &caseId) const;
     QRect ellipsisRect(const QUuid &caseId) const;
+    // The rows of the cases other than `caseId` that are at least partly in sight, in viewport coordinates.
+    QList<QRect> otherRowsInSight(const QUuid &caseId) const;
 
     // Shows the case's menu at a global position; the menu closes and deletes itself.
     QMenu *showMenu(const QUuid &caseId, const QPoint &globalPos);

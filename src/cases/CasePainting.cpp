@@ -54,9 +54,17 @@ QFont font(Style style, QFont::Weight weight)
 Wrapped wrap(const QString &text, const TextFace &face, qreal width, int maxLines)
 {
     Wrapped out;
-    const QFontMetricsF &metrics = face.metrics();
     const qreal blank = face.advance(u" ");
     const qsizetype n = text.size();
+    // A blank takes the font of the letter before it: after a word set in a fallback font (Armenian, say) it
+    // is wider than the face's own blank.
+    const auto blankAfter = [&](qsizetype last) {
+        if (last < 0 || isBlank(text.at(last)) || text.at(last) == u'\n')
+            return blank;
+        const qsizetype from = text.at(last).isLowSurrogate() && last > 0 ? last - 1 : last;
+        const QStringView letter = QStringView(text).mid(from, last + 1 - from);
+        return face.advance(QStringView(text).mid(from, letter.size() + 1)) - face.advance(letter);
+    };
     qsizetype i = 0;
     while (maxLines <= 0 || out.lines.size() < maxLines) {
         const qsizetype start = i;
@@ -75,7 +83,7 @@ Wrapped wrap(const QString &text, const TextFace &face, qreal width, int maxLine
             qsizetype wordEnd = wordStart;
             while (wordEnd < n && !isBlank(text.at(wordEnd)) && text.at(wordEnd) != u'\n')
                 ++wordEnd;
-            const qreal blanks = qreal(wordStart - i) * blank;
+            const qreal blanks = wordStart > i ? qreal(wordStart - i) * blankAfter(i - 1) : 0;
             const qreal word = face.advance(QStringView(text).mid(wordStart, wordEnd - wordStart));
             if (x + blanks + word <= width) {
                 x += blanks + word;
@@ -86,17 +94,10 @@ Wrapped wrap(const QString &text, const TextFace &face, qreal width, int maxLine
                 i = wordStart; // the word starts the next line; the blanks before it are dropped
                 break;
             }
-            // A word wider than the whole line is cut where it stops fitting (at least one character).
-            qsizetype cut = wordStart;
-            x = blanks;
-            while (cut < wordEnd) {
-                const qreal c = metrics.horizontalAdvance(text.at(cut));
-                if (cut > wordStart && x + c > width)
-                    break;
-                x += c;
-                ++cut;
-            }
-            end = i = cut;
+            // A word wider than the whole line stands alone on it, to be drawn cut short with an ellipsis:
+            // a word broken in two reads as two words.
+            out.elided.append(out.lines.size());
+            end = i = wordEnd;
             break;
         }
         out.lines.append({start, end - start});
@@ -144,6 +145,9 @@ qreal drawText(QPainter &p, const QPointF &topLeft, qreal width, const QString &
             QString rest = text.mid(start);
             rest.replace(u'\n', u' ');
             line = metrics.elidedText(rest, Qt::ElideRight, width);
+            length = line.size();
+        } else if (wrapped.elided.contains(l)) {
+            line = metrics.elidedText(line, Qt::ElideRight, width);
             length = line.size();
         }
         const qreal baseline = y + metrics.ascent();

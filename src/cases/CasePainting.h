@@ -27,13 +27,16 @@ enum class Style
 // Sized relative to the application font (the body size), so the user's font size scales the page.
 QFont font(Style style, QFont::Weight weight = QFont::Normal);
 
-// Text wrapped at blanks (a word wider than the line is cut anywhere) into at most `maxLines` lines (0: no
-// limit). Rows measure and paint with the same breaks, and the widths of words are remembered per font, so
-// measuring thousands of rows stays cheap.
+// Text wrapped at blanks into at most `maxLines` lines (0: no limit). A word is never broken: one wider than
+// the line has a line of its own and is cut short with an ellipsis. Rows measure and paint with the same
+// breaks, and the widths of words are remembered per font, so measuring thousands of rows stays cheap.
 struct Wrapped
 {
     QList<std::pair<qsizetype, qsizetype>> lines; // start and length in the text
     bool truncated = false;                       // text was left over: the last line ends in an ellipsis
+    QList<qsizetype> elided;                      // the lines holding one word wider than the line
+    // Some of the text is not shown in full.
+    bool isCut() const { return truncated || !elided.isEmpty(); }
 };
 Wrapped wrap(const QString &text, const TextFace &face, qreal width, int maxLines);
 

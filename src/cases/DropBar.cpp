@@ -127,7 +127,7 @@ bool DropBar::isHintCut() const
 {
     return CasePainting::wrap(hint(), TextFace(CasePainting::font(Style::callout)), textWidth(width()),
                               maxHintLines)
-        .truncated;
+        .isCut();
 }
 
 int DropBar::heightForWidth(int width) const

@@ -3,6 +3,7 @@
 #include "ThemeColors.h"
 #include "ViewPalette.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -16,7 +17,7 @@ constexpr qreal margin = 2; // the document's own inset; the box around the fiel
 constexpr int ownPadX = 8;
 constexpr int ownPadY = 6;
 constexpr qreal ownRadius = 7;
-}
+} // namespace
 
 GrowingTextEdit::GrowingTextEdit(int minLines, int maxLines, QWidget *parent)
     : GrowingTextEdit(minLines, maxLines, Frame::outside, parent)
@@ -32,7 +33,7 @@ GrowingTextEdit::GrowingTextEdit(int minLines, int maxLines, Frame frame, QWidge
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (m_frame == Frame::own) {
         // The box is painted behind a see-through text area.
@@ -52,31 +53,33 @@ GrowingTextEdit::GrowingTextEdit(int minLines, int maxLines, Frame frame, QWidge
 
 int GrowingTextEdit::lineCount() const
 {
-    const qreal width = viewport()->width() - 2 * document()->documentMargin();
+    // Counted in the field's own layout: lines measured apart from it can wrap differently, leaving a line
+    // hidden behind a scroll bar.
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
     int lines = 0;
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
-        if (width <= 0 || b.text().isEmpty()) {
-            ++lines;
-            continue;
-        }
-        QTextLayout layout(b.text(), font());
-        QTextOption option;
-        option.setWrapMode(wordWrapMode());
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
-            line.setLineWidth(width);
-        layout.endLayout();
-        lines += qMax(1, layout.lineCount());
+        layout->blockBoundingRect(b); // lays the block out
+        lines += qMax(1, b.layout() ? b.layout()->lineCount() : 1);
     }
     return qMax(1, lines);
 }
 
 int GrowingTextEdit::heightFor(int lines) const
 {
-    const QFontMetricsF fm(font());
+    // The laid-out lines' own heights: a line in a fallback font (Cyrillic or Armenian letters) can be taller
+    // than the field's font; lines not there yet take the font's spacing.
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    qreal h = 0;
+    int counted = 0;
+    for (QTextBlock b = document()->begin(); b.isValid() && counted < lines; b = b.next()) {
+        layout->blockBoundingRect(b);
+        const QTextLayout *text = b.layout();
+        for (int i = 0; text && i < text->lineCount() && counted < lines; ++i, ++counted)
+            h += text->lineAt(i).height();
+    }
+    h += (lines - counted) * QFontMetricsF(font()).lineSpacing();
     const int padY = m_frame == Frame::own ? ownPadY : 0;
-    return qCeil(lines * fm.lineSpacing() + 2 * document()->documentMargin()) + 2 * padY + 2;
+    return qCeil(h + 2 * document()->documentMargin()) + 2 * padY + 2;
 }
 
 QSize GrowingTextEdit::sizeHint() const
@@ -91,7 +94,10 @@ QSize GrowingTextEdit::minimumSizeHint() const
 
 void GrowingTextEdit::refit()
 {
-    const int shown = qBound(m_min, lineCount(), m_max);
+    const int lines = lineCount();
+    // Up to its most lines the field grows instead: a scroll bar would narrow the text under it.
+    setVerticalScrollBarPolicy(lines > m_max ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    const int shown = qBound(m_min, lines, m_max);
     if (shown == m_shown && height() == heightFor(shown))
         return;
     m_shown = shown;

@@ -133,7 +133,10 @@ HearingsPage::HearingsPage(CaseStore *store, CourtController *court, QWidget *pa
                     name = c.number.isEmpty() || c.title.isEmpty()
                                ? QString(c.number + c.title)
                                : QString(c.number + u" \u00B7 "_s + c.title);
-        PostponePopover::open(caseId, anchor, m_actions.court, this, rowOnScreen, name.simplified());
+        QList<QRect> others;
+        for (const QRect &r : m_list->otherRowsInSight(caseId))
+            others.append(QRect(m_list->viewport()->mapToGlobal(r.topLeft()), r.size()));
+        PostponePopover::open(caseId, anchor, m_actions.court, this, rowOnScreen, name.simplified(), others);
     });
     m_searchTimer.setSingleShot(true);
     m_searchTimer.setInterval(searchPauseMs);

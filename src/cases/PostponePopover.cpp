@@ -40,7 +40,8 @@ std::optional<QString> clipboardText()
 } // namespace
 
 PostponePopover *PostponePopover::open(const QUuid &caseId, const QRect &anchor, CourtController *court,
-                                       QWidget *page, const QRect &row, const QString &caseName)
+                                       QWidget *page, const QRect &row, const QString &caseName,
+                                       const QList<QRect> &others)
 {
     QWidget *host = page->window();
     if (PostponePopover *old = shown(host))
@@ -53,8 +54,11 @@ PostponePopover *PostponePopover::open(const QUuid &caseId, const QRect &anchor,
     popover->adjustSize();
     const QRect local(host->mapFromGlobal(anchor.topLeft()), anchor.size());
     const QRect localRow = row.isValid() ? QRect(host->mapFromGlobal(row.topLeft()), row.size()) : local;
-    const QPoint at =
-        placement(popover->size(), local, localRow, host->size(), page->layoutDirection() == Qt::RightToLeft);
+    QList<QRect> localOthers;
+    for (const QRect &r : others)
+        localOthers.append(QRect(host->mapFromGlobal(r.topLeft()), r.size()));
+    const QPoint at = placement(popover->size(), local, localRow, host->size(),
+                                page->layoutDirection() == Qt::RightToLeft, localOthers);
     popover->move(at);
     // The arrow points at the row from the side the popover lies on, over the anchor where it can.
     const int bottom = at.y() + popover->height() - 1;
@@ -213,18 +217,29 @@ void PostponePopover::dismiss()
 }
 
 QPoint PostponePopover::placement(const QSize &size, const QRect &anchor, const QRect &row,
-                                  const QSize &hostSize, bool rightToLeft)
+                                  const QSize &hostSize, bool rightToLeft, const QList<QRect> &others)
 {
     int x = rightToLeft ? anchor.left() : anchor.right() + 1 - size.width();
+    x = qMax(edge, qMin(x, hostSize.width() - edge - size.width()));
     // The arrow's band is the gap: its tip touches the row, the panel keeps clear of it.
     const int below = row.bottom() + 1;
     const int above = row.top() - size.height();
     const int roomBelow = hostSize.height() - edge - (below + size.height());
     const int roomAbove = above - edge;
+    // Rows of other cases under the panel could be taken for the one it acts on.
+    const auto hidden = [&](int y) {
+        const QRect panel(QPoint(x, y), size);
+        qint64 area = 0;
+        for (const QRect &r : others)
+            if (const QRect common = panel & r; !common.isEmpty())
+                area += qint64(common.width()) * common.height();
+        return area;
+    };
     int y = below;
-    if (roomBelow < 0 && (roomAbove >= 0 || roomAbove > roomBelow))
+    if (roomBelow >= 0 && roomAbove >= 0)
+        y = hidden(above) < hidden(below) ? above : below;
+    else if (roomBelow < 0 && (roomAbove >= 0 || roomAbove > roomBelow))
         y = above;
-    x = qMax(edge, qMin(x, hostSize.width() - edge - size.width()));
     y = qMax(edge, qMin(y, hostSize.height() - edge - size.height()));
     return {x, y};
 }

@@ -21,10 +21,12 @@ class PostponePopover : public QWidget
     Q_OBJECT
 public:
     // The popover of `caseId` in the window of `page`, beside `anchor` (global coordinates) and clear of the
-    // case's `row` (global; none: the anchor alone), its arrow on the anchor, `caseName` under its title. A
-    // popover already open in that window closes first. It goes with `page`.
+    // case's `row` (global; none: the anchor alone), its arrow on the anchor, `caseName` under its title,
+    // hiding as little as it can of the `others` rows in sight (global). A popover already open in that
+    // window closes first. It goes with `page`.
     static PostponePopover *open(const QUuid &caseId, const QRect &anchor, CourtController *court,
-                                 QWidget *page, const QRect &row = {}, const QString &caseName = {});
+                                 QWidget *page, const QRect &row = {}, const QString &caseName = {},
+                                 const QList<QRect> &others = {});
     // The one open in the window of `widget`, if any.
     static PostponePopover *shown(const QWidget *widget);
 
@@ -44,11 +46,11 @@ public:
     // Hides the popover (dismissing does nothing else); it is deleted afterwards. Safe to call twice.
     void dismiss();
 
-    // Where the popover goes in a host of `hostSize`: below `row` (host coordinates) with its trailing edge
-    // at the anchor's, above the row when there is no room below, on the roomier side when there is room on
-    // neither, kept inside the host.
+    // Where the popover goes in a host of `hostSize` (all in host coordinates): with its trailing edge at the
+    // anchor's, below or above `row`, on the side where it fits and hides less of the `others` rows (below
+    // when both hide as much), on the roomier side when it fits on neither; kept inside the host.
     static QPoint placement(const QSize &size, const QRect &anchor, const QRect &row, const QSize &hostSize,
-                            bool rightToLeft);
+                            bool rightToLeft, const QList<QRect> &others = {});
     // The height of the arrow's band at the top and at the bottom; the panel lies between the two.
     static constexpr int arrowHeight = 9;
     enum class Arrow

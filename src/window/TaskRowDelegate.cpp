@@ -34,7 +34,8 @@ QStringList titleLines(const QString &text, const QFont &font, qreal width)
     }
     QTextLayout layout(title, font);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Never inside a word: one wider than the row is cut short with an ellipsis instead.
+    option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
     layout.beginLayout();
     for (int n = 0; n < 2; ++n) {
@@ -44,6 +45,9 @@ QStringList titleLines(const QString &text, const QFont &font, qreal width)
         line.setLineWidth(qMax<qreal>(1, width));
         if (n == 1)
             lines.append(fm.elidedText(title.mid(line.textStart()).simplified(), Qt::ElideRight, width));
+        else if (line.naturalTextWidth() > width)
+            lines.append(fm.elidedText(title.mid(line.textStart(), line.textLength()).trimmed(),
+                                       Qt::ElideRight, width));
         else
             lines.append(title.mid(line.textStart(), line.textLength()).trimmed());
     }

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 using namespace Qt::Literals::StringLiterals;
@@ -122,25 +123,43 @@ private Q_SLOTS:
     void anchoredClearOfItsRow_data()
     {
         QTest::addColumn<int>("cases");
-        QTest::addColumn<bool>("last");
-        QTest::newRow("first of two") << 2 << false;
-        QTest::newRow("last of many") << 6 << true;
+        QTest::addColumn<QString>(
+            "which"); // "first", "last" (the lowest in sight), "cut" (half under the edge)
+        QTest::addColumn<bool>("othersClear"); // there is room to hide no other case's row
+        QTest::newRow("first of two") << 2 << u"first"_s << true;
+        QTest::newRow("last of two") << 2 << u"last"_s << true;
+        QTest::newRow("last of many") << 8 << u"last"_s << false;
+        QTest::newRow("half under the list's edge") << 8 << u"cut"_s << false;
     }
     void anchoredClearOfItsRow()
     {
         QFETCH(int, cases);
-        QFETCH(bool, last);
+        QFETCH(QString, which);
+        QFETCH(bool, othersClear);
         QList<CourtCase> added;
         for (int i = 0; i < cases; ++i)
             added.append(addCase(u"А40-%1/2026"_s.arg(100 + i)));
-        // The lowest row on screen when asked for the last one.
         CaseListView *list = m_window->page()->list();
+        const QRect sight = list->viewport()->rect();
         CourtCase target = added.first();
-        if (last)
+        if (which == u"last") {
             for (const CourtCase &c : std::as_const(added))
-                if (list->viewport()->rect().contains(list->rowRect(c.id)) &&
+                if (sight.contains(list->rowRect(c.id)) &&
                     list->rowRect(c.id).top() > list->rowRect(target.id).top())
                     target = c;
+        } else if (which == u"cut") {
+            // The first row not wholly in sight, scrolled until only its top with the plus button shows.
+            for (const CourtCase &c : std::as_const(added))
+                if (!sight.contains(list->rowRect(c.id))) {
+                    target = c;
+                    break;
+                }
+            QScrollBar *bar = list->verticalScrollBar();
+            bar->setValue(bar->value() + list->rowRect(target.id).bottom() - sight.bottom() - 30);
+            QVERIFY(!sight.contains(list->rowRect(target.id)));
+            QVERIFY(sight.contains(list->plusRect(target.id)));
+        }
+
         QPointer<PostponePopover> p = openFor(target.id);
         QVERIFY(p);
         QWidget *view = m_window->view.get();
@@ -149,6 +168,7 @@ private Q_SLOTS:
         };
         // It names its case, leaves the whole row in sight and points at the row's plus button.
         QVERIFY2(p->caseName().startsWith(target.number), qPrintable(p->caseName()));
+        QVERIFY(sight.contains(list->rowRect(target.id)));
         const QRect row = inView(list->rowRect(target.id));
         QVERIFY(!p->geometry().intersects(row));
         QVERIFY(p->arrow() != PostponePopover::Arrow::none);
@@ -158,6 +178,39 @@ private Q_SLOTS:
         QVERIFY2(tip.x() >= plus.left() - 1 && tip.x() <= plus.right() + 1,
                  qPrintable(QString::number(tip.x())));
         QVERIFY(view->rect().contains(p->geometry()));
+        // Where there is room, the rows of other cases stay clear of it.
+        if (othersClear)
+            for (const CourtCase &c : std::as_const(added))
+                if (c.id != target.id && list->rowRect(c.id).intersects(sight))
+                    QVERIFY2(!p->geometry().intersects(inView(list->rowRect(c.id))), qPrintable(c.number));
+    }
+
+    void placement_data()
+    {
+        // A window 1000 high, a popover 270 high and rows 90 high with a gap of 6 between them.
+        QTest::addColumn<int>("rowTop");
+        QTest::addColumn<QList<int>>("others"); // the tops of the other rows
+        QTest::addColumn<int>("top");           // where the popover goes
+        QTest::newRow("below into the blank under the last row") << 500 << QList<int>{404} << 590;
+        QTest::newRow("above the first row, over no other") << 300 << QList<int>{396, 492, 588} << 30;
+        QTest::newRow("above the lowest row") << 700 << QList<int>{508, 604} << 430;
+        QTest::newRow("below where above hides more") << 300 << QList<int>{12, 108, 204, 396} << 390;
+        QTest::newRow("below when both hide as much") << 400 << QList<int>{304, 496} << 490;
+    }
+    void placement()
+    {
+        QFETCH(int, rowTop);
+        QFETCH(QList<int>, others);
+        QFETCH(int, top);
+        const QSize host(1200, 1000), size(440, 270);
+        const QRect row(0, rowTop, 1000, 90);
+        QList<QRect> rows;
+        for (int y : std::as_const(others))
+            rows.append(QRect(0, y, 1000, 90));
+        const QRect anchor(950, rowTop + 12, 28, 28);
+        const QPoint at = PostponePopover::placement(size, anchor, row, host, false, rows);
+        QCOMPARE(at, QPoint(anchor.right() + 1 - size.width(), top));
+        QVERIFY(!QRect(at, size).intersects(row));
     }
 
     void prefill_data()

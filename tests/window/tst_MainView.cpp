@@ -1,7 +1,12 @@
 #include "WidgetTestHome.h"
 
+#include "CaseListView.h"
+#include "CasePainting.h"
+#include "CaseRow.h"
+#include "CaseRowDelegate.h"
 #include "Contrast.h"
 #include "CourtController.h"
+#include "HearingsPage.h"
 #include "L10n.h"
 #include "MainView.h"
 #include "MainViewWindow.h"
@@ -131,6 +136,115 @@ private Q_SLOTS:
         }
         AppThemes::setCurrent(AppTheme::ivory);
         SettingsWatch::shared().check();
+    }
+
+    void focusRingOnlyFromTheKeyboard_data()
+    {
+        QTest::addColumn<Qt::FocusReason>("reason");
+        QTest::addColumn<bool>("ring");
+        QTest::newRow("window's first focus after a start") << Qt::ActiveWindowFocusReason << false;
+        QTest::newRow("mouse") << Qt::MouseFocusReason << false;
+        QTest::newRow("program") << Qt::OtherFocusReason << false;
+        QTest::newRow("tab key") << Qt::TabFocusReason << true;
+        QTest::newRow("backtab") << Qt::BacktabFocusReason << true;
+    }
+    void focusRingOnlyFromTheKeyboard()
+    {
+        QFETCH(Qt::FocusReason, reason);
+        QFETCH(bool, ring);
+        // A start with the task matrix kept: the hearings tab, first in the window, is not the selected one.
+        Settings::app().setValue(u"section"_s, u"matrix"_s);
+        Window w(*m_ground.manager);
+        w.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.view.get()));
+        SectionTab *tab = w.view->tab(AppSection::hearings);
+        QVERIFY(!tab->isSelected());
+        tab->clearFocus();
+        const QImage plain = tab->grab().toImage();
+        tab->setFocus(reason);
+        QVERIFY(tab->hasFocus());
+        // Only a focus the keyboard brought draws anything on the tab: no ring that reads as a choice.
+        QCOMPARE(tab->grab().toImage() != plain, ring);
+        tab->clearFocus();
+        QCOMPARE(tab->grab().toImage(), plain);
+    }
+
+    void wordsWholeAtMinimumSize_data()
+    {
+        QTest::addColumn<Lang>("lang");
+        QTest::addColumn<QStringList>("texts"); // subject, judge, plaintiff, defendant, court
+        QTest::newRow("en") << Lang::en
+                            << QStringList{u"Recovery of unjustified enrichment and reimbursement of "
+                                           u"representation expenses"_s,
+                                           u"Montgomery A. B."_s, u"Northwestern Construction Ltd"_s,
+                                           u"Municipal Procurement Department"_s,
+                                           u"Commercial Court of Appeal"_s};
+        QTest::newRow("ru") << Lang::ru
+                            << QStringList{u"О взыскании неосновательного обогащения и возмещении судебных "
+                                           u"расходов"_s,
+                                           u"Александрова Е. В."_s, u"ООО «Стройинвестпроект»"_s,
+                                           u"Департамент градостроительной политики"_s,
+                                           u"Арбитражный суд Московского округа"_s};
+        QTest::newRow("hy") << Lang::hy
+                            << QStringList{u"Անհիմն հարստացման գումարի բռնագանձման և դատական ծախսերի "
+                                           u"հատուցման պահանջ"_s,
+                                           u"Հովհաննիսյան Ա."_s, u"«Շինարարություն» ՍՊԸ"_s,
+                                           u"Երևանի քաղաքապետարան"_s, u"Վարչական դատարան"_s};
+    }
+    void wordsWholeAtMinimumSize()
+    {
+        QFETCH(Lang, lang);
+        QFETCH(QStringList, texts);
+        Langs::setCurrent(lang);
+        Window w(*m_ground.manager);
+        QVERIFY(QTest::qWaitForWindowExposed(w.view.get()));
+        QCOMPARE(w.view->size(), QSize(1200, 760));
+        CourtCase c = caseWith({{local(3, 10), false}});
+        c.number = u"А40-215566/2023"_s;
+        c.title = texts.at(0);
+        c.judge = texts.at(1);
+        c.plaintiff = texts.at(2);
+        c.defendant = texts.at(3);
+        c.court = texts.at(4);
+        w.workspace->store().setCases({c});
+        auto *page = qobject_cast<HearingsPage *>(w.view->page(AppSection::hearings));
+        QVERIFY(page);
+        QCoreApplication::processEvents();
+        page->list()->doItemsLayout();
+        const QRect rowRect = page->list()->rowRect(c.id);
+        QVERIFY(rowRect.isValid());
+        // Each column of the row is as the rows paint it: every word of every text whole on its line, none
+        // cut short; the subject may wrap to its three lines, never inside a word.
+        const CaseRowDelegate::Geometry g = CaseRowDelegate::Geometry::of(rowRect, page->layoutDirection());
+        const CaseRow row = CaseRow::of(c, lang);
+        using CasePainting::Style;
+        const TextFace callout(CasePainting::font(Style::callout)),
+            caption(CasePainting::font(Style::caption)),
+            number(CasePainting::font(Style::body, QFont::DemiBold));
+        struct Column
+        {
+            QString text;
+            const TextFace *face;
+            qreal width;
+            int lines;
+        };
+        QList<Column> columns{{row.number, &number, g.number.width(), 2},
+                              {row.court, &caption, g.number.width(), 2},
+                              {row.subject, &callout, g.subject.width(), 3},
+                              {row.judge, &callout, g.judge.width(), 2}};
+        for (const CaseRow::Party &party : row.parties)
+            columns.append({party.label + party.value, &callout, g.parties.width(), 2});
+        QCOMPARE(columns.size(), 6);
+        for (const Column &col : std::as_const(columns)) {
+            const CasePainting::Wrapped wrapped =
+                CasePainting::wrap(col.text, *col.face, col.width, col.lines);
+            QVERIFY2(wrapped.elided.isEmpty(), qPrintable(col.text));
+            const QStringList words = col.text.split(u' ');
+            for (const auto &[start, length] : wrapped.lines)
+                for (const QString &word : col.text.mid(start, length).split(u' '))
+                    QVERIFY2(words.contains(word), qPrintable(word));
+        }
+        Langs::setCurrent(Lang::en);
     }
 
     void countsIgnoreFiltersAndSearch()

@@ -414,6 +414,17 @@ private Q_SLOTS:
         QTRY_COMPARE(rows->row(0).task.title, u"Апелляционная жалоба"_s);
         page.grab();
         QCOMPARE(rows->row(0).layout.lines, QStringList{u"Апелляционная жалоба"_s});
+
+        // A word wider than the row is never broken: it is cut short with an ellipsis.
+        const QString word = u"Переосвидетельствование"_s.repeated(3);
+        list[0].title = word + u" в срок"_s;
+        store->setTasks(list);
+        QTRY_COMPARE(rows->row(0).task.title, list[0].title);
+        page.grab();
+        const QStringList lines = rows->row(0).layout.lines;
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].endsWith(u'\u2026') && word.startsWith(lines[0].chopped(1)), qPrintable(lines[0]));
+        QCOMPARE(lines[1], u"в срок"_s);
     }
 
     void manyTasks()

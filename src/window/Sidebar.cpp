@@ -181,7 +181,9 @@ void Sidebar::updateSelection()
 void Sidebar::updateCounts()
 {
     Workspace *ws = m_view.context().workspace;
-    const QList<qint64> counts = !ws ? QList<qint64>(m_rows.size(), 0)
+    // While a big case file is decoded the hearing counts wait for it (zero until then).
+    const bool waiting = ws && m_rowsSection == AppSection::hearings && !ws->store().isReady();
+    const QList<qint64> counts = !ws || waiting ? QList<qint64>(m_rows.size(), 0)
                                  : m_rowsSection == AppSection::hearings
                                      ? SidebarCounts::hearings(ws->store().cases())
                                      : SidebarCounts::tasks(ws->tasks().tasks());

@@ -88,28 +88,33 @@ bool spinUntil(const std::function<bool()> &done)
     return true;
 }
 
-// The first paint of the hearings page (or anything on it) once it shows the cases.
+// The first paint of the sidebar (the window's content is there), and of the hearings page (or anything on
+// it) once it shows the cases.
 struct ShownWatch : QObject
 {
     explicit ShownWatch(const QElapsedTimer &clock) : clock(clock) { qApp->installEventFilter(this); }
     ~ShownWatch() override { qApp->removeEventFilter(this); }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && at < 0 && page && watched->isWidgetType()) {
-            auto *w = static_cast<QWidget *>(watched);
-            if (w == page || page->isAncestorOf(w))
-                at = clock.nsecsElapsed();
-        }
+        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        if (contentAt < 0 && sidebar && (w == sidebar || sidebar->isAncestorOf(w)))
+            contentAt = clock.nsecsElapsed();
+        if (at < 0 && page && (w == page || page->isAncestorOf(w)))
+            at = clock.nsecsElapsed();
         return false;
     }
     const QElapsedTimer &clock;
+    QPointer<QWidget> sidebar;
     QPointer<HearingsPage> page;
+    qint64 contentAt = -1;
     qint64 at = -1;
 };
 
 // One launch in this process: the window until it shows `expected` cases on its hearings page. Prints the
-// time to that first paint and the memory then; with `edits`, edits that many cases first and prints the
-// memory after them too.
+// time to that first paint, the memory then, the memory after `edits` edits, and the time to the first paint
+// of the window's content (its sidebar).
 int child(int expected, int edits)
 {
     // Fonts, styles and icons loaded as a launch finds them in the system's caches: one main view without a
@@ -128,8 +133,12 @@ int child(int expected, int edits)
     app->start();
     WindowRoot *w = app->windows().first();
     const bool ok = spinUntil([&] {
-        if (!shown.page && w->hasContent())
-            if (auto *page = w->findChild<HearingsPage *>(QStringLiteral("hearingsPage"));
+        // Asked of the view, not searched for: the search would cost the main thread more than it measures.
+        MainView *view = w->hasContent() ? w->workspaceWindow()->mainView() : nullptr;
+        if (view && !shown.sidebar)
+            shown.sidebar = view->sidebar();
+        if (view && !shown.page)
+            if (auto *page = qobject_cast<HearingsPage *>(view->page(AppSection::hearings));
                 page && page->isVisible() && page->model()->caseCount() >= (expected > 0 ? 1 : 0))
                 shown.page = page;
         return shown.at >= 0;
@@ -156,7 +165,7 @@ int child(int expected, int edits)
             QCoreApplication::processEvents();
         rssEdited = residentBytes();
     }
-    std::printf("%lld %lld %lld\n", shownNs, rssShown, rssEdited);
+    std::printf("%lld %lld %lld %lld\n", shownNs, rssShown, rssEdited, shown.contentAt);
     std::fflush(stdout);
     std::_Exit(0); // the figures are out; tearing the window down is not measured
 }
@@ -164,6 +173,7 @@ int child(int expected, int edits)
 struct ChildResult
 {
     double shownSeconds = 0;
+    double contentSeconds = 0;
     qint64 rssShown = 0;
     qint64 rssEdited = 0;
 };
@@ -176,9 +186,10 @@ std::optional<ChildResult> runChild(int cases, int edits)
     if (!p.waitForFinished(120000) || p.exitCode() != 0)
         return std::nullopt;
     const QList<QByteArray> fields = p.readAllStandardOutput().trimmed().split(' ');
-    if (fields.size() != 3)
+    if (fields.size() != 4)
         return std::nullopt;
-    return ChildResult{fields.at(0).toLongLong() / 1e9, fields.at(1).toLongLong(), fields.at(2).toLongLong()};
+    return ChildResult{fields.at(0).toLongLong() / 1e9, fields.at(3).toLongLong() / 1e9,
+                       fields.at(1).toLongLong(), fields.at(2).toLongLong()};
 }
 
 double median(std::vector<double> v)
@@ -198,7 +209,7 @@ void BM_Startup(benchmark::State &state)
     const int cases = int(state.range(0));
     const bool firstLaunch = state.range(1) != 0;
     useCases(cases);
-    std::vector<double> times;
+    std::vector<double> times, contentTimes;
     for (auto _ : state) {
         state.PauseTiming();
         setBackupDue(firstLaunch);
@@ -210,9 +221,11 @@ void BM_Startup(benchmark::State &state)
         }
         state.SetIterationTime(r->shownSeconds);
         times.push_back(r->shownSeconds);
+        contentTimes.push_back(r->contentSeconds);
     }
     const double m = median(times);
     state.counters["median_ms"] = m * 1e3;
+    state.counters["content_median_ms"] = median(contentTimes) * 1e3;
     g_medians[{cases, firstLaunch}] = m;
 }
 

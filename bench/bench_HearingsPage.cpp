@@ -1,9 +1,8 @@
 // The hearings page with 10,000 cases: filtering and grouping them, a search keystroke, measuring every row,
 // painting the visible rows and rebuilding the page after a change, each beside a plain sort of the 10,000
-// next-hearing dates in the same run (the ratios are printed at the end); and what showing 10,000 cases costs
-// in memory against showing none. Then a whole main window over 10,000 and 50,000 realistic cases read from
-// their file: the main-thread time of one edit, and of one key typed into the search field (narrowing and
-// widening).
+// next-hearing dates in the same run (the ratios are printed at the end). Then a whole main window over 10,000
+// and 50,000 realistic cases read from their file: the main-thread time of one edit, and of one key typed into
+// the search field (narrowing and widening). The memory of the whole window is measured by bench_Startup.
 #include "BenchCases.h"
 #include "CaseListModel.h"
 #include "CaseListView.h"
@@ -91,16 +90,6 @@ const QList<CourtCase> &cases()
     return list;
 }
 
-// Resident memory of the process, in bytes.
-qint64 residentBytes()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
-}
-
 // One window's hearings page on the local workspace.
 struct Window
 {
@@ -132,7 +121,7 @@ struct Window
     }
 };
 
-// The window the timing benchmarks share, showing the 10,000 cases; made after the memory figure is taken.
+// The window the timing benchmarks share, showing the 10,000 cases.
 std::unique_ptr<Window> g_window;
 
 Window &shared()
@@ -144,35 +133,6 @@ Window &shared()
     }
     return *g_window;
 }
-
-void BM_Memory(benchmark::State &state)
-{
-    for (auto _ : state) {
-        Window window;
-        window.workspace->store().setCases({});
-        window.settle();
-        const qint64 before = residentBytes();
-        window.workspace->store().setCases(cases());
-        window.settle();
-        const qint64 after = residentBytes();
-        // What a second page on the same cases adds: the page's own part of the figure above.
-        {
-            HearingsPage second(&window.workspace->store(), window.court.get());
-            second.resize(1280, 820);
-            second.show();
-            QCoreApplication::processEvents();
-            second.list()->doItemsLayout();
-            QImage image(second.size(), QImage::Format_ARGB32_Premultiplied);
-            second.render(&image);
-            state.counters["page_MB"] = double(residentBytes() - after) / (1 << 20);
-        }
-        state.counters["shown_cases"] = window.page->model()->caseCount();
-        state.counters["rss_none_MB"] = double(before) / (1 << 20);
-        state.counters["rss_10000_MB"] = double(after) / (1 << 20);
-        state.counters["delta_MB"] = double(after - before) / (1 << 20);
-    }
-}
-BENCHMARK(BM_Memory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_SortNextDates(benchmark::State &state)
 {
@@ -480,8 +440,7 @@ public:
         std::printf("\nTime per iteration against the plain sort of %d next-hearing dates (%.0f us):\n",
                     caseCount, base->second * 1e6);
         for (const auto &[name, time] : m_times)
-            if (name != base->first && name != "BM_Memory/iterations:1" &&
-                name.find("cases:") == std::string::npos)
+            if (name != base->first && name.find("cases:") == std::string::npos)
                 std::printf("  %-28s %8.1f x\n", name.c_str(), time / base->second);
     }
 

@@ -1,154 +1,292 @@
-// Start-up of the application to its first shown window, with a local database of 10,000 cases beside one
-// with none, in one run; and, for both, the time until the window shows its content (the case list loaded and
-// counted). The target is on the first: with 10,000 cases at most 1.5 times the time with none.
+// Start-up of the application until its window shows the cases, with a local database of 10,000 cases beside
+// one with none, on an ordinary launch and on the day's first (the daily backup due); and what the full main
+// window with the 10,000 cases costs in memory against none, once shown and after some edits.
+//
+// Every measure is one fresh process (this program started again with --child), as a real launch is: the
+// process-wide stores, the daily backup check and the allocator all start afresh. The figures are medians of
+// the repetitions; the ratios at the end compare medians of the same run. Targets: cases shown with 10,000 at
+// most 1.5 times the time with none, also on the day's first launch; at most 60 MB more memory.
 #include "AppPaths.h"
+#include "CaseListModel.h"
 #include "CaseStore.h"
+#include "FileWriter.h"
+#include "HearingsPage.h"
+#include "IsoDate.h"
 #include "MainView.h"
+#include "Settings.h"
 #include "TaskStore.h"
 #include "VelmoraApp.h"
 #include "WindowRoot.h"
+#include "Workspace.h"
 #include "WorkspaceManager.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <QWindow>
 #include <benchmark/benchmark.h>
 
 #include "BenchCases.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
+constexpr int manyCases = 10000;
+QString g_self;
 
+QString caseFile()
+{
+    return AppPaths::container() + QStringLiteral("/cases.json");
+}
+
+// The case file as a practice's list would be: every case with its own texts, written by the store's coder.
 void useCases(int count)
 {
-    const QString file = AppPaths::container() + QStringLiteral("/cases.json");
-    QFile::remove(file);
-    const BenchCases::Shape shape{.base = QDateTime::currentDateTimeUtc().addDays(-100), .postponedAndArchived = true};
+    QFile::remove(caseFile());
+    const BenchCases::Shape shape{.base = QDateTime::currentDateTimeUtc().addDays(-100),
+                                  .postponedAndArchived = true};
     if (count > 0 && !CaseStore::write(BenchCases::make(count, shape), QStringLiteral("cases.json")))
         std::fprintf(stderr, "could not write the case file\n");
 }
 
+void setBackupDue(bool due)
+{
+    if (due)
+        Settings::group().remove(QStringLiteral("lastBackup"));
+    else
+        Settings::group().setValue(QStringLiteral("lastBackup"),
+                                   QString::fromLatin1(IsoDate::format(QDateTime::currentDateTimeUtc())));
+    QDir(AppPaths::container() + QStringLiteral("/Backups")).removeRecursively();
+}
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE) : 0;
+}
+
 bool spinUntil(const std::function<bool()> &done)
 {
-    const QDeadlineTimer deadline(30000);
+    const QDeadlineTimer deadline(60000);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
     }
     return true;
 }
 
-// When a widget was first painted: the window is on screen with its background then (the paint is flushed to
-// the screen before the event loop runs anything else).
-struct PaintWatch : QObject
+// The first paint of the sidebar (the window's content is there), and of the hearings page (or anything on
+// it) once it shows the cases.
+struct ShownWatch : QObject
 {
-    PaintWatch(QWidget *w, const QElapsedTimer &clock) : clock(clock) { w->installEventFilter(this); }
-    bool eventFilter(QObject *, QEvent *event) override
+    explicit ShownWatch(const QElapsedTimer &clock) : clock(clock) { qApp->installEventFilter(this); }
+    ~ShownWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && at < 0)
+        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(watched);
+        if (contentAt < 0 && sidebar && (w == sidebar || sidebar->isAncestorOf(w)))
+            contentAt = clock.nsecsElapsed();
+        if (at < 0 && page && (w == page || page->isAncestorOf(w)))
             at = clock.nsecsElapsed();
         return false;
     }
     const QElapsedTimer &clock;
+    QPointer<QWidget> sidebar;
+    QPointer<HearingsPage> page;
+    qint64 contentAt = -1;
     qint64 at = -1;
 };
 
-// The means of both measures, by case count, for the closing comparison.
-std::map<std::pair<int, int>, double> g_means;
-
-enum Measure
+// One launch in this process: the window until it shows `expected` cases on its hearings page. Prints the
+// time to that first paint, the memory then, the memory after `edits` edits, and the time to the first paint
+// of the window's content (its sidebar).
+int child(int expected, int edits)
 {
-    firstShown = 0,
-    contentShown = 1
+    // Fonts, styles and icons loaded as a launch finds them in the system's caches: one main view without a
+    // workspace, on a task file of its own.
+    {
+        TaskStore toasts(QStringLiteral("tasks_warm.json"));
+        MainView warm(WindowContext{}, toasts);
+        warm.resize(1440, 900);
+        warm.show();
+        QCoreApplication::processEvents();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    ShownWatch shown(clock);
+    auto app = std::make_unique<VelmoraApp>(VelmoraApp::Options{nullptr, false});
+    app->start();
+    WindowRoot *w = app->windows().first();
+    const bool ok = spinUntil([&] {
+        // Asked of the view, not searched for: the search would cost the main thread more than it measures.
+        MainView *view = w->hasContent() ? w->workspaceWindow()->mainView() : nullptr;
+        if (view && !shown.sidebar)
+            shown.sidebar = view->sidebar();
+        if (view && !shown.page)
+            if (auto *page = qobject_cast<HearingsPage *>(view->page(AppSection::hearings));
+                page && page->isVisible() && page->model()->caseCount() >= (expected > 0 ? 1 : 0))
+                shown.page = page;
+        return shown.at >= 0;
+    });
+    if (!ok)
+        return 1;
+    const qint64 shownNs = shown.at;
+    // Settled: the backup and whatever else the launch started are over.
+    FileWriter::flushAll();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    const qint64 rssShown = residentBytes();
+    qint64 rssEdited = rssShown;
+    if (edits > 0) {
+        CaseStore &store = w->workspace()->store();
+        for (int n = 0; n < edits && !store.cases().isEmpty(); ++n) {
+            CourtCase c = store.cases().at((n * 97) % store.cases().size());
+            c.notes = QStringLiteral("Правка %1").arg(n);
+            store.upsert(c);
+            QCoreApplication::processEvents();
+        }
+        FileWriter::flushAll();
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        rssEdited = residentBytes();
+    }
+    std::printf("%lld %lld %lld %lld\n", shownNs, rssShown, rssEdited, shown.contentAt);
+    std::fflush(stdout);
+    std::_Exit(0); // the figures are out; tearing the window down is not measured
+}
+
+struct ChildResult
+{
+    double shownSeconds = 0;
+    double contentSeconds = 0;
+    qint64 rssShown = 0;
+    qint64 rssEdited = 0;
 };
 
-// One start of the application as the program does it, on a fresh workspace manager (so the case file is read
-// again), until the first window is on screen, or until it shows its content.
+std::optional<ChildResult> runChild(int cases, int edits)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(g_self, {QStringLiteral("--child"), QString::number(cases), QString::number(edits)});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = p.readAllStandardOutput().trimmed().split(' ');
+    if (fields.size() != 4)
+        return std::nullopt;
+    return ChildResult{fields.at(0).toLongLong() / 1e9, fields.at(3).toLongLong() / 1e9,
+                       fields.at(1).toLongLong(), fields.at(2).toLongLong()};
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Medians by (cases, first launch), for the closing comparison.
+std::map<std::pair<int, int>, double> g_medians;
+
 void BM_Startup(benchmark::State &state)
 {
     const int cases = int(state.range(0));
-    const auto measure = Measure(state.range(1));
+    const bool firstLaunch = state.range(1) != 0;
     useCases(cases);
-    double total = 0;
+    std::vector<double> times, contentTimes;
     for (auto _ : state) {
-        QElapsedTimer clock;
-        clock.start();
-        auto manager = std::make_unique<WorkspaceManager>(nullptr);
-        auto app = std::make_unique<VelmoraApp>(VelmoraApp::Options{manager.get(), false});
-        app->start();
-        WindowRoot *w = app->windows().first();
-        PaintWatch painted(w->centralWidget(), clock);
-        const bool ok = measure == firstShown ? spinUntil([&] { return painted.at >= 0; }) : spinUntil([w] {
-            return w->hasContent() && w->workspaceWindow()->mainView()->isVisible();
-        });
-        const double seconds = (measure == firstShown ? painted.at : clock.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(seconds);
-        total += seconds;
-        if (!ok) {
-            state.SkipWithError("the window did not show");
+        state.PauseTiming();
+        setBackupDue(firstLaunch);
+        state.ResumeTiming();
+        const std::optional<ChildResult> r = runChild(cases, 0);
+        if (!r) {
+            state.SkipWithError("the launch did not show its cases");
             break;
         }
-        state.PauseTiming();
-        app.reset();
-        manager.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
+        state.SetIterationTime(r->shownSeconds);
+        times.push_back(r->shownSeconds);
+        contentTimes.push_back(r->contentSeconds);
     }
-    if (state.iterations() > 0)
-        g_means[{cases, measure}] = total / double(state.iterations());
+    const double m = median(times);
+    state.counters["median_ms"] = m * 1e3;
+    state.counters["content_median_ms"] = median(contentTimes) * 1e3;
+    g_medians[{cases, firstLaunch}] = m;
+}
+
+// The full main window, its cases decoded from the file, against the same window with none: resident memory
+// once the cases are shown and after 20 edits.
+void BM_Memory(benchmark::State &state)
+{
+    setBackupDue(false);
+    for (auto _ : state) {
+        useCases(0);
+        const std::optional<ChildResult> none = runChild(0, 20);
+        useCases(manyCases);
+        const std::optional<ChildResult> many = runChild(manyCases, 20);
+        if (!none || !many) {
+            state.SkipWithError("a launch did not show its cases");
+            break;
+        }
+        state.counters["rss_none_MB"] = double(none->rssShown) / (1 << 20);
+        state.counters["rss_10000_MB"] = double(many->rssShown) / (1 << 20);
+        state.counters["delta_MB"] = double(many->rssShown - none->rssShown) / (1 << 20);
+        state.counters["delta_edited_MB"] = double(many->rssEdited - none->rssEdited) / (1 << 20);
+    }
 }
 
 } // namespace
 
 BENCHMARK(BM_Startup)
-    ->ArgNames({"cases", "content"})
-    ->Args({0, firstShown})
-    ->Args({10000, firstShown})
-    ->Args({0, contentShown})
-    ->Args({10000, contentShown})
+    ->ArgNames({"cases", "firstLaunch"})
+    ->Args({0, 0})
+    ->Args({manyCases, 0})
+    ->Args({0, 1})
+    ->Args({manyCases, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(2);
+    ->Iterations(7);
+BENCHMARK(BM_Memory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    if (argc == 4 && std::string_view(argv[1]) == "--child") {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication qapp(argc, argv);
+        return child(std::atoi(argv[2]), std::atoi(argv[3]));
+    }
     QTemporaryDir home;
     for (const char *var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
         qputenv(var, QFile::encodeName(home.path() + QLatin1Char('/') + QLatin1String(var)));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication qapp(argc, argv);
-    // The default task store is made once per process in the program as here; its first backup is not the
-    // subject.
-    TaskStore::shared();
-    {
-        // One start first, so that fonts, styles and icons are loaded before anything is measured.
-        WorkspaceManager manager(nullptr);
-        VelmoraApp app(VelmoraApp::Options{&manager, false});
-        app.start();
-        WindowRoot *w = app.windows().first();
-        spinUntil([w] { return w->hasContent(); });
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication app(argc, argv);
+    g_self = QCoreApplication::applicationFilePath();
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    for (Measure m : {firstShown, contentShown}) {
-        const auto none = g_means.find({0, m}), many = g_means.find({10000, m});
-        if (none != g_means.end() && many != g_means.end() && none->second > 0)
-            std::printf("%s: %.1f ms with none, %.1f ms with 10,000 cases: %.2f times\n",
-                        m == firstShown ? "first shown window" : "window with its content",
-                        none->second * 1e3, many->second * 1e3, many->second / none->second);
+    for (int first : {0, 1}) {
+        const auto none = g_medians.find({0, first}), many = g_medians.find({manyCases, first});
+        if (none != g_medians.end() && many != g_medians.end() && none->second > 0)
+            std::printf("cases shown%s (medians): %.1f ms with none, %.1f ms with 10,000 cases: %.2f times\n",
+                        first ? ", day's first launch" : "", none->second * 1e3, many->second * 1e3,
+                        many->second / none->second);
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 // Saving a case list of 10,000 cases through the store, beside writing the same bytes with QSaveFile alone
-// (what an atomic write costs at least), and the upcoming-hearings query over five case files.
+// (what an atomic write costs at least), and the upcoming-hearings query over five case files. The edit
+// benchmarks wait for the store's writer, so they time the whole save, not just the hand-over.
 #include "AppPaths.h"
 #include "BenchCases.h"
 #include "CaseStore.h"
@@ -11,10 +12,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -31,6 +36,7 @@ void BM_StoreEditSave10000(benchmark::State &state)
         CourtCase c = store.cases().at(n % 10000);
         c.notes = QStringLiteral("Правка %1").arg(++n);
         store.upsert(c);
+        store.flush();
     }
     state.SetBytesProcessed(state.iterations() * QFileInfo(store.filePath()).size());
 }
@@ -73,14 +79,18 @@ void BM_SaveFileOnly10000(benchmark::State &state)
 }
 BENCHMARK(BM_SaveFileOnly10000)->Unit(benchmark::kMillisecond);
 
-// The two in turn, so that both see the same disk and load: the store's edit-and-save time over the bare
-// QSaveFile write of the very bytes it wrote ("ratio" counter; the target is 1.5 at most).
+// The two in turn, so that both see the same disk and load: an edit until its file is written, over the bare
+// QSaveFile write of the very bytes the store wrote ("ratio" counter; the target is 1.5 at most), and the
+// part of the edit the main thread waits for ("main_ms": the list is handed to the writer, which encodes and
+// writes on its own thread). Run again with the storage root on tmpfs (--tmpfs), the ratio is the CPU's
+// alone.
 void BM_EditSaveOverSaveFile(benchmark::State &state)
 {
     CaseStore store(QStringLiteral("cases.json"));
     store.replaceQuietly(BenchCases::make(10000, kShape));
+    store.flush();
     const QString path = AppPaths::container() + QStringLiteral("/bytes.json");
-    double storeSeconds = 0, fileSeconds = 0;
+    double mainSeconds = 0, storeSeconds = 0, fileSeconds = 0;
     int n = 0;
     for (auto _ : state) {
         CourtCase c = store.cases().at(n % 10000);
@@ -88,6 +98,8 @@ void BM_EditSaveOverSaveFile(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         store.upsert(c);
+        mainSeconds += timer.nsecsElapsed() / 1e9;
+        store.flush();
         storeSeconds += timer.nsecsElapsed() / 1e9;
 
         state.PauseTiming();
@@ -99,6 +111,7 @@ void BM_EditSaveOverSaveFile(benchmark::State &state)
             state.SkipWithError("write failed");
         fileSeconds += timer.nsecsElapsed() / 1e9;
     }
+    state.counters["main_ms"] = benchmark::Counter(mainSeconds * 1000 / n);
     state.counters["store_ms"] = benchmark::Counter(storeSeconds * 1000 / n);
     state.counters["savefile_ms"] = benchmark::Counter(fileSeconds * 1000 / n);
     state.counters["ratio"] = benchmark::Counter(storeSeconds / fileSeconds);
@@ -129,17 +142,36 @@ BENCHMARK(BM_AllUpcoming5x2000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    // Everything the stores touch goes to a throw-away home.
-    QTemporaryDir home;
+    // Everything the stores touch goes to a throw-away home; with --tmpfs, one in memory (/dev/shm), where a
+    // write costs the CPU alone.
+    const bool tmpfs = argc > 1 && std::string_view(argv[1]) == "--tmpfs";
+    const QTemporaryDir home =
+        tmpfs ? QTemporaryDir(QStringLiteral("/dev/shm/bench_Stores-XXXXXX")) : QTemporaryDir();
     qputenv("HOME", QFile::encodeName(home.path()));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
     QCoreApplication app(argc, argv); // the widget reload signal needs one
     Clock::setNow(QDateTime(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC));
+    if (tmpfs) {
+        // Only the comparison, on the in-memory root.
+        const char *filter = "--benchmark_filter=BM_EditSaveOverSaveFile";
+        char *args[] = {argv[0], const_cast<char *>(filter)};
+        int count = 2;
+        benchmark::Initialize(&count, args);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The same comparison with the root in memory: what is left of the ratio is the store's own CPU.
+    if (QFileInfo(QStringLiteral("/dev/shm")).isWritable()) {
+        std::printf("\nOn tmpfs (/dev/shm), CPU only:\n");
+        std::fflush(stdout);
+        QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--tmpfs")});
+    }
     return 0;
 }

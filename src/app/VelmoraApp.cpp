@@ -6,6 +6,7 @@
 #include "CommandLine.h"
 #include "FileMenu.h"
 #include "FileStore.h"
+#include "FileWriter.h"
 #include "L10n.h"
 #include "Notifier.h"
 #include "ProfileActions.h"
@@ -176,6 +177,8 @@ bool VelmoraApp::eventFilter(QObject *watched, QEvent *event)
 
 bool VelmoraApp::readyToQuit()
 {
+    // Writes still under way end first: their failures are then known and tried once more.
+    FileWriter::flushAll();
     if (UnsavedChanges::shared().retryAll())
         return true;
     if (m_quitQuestion) {

@@ -1,6 +1,7 @@
 // Velmora: the desktop application.
 #include "CommandLine.h"
 #include "Demo.h"
+#include "FileWriter.h"
 #include "SingleInstance.h"
 #include "VelmoraApp.h"
 
@@ -64,5 +65,8 @@ int main(int argc, char *argv[])
     Demo::follow(app);
     app.start();
     QTimer::singleShot(0, &app, [&app, arguments] { Demo::run(app, LaunchFlags(arguments)); });
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    // Whatever is still being written lands before the process ends.
+    FileWriter::flushAll();
+    return code;
 }

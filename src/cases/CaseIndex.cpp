@@ -40,7 +40,9 @@ CaseIndex &CaseIndex::of(CaseStore &store)
 
 CaseIndex::CaseIndex(CaseStore &store) : QObject(&store), m_store(&store), m_moment(HFilters::Moment::now())
 {
-    m_cases = store.cases();
+    // A store still decoding a big file is followed from when its cases land, without waiting for them here.
+    if (store.isReady())
+        m_cases = store.cases();
     m_keys.reserve(m_cases.size());
     for (const CourtCase &c : std::as_const(m_cases))
         m_keys.append(CaseKeys::of(c, m_moment, m_locale));

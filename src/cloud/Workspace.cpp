@@ -20,7 +20,7 @@ QString Workspace::taskFile(const QString &caseFile)
 
 Workspace::Workspace(const std::optional<SavedProfile> &profile, QObject *parent)
     : QObject(parent), m_id(profile ? profile->id() : localID), m_profile(profile),
-      m_store(std::make_unique<CaseStore>(caseFile(profile)))
+      m_store(std::make_unique<CaseStore>(caseFile(profile), CaseStore::Opening::inBackground))
 {
     if (!m_profile) {
         m_tasks = &TaskStore::shared();

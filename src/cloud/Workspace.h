@@ -15,8 +15,9 @@ class TaskStore;
 // (the shared default one for the local database) and, online, its sync engine. Windows and sheets never make
 // stores of their own; they work on the workspace the manager gives them, so windows on one profile share it.
 //
-// Opening reads the case file as it is: a missing or damaged file gives an empty list and is left untouched
-// until the list first changes. A profile's sync engine starts at once.
+// Opening reads the case file as it is, a big one on a worker (the store is ready once it is decoded): a
+// missing or damaged file gives an empty list and is left untouched until the list first changes. A profile's
+// sync engine starts at once.
 class Workspace : public QObject
 {
     Q_OBJECT

@@ -45,6 +45,7 @@ WorkspaceManager::WorkspaceManager(Notifier *notifier, QObject *parent)
     CaseStore::setLocalProvider([this] { return workspace(Workspace::localID)->store().cases(); });
     CaseStore::setLocalReplacer(
         [this](const QList<CourtCase> &cases) { workspace(Workspace::localID)->store().setCases(cases); });
+    CaseStore::setLocalStore([this] { return &workspace(Workspace::localID)->store(); });
 }
 
 WorkspaceManager::~WorkspaceManager()
@@ -52,6 +53,7 @@ WorkspaceManager::~WorkspaceManager()
     if (g_hooked == this) {
         CaseStore::setLocalProvider({});
         CaseStore::setLocalReplacer({});
+        CaseStore::setLocalStore({});
         g_hooked = nullptr;
     }
 }
@@ -184,6 +186,10 @@ void WorkspaceManager::scheduleNotifications()
 
 void WorkspaceManager::runNotificationPass()
 {
+    // Not over a store still decoding its file: its cases, once in place, schedule the pass again.
+    for (const auto &entry : m_cache)
+        if (!entry.second->store().isReady())
+            return;
     if (m_notifier)
         m_notifier->reschedule(allCases());
     Q_EMIT notificationsScheduled();

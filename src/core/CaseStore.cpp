@@ -20,12 +20,16 @@
 #include <QJsonArray>
 #include <QSet>
 #include <algorithm>
+#include <mutex>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 CaseStore::Provider g_localProvider;
 CaseStore::Replacer g_localReplacer;
+CaseStore::StoreHook g_localStore;
+std::mutex g_loadGateLock;
+std::function<void(const QString &)> g_loadGate;
 
 // Every toast lands on the default task store, which lives on the main thread.
 void tell(const QString &message)
@@ -35,19 +39,95 @@ void tell(const QString &message)
 }
 } // namespace
 
-CaseStore::CaseStore(const QString &file, QObject *parent) : QObject(parent), m_file(file)
+CaseStore::CaseStore(const QString &file, QObject *parent) : CaseStore(file, Opening::now, parent) {}
+
+CaseStore::CaseStore(const QString &file, Opening opening, QObject *parent)
+    : QObject(parent), m_file(file), m_writer(FileStore::pathInRoot(file))
+{
+    const QString path = filePath();
+    if (opening == Opening::now || QFileInfo(path).size() < backgroundLoadBytes) {
+        take(readAndDecode(path));
+        return;
+    }
+    m_ready = false;
+    // The store outlives the thread: its destructor waits for the decode.
+    m_decoding = std::async(std::launch::async, [this, path] {
+        std::function<void(const QString &)> gate;
+        {
+            const std::lock_guard lock(g_loadGateLock);
+            gate = g_loadGate;
+        }
+        if (gate)
+            gate(m_file);
+        Loaded loaded = readAndDecode(path);
+        QMetaObject::invokeMethod(
+            this, [this] { land(true); }, Qt::QueuedConnection);
+        return loaded;
+    });
+}
+
+CaseStore::~CaseStore()
+{
+    if (m_decoding.valid())
+        m_decoding.wait();
+    m_writer.flush();
+}
+
+void CaseStore::setLoadGate(std::function<void(const QString &)> gate)
+{
+    const std::lock_guard lock(g_loadGateLock);
+    g_loadGate = std::move(gate);
+}
+
+CaseStore::Loaded CaseStore::readAndDecode(const QString &path)
+{
+    Loaded loaded;
+    FileStore::ReadResult read = FileStore::read(path);
+    loaded.state = read.state;
+    if (read.state == FileStore::ReadState::ok) {
+        loaded.cases = RecordCoder::decodeCases(read.data);
+        read.data.clear(); // the bytes go before the list is handed over
+    }
+    return loaded;
+}
+
+void CaseStore::take(Loaded loaded)
 {
     m_loading = true;
-    const FileStore::ReadResult read = FileStore::read(filePath());
-    if (read.state == FileStore::ReadState::ok) {
-        if (auto cases = RecordCoder::decodeCases(read.data))
-            assign(std::move(*cases));
+    if (loaded.state == FileStore::ReadState::ok) {
+        if (loaded.cases)
+            m_cases = std::move(*loaded.cases);
         else
             m_keepAside = !KeptFiles::setAsideNow(filePath());
-    } else if (read.state == FileStore::ReadState::unreadable) {
+    } else if (loaded.state == FileStore::ReadState::unreadable) {
         m_keepAside = !KeptFiles::setAsideNow(filePath());
     }
     m_loading = false;
+}
+
+void CaseStore::land(bool announce)
+{
+    if (m_ready)
+        return;
+    take(m_decoding.get());
+    m_ready = true;
+    if (announce)
+        Q_EMIT casesChanged();
+    else // reached from a reader in the middle of its work: the views hear of it from the event loop
+        QMetaObject::invokeMethod(this, &CaseStore::casesChanged, Qt::QueuedConnection);
+}
+
+void CaseStore::ensureReady() const
+{
+    // Only the decode's landing changes the store here, once.
+    if (!m_ready)
+        const_cast<CaseStore *>(this)->land(false);
+}
+
+const QList<CourtCase> &CaseStore::cases() const
+{
+    ensureReady();
+    return m_cases;
 }
 
 QString CaseStore::filePath() const
@@ -63,22 +143,49 @@ void CaseStore::assign(QList<CourtCase> cases)
 
 void CaseStore::setCases(QList<CourtCase> cases)
 {
+    ensureReady();
     QList<CourtCase> before = m_cases;
     assign(std::move(cases));
     if (m_loading)
         return;
-    save();
+    saveChange();
     if (m_onChange)
         m_onChange(before, m_cases);
 }
 
 bool CaseStore::save()
 {
+    ensureReady();
+    m_writer.flush();
     QString reason;
     const bool ok =
         FileStore::clearForWrite(filePath(), m_keepAside, tell, &reason) &&
         FileStore::writeAtomically(
             filePath(), [this](QIODevice &out) { return m_encoder.write(m_cases, out); }, &reason);
+    report(ok, reason);
+    return ok;
+}
+
+void CaseStore::saveChange()
+{
+    if (m_cases.size() < backgroundSaveCases && !m_writer.isBusy()) {
+        save();
+        return;
+    }
+    QString reason;
+    if (!FileStore::clearForWrite(filePath(), m_keepAside, tell, &reason)) {
+        report(false, reason);
+        return;
+    }
+    // The writer's thread gets its own copy of the list (shared until this one changes) and the encoder,
+    // which no one else uses while the writer is busy.
+    m_writer.write(
+        [encoder = &m_encoder, cases = m_cases](QIODevice &out) { return encoder->write(cases, out); },
+        [this](bool ok, const QString &why) { report(ok, why); });
+}
+
+void CaseStore::report(bool ok, const QString &reason)
+{
     m_saveError = ok ? QString() : reason;
     if (FileStore::onMainThread()) {
         if (ok)
@@ -87,21 +194,22 @@ bool CaseStore::save()
             UnsavedChanges::shared().failed(this, m_file, reason, [this] { return save(); });
     }
     WidgetReload::request();
-    return ok;
 }
 
 void CaseStore::replaceQuietly(QList<CourtCase> cases)
 {
+    ensureReady();
     m_loading = true;
     assign(std::move(cases));
     m_loading = false;
-    save();
+    saveChange();
 }
 
 void CaseStore::upsert(CourtCase c)
 {
     // Whole seconds, as the file keeps them: the list in memory then equals what is read back.
     c.updated = IsoDate::floorToSecond(Clock::now());
+    ensureReady();
     QList<CourtCase> list = m_cases;
     const auto it = std::find_if(list.begin(), list.end(), [&](const CourtCase &x) { return x.id == c.id; });
     if (it != list.end())
@@ -113,6 +221,7 @@ void CaseStore::upsert(CourtCase c)
 
 void CaseStore::remove(const QUuid &id)
 {
+    ensureReady();
     const auto first =
         std::find_if(m_cases.cbegin(), m_cases.cend(), [&](const CourtCase &c) { return c.id == id; });
     const QStringList acts = first != m_cases.cend() ? ActFiles::namedBy({*first}) : QStringList();
@@ -125,6 +234,7 @@ void CaseStore::remove(const QUuid &id)
 
 void CaseStore::toggleArchive(const QUuid &id)
 {
+    ensureReady();
     QList<CourtCase> list = m_cases;
     const auto it = std::find_if(list.begin(), list.end(), [&](const CourtCase &c) { return c.id == id; });
     if (it == list.end())
@@ -136,7 +246,7 @@ void CaseStore::toggleArchive(const QUuid &id)
 
 QList<UpcomingHearing> CaseStore::upcoming(qsizetype limit) const
 {
-    return upcomingOf(m_cases, limit);
+    return upcomingOf(cases(), limit);
 }
 
 QList<UpcomingHearing> CaseStore::upcomingOf(const QList<CourtCase> &cases, qsizetype limit)
@@ -240,6 +350,16 @@ const CaseStore::Replacer &CaseStore::localReplacer()
     return g_localReplacer;
 }
 
+void CaseStore::setLocalStore(StoreHook hook)
+{
+    g_localStore = std::move(hook);
+}
+
+const CaseStore::StoreHook &CaseStore::localStore()
+{
+    return g_localStore;
+}
+
 bool CaseStore::write(const QList<CourtCase> &cases, const QString &file)
 {
     const QString path = FileStore::pathInRoot(file);
@@ -260,6 +380,7 @@ QByteArray CaseStore::csvData() const
         const CourtCase *c;
         std::optional<Hearing> next;
     };
+    ensureReady();
     std::vector<Row> rows;
     rows.reserve(size_t(m_cases.size()));
     for (const CourtCase &c : m_cases)

@@ -3,16 +3,25 @@
 #include "CaseFileEncoder.h"
 #include "CourtCase.h"
 #include "DBMode.h"
+#include "FileStore.h"
+#include "FileWriter.h"
 #include "UpcomingHearing.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <future>
+#include <optional>
 
 // The case list of one workspace (the local database or one online profile), kept in its file in the storage
-// root. Every change of the list is written at once, asks the widgets to reload and is reported through the
-// change callback (the sync engine's), except while the store loads or replaces its list quietly.
+// root. Every change of the list is written, asks the widgets to reload and is reported through the change
+// callback (the sync engine's), except while the store loads or replaces its list quietly. A long list is
+// encoded and written on a worker (FileWriter), so an edit does not wait for the disk; a short one at once.
+//
+// A store opened in the background decodes a big file on a worker: until then it is not ready, and cases()
+// waits for the decode, so whatever needs the list gets all of it; views ask isReady() and follow
+// casesChanged, which comes once the list is in place.
 //
 // Main thread only. The statics (allFiles, legacyMode, write, allUpcoming, loadFile) touch only files and
 // settings and may run on any thread.
@@ -23,11 +32,29 @@ public:
     using ChangeCallback = std::function<void(const QList<CourtCase> &before, const QList<CourtCase> &after)>;
     using Provider = std::function<QList<CourtCase>()>;
     using Replacer = std::function<void(const QList<CourtCase> &)>;
+    using StoreHook = std::function<CaseStore *()>;
+
+    enum class Opening
+    {
+        now,
+        inBackground
+    };
+    // Files this big or bigger are decoded on a worker when the store opens in the background.
+    static constexpr qint64 backgroundLoadBytes = 256 * 1024;
+    // Lists this long or longer are encoded and written on a worker; shorter ones take less than the
+    // hand-over.
+    static constexpr qsizetype backgroundSaveCases = 200;
 
     // Loads `file` from the storage root; saves nothing.
     explicit CaseStore(const QString &file, QObject *parent = nullptr);
+    CaseStore(const QString &file, Opening opening, QObject *parent = nullptr);
+    // Waits for the decode and the writes still under way.
+    ~CaseStore() override;
 
-    const QList<CourtCase> &cases() const { return m_cases; }
+    // Waits for the decode when it still runs.
+    const QList<CourtCase> &cases() const;
+    // Whether the list is in place (always, unless a background decode still runs).
+    bool isReady() const { return m_ready; }
     // Saves and reports the change unless the store is loading.
     void setCases(QList<CourtCase> cases);
     bool isLoading() const { return m_loading; }
@@ -37,10 +64,12 @@ public:
     void setOnChange(ChangeCallback callback) { m_onChange = std::move(callback); }
     bool hasOnChange() const { return bool(m_onChange); }
 
-    // Writes the list (atomically; a failure keeps the old file and is reported to UnsavedChanges, so the
-    // next change or the quit tries again) and asks the widgets to reload, always. False when it could not
-    // write.
+    // Writes the list now, after any write under way (atomically; a failure keeps the old file and is
+    // reported to UnsavedChanges, so the next change or the quit tries again) and asks the widgets to reload,
+    // always. False when it could not write.
     bool save();
+    // Waits for the writes under way and reports them.
+    void flush() { m_writer.flush(); }
     // The reason of the last failed save, or empty when the last save worked.
     QString saveError() const { return m_saveError; }
     // Puts a list from the server in place: written once, not reported to the change callback.
@@ -69,6 +98,9 @@ public:
     static void setLocalReplacer(Replacer replacer);
     static const Provider &localProvider();
     static const Replacer &localReplacer();
+    // The local database's store itself, opened on demand; for those who must not wait for its decode.
+    static void setLocalStore(StoreHook hook);
+    static const StoreHook &localStore();
 
     // Writes a case list to a file of the storage root without any store (restore without a local store).
     static bool write(const QList<CourtCase> &cases, const QString &file);
@@ -78,17 +110,39 @@ public:
     static QList<UpcomingHearing> allUpcoming(qsizetype limit);
     static QList<UpcomingHearing> upcomingOf(const QList<CourtCase> &cases, qsizetype limit);
 
+    // For tests: runs on the decoding thread before a background decode reads its file, so a test can hold
+    // it.
+    static void setLoadGate(std::function<void(const QString &file)> gate);
+
 Q_SIGNALS:
     void casesChanged();
 
 private:
+    struct Loaded
+    {
+        FileStore::ReadState state = FileStore::ReadState::missing;
+        std::optional<QList<CourtCase>> cases;
+    };
+    static Loaded readAndDecode(const QString &path);
+    void take(Loaded loaded);
+    // Puts the decoded list in place; `announce` says whether casesChanged goes out now or from the event
+    // loop.
+    void land(bool announce);
+    void ensureReady() const;
     void assign(QList<CourtCase> cases);
+    // Writes after a change: in the background for a long list or while a write is under way.
+    void saveChange();
+    void report(bool ok, const QString &reason);
 
     QList<CourtCase> m_cases;
+    bool m_ready = true;
+    std::future<Loaded> m_decoding;
     bool m_loading = false;
     ChangeCallback m_onChange;
     QString m_file;
+    // Used by one write at a time: the writer's, or save() once the writer is quiet.
     CaseFileEncoder m_encoder;
+    FileWriter m_writer;
     // The file was there but could not be read or decoded: keep it aside before the first save.
     bool m_keepAside = false;
     QString m_saveError;

@@ -38,9 +38,12 @@ TaskStore &TaskStore::shared()
     static TaskStore *store = nullptr;
     if (!store) {
         store = new TaskStore(defaultFile, NoBackupCheck{});
-        if (FileStore::onMainThread())
+        if (FileStore::onMainThread()) {
             store->follow();
-        store->autoBackupIfNeeded();
+            store->backUpWhenReady();
+        } else {
+            store->autoBackupIfNeeded();
+        }
     }
     return *store;
 }

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 #include <functional>
@@ -24,6 +25,8 @@
 //
 // The shared() store also carries the application-wide toast, and the stores make and restore backups and
 // write the tasks CSV (TaskStoreBackups.cpp).
+class FileWriter;
+
 class TaskStore : public QObject
 {
     Q_OBJECT
@@ -38,7 +41,8 @@ public:
     // Loads `file`; a store on "tasks.json" then makes the daily backup when one is due.
     explicit TaskStore(const QString &file, QObject *parent = nullptr);
 
-    // The local database's store. Created on first use, on the main thread.
+    // The local database's store. Created on first use, on the main thread. Its daily backup is made from the
+    // event loop once the local cases are decoded, and encoded and written on a worker.
     static TaskStore &shared();
     // The eight tasks of a first run, built anew on every call.
     static QList<MatrixTask> sample();
@@ -135,6 +139,11 @@ private:
     void takeInDisk();
     void scheduleReload();
     void autoBackupIfNeeded();
+    void backUpWhenReady();
+    void checkDailyBackup();
+    // After a backup was written (or not): the toast, the limit and "lastBackup".
+    void finishBackup(bool ok, const QString &name, const QString &reason);
+    static QString newBackupName();
     static void pruneBackups(int keep);
 
     QList<MatrixTask> m_tasks;
@@ -153,4 +162,6 @@ private:
     bool m_reloadPending = false;
     // The file's stamp when reload() last read it.
     std::optional<FileStore::Stamp> m_readStamp;
+    // The daily backup under way on a worker.
+    QPointer<FileWriter> m_dailyBackup;
 };

@@ -8,6 +8,7 @@
 #include "Clock.h"
 #include "CsvWriter.h"
 #include "FileStore.h"
+#include "FileWriter.h"
 #include "IsoDate.h"
 #include "L10n.h"
 #include "RecordCoder.h"
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -74,21 +76,35 @@ QByteArray TaskStore::bundleData() const
     return bundle.encode();
 }
 
+QString TaskStore::newBackupName()
+{
+    return u"backup_"_s + Clock::localNow().toString(u"yyyy-MM-dd_HH-mm-ss"_s) + u".json"_s;
+}
+
 std::optional<QString> TaskStore::makeBackup(QString *reason)
 {
-    const QString name = u"backup_"_s + Clock::localNow().toString(u"yyyy-MM-dd_HH-mm-ss"_s) + u".json"_s;
+    const QString name = newBackupName();
     const QString path = backupDir() + u'/' + name;
     QString error;
-    if (!FileStore::writeAtomically(path, bundleData(), &error)) {
-        show(L(u"backup.fail"_s) + u'\n' + error);
+    const bool ok = FileStore::writeAtomically(path, bundleData(), &error);
+    finishBackup(ok, name, error);
+    if (!ok) {
         if (reason)
             *reason = error;
         return std::nullopt;
     }
+    return path;
+}
+
+void TaskStore::finishBackup(bool ok, const QString &name, const QString &reason)
+{
+    if (!ok) {
+        show(L(u"backup.fail"_s) + u'\n' + reason);
+        return;
+    }
     pruneBackups(backupsKept);
     show(L(u"backup.ok"_s) + u'\n' + name);
     Settings::group().setValue(lastBackupKey, QString::fromLatin1(IsoDate::format(Clock::now())));
-    return path;
 }
 
 std::optional<QDateTime> TaskStore::lastBackup()
@@ -117,6 +133,43 @@ void TaskStore::autoBackupIfNeeded()
     if (m_tasks.isEmpty() && localCases().isEmpty())
         return;
     makeBackup();
+}
+
+void TaskStore::backUpWhenReady()
+{
+    // Not while the application starts: from the event loop, when the local workspace is open.
+    QTimer::singleShot(0, this, &TaskStore::checkDailyBackup);
+}
+
+void TaskStore::checkDailyBackup()
+{
+    if (m_dailyBackup || !backupDue(lastBackup(), Clock::now()))
+        return;
+    CaseStore *local = CaseStore::localStore() ? CaseStore::localStore()() : nullptr;
+    if (local && !local->isReady()) {
+        // Made from the list the window shows, once it is decoded, rather than decoding the file again.
+        connect(local, &CaseStore::casesChanged, this, &TaskStore::backUpWhenReady, Qt::SingleShotConnection);
+        return;
+    }
+    const QList<CourtCase> cases = local ? local->cases() : localCases();
+    if (m_tasks.isEmpty() && cases.isEmpty())
+        return;
+    const QString name = newBackupName();
+    auto *writer = new FileWriter(backupDir() + u'/' + name, this);
+    m_dailyBackup = writer;
+    // Copies of both lists go to the worker; they share their data with the stores until those change.
+    writer->write(
+        [tasks = m_tasks, cases](QIODevice &out) {
+            BackupBundle bundle;
+            bundle.tasks = tasks;
+            bundle.cases = cases;
+            const QByteArray bytes = bundle.encode();
+            return out.write(bytes) == bytes.size();
+        },
+        [this, writer, name](bool ok, const QString &reason) {
+            writer->deleteLater();
+            finishBackup(ok, name, reason);
+        });
 }
 
 std::optional<TaskStore::Restorable> TaskStore::readRestorable(const QString &path, QString *error,

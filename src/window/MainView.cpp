@@ -98,26 +98,16 @@ MainView::MainView(const WindowContext &context, TaskStore &toasts, QWidget *par
 
     m_pages = new QStackedWidget(m_panel);
     if (m_context.workspace) {
-        auto *hearings = new HearingsPage(&m_context.workspace->store(), m_context.court, m_pages);
-        hearings->setObjectName(u"hearingsPage"_s);
-        hearings->setFilter(m_hfilter);
-        hearings->setSearch(m_search);
-        connect(this, &MainView::hfilterChanged, hearings, &HearingsPage::setFilter);
-        connect(this, &MainView::searchChanged, hearings, &HearingsPage::setSearchSoon);
-        if (m_context.manager) {
-            WorkspaceManager *manager = m_context.manager;
-            const QString id = m_context.workspace->id();
-            hearings->setProfiles(manager, [manager, id](const QList<CourtCase> &cases, const QString &to) {
-                ProfileActions::shared().confirmCopy(cases, manager->openWorkspace(id), to);
-            });
-        }
+        // A big case file is still being decoded: the page comes with the cases, a quiet word until then.
+        m_hearingsPage = m_context.workspace->store().isReady()
+                             ? buildHearingsPage()
+                             : placeholderPage(u"casesLoading"_s, L(u"case.loading"_s));
         auto *matrix = new MatrixPage(&m_context.workspace->tasks(), m_pages);
         matrix->setObjectName(u"matrixPage"_s);
         matrix->setFilter(m_filter);
         matrix->setSearch(m_search);
         connect(this, &MainView::filterChanged, matrix, &MatrixPage::setFilter);
         connect(this, &MainView::searchChanged, matrix, &MatrixPage::setSearch);
-        m_hearingsPage = hearings;
         m_matrixPage = matrix;
     } else {
         m_hearingsPage = placeholderPage(u"hearingsPage"_s, L(u"sec.hearings"_s));
@@ -141,6 +131,10 @@ MainView::MainView(const WindowContext &context, TaskStore &toasts, QWidget *par
     });
 
     if (m_context.workspace) {
+        // The index follows a store still decoding from when its cases land; the page comes with them.
+        if (!m_context.workspace->store().isReady())
+            connect(&m_context.workspace->store(), &CaseStore::casesChanged, this, &MainView::showCases,
+                    Qt::SingleShotConnection);
         CaseIndex &index = CaseIndex::of(m_context.workspace->store());
         connect(&index, &CaseIndex::changed, this, &MainView::updateCounts);
         connect(&index, &CaseIndex::rebuilt, this, &MainView::updateCounts);
@@ -180,6 +174,36 @@ MainView::MainView(const WindowContext &context, TaskStore &toasts, QWidget *par
 MainView::~MainView()
 {
     closeSheet();
+}
+
+HearingsPage *MainView::buildHearingsPage()
+{
+    auto *hearings = new HearingsPage(&m_context.workspace->store(), m_context.court, m_pages);
+    hearings->setObjectName(u"hearingsPage"_s);
+    hearings->setFilter(m_hfilter);
+    hearings->setSearch(m_search);
+    connect(this, &MainView::hfilterChanged, hearings, &HearingsPage::setFilter);
+    connect(this, &MainView::searchChanged, hearings, &HearingsPage::setSearchSoon);
+    if (m_context.manager) {
+        WorkspaceManager *manager = m_context.manager;
+        const QString id = m_context.workspace->id();
+        hearings->setProfiles(manager, [manager, id](const QList<CourtCase> &cases, const QString &to) {
+            ProfileActions::shared().confirmCopy(cases, manager->openWorkspace(id), to);
+        });
+    }
+    return hearings;
+}
+
+void MainView::showCases()
+{
+    if (qobject_cast<HearingsPage *>(m_hearingsPage))
+        return;
+    QWidget *loading = m_hearingsPage;
+    m_hearingsPage = buildHearingsPage();
+    m_pages->insertWidget(m_pages->indexOf(loading), m_hearingsPage);
+    m_pages->removeWidget(loading);
+    loading->deleteLater();
+    m_pages->setCurrentWidget(page(m_section));
 }
 
 QWidget *MainView::placeholderPage(const QString &name, const QString &title)

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWidget>
 
+class HearingsPage;
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
@@ -90,6 +91,9 @@ private:
     void closeSheet();
     void armMidnight();
     QWidget *placeholderPage(const QString &name, const QString &title);
+    HearingsPage *buildHearingsPage();
+    // Puts the hearings page in place of the loading word once the cases are decoded.
+    void showCases();
 
     WindowContext m_context;
     AppSection m_section = AppSection::hearings;

@@ -186,13 +186,14 @@ void Sidebar::updateCounts()
 {
     Workspace *ws = m_view.context().workspace;
     QList<qint64> counts(m_rows.size(), 0);
-    if (ws && m_rowsSection == AppSection::hearings) {
+    // While a big case file is decoded the hearing counts wait for it (zero until then).
+    if (ws && m_rowsSection == AppSection::hearings && ws->store().isReady()) {
         CaseIndex &index = CaseIndex::of(ws->store());
         index.checkDay();
         counts.clear();
         for (HFilter f : HFilters::all())
             counts.append(index.count(f));
-    } else if (ws) {
+    } else if (ws && m_rowsSection != AppSection::hearings) {
         counts = SidebarCounts::tasks(ws->tasks().tasks());
     }
     for (qsizetype i = 0; i < m_rows.size() && i < counts.size(); ++i)

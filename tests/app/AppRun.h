@@ -6,6 +6,7 @@
 #include "WidgetTestHome.h"
 
 #include "AppTheme.h"
+#include "FileWriter.h"
 #include "L10n.h"
 #include "SettingsWatch.h"
 #include "VelmoraApp.h"
@@ -35,9 +36,11 @@ struct AppRun
         return *app;
     }
 
-    // The application goes before the manager its windows use; deferred deletes run now.
+    // The application goes before the manager its windows use; deferred deletes run now. Writes under way
+    // (the daily backup's) end before the next test clears the home.
     void reset()
     {
+        FileWriter::flushAll();
         app.reset();
         manager.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

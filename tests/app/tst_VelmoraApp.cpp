@@ -5,20 +5,26 @@
 #include "AppTheme.h"
 #include "Appearance.h"
 #include "Banner.h"
+#include "CaseListModel.h"
+#include "CaseStore.h"
+#include "Clock.h"
 #include "CourtController.h"
+#include "FileStore.h"
+#include "FileWriter.h"
+#include "HearingsPage.h"
 #include "L10n.h"
 #include "MainView.h"
 #include "Profiles.h"
 #include "RecordCoder.h"
 #include "SearchField.h"
 #include "SectionTab.h"
+#include "Settings.h"
 #include "SettingsWatch.h"
 #include "StoreNotices.h"
 #include "TaskStore.h"
 #include "ToastView.h"
 #include "TrayIcon.h"
 #include "VelmoraApp.h"
-#include "Settings.h"
 #include "WindowGeometry.h"
 #include "WindowRoot.h"
 #include "Workspace.h"
@@ -29,8 +35,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QProxyStyle>
+#include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStyle>
 
@@ -41,6 +48,21 @@ namespace {
 // An online profile on a server that is never reached: without a stored session it only waits for sign-in.
 const SavedProfile kProfile{u"https://127.0.0.1:9"_s, u"lawyer@example.com"_s};
 const SavedProfile kOther{u"https://127.0.0.1:9"_s, u"партнёр@example.com"_s};
+
+// Cases with texts of a practice's length, enough of them to be decoded and written in the background.
+QList<CourtCase> longList(int count)
+{
+    QList<CourtCase> cases;
+    for (int i = 0; i < count; ++i) {
+        CourtCase c = CourtCase::blank();
+        c.number = u"А40-%1/2025"_s.arg(10000 + i);
+        c.title = u"О взыскании задолженности по договору поставки № %1"_s.arg(i);
+        c.notes = u"Подготовить отзыв на иск и собрать документы по делу. "_s.repeated(8);
+        c.hearings.append(Hearing::create(Clock::now().addDays(i % 60 + 1)));
+        cases.append(c);
+    }
+    return cases;
+}
 
 MainView *viewOf(WindowRoot *w)
 {
@@ -125,6 +147,61 @@ private Q_SLOTS:
         const qsizetype before = notices->keptNotices().size();
         dismiss->click();
         QTRY_COMPARE(notices->keptNotices().size(), before - 1);
+    }
+
+    // A case file that takes a while to decode: the window shows its frame, sidebar and a quiet word at once,
+    // and the cases once they are decoded, counted in the tab.
+    void bigCaseFileShowsLoadingThenCases()
+    {
+        QVERIFY(CaseStore::write(longList(400), u"cases.json"_s));
+        QVERIFY(QFileInfo(AppPaths::container() + u"/cases.json"_s).size() >= CaseStore::backgroundLoadBytes);
+        QSemaphore decode;
+        CaseStore::setLoadGate([&](const QString &) { decode.tryAcquire(1, 30000); });
+        VelmoraApp &app = m_run.start();
+        WindowRoot *w = AppRun::ready(app.windows().first());
+        QVERIFY(w);
+        MainView *view = viewOf(w);
+        QVERIFY(!w->workspace()->store().isReady());
+        QCOMPARE(view->page(AppSection::hearings)->objectName(), u"casesLoading"_s);
+        QVERIFY(view->sidebar()->isVisibleTo(w));
+        QCOMPARE(view->tab(AppSection::hearings)->count(), 0);
+
+        decode.release();
+        CaseStore::setLoadGate({});
+        QTRY_VERIFY(qobject_cast<HearingsPage *>(view->page(AppSection::hearings)));
+        auto *page = static_cast<HearingsPage *>(view->page(AppSection::hearings));
+        QCOMPARE(page->objectName(), u"hearingsPage"_s);
+        QVERIFY(page->model()->caseCount() > 0);
+        QCOMPARE(w->workspace()->store().cases().size(), 400);
+        QCOMPARE(view->tab(AppSection::hearings)->count(),
+                 MainView::hearingsCount(w->workspace()->store().cases()));
+    }
+
+    // Quitting while an edit of a long list is being written and a newer one waits: both land first.
+    void quitWaitsForWritesUnderWay()
+    {
+        QVERIFY(CaseStore::write(longList(400), u"cases.json"_s));
+        VelmoraApp &app = m_run.start();
+        WindowRoot *w = AppRun::ready(app.windows().first());
+        QVERIFY(w);
+        CaseStore &store = w->workspace()->store();
+        QCOMPARE(store.cases().size(), 400);
+        FileWriter::flushAll(); // the daily backup
+
+        QSemaphore go;
+        FileWriter::setGate([&](const QString &) { go.tryAcquire(1, 30000); });
+        CourtCase c = store.cases().first();
+        c.notes = u"first edit"_s;
+        store.upsert(c); // being written, held
+        c.notes = u"written before the quit"_s;
+        store.upsert(c); // waits for the first; starts only when that one is collected
+        go.release(2);
+        QVERIFY(app.readyToQuit());
+        FileWriter::setGate({});
+        const QList<CourtCase> saved =
+            RecordCoder::decodeCases(FileStore::read(store.filePath()).data).value_or(QList<CourtCase>());
+        QCOMPARE(saved.size(), 400);
+        QCOMPARE(saved.first().notes, u"written before the quit"_s);
     }
 
     void opensOnLastProfile()

@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "CloudConfig.h"
 #include "CloudSync.h"
+#include "FileWriter.h"
 #include "HearingReminders.h"
 #include "IsoDate.h"
 #include "Lang.h"
@@ -321,7 +322,7 @@ private:
 };
 
 // One start-up in a fresh process: a local case file and no backup yet, so the default task store's first
-// use makes a backup, which reads the local cases.
+// use makes a backup, from the event loop and on a worker, of the local workspace's cases.
 static int startUpChild(const QString &order)
 {
     StoreTestHome home;
@@ -348,8 +349,12 @@ static int startUpChild(const QString &order)
         return fail("the local workspace has a task store of its own");
     if (numbers(ws->store().cases()) != QStringList{u"L-1"_s})
         return fail("the local cases are missing");
+    const bool made = QTest::qWaitFor([] {
+        FileWriter::flushAll();
+        return !TaskStore::backups().isEmpty();
+    });
     const QStringList backups = TaskStore::backups();
-    if (backups.size() != 1)
+    if (!made || backups.size() != 1)
         return fail("no backup");
     QFile f(backups.first());
     if (!f.open(QIODevice::ReadOnly))

@@ -4,6 +4,7 @@
 #include "CaseStore.h"
 #include "Clock.h"
 #include "FileStore.h"
+#include "FileWriter.h"
 #include "IsoDate.h"
 #include "KeptFiles.h"
 #include "RecordCoder.h"
@@ -13,6 +14,8 @@
 #include "WidgetReload.h"
 
 #include <QJsonArray>
+#include <QMutex>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -79,7 +82,9 @@ private Q_SLOTS:
     void removeActsOfFirstCaseOnlyAndDropsEveryCopy();
     void removeKeepsActsOtherCasesName();
     void fileBytesFollowEveryEdit();
+    void failedWriteKeepsOldFileAndList_data();
     void failedWriteKeepsOldFileAndList();
+    void backgroundWritesInOrderNewestWins();
     void saveAsksWidgetsToReload();
     void upcoming();
     void allUpcomingAcrossFiles();
@@ -376,32 +381,81 @@ void tst_CaseStore::fileBytesFollowEveryEdit()
     QVERIFY(fileIsList());
 }
 
+void tst_CaseStore::failedWriteKeepsOldFileAndList_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("short list, written at once") << 100;
+    QTest::newRow("long list, written in the background") << int(CaseStore::backgroundSaveCases) + 50;
+}
+
 void tst_CaseStore::failedWriteKeepsOldFileAndList()
 {
+    QFETCH(int, count);
     CaseStore store(u"cases.json"_s);
     store.setCases({makeCase(u"A"_s)});
     const QByteArray before = StoreTestHome::bytes(u"cases.json"_s);
     QVERIFY(!before.isEmpty());
 
     QList<CourtCase> big;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < count; ++i)
         big.append(makeCase(u"N-"_s + QString::number(i)));
     {
         // The disk fills up halfway through the new file.
         FileSizeLimit limit(qMax<rlim_t>(rlim_t(before.size()) * 3, 4096));
         QVERIFY(limit.isActive());
         store.setCases(big);
+        // A background write reports through the event loop, as the window hears of it.
+        QTRY_VERIFY(!UnsavedChanges::shared().isEmpty());
     }
     QCOMPARE(StoreTestHome::bytes(u"cases.json"_s), before);
-    QCOMPARE(store.cases().size(), 200);                                  // the list in memory stays
+    QCOMPARE(store.cases().size(), count);                                // the list in memory stays
     QCOMPARE(StoreTestHome::rootEntries(), QStringList{u"cases.json"_s}); // no half-written leftovers
 
     QCOMPARE(store.saveError(), qt_error_string(EFBIG));
     QCOMPARE(UnsavedChanges::shared().reason(), qt_error_string(EFBIG));
 
     QVERIFY(UnsavedChanges::shared().retryAll()); // room again: what the quit does writes everything
-    QCOMPARE(fileCases(u"cases.json"_s).size(), 200);
+    QCOMPARE(fileCases(u"cases.json"_s).size(), count);
     QVERIFY(store.saveError().isEmpty());
+}
+
+void tst_CaseStore::backgroundWritesInOrderNewestWins()
+{
+    QList<CourtCase> list;
+    for (int i = 0; i < CaseStore::backgroundSaveCases; ++i)
+        list.append(makeCase(u"N-"_s + QString::number(i)));
+    CaseStore store(u"cases.json"_s);
+
+    // Each write waits at the gate until the test lets it go, and notes what the file held when it began.
+    QSemaphore go;
+    QMutex lock;
+    QStringList heldAtStart;
+    FileWriter::setGate([&](const QString &path) {
+        const QList<CourtCase> now =
+            RecordCoder::decodeCases(FileStore::read(path).data).value_or(QList<CourtCase>());
+        {
+            const QMutexLocker locked(&lock);
+            heldAtStart.append(now.isEmpty() ? u"none"_s : now.first().number);
+        }
+        go.tryAcquire(1, 30000);
+    });
+    const auto edit = [&](const QString &first) {
+        list.first().number = first;
+        store.setCases(list);
+    };
+    edit(u"first"_s);  // written at once, held at the gate
+    edit(u"second"_s); // waits
+    edit(u"third"_s);  // replaces the waiting one
+    QCOMPARE(store.cases().first().number, u"third"_s);
+    go.release(3);
+    store.flush();
+    FileWriter::setGate({});
+
+    // Two writes: the first one whole before the newest began; the replaced one never.
+    QCOMPARE(heldAtStart, (QStringList{u"none"_s, u"first"_s}));
+    QCOMPARE(fileCases(u"cases.json"_s).first().number, u"third"_s);
+    QCOMPARE(fileCases(u"cases.json"_s).size(), list.size());
+    QVERIFY(UnsavedChanges::shared().isEmpty());
 }
 
 void tst_CaseStore::saveAsksWidgetsToReload()

@@ -1,10 +1,16 @@
 // What the sync engine runs on the main thread for 10,000 cases: recording one edit (on every change of the
 // store) and merging a fetched list (every 30 s), beside decoding the same server answer, which bounds both.
+// The poll's own reading of the answer runs on a worker: for it "CPU" is the main thread's time and "Time"
+// the wall time until the answer is read, for an unchanged answer (every 30 s while nothing changes) and a
+// changed one.
 #include "BenchCases.h"
 #include "CaseMerge.h"
 #include "CaseQueue.h"
 #include "RecordCoder.h"
+#include "ServerCaseList.h"
 
+#include <QCoreApplication>
+#include <QCoroTask>
 #include <QHash>
 #include <QTemporaryDir>
 #include <QTimeZone>
@@ -59,6 +65,27 @@ void decodeServerAnswer(benchmark::State &state)
         benchmark::DoNotOptimize(cases);
     }
     state.SetBytesProcessed(state.iterations() * answer().size());
+}
+
+// The poll of an unchanged list: the answer is recognised by its digest on a worker, not decoded or merged.
+void pollUnchanged(benchmark::State &state)
+{
+    const QByteArray known = ServerCaseList::readHere(answer()).value().digest;
+    for (auto _ : state) {
+        const auto read = QCoro::waitFor(ServerCaseList::read(answer(), known));
+        if (!read || !read->unchanged)
+            state.SkipWithError("the unchanged answer was not recognised");
+    }
+}
+
+// The poll of a changed list: decoded on a worker; the merge that follows is mergeFetched.
+void pollChanged(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const auto read = QCoro::waitFor(ServerCaseList::read(answer(), QByteArray()));
+        if (!read || read->cases.size() != server().size())
+            state.SkipWithError("the answer was not decoded");
+    }
 }
 
 // One edit of one case in the middle of the list, as the case card makes on every keystroke.
@@ -137,6 +164,8 @@ void mergeQueuedEdits(benchmark::State &state)
 } // namespace
 
 BENCHMARK(decodeServerAnswer)->Unit(benchmark::kMillisecond);
+BENCHMARK(pollUnchanged)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(pollChanged)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(changedOneEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(mergeFetched)->Unit(benchmark::kMillisecond);
 BENCHMARK(mergeQueuedEdits)->Unit(benchmark::kMillisecond);
@@ -146,6 +175,7 @@ int main(int argc, char **argv)
     // The queue reads the application settings: keep them away from the user's.
     QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    QCoreApplication app(argc, argv); // the reads hand their answers back through the event loop
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

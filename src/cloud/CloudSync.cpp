@@ -12,6 +12,7 @@
 #include "IsoDate.h"
 #include "L10n.h"
 #include "PlainFileName.h"
+#include "ServerCaseList.h"
 #include "Settings.h"
 #include "TaskStore.h"
 #include "TaskSync.h"
@@ -90,6 +91,7 @@ CloudSync::CloudSync(SavedProfile profile, CaseStore *store, TaskStore *tasks, Q
 
     const QPointer<CloudSync> self(this);
     if (store) {
+        connect(store, &CaseStore::casesChanged, this, [this] { m_merged.reset(); });
         // Inside the store's assignment, before anything else can run: a merge or a quit right after an edit
         // must find the case queued, and the queue on disk.
         store->setOnChange([self](const QList<CourtCase> &before, const QList<CourtCase> &after) {
@@ -254,6 +256,19 @@ QCoro::Task<> CloudSync::work()
     wakeWaiting();
 }
 
+QByteArray CloudSync::mergedDigest() const
+{
+    if (!m_merged || m_merged->pendingPut != m_queue.pendingPut() ||
+        m_merged->pendingDelete != m_queue.pendingDelete())
+        return {};
+    return m_merged->digest;
+}
+
+void CloudSync::rememberMerged(const QByteArray &digest)
+{
+    m_merged = Merged{digest, m_queue.pendingPut(), m_queue.pendingDelete()};
+}
+
 QCoro::Task<> CloudSync::syncPass()
 {
     const std::shared_ptr<CloudClient> client = m_client;
@@ -266,7 +281,8 @@ QCoro::Task<> CloudSync::syncPass()
     if (!self || m_purged || m_status.kind() == Status::Kind::needsLogin)
         co_return;
 
-    CloudResult<QList<CourtCase>> fetched = co_await client->fetchCases();
+    const QByteArray known = mergedDigest();
+    CloudResult<ServerCaseList::Answer> fetched = co_await ServerCaseList::fetch(client, known);
     if (!self || m_purged)
         co_return;
     if (!fetched) {
@@ -276,10 +292,11 @@ QCoro::Task<> CloudSync::syncPass()
         co_return;
     }
 
-    // On the list as it is now: an edit made while the fetch was under way is queued, so it is kept.
-    if (m_store) {
-        QList<CourtCase> merged = CaseMerge::merge(m_store->cases(), fetched.value(), m_queue.pendingPut(),
-                                                   m_queue.pendingDelete());
+    // On the list as it is now: an edit made while the fetch was under way is queued, so it is kept. An
+    // unchanged answer brings nothing new from the server; what changed here meanwhile is queued and goes up.
+    if (m_store && !fetched->unchanged) {
+        QList<CourtCase> merged =
+            CaseMerge::merge(m_store->cases(), fetched->cases, m_queue.pendingPut(), m_queue.pendingDelete());
         if (merged != m_store->cases()) {
             // An answer that takes away most of the cases at once (an emptied or cut-off list) is applied
             // only once what it replaces is kept in a backup.
@@ -289,6 +306,9 @@ QCoro::Task<> CloudSync::syncPass()
             }
             m_store->replaceQuietly(std::move(merged));
         }
+        rememberMerged(fetched->digest);
+    }
+    if (m_store) {
         if (TaskStore::backupDue(lastBackup(m_profile.id()), Clock::now()) && !m_store->cases().isEmpty())
             (void)backUp(); // a failure is tried again at the next pass
     }
@@ -311,7 +331,7 @@ QCoro::Task<> CloudSync::pushPass()
     for (const QUuid &id : m_queue.pendingPut())
         check = check || m_queue.hasBase(id);
     if (check) {
-        CloudResult<QList<CourtCase>> current = co_await client->fetchCases();
+        CloudResult<ServerCaseList::Answer> current = co_await ServerCaseList::fetch(client);
         if (!self || m_purged)
             co_return;
         if (!current) {
@@ -320,7 +340,7 @@ QCoro::Task<> CloudSync::pushPass()
                 setStatus(Status::offline(message));
             co_return;
         }
-        reconcile(current.value(), *client, &lastError);
+        reconcile(current->cases, *client, &lastError);
     }
 
     const QSet<QUuid> deletions = m_queue.pendingDelete();

@@ -108,6 +108,20 @@ private:
     void setStatus(const Status &status);
     bool alive() const { return !m_purged; }
 
+    // What the last fetched list was merged with. The same answer merged with the same store and queue
+    // again would change nothing: it is then not even decoded. Forgotten whenever the store's list changes.
+    struct Merged
+    {
+        QByteArray digest;
+        QSet<QUuid> pendingPut;
+        QSet<QUuid> pendingDelete;
+    };
+    std::optional<Merged> m_merged;
+    // The digest of the last merged answer while the store and the queue are as that merge left them, else
+    // empty.
+    QByteArray mergedDigest() const;
+    void rememberMerged(const QByteArray &digest);
+
     SavedProfile m_profile;
     QPointer<CaseStore> m_store;
     QPointer<TaskStore> m_tasks;

@@ -128,6 +128,9 @@ bool TaskStore::backupDue(const std::optional<QDateTime> &last, const QDateTime 
 
 void TaskStore::autoBackupIfNeeded()
 {
+    // The daily backup is the application's; the widget host's workers only read and toggle.
+    if (!FileStore::isOwner() && !FileStore::onMainThread())
+        return;
     if (!backupDue(lastBackup(), Clock::now()))
         return;
     if (m_tasks.isEmpty() && localCases().isEmpty())

@@ -1,7 +1,7 @@
 #include "HProvider.h"
 
-#include "CaseStore.h"
 #include "Clock.h"
+#include "NextHearings.h"
 
 WidgetEntryPtr HProvider::placeholder() const
 {
@@ -10,12 +10,12 @@ WidgetEntryPtr HProvider::placeholder() const
 
 WidgetEntryPtr HProvider::snapshot() const
 {
-    return std::make_shared<const HEntry>(Clock::now(), CaseStore::allUpcoming(limit));
+    return std::make_shared<const HEntry>(Clock::now(), NextHearings::all(limit));
 }
 
 WidgetTimeline HProvider::timeline() const
 {
-    QList<UpcomingHearing> items = CaseStore::allUpcoming(limit);
+    QList<UpcomingHearing> items = NextHearings::all(limit);
     const QDateTime now = Clock::now();
     // An hour as elapsed time: the next refresh neither skips nor repeats over a clock change.
     const QDateTime reload = now.addSecs(refreshSeconds);

@@ -2,8 +2,8 @@
 
 #include "HEntry.h"
 
-// Timelines of the hearings widget: the next hearings of every case file named in "caseFiles", read afresh on
-// every call. Writes nothing.
+// Timelines of the hearings widget: the next hearings of every case file named in "caseFiles", as they are at
+// the call (see NextHearings). Writes nothing.
 class HProvider : public WidgetTimelineProvider
 {
 public:

@@ -7,6 +7,7 @@
 
 int main(int argc, char *argv[])
 {
+    WidgetHost::limitMemory();
     // Desktop windows need a placement the X server honours; pure Wayland puts them where it likes.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");

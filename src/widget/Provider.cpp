@@ -1,6 +1,7 @@
 #include "Provider.h"
 
 #include "Clock.h"
+#include "CurrentTasks.h"
 #include "TaskStore.h"
 
 WidgetEntryPtr Provider::placeholder() const
@@ -11,12 +12,7 @@ WidgetEntryPtr Provider::placeholder() const
 std::shared_ptr<const Entry> Provider::current()
 {
     const QDateTime now = Clock::now();
-    QList<MatrixTask> tasks;
-    {
-        TaskStore store(TaskStore::defaultFile);
-        tasks = store.tasks();
-    }
-    return std::make_shared<const Entry>(now, std::move(tasks));
+    return std::make_shared<const Entry>(now, CurrentTasks::get());
 }
 
 WidgetEntryPtr Provider::snapshot() const

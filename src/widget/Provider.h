@@ -2,8 +2,8 @@
 
 #include "Entry.h"
 
-// Timelines of the task-matrix widget: always the local database's "tasks.json", read afresh on every call
-// through a store of the call's own (which also runs the daily backup check).
+// Timelines of the task-matrix widget: always the local database's "tasks.json" as it is at the call (see
+// CurrentTasks). Writes nothing.
 class Provider : public WidgetTimelineProvider
 {
 public:

@@ -1,12 +1,10 @@
 #include "ToggleTaskIntent.h"
 
-#include "AppPaths.h"
-#include "RecordCoder.h"
-#include "TaskStore.h"
+#include "CurrentTasks.h"
 #include "ToggleTask.h"
 #include "UuidText.h"
 
-#include <QFile>
+#include <QMutex>
 
 const QString ToggleTaskIntent::action = QStringLiteral("ToggleTaskIntent");
 
@@ -17,14 +15,13 @@ bool ToggleTaskIntent::perform(const QString &taskID)
     const std::optional<QUuid> id = UuidText::parse(taskID);
     if (!id)
         return false;
-    QFile file(AppPaths::container() + u'/' + TaskStore::defaultFile);
-    if (file.open(QIODevice::ReadOnly)) {
-        if (const auto tasks = RecordCoder::decodeTasks(file.readAll())) {
-            const auto it = std::find_if(tasks->cbegin(), tasks->cend(),
-                                         [&](const MatrixTask &t) { return t.id == *id; });
-            if (it != tasks->cend() && it->done)
-                return false;
-        }
-    }
+    // One store on the file at a time in this process, however fast the buttons are pressed.
+    static QMutex one;
+    QMutexLocker lock(&one);
+    const QList<MatrixTask> tasks = CurrentTasks::get();
+    const auto it =
+        std::find_if(tasks.cbegin(), tasks.cend(), [&](const MatrixTask &t) { return t.id == *id; });
+    if (it != tasks.cend() && it->done)
+        return false;
     return ToggleTask::perform(taskID);
 }

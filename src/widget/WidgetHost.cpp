@@ -17,6 +17,10 @@
 #include <QScreen>
 #include <QStandardPaths>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 WidgetHost::WidgetHost(QObject *parent) : QObject(parent), m_placementsFile(defaultPlacementsFile())
 {
     m_coalesce.setSingleShot(true);
@@ -39,6 +43,23 @@ WidgetHost::~WidgetHost()
     qDeleteAll(m_instances);
     m_instances.clear();
 }
+
+void WidgetHost::limitMemory()
+{
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
+namespace {
+// What a reload decoded and dropped goes back to the system rather than waiting in the heap for the next.
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+} // namespace
 
 QString WidgetHost::defaultPluginPath()
 {
@@ -134,6 +155,7 @@ void WidgetHost::fetchTimeline(WidgetInstance &target, quint64 generation)
     const int id = target.id();
     m_pool.start([this, descriptor, id, generation] {
         const WidgetTimeline timeline = descriptor->makeProvider()->timeline();
+        returnFreedMemory();
         QMetaObject::invokeMethod(
             this,
             [this, id, generation, timeline] {

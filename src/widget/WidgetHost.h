@@ -29,6 +29,10 @@ public:
     explicit WidgetHost(QObject *parent = nullptr);
     ~WidgetHost() override;
 
+    // Keeps the host's memory small over a long life: its worker threads share the main thread's heap
+    // instead of each keeping an arena of its own. Called at the start of the program, before any thread.
+    static void limitMemory();
+
     // The plug-in named by TAVRIN_PLUGIN, else the one installed beside the program.
     static QString defaultPluginPath();
     bool load(const QString &pluginPath, QString *error = nullptr);

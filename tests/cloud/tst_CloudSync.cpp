@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "IsoDate.h"
 #include "L10n.h"
+#include "ServerCaseList.h"
 #include "TaskSync.h"
 #include "UuidText.h"
 
@@ -353,9 +354,11 @@ private Q_SLOTS:
         const auto before = fileIdentity(a->store->filePath());
         QVERIFY(before.first >= 0);
         QSignalSpy changes(a->store.get(), &CaseStore::casesChanged);
+        const int decoded = ServerCaseList::decoded();
         a->syncNow();
         QCOMPARE(fileIdentity(a->store->filePath()), before);
         QCOMPARE(changes.count(), 0);
+        QCOMPARE(ServerCaseList::decoded(), decoded); // the same answer again is not even decoded
 
         b->syncNow();
         addCase(*b, newCase(u"from B"_s));

@@ -3,6 +3,7 @@
 #include "CaseStore.h"
 #include "Clock.h"
 #include "HProvider.h"
+#include "NextHearings.h"
 #include "Settings.h"
 
 #include <QJsonArray>
@@ -129,6 +130,81 @@ private Q_SLOTS:
         CaseStore::setAllFiles({u"cases.json"_s, u"p1.json"_s});
         QCOMPARE(numbers(HProvider().timeline().entries.first()),
                  (QStringList{u"L0"_s, u"P0"_s, u"L1"_s, u"P1"_s, u"L2"_s, u"P2"_s, u"L3"_s, u"P3"_s}));
+    }
+
+    // The quick reader against the case coder: the same hearings, in the same order, from the same bytes.
+    void sameAsTheCoder_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("shown");
+        const QByteArray c =
+            R"([{"id": "0D3C0E8C-0E23-4F7A-9D1F-6B1E2A6C1F01", "number": "N1", "hearings": [)"_ba;
+        QTest::newRow("future, past, postponed")
+            << c + R"({"id": "8F4B1C52-4E0D-4C77-8B3E-0D4A1B2C3D01", "date": "2026-03-11T09:00:00Z"},
+                       {"id": "8F4B1C52-4E0D-4C77-8B3E-0D4A1B2C3D02", "date": "2026-03-09T09:00:00Z"},
+                       {"id": "8F4B1C52-4E0D-4C77-8B3E-0D4A1B2C3D03", "date": "2026-03-12T09:00:00Z",
+                        "postponed": true},
+                       {"id": "8F4B1C52-4E0D-4C77-8B3E-0D4A1B2C3D05", "date": "2026-03-10T00:00:00Z",
+                        "postponed": null}]}])"_ba
+            << 2;
+        QTest::newRow("archived after its hearings")
+            << c + R"({"date": "2026-03-11T09:00:00Z"}], "archived": true}])"_ba << 0;
+        QTest::newRow("equal dates keep stored order")
+            << c + R"({"id": "8F4B1C52-4E0D-4C77-8B3E-0D4A1B2C3D11", "date": "2026-03-11T09:00:00Z"}]},
+                   {"id": "0D3C0E8C-0E23-4F7A-9D1F-6B1E2A6C1F02", "number": "N2", "hearings": [
+                       {"id": "8F4B1C52-4E0D-4C77-8B3E-0D4A1B2C3D12", "date": "2026-03-11T09:00:00Z"},
+                       {"id": "8F4B1C52-4E0D-4C77-8B3E-0D4A1B2C3D13", "date": "2026-03-10T19:00:00Z"}]}])"_ba
+            << 3;
+        QTest::newRow("a hearing without a date") << c + R"({"kind": "x"}]}])"_ba << 0;
+        QTest::newRow("a null date") << c + R"({"date": null}]}])"_ba << 0;
+        QTest::newRow("a date in another form") << c + R"({"date": "2026-03-11T09:00:00+01:00"}]}])"_ba << 0;
+        QTest::newRow("a flag that is text")
+            << c + R"({"date": "2026-03-11T09:00:00Z", "postponed": "no"}]}])"_ba << 0;
+        QTest::newRow("hearings that are not a list") << c.chopped(1) + R"({}}])"_ba << 0;
+        QTest::newRow("a case with no id") << R"([{"hearings": [{"date": "2026-03-11T09:00:00Z"}]}])"_ba << 0;
+        QTest::newRow("cut short") << c + R"({"date": "2026-03-11T09:00:00Z"})"_ba << 0;
+        QTest::newRow("an object") << R"({"cases": []})"_ba << 0;
+    }
+
+    void sameAsTheCoder()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, shown);
+        QVERIFY(StoreTestHome::put(u"cases.json"_s, file));
+        const QList<UpcomingHearing> quick = NextHearings::ofFile(StoreTestHome::path(u"cases.json"_s),
+                                                                  Clock::startOfToday(), HProvider::limit);
+        const QList<UpcomingHearing> full = CaseStore::upcomingOf(CaseStore::loadFile(u"cases.json"_s), 8);
+        QCOMPARE(quick.size(), shown);
+        QCOMPARE(full.size(), shown);
+        for (qsizetype i = 0; i < quick.size(); ++i) {
+            QCOMPARE(quick.at(i).c, full.at(i).c);
+            QCOMPARE(quick.at(i).hearing, full.at(i).hearing);
+        }
+    }
+
+    // A file is read again only when it changed, or when a new day began; one no longer listed is dropped.
+    void readsOnlyWhatChanged()
+    {
+        writeFile(u"cases.json"_s, {makeCase(u"A"_s, {at(24)})});
+        writeFile(u"p1.json"_s, {makeCase(u"B"_s, {at(48)})});
+        CaseStore::setAllFiles({u"cases.json"_s, u"p1.json"_s});
+        const int start = NextHearings::reads();
+        QCOMPARE(numbers(HProvider().timeline().entries.first()), (QStringList{u"A"_s, u"B"_s}));
+        QCOMPARE(NextHearings::reads(), start + 2);
+        QCOMPARE(numbers(HProvider().timeline().entries.first()), (QStringList{u"A"_s, u"B"_s}));
+        QCOMPARE(NextHearings::reads(), start + 2);
+
+        writeFile(u"p1.json"_s, {makeCase(u"B"_s, {at(48)}), makeCase(u"C"_s, {at(30)})});
+        QCOMPARE(numbers(HProvider().timeline().entries.first()), (QStringList{u"A"_s, u"C"_s, u"B"_s}));
+        QCOMPARE(NextHearings::reads(), start + 3);
+
+        Clock::advance(2 * 86400); // only B's hearing is today's or later now
+        QCOMPARE(numbers(HProvider().timeline().entries.first()), QStringList{u"B"_s});
+        QCOMPARE(NextHearings::reads(), start + 5);
+
+        CaseStore::setAllFiles({u"p1.json"_s});
+        QCOMPARE(numbers(HProvider().timeline().entries.first()), QStringList{u"B"_s});
+        QCOMPARE(NextHearings::reads(), start + 5);
     }
 
     void placeholderAndPolicy()

@@ -1,6 +1,7 @@
 #include "../core/StoreTestHome.h"
 
 #include "Clock.h"
+#include "CurrentTasks.h"
 #include "Provider.h"
 #include "RecordCoder.h"
 #include "Settings.h"
@@ -125,16 +126,20 @@ private Q_SLOTS:
             QCOMPARE(StoreTestHome::bytes(u"tasks.json"_s), content); // read, never rewritten
     }
 
-    void dueBackupIsWrittenByATimeline()
+    // The daily backup is the application's: a timeline writes nothing, even when one is due, and decodes
+    // the file again only when it changed.
+    void timelinesWriteNothingAndReadChangesOnly()
     {
-        writeTasks();
+        const QList<MatrixTask> written = writeTasks();
         Settings::group().setValue(u"lastBackup"_s, u"2026-03-09T11:59:59Z"_s); // a day and a second ago
+        const QStringList before = StoreTestHome::rootEntries();
+        const int start = CurrentTasks::decodes();
+        QCOMPARE(entryOf(Provider().timeline().entries.first())->tasks, written);
+        QCOMPARE(entryOf(Provider().snapshot())->tasks, written);
+        QCOMPARE(CurrentTasks::decodes(), start + 1);
+        QCOMPARE(StoreTestHome::rootEntries(), before);
         QVERIFY(TaskStore::backups().isEmpty());
-        Provider().timeline();
-        QCOMPARE(TaskStore::backups().size(), 1);
-        QCOMPARE(Settings::group().string(u"lastBackup"_s), u"2026-03-10T12:00:00Z"_s);
-        Provider().timeline(); // not due again
-        QCOMPARE(TaskStore::backups().size(), 1);
+        QCOMPARE(Settings::group().string(u"lastBackup"_s), u"2026-03-09T11:59:59Z"_s);
     }
 };
 

@@ -77,6 +77,15 @@ private Q_SLOTS:
         QVERIFY(tasks.at(1).done);
     }
 
+    // The daily backup is the application's: the host's worker makes none, even when one is due.
+    void noBackupFromTheHost()
+    {
+        Settings::group().setValue(u"lastBackup"_s, u"2026-03-09T11:00:00Z"_s);
+        QVERIFY(performOnWorker(ToggleTaskIntent(m_open.id).taskID()));
+        QVERIFY(TaskStore::backups().isEmpty());
+        QCOMPARE(Settings::group().string(u"lastBackup"_s), u"2026-03-09T11:00:00Z"_s);
+    }
+
     void nothingChanges_data()
     {
         QTest::addColumn<QString>("which");

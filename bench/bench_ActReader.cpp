@@ -1,9 +1,10 @@
 // The act reader beside the command-line tools doing the same work: the text layer of a 20-page PDF against
 // pdftotext, the recognition of one scanned page (Russian, English and Armenian) against the tesseract
 // command with the same languages, and a 20-page PDF of one typed and 19 scanned pages against the command
-// run on the 19 page images with as many threads as our recognisers. Each external run includes its start-up,
-// as it would for the application. Web pages: a 5 MB court page with and without 300 <header> elements, and
-// 1 MB pages of unclosed or repeated markup against an ordinary 1 MB page.
+// run on the 19 page images with as many threads as our recognisers, and a 6-page scan against six commands
+// side by side, one per page. Each external run includes its start-up, as it would for the application. Web
+// pages: a 5 MB court page with and without 300 <header> elements, and 1 MB pages of unclosed or repeated
+// markup against an ordinary 1 MB page.
 #include "ActReader.h"
 #include "OcrEngine.h"
 
@@ -39,6 +40,8 @@ struct Files
     QString scan;
     QString mixed;          // one typed page, then 19 scans
     QStringList scanImages; // those 19 pages as the images the command reads
+    QString scan6;          // six scanned pages and no text layer
+    QStringList scan6Images;
 };
 
 QImage scannedPage(int number)
@@ -102,6 +105,21 @@ Files &files()
             image.save(out.scanImages.last());
         }
         m.end();
+
+        out.scan6 = out.dir.filePath(QStringLiteral("scan6.pdf"));
+        QPdfWriter scans(out.scan6);
+        scans.setPageSize(QPageSize(QPageSize::A4));
+        scans.setResolution(180);
+        QPainter s(&scans);
+        for (int i = 0; i < 6; ++i) {
+            if (i > 0)
+                scans.newPage();
+            const QImage image = scannedPage(100 + i);
+            s.drawImage(s.viewport(), image);
+            out.scan6Images.append(out.dir.filePath(QStringLiteral("scan6-%1.png").arg(i)));
+            image.save(out.scan6Images.last());
+        }
+        s.end();
         return out;
     }();
     return f;
@@ -246,13 +264,63 @@ void BM_MixedPdf_TesseractCommands(benchmark::State &state)
     state.counters["threads"] = double(threads);
 }
 
+void BM_ScanPdf6_Ours(benchmark::State &state)
+{
+    const QString path = files().scan6;
+    ActReader::text(path); // recognisers are loaded once and kept between acts
+    qsizetype characters = 0;
+    for (auto _ : state) {
+        const ActResult result = ActReader::text(path);
+        if (!result.ok())
+            state.SkipWithError("nothing recognised");
+        characters = result.text.size();
+        benchmark::DoNotOptimize(characters);
+    }
+    state.counters["chars"] = double(characters);
+    state.counters["threads"] = double(OcrEngine::pool().maxThreadCount());
+}
+
+// Six commands side by side, one page each: as installed, or each held to one thread.
+void BM_ScanPdf6_TesseractCommands(benchmark::State &state)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("tesseract"));
+    if (tool.isEmpty()) {
+        state.SkipWithError("tesseract is not installed");
+        return;
+    }
+    const QString languages = OcrEngine::preferredLanguages().join(u'+');
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (state.range(0) != 0)
+        environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<QProcess>> processes;
+        for (const QString &image : files().scan6Images) {
+            auto process = std::make_unique<QProcess>();
+            process->setStandardErrorFile(QProcess::nullDevice());
+            process->setProcessEnvironment(environment);
+            process->start(tool, {image, QStringLiteral("stdout"), QStringLiteral("-l"), languages});
+            processes.push_back(std::move(process));
+        }
+        bytes = 0;
+        for (auto &process : processes) {
+            process->waitForFinished(600000);
+            bytes += process->readAllStandardOutput().size();
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = double(bytes);
+}
+
 // A court page of about `size` bytes: paragraphs of an act in the markup court sites use.
 QByteArray courtPage(qsizetype size, int headers)
 {
-    QByteArray paragraph = "<div class=\"row\"><p class=\"text\">" + page.toUtf8().replace("\n", "</p>\n<p>") +
-                           "</p><table><tr><td>Судья</td><td>Иванов&nbsp;И.&nbsp;И.</td></tr></table></div>\n";
+    QByteArray paragraph =
+        "<div class=\"row\"><p class=\"text\">" + page.toUtf8().replace("\n", "</p>\n<p>") +
+        "</p><table><tr><td>Судья</td><td>Иванов&nbsp;И.&nbsp;И.</td></tr></table></div>\n";
     QByteArray body;
-    const QByteArray header = "<header class=\"top\"><nav><a href=\"/\">Главная</a> &raquo; Дело</nav></header>\n";
+    const QByteArray header =
+        "<header class=\"top\"><nav><a href=\"/\">Главная</a> &raquo; Дело</nav></header>\n";
     const qsizetype blocks = std::max<qsizetype>(1, size / paragraph.size());
     for (qsizetype i = 0; i < blocks; ++i) {
         if (headers > 0 && i % std::max<qsizetype>(1, blocks / headers) == 0 && headers-- > 0)
@@ -291,7 +359,8 @@ void BM_Strip1MB(benchmark::State &state)
 {
     static const QByteArray ordinary = courtPage(1024 * 1024, 0);
     static const QByteArray unclosedScripts = repeatedTo("<script>var a = 1;\n", 1024 * 1024);
-    static const QByteArray headerBlocks = repeatedTo("<header><a href=\"/\">Суд</a></header>\n", 1024 * 1024);
+    static const QByteArray headerBlocks =
+        repeatedTo("<header><a href=\"/\">Суд</a></header>\n", 1024 * 1024);
     static const QByteArray nestedLists = repeatedTo("<ol><li>Дело ", 1024 * 1024);
     static const QByteArray unclosedComments = repeatedTo("<p>a<!-- b ", 1024 * 1024);
     const QByteArray *pages[] = {&ordinary, &unclosedScripts, &headerBlocks, &nestedLists, &unclosedComments};
@@ -300,11 +369,24 @@ void BM_Strip1MB(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_CourtPage5MB)->ArgName("headers300")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CourtPage5MB)
+    ->ArgName("headers300")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 // 0 ordinary, 1 unclosed <script>, 2 <header> blocks, 3 unclosed <ol><li>, 4 unclosed comments.
 BENCHMARK(BM_Strip1MB)->ArgName("kind")->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MixedPdf_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_MixedPdf_TesseractCommands)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_ScanPdf6_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_ScanPdf6_TesseractCommands)
+    ->ArgName("oneThread")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 BENCHMARK(BM_PdfTextLayer_Ours)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PdfTextLayer_Pdftotext)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScannedPage_Ours)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);

@@ -12,17 +12,55 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <mutex>
 #include <poppler-qt6.h>
+#include <vector>
 
 namespace {
 
+// Pages rendered side by side: poppler renders one page of a document at a time, so each worker borrows a
+// document of its own, opened once and handed on to the next page.
+class PdfCopies
+{
+public:
+    PdfCopies(QString path, std::unique_ptr<Poppler::Document> first) : m_path(std::move(path))
+    {
+        m_free.push_back(std::move(first));
+    }
+
+    // Null when the page cannot be rendered.
+    QImage render(int index)
+    {
+        std::unique_ptr<Poppler::Document> document;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (!m_free.empty()) {
+                document = std::move(m_free.back());
+                m_free.pop_back();
+            }
+        }
+        if (!document)
+            document = PdfText::open(m_path);
+        if (!document)
+            return QImage();
+        QImage image = PdfText::renderPage(*document, index, ActReader::ocrScale);
+        const std::lock_guard lock(m_mutex);
+        m_free.push_back(std::move(document));
+        return image;
+    }
+
+private:
+    QString m_path;
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<Poppler::Document>> m_free;
+};
+
 // A typed cover letter with a scanned act behind it: the pages without a text layer of their own are
 // recognised, the others kept, all in page order.
-ActResult readMixedPdf(const Poppler::Document &document, QStringList pages, const QList<int> &scanned)
+ActResult readMixedPdf(PdfCopies &copies, QStringList pages, const QList<int> &scanned)
 {
-    const QList<OcrEngine::Result> recognised = OcrEngine::recogniseEach(scanned.size(), [&](qsizetype i) {
-        return PdfText::renderPage(document, scanned[i], ActReader::ocrScale);
-    });
+    const QList<OcrEngine::Result> recognised =
+        OcrEngine::recogniseEach(scanned.size(), [&](qsizetype i) { return copies.render(scanned[i]); });
     for (qsizetype i = 0; i < scanned.size(); ++i) {
         // Without the engine the typed pages still stand; a page's own few characters stay unless
         // recognition found more.
@@ -37,27 +75,6 @@ ActResult readMixedPdf(const Poppler::Document &document, QStringList pages, con
     return ActResult::ofText(joined);
 }
 
-ActResult readPdf(const QString &path)
-{
-    const std::unique_ptr<Poppler::Document> document = PdfText::open(path);
-    if (!document)
-        return ActResult::failure(ActReaderError::unreadable());
-    const QStringList pages = PdfText::pageTexts(*document);
-    QList<int> scanned;
-    for (int i = 0; i < pages.size(); ++i) {
-        if (!GraphemeCount::trimmedLongerThan(pages[i], ActReader::pageTextMinimum))
-            scanned.append(i);
-    }
-    // Where every page has a text layer, or none has, the document is typed or scanned as a whole.
-    if (!scanned.isEmpty() && scanned.size() < pages.size())
-        return readMixedPdf(*document, pages,
-                            scanned.first(std::min<qsizetype>(scanned.size(), ActReader::mixedOcrPages)));
-    const QString layer = pages.join(u'\n');
-    if (GraphemeCount::trimmedLongerThan(layer, ActReader::textLayerMinimum))
-        return ActResult::ofText(layer);
-    return ActReader::ocr(*document);
-}
-
 // The recognised pages in order, each followed by a blank line.
 ActResult recognisedText(const QList<OcrEngine::Result> &pages)
 {
@@ -70,6 +87,49 @@ ActResult recognisedText(const QList<OcrEngine::Result> &pages)
     if (!GraphemeCount::trimmedLongerThan(output, ActReader::ocrMinimum))
         return ActResult::failure(ActReaderError::noText());
     return ActResult::ofText(output);
+}
+
+// The first pages of a scanned PDF, recognised; a page that cannot be rendered is left out.
+ActResult ocrPdf(PdfCopies &copies, int pageCount)
+{
+    const int count = std::min(pageCount, ActReader::ocrPages);
+    std::vector<char> rendered(size_t(count), 0); // each worker sets its own element
+    const QList<OcrEngine::Result> recognised = OcrEngine::recogniseEach(count, [&](qsizetype i) {
+        QImage image = copies.render(int(i));
+        rendered[size_t(i)] = !image.isNull();
+        return image;
+    });
+    QList<OcrEngine::Result> pages;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (rendered[size_t(i)])
+            pages.append(recognised[i]);
+    }
+    return recognisedText(pages);
+}
+
+ActResult readPdf(const QString &path)
+{
+    std::unique_ptr<Poppler::Document> document = PdfText::open(path);
+    if (!document)
+        return ActResult::failure(ActReaderError::unreadable());
+    const QStringList pages = PdfText::pageTexts(*document);
+    QList<int> scanned;
+    for (int i = 0; i < pages.size(); ++i) {
+        if (!GraphemeCount::trimmedLongerThan(pages[i], ActReader::pageTextMinimum))
+            scanned.append(i);
+    }
+    // Where every page has a text layer, or none has, the document is typed or scanned as a whole.
+    const int pageCount = document->numPages();
+    if (!scanned.isEmpty() && scanned.size() < pages.size()) {
+        PdfCopies copies(path, std::move(document));
+        return readMixedPdf(copies, pages,
+                            scanned.first(std::min<qsizetype>(scanned.size(), ActReader::mixedOcrPages)));
+    }
+    const QString layer = pages.join(u'\n');
+    if (GraphemeCount::trimmedLongerThan(layer, ActReader::textLayerMinimum))
+        return ActResult::ofText(layer);
+    PdfCopies copies(path, std::move(document));
+    return ocrPdf(copies, pageCount);
 }
 
 ActResult readImage(const QString &path)
@@ -125,25 +185,6 @@ ActResult ActReader::text(const QString &path)
 ActResult ActReader::ocr(const QList<QImage> &images)
 {
     return recognisedText(OcrEngine::recogniseAll(images));
-}
-
-ActResult ActReader::ocr(const Poppler::Document &pdf)
-{
-    // Each page is rendered just ahead of its recognition, so a long scan never holds all its pages at once.
-    const int count = std::min(pdf.numPages(), ocrPages);
-    QList<bool> rendered(count, false);
-    const QList<OcrEngine::Result> recognised = OcrEngine::recogniseEach(count, [&](qsizetype i) {
-        QImage image = PdfText::renderPage(pdf, int(i), ocrScale);
-        rendered[i] = !image.isNull();
-        return image;
-    });
-    // A page that cannot be rendered is left out.
-    QList<OcrEngine::Result> pages;
-    for (qsizetype i = 0; i < count; ++i) {
-        if (rendered[i])
-            pages.append(recognised[i]);
-    }
-    return recognisedText(pages);
 }
 
 QString ActReader::html(const QByteArray &bytes, const QString &encodingName)

@@ -11,10 +11,6 @@
 #include <QUrl>
 #include <qcoro/qcorotask.h>
 
-namespace Poppler {
-class Document;
-}
-
 // One kind of file the open panel offers for court acts.
 struct ActFileType
 {
@@ -40,8 +36,6 @@ public:
     static ActResult text(const QString &path);
     // Recognised text of each image: its lines, then a blank line.
     static ActResult ocr(const QList<QImage> &images);
-    // Recognised text of the first pages of a PDF.
-    static ActResult ocr(const Poppler::Document &pdf);
     // A web page stripped to text; never fails.
     static QString html(const QByteArray &bytes, const QString &encodingName = QString());
     // Downloads and reads a link; a document is saved in `folder` first (ActResult::file).

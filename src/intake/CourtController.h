@@ -97,8 +97,8 @@ public:
     static QDateTime defaultHearing();
     // The link in a typed text, or none.
     static std::optional<QUrl> normalizeLink(const QString &text);
-    // A file still being read after this long gets its review with the "unreadable" error, which the user can
-    // cancel; the reading's late result is dropped.
+    // A file or link still being read after this long gets its review with the "unreadable" error, which the
+    // user can cancel; the reading's late result is dropped.
     static inline std::chrono::milliseconds readingTimeLimit{120'000};
     static QStringList courtSites();
 

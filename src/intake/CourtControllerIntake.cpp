@@ -135,9 +135,32 @@ QCoro::Task<> CourtController::fetchLink(QUrl link, std::optional<QUuid> target)
 {
     QPointer<CourtController> self(this);
     setBusy(m_busy + 1);
-    const ActResult result = co_await ActReader::fetch(link, AppPaths::acts());
+    // Past its time limit the link is reviewed as unreadable and its download given up; what the reading
+    // still brings afterwards goes nowhere.
+    auto timedOut = std::make_shared<bool>(false);
+    QPointer<QTimer> limit = new QTimer(this);
+    limit->setSingleShot(true);
+    connect(limit, &QTimer::timeout, this, [this, limit, timedOut, link, target] {
+        *timedOut = true;
+        limit->deleteLater();
+        CaseAttachment a = newAttachment(hostOrLink(link));
+        a.link = link.toString(QUrl::FullyEncoded);
+        setBusy(m_busy - 1);
+        enqueue(review(Outcome{ActResult::failure(ActReaderError::unreadable()), ParsedAct()}, std::move(a),
+                       target));
+    });
+    FetchOptions options;
+    options.stop = limit;
+    limit->start(readingTimeLimit);
+    const ActResult result = co_await ActReader::fetch(link, AppPaths::acts(), options);
     if (!self)
         co_return;
+    if (*timedOut) {
+        if (!result.file.isEmpty())
+            QFile::remove(result.file); // saved for a review that was never made
+        co_return;
+    }
+    delete limit;
     if (!result.ok()) {
         // Whatever went wrong, the user can still load the page and the act by hand.
         setBusy(m_busy - 1);

@@ -188,6 +188,8 @@ QNetworkReply *startDownload(const QUrl &link, const FetchOptions &options, std:
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(int(options.timeout.count()));
     QNetworkReply *reply = LinkFetcher::manager()->get(request);
+    if (options.stop)
+        QObject::connect(options.stop, &QObject::destroyed, reply, &QNetworkReply::abort);
     const qint64 maxBytes = options.maxBytes;
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                      [reply, tooLarge, maxBytes](qint64 received, qint64 total) {

@@ -3,6 +3,7 @@
 #include "ActResult.h"
 
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <chrono>
@@ -16,6 +17,8 @@ struct FetchOptions
     std::chrono::milliseconds timeout{40000};
     // A court act is never this large; anything larger is refused before it fills the memory.
     qint64 maxBytes = 100 * 1024 * 1024;
+    // The download is given up when this object goes: the reading it served has run out of time.
+    QPointer<QObject> stop;
 };
 
 // Downloads a linked court act. A document (PDF, Word, OpenDocument, RTF) is saved in the given folder under

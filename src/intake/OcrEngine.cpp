@@ -1,11 +1,14 @@
 #include "OcrEngine.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
+#include <atomic>
 #include <dlfcn.h>
 #include <memory>
+#include <optional>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 
@@ -24,12 +27,25 @@ void limitOpenMpOnThisThread()
         set(0);
 }
 
-thread_local std::unique_ptr<tesseract::TessBaseAPI> t_recogniser;
+// Recognisers loaded on live workers; their memory is no longer free but stays theirs.
+std::atomic<int> s_loaded{0};
+
+struct Recogniser
+{
+    std::unique_ptr<tesseract::TessBaseAPI> api;
+    ~Recogniser()
+    {
+        if (api)
+            --s_loaded;
+    }
+};
+
+thread_local Recogniser t_recogniser;
 
 tesseract::TessBaseAPI *recogniser()
 {
-    if (t_recogniser)
-        return t_recogniser.get();
+    if (t_recogniser.api)
+        return t_recogniser.api.get();
     limitOpenMpOnThisThread();
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     // A missing model is left out by the engine itself; it fails only when none of them loads.
@@ -39,8 +55,9 @@ tesseract::TessBaseAPI *recogniser()
         return nullptr;
     }
     api->SetVariable("debug_file", "/dev/null");
-    t_recogniser = std::move(api);
-    return t_recogniser.get();
+    t_recogniser.api = std::move(api);
+    ++s_loaded;
+    return t_recogniser.api.get();
 }
 
 // Transparent areas would turn black on the way to grey; scans are read on white paper.
@@ -55,6 +72,32 @@ QImage toGrey(const QImage &image)
     painter.end();
     return flat.convertToFormat(QImage::Format_Grayscale8);
 }
+
+// What one worker may take: its recogniser with the three language models, and a page of the largest
+// size rendered in colour, in grey, and in the engine's own copies.
+constexpr qint64 workerBytes = 400LL * 1024 * 1024;
+
+// Memory the system can give without swapping, from the kernel's own estimate; unknown is taken as plenty.
+std::optional<qint64> availableMemory()
+{
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    if (!meminfo.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // A regular read: the file reports a size of zero, so readLine() is used rather than readAll().
+    while (!meminfo.atEnd()) {
+        const QByteArray line = meminfo.readLine();
+        if (!line.startsWith("MemAvailable:"))
+            continue;
+        bool ok = false;
+        const qint64 kilobytes = line.mid(13).trimmed().split(' ').value(0).toLongLong(&ok);
+        if (ok)
+            return kilobytes * 1024;
+    }
+    return std::nullopt;
+}
+
+// Five minutes of quiet before a worker ends and drops its recogniser.
+constexpr int workerExpiryMs = 5 * 60 * 1000;
 
 } // namespace
 
@@ -115,20 +158,28 @@ QList<OcrEngine::Result> OcrEngine::recogniseEach(qsizetype count,
     // not started on the waiting thread, which would then load a recogniser of its own.
     QList<Result> results(count);
     QThreadPool &workers = pool();
-    const int window = workers.maxThreadCount() + 1;
-    QSemaphore free(window);
+    workers.setMaxThreadCount(workerLimit());
+    QSemaphore done;
     for (qsizetype i = 0; i < count; ++i) {
-        free.acquire();
-        QImage image = imageAt(i);
         Result *slot = &results[i];
-        workers.start([image = std::move(image), slot, &free]() mutable {
-            *slot = recognise(image);
-            image = QImage();
-            free.release();
+        workers.start([i, slot, &imageAt, &done] {
+            *slot = recognise(imageAt(i));
+            done.release();
         });
     }
-    free.acquire(window);
+    done.acquire(int(count));
     return results;
+}
+
+int OcrEngine::workerLimit()
+{
+    const int cores = std::max(1, QThread::idealThreadCount());
+    const std::optional<qint64> available = availableMemory();
+    if (!available)
+        return cores;
+    // Loaded recognisers already hold their memory; leaving it out would shrink the pool act after act.
+    const qint64 held = qint64(s_loaded.load()) * workerBytes;
+    return int(std::clamp<qint64>((*available + held) / workerBytes, 1, cores));
 }
 
 QThreadPool &OcrEngine::pool()
@@ -137,8 +188,8 @@ QThreadPool &OcrEngine::pool()
     // and each thread's recogniser would then tear down into freed memory.
     static QThreadPool *const pool = [] {
         auto *p = new QThreadPool;
-        // Each recogniser holds its models in memory; a few side by side cover the six pages of a scan.
-        p->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+        p->setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+        p->setExpiryTimeout(workerExpiryMs);
         return p;
     }();
     return *pool;

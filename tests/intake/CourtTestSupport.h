@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -76,7 +77,7 @@ public:
     void reveal(const QString &path) override { revealed.append(path); }
 };
 
-// One canned answer per path; anything else is 404.
+// One canned answer per path; anything else is 404; a silent path is never answered.
 class LocalHttpServer : public QTcpServer
 {
 public:
@@ -87,6 +88,7 @@ public:
         QByteArray contentType = "application/octet-stream";
     };
     QHash<QByteArray, Answer> answers;
+    QSet<QByteArray> silent;
     QList<QByteArray> paths;
 
     QUrl url(const QByteArray &path) const
@@ -108,6 +110,8 @@ protected:
             const QByteArray path = buffer->left(end).split(' ').value(1);
             buffer->clear();
             paths.append(path);
+            if (silent.contains(path))
+                return;
             const Answer answer = answers.value(path, Answer{404, "missing", "text/plain"});
             QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\n";
             out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";

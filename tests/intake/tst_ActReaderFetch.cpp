@@ -8,11 +8,15 @@
 #include <QBuffer>
 #include <QDir>
 #include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QSemaphore>
 #include <QStringEncoder>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 using namespace ActReaderFixtures;
@@ -332,6 +336,74 @@ private Q_SLOTS:
         QCOMPARE(result.error->kind(), ActReaderError::Kind::platform);
         QVERIFY(!result.error->message().isEmpty());
         QVERIFY(saved().isEmpty());
+    }
+
+    // The reading a download served ran out of time: the download ends when its stop object goes.
+    void downloadEndsWhenItsStopGoes()
+    {
+        m_server.answers["/slow"] = {200, QByteArray(), {}, true};
+        QPointer<QObject> stop = new QObject;
+        FetchOptions options;
+        options.stop = stop;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (stop && !m_server.requests.isEmpty())
+                delete stop.data();
+        });
+        watch.start(0);
+        const ActResult result = fetchNow(m_server.url("/slow"), m_folder->path(), options);
+        QVERIFY(!stop);
+        QVERIFY(!result.ok());
+        QCOMPARE(result.error->kind(), ActReaderError::Kind::platform);
+        QVERIFY(saved().isEmpty());
+    }
+
+    void hostilePageLeavesTheWindowRunning_data()
+    {
+        QTest::addColumn<QByteArray>("markup");
+        QTest::newRow("unclosed scripts") << QByteArray("<script>var a = 1;\n");
+        QTest::newRow("header blocks") << QByteArray("<header><a href=\"/\">Суд</a></header>\n");
+    }
+    // A page of 1 MB of hostile markup is read off the window's thread: with every worker of the pool held,
+    // the window's timer keeps firing after the download, and the text comes only once the test lets the
+    // workers go.
+    void hostilePageLeavesTheWindowRunning()
+    {
+        QFETCH(QByteArray, markup);
+        const QByteArray page = "<html><body><p>" + act.toUtf8().repeated(3) + "</p>\n" +
+                                markup.repeated(1024 * 1024 / markup.size());
+        m_server.answers["/hostile"] = {200, page, {{"Content-Type", "text/html; charset=utf-8"}}};
+        QThreadPool *pool = QThreadPool::globalInstance();
+        const int workers = pool->maxThreadCount();
+        QSemaphore held;
+        for (int i = 0; i < workers; ++i)
+            pool->start([&held] { held.acquire(); });
+        // The manager reports a download done after the reader has taken it up.
+        bool downloaded = false;
+        QMetaObject::Connection done = connect(LinkFetcher::manager(), &QNetworkAccessManager::finished, this,
+                                               [&downloaded] { downloaded = true; });
+        int ticksAfterDownload = 0;
+        bool released = false;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, this, [&] {
+            if (downloaded)
+                ++ticksAfterDownload;
+            if (!released && ticksAfterDownload >= 100) {
+                released = true;
+                held.release(workers);
+            }
+        });
+        tick.start(0);
+        const ActResult result = fetchNow(m_server.url("/hostile"), m_folder->path());
+        tick.stop();
+        disconnect(done);
+        if (!released)
+            held.release(workers);
+        pool->waitForDone();
+        QVERIFY(released);
+        QVERIFY(ticksAfterDownload >= 100);
+        QVERIFY2(result.ok(), qPrintable(result.error ? result.error->message() : QString()));
+        QVERIFY(result.text.contains(QStringLiteral("Дело № А40-12345/2024")));
     }
 
     void oversizedPayloads_data()

@@ -3,13 +3,17 @@
 #include "ActReader.h"
 #include "ActReaderFixtures.h"
 #include "ImageFile.h"
+#include "OcrEngine.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QtEndian>
+#include <atomic>
 #include <leptonica/allheaders.h>
 
 using namespace ActReaderFixtures;
@@ -95,6 +99,32 @@ private Q_SLOTS:
         QVERIFY(blocks[0].contains(QStringLiteral("ОПРЕДЕЛЕНИЕ")));
         QVERIFY(blocks[1].contains(QStringLiteral("Վարչական")));
         QVERIFY(blocks[2].isEmpty());
+    }
+
+    // Pages are made on the workers, side by side: the first page is held until the second has started, which
+    // only ends if both are in the making at once, and neither on the calling thread.
+    void pagesAreMadeSideBySide()
+    {
+        if (OcrEngine::workerLimit() < 2)
+            QSKIP("one recogniser at a time on this machine");
+        QSemaphore secondStarted;
+        std::atomic<bool> onCaller{false};
+        std::atomic<bool> held{true};
+        const QThread *caller = QThread::currentThread();
+        const QList<QImage> pages = {renderText(russian), renderText(armenian)};
+        const QList<OcrEngine::Result> results = OcrEngine::recogniseEach(2, [&](qsizetype i) {
+            onCaller = onCaller || QThread::currentThread() == caller;
+            if (i == 1)
+                secondStarted.release();
+            else
+                held = !secondStarted.tryAcquire(1, 60000); // a guard against a hang, never a race window
+            return pages[i];
+        });
+        QVERIFY(!held);
+        QVERIFY(!onCaller);
+        QCOMPARE(results.size(), 2);
+        QVERIFY(results[0].lines.join(u'\n').contains(QStringLiteral("ОПРЕДЕЛЕНИЕ")));
+        QVERIFY(results[1].lines.join(u'\n').contains(QStringLiteral("Վարչական")));
     }
 
     void transparentBackgroundReadsAsPaper()

@@ -248,6 +248,31 @@ private Q_SLOTS:
         QVERIFY(shown().readError);
     }
 
+    // A link still loading at its time limit is reviewed as unreadable; its download is given up, and its end
+    // goes nowhere.
+    void linkPastItsTimeLimitIsUnreadable()
+    {
+        LocalHttpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        server.silent.insert("/slow");
+        const std::chrono::milliseconds usual = CourtController::readingTimeLimit;
+        CourtController::readingTimeLimit = std::chrono::milliseconds(0);
+        m_court->ingest(server.url("/slow").toString(), std::nullopt);
+        CourtController::readingTimeLimit = usual;
+        QVERIFY(waitForSheet());
+        QCOMPARE(shown().readError, std::optional<QString>(L(u"read.fail"_s) + u": "_s +
+                                                           ActReaderError::unreadable().message()));
+        QCOMPARE(shown().attachment->link, std::optional<QString>(server.url("/slow").toString()));
+        QCOMPARE(m_court->busy(), 0);
+
+        QCoreApplication::sendPostedEvents(nullptr,
+                                           QEvent::DeferredDelete); // the limit goes, the download too
+        QCoreApplication::processEvents();
+        QCOMPARE(m_court->busy(), 0);
+        QVERIFY(m_court->pending().isEmpty());
+        QCOMPARE(m_court->sheet()->kind(), CourtSheet::Kind::review);
+    }
+
     // Several drops: each read gives one review; the first to arrive is shown, the others wait and follow one
     // by one after each sheet closes.
     void queueOrderOfSeveralDrops()

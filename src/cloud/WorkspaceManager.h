@@ -70,6 +70,8 @@ public:
     void runNotificationPass();
     // What the passes keep of the files of profiles that are not open.
     const ReminderCases &reminderCases() const { return *m_reminderCases; }
+    // The watch whose changes start a pass (tests look through it at once).
+    TimeZoneWatch &timeZoneWatch() { return m_zone; }
 
 Q_SIGNALS:
     void profilesChanged();

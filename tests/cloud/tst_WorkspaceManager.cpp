@@ -322,7 +322,7 @@ private Q_SLOTS:
         QVERIFY(passes.wait(10000));
         QCOMPARE(n.pending().size(), 2);
         QCOMPARE(n.pending().at(0).body, u"A-1"_s);
-        QCOMPARE(m.reminderCases().keptCases(), 2); // A-1 and B-shared, stripped
+        QCOMPARE(m.reminderCases().keptCases(), 1); // A-1, stripped; B-shared is the local case's
 
         // Two passes in a row, the profile's file changed between them: the second one's reminders stay.
         m.runNotificationPass();
@@ -337,7 +337,42 @@ private Q_SLOTS:
         m.runNotificationPass();
         QTRY_COMPARE_WITH_TIMEOUT(passes.size(), 3, 10000);
         QVERIFY(n.pending().isEmpty());
-        QCOMPARE(m.reminderCases().keptCases(), 1);
+        QCOMPARE(m.reminderCases().keptCases(), 0);
+        Clock::setNow(std::nullopt);
+        Clock::setTimeZone(std::nullopt);
+    }
+
+    // Of a big file that is not open only the nearest hearings are kept; once most of them have passed the
+    // file is read again, and the reminders still go to the nearest hearings.
+    void keepsTheNearestHearings()
+    {
+        QVERIFY(Profiles::write({own}));
+        Clock::setTimeZone(QTimeZone("Europe/Moscow"));
+        const QDateTime start = *IsoDate::parse(u"2025-03-01T09:00:00Z"_s);
+        Clock::setNow(start);
+        QList<CourtCase> cases;
+        for (int day = 300; day >= 1; --day) // the farthest first in the file
+            cases.append(withHearing(makeCase(u"A-%1"_s.arg(day)), start.addDays(day)));
+        putCases(own.file(), cases);
+        Notifier n;
+        WorkspaceManager m(&n);
+        QSignalSpy passes(&m, &WorkspaceManager::notificationsScheduled);
+        const auto pass = [&](const QString &nearest) {
+            const qsizetype before = passes.size();
+            m.runNotificationPass();
+            QTRY_COMPARE_WITH_TIMEOUT(passes.size(), before + 1, 10000);
+            QCOMPARE(n.pending().size(), HearingReminders::maxPerPass);
+            QCOMPARE(n.pending().at(0).body, nearest);
+        };
+        pass(u"A-1"_s);
+        QCOMPARE(m.reminderCases().reads(), 1);
+        QCOMPARE(m.reminderCases().keptHearingCount(), 2 + ReminderCases::keptHearings);
+        Clock::setNow(start.addDays(100));
+        pass(u"A-101"_s);
+        QCOMPARE(m.reminderCases().reads(), 1);
+        Clock::setNow(start.addDays(180));
+        pass(u"A-181"_s);
+        QCOMPARE(m.reminderCases().reads(), 2);
         Clock::setNow(std::nullopt);
         Clock::setTimeZone(std::nullopt);
     }

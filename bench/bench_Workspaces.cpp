@@ -1,6 +1,7 @@
 // Opening a workspace of 10,000 cases (a window showing a profile for the first time: the case file is read
 // and decoded on the main thread), and one reminder pass over five profiles of 10,000 cases each whose
-// workspaces are not open (every file read and decoded, the reminders rebuilt).
+// workspaces are not open (every file read and decoded, the reminders rebuilt): the main thread's share, the
+// whole pass, and what stays in memory between passes.
 #include "CaseStore.h"
 #include "Clock.h"
 #include "HearingReminders.h"
@@ -13,8 +14,14 @@
 #include "WorkspaceManager.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -95,42 +102,90 @@ struct FiveProfiles
     }
 };
 
-// What the debounced job does: gather the cases of every profile, then rebuild the reminders. The first pass
-// of a manager reads and decodes the five files; later passes find them unchanged.
+// One reminder pass as the debounced job runs it: the main thread hands the open lists to a worker, which
+// reads the files of the profiles that are not open and builds the reminders; the main thread puts them in
+// place. Returns the main thread's share (the call) and the whole pass (until the reminders are in place).
+struct PassTimes
+{
+    double mainSeconds = 0;
+    double totalSeconds = 0;
+};
+PassTimes runPass(WorkspaceManager &manager)
+{
+    QEventLoop loop;
+    QObject::connect(&manager, &WorkspaceManager::notificationsScheduled, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    clock.start();
+    manager.runNotificationPass();
+    PassTimes t;
+    t.mainSeconds = double(clock.nsecsElapsed()) / 1e9;
+    loop.exec();
+    t.totalSeconds = double(clock.nsecsElapsed()) / 1e9;
+    return t;
+}
+
+long residentKb()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readAll().split(' ').value(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The first pass of a manager reads and decodes the five files (on the worker). Timed: the main thread's
+// share; "total_ms": until the reminders are in place; "grown_MB": resident memory from before the manager
+// to after its first pass, "held_MB": what the manager gives back when it goes (freed memory given back to
+// the system before each reading); "kept_hearings": the hearings kept of the five files.
 void BM_ReminderPassFirst5x10000(benchmark::State &state)
 {
     FiveProfiles files;
     Notifier notifier;
-    qsizetype cases = 0;
+    double total = 0;
+    double grownMb = 0;
+    double heldMb = 0;
+    qsizetype hearings = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        WorkspaceManager manager(&notifier);
-        state.ResumeTiming();
-        const QList<CourtCase> all = manager.allCases();
-        notifier.reschedule(all);
-        cases = all.size();
+        malloc_trim(0);
+        const long before = residentKb();
+        auto manager = std::make_unique<WorkspaceManager>(&notifier);
+        const PassTimes t = runPass(*manager);
+        state.SetIterationTime(t.mainSeconds);
+        total += t.totalSeconds;
+        hearings = manager->reminderCases().keptHearingCount();
+        malloc_trim(0);
+        const long after = residentKb();
+        grownMb += double(after - before) / 1024;
+        manager.reset();
+        malloc_trim(0);
+        heldMb += double(after - residentKb()) / 1024;
     }
-    if (cases != 5 * count || notifier.pending().size() != HearingReminders::maxPerPass)
+    state.counters["total_ms"] = benchmark::Counter(total * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["grown_MB"] = benchmark::Counter(grownMb, benchmark::Counter::kAvgIterations);
+    state.counters["held_MB"] = benchmark::Counter(heldMb, benchmark::Counter::kAvgIterations);
+    state.counters["kept_hearings"] = double(hearings);
+    if (notifier.pending().size() != HearingReminders::maxPerPass)
         state.SkipWithError("unexpected pass");
 }
-BENCHMARK(BM_ReminderPassFirst5x10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReminderPassFirst5x10000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
+// Later passes find the five files unchanged.
 void BM_ReminderPassAgain5x10000(benchmark::State &state)
 {
     FiveProfiles files;
     Notifier notifier;
     WorkspaceManager manager(&notifier);
-    manager.allCases();
-    qsizetype cases = 0;
+    runPass(manager);
+    double total = 0;
     for (auto _ : state) {
-        const QList<CourtCase> all = manager.allCases();
-        notifier.reschedule(all);
-        cases = all.size();
+        const PassTimes t = runPass(manager);
+        state.SetIterationTime(t.mainSeconds);
+        total += t.totalSeconds;
     }
-    if (cases != 5 * count || notifier.pending().size() != HearingReminders::maxPerPass)
+    state.counters["total_ms"] = benchmark::Counter(total * 1000, benchmark::Counter::kAvgIterations);
+    if (notifier.pending().size() != HearingReminders::maxPerPass)
         state.SkipWithError("unexpected pass");
 }
-BENCHMARK(BM_ReminderPassAgain5x10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReminderPassAgain5x10000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Building the reminders from the 50,000 cases in memory, without reading anything.
 void BM_BuildReminders5x10000(benchmark::State &state)

@@ -73,14 +73,14 @@ QDateTime atWallClock(QDate day, QTime time, const QTimeZone &zone)
 
 QDateTime eveTime(const Hearing &h, const QTimeZone &zone)
 {
-    return atWallClock(h.date.toTimeZone(zone).date().addDays(-1), QTime(18, 0), zone);
+    return atWallClock(h.day(zone).addDays(-1), QTime(18, 0), zone);
 }
 
 QDateTime soonTime(const Hearing &h, const QTimeZone &zone)
 {
     if (h.hasTime)
         return h.date.addSecs(-soonBeforeSecs);
-    return atWallClock(h.date.toTimeZone(zone).date(), QTime(9, 0), zone);
+    return atWallClock(h.day(zone), QTime(9, 0), zone);
 }
 
 QString title(Kind kind, const Hearing &h, Lang lang, const QTimeZone &zone)
@@ -109,7 +109,8 @@ QList<ReminderRequest> requests(const QList<CourtCase> &cases, const QDateTime &
     // The cap must not cost a near hearing its reminder because far ones came earlier in the lists: hearings
     // are taken nearest first (list order among equal times), each with its evening and then its soon
     // reminder. Both reminders lie before the hearing, except the 09:00 one of a hearing without a time of
-    // day, which is stored at midnight: anything more than two days past can have none left.
+    // day, which is stored at the midnight of its day in some zone: anything more than two days past can have
+    // none left.
     const qint64 earliest = now.toMSecsSinceEpoch() - 2 * 86400 * 1000LL;
     struct Coming
     {

@@ -30,6 +30,8 @@ QString identifier(const QUuid &hearing, Kind kind);
 // The instant of a local wall-clock time. A time skipped by a clock change gives the first moment after the
 // gap; a time that happens twice gives its first occurrence.
 QDateTime atWallClock(QDate day, QTime time, const QTimeZone &zone);
+// Fire times are instants: the evening and morning ones are wall-clock times of the hearing's day in `zone`,
+// so a pass must run again when the zone changes.
 QDateTime eveTime(const Hearing &h, const QTimeZone &zone);
 QDateTime soonTime(const Hearing &h, const QTimeZone &zone);
 

@@ -52,16 +52,18 @@ bool Notifier::enabled()
 
 void Notifier::reschedule(const QList<CourtCase> &cases)
 {
+    replaceHearingReminders(
+        enabled() ? HearingReminders::requests(cases, Clock::now(), Clock::timeZone(), Langs::current())
+                  : QList<ReminderRequest>());
+}
+
+void Notifier::replaceHearingReminders(const QList<ReminderRequest> &requests)
+{
     const QString prefix = HearingReminders::prefix();
-    removePending([&](const QString &id) { return id.startsWith(prefix); });
-    if (!enabled()) {
-        Q_EMIT rescheduled(0);
-        return;
-    }
-    const QList<ReminderRequest> requests =
-        HearingReminders::requests(cases, Clock::now(), Clock::timeZone(), Langs::current());
+    m_pending.removeIf([&](const auto &entry) { return entry.key().startsWith(prefix); });
     for (const ReminderRequest &r : requests)
-        add(r);
+        m_pending.insert(r.identifier, r);
+    arm();
     Q_EMIT rescheduled(int(requests.size()));
 }
 
@@ -72,9 +74,7 @@ void Notifier::requestPermission()
 
 void Notifier::add(const ReminderRequest &request)
 {
-    const QDateTime local = request.fireAt.toTimeZone(Clock::timeZone());
-    const QTime t = local.time();
-    m_pending.insert(request.identifier, {request, local.date(), QTime(t.hour(), t.minute())});
+    m_pending.insert(request.identifier, request);
     arm();
 }
 
@@ -88,29 +88,20 @@ QList<ReminderRequest> Notifier::pending() const
 {
     QList<ReminderRequest> out;
     out.reserve(m_pending.size());
-    for (const Pending &p : m_pending)
-        out.append(p.request);
+    for (const ReminderRequest &r : m_pending)
+        out.append(r);
     std::stable_sort(out.begin(), out.end(), [](const ReminderRequest &a, const ReminderRequest &b) {
         return a.fireAt != b.fireAt ? a.fireAt < b.fireAt : a.identifier < b.identifier;
     });
     return out;
 }
 
-bool Notifier::isDue(const Pending &p) const
-{
-    // Compared as wall-clock readings, as a calendar alarm is: a minute skipped by a clock change is passed
-    // as soon as the clock is beyond it, and a minute that comes twice fires the first time.
-    const QDateTime now = Clock::localNow();
-    if (now.date() != p.day)
-        return now.date() > p.day;
-    return now.time() >= p.minute;
-}
-
 void Notifier::deliverDue()
 {
-    QList<Pending> due;
+    const QDateTime now = Clock::now();
+    QList<ReminderRequest> due;
     for (auto it = m_pending.begin(); it != m_pending.end();) {
-        if (isDue(*it)) {
+        if (it->fireAt <= now) {
             due.append(*it);
             it = m_pending.erase(it);
         } else {
@@ -118,10 +109,10 @@ void Notifier::deliverDue()
         }
     }
     std::stable_sort(due.begin(), due.end(),
-                     [](const Pending &a, const Pending &b) { return a.request.fireAt < b.request.fireAt; });
-    for (const Pending &p : due) {
-        m_sender->show(p.request.title, p.request.body);
-        Q_EMIT delivered(p.request);
+                     [](const ReminderRequest &a, const ReminderRequest &b) { return a.fireAt < b.fireAt; });
+    for (const ReminderRequest &r : due) {
+        m_sender->show(r.title, r.body);
+        Q_EMIT delivered(r);
     }
     arm();
 }
@@ -132,13 +123,10 @@ void Notifier::arm()
         m_wake.stop();
         return;
     }
-    const QTimeZone zone = Clock::timeZone();
     QDateTime next;
-    for (const Pending &p : m_pending) {
-        const QDateTime at = HearingReminders::atWallClock(p.day, p.minute, zone);
-        if (!next.isValid() || at < next)
-            next = at;
-    }
+    for (const ReminderRequest &r : m_pending)
+        if (!next.isValid() || r.fireAt < next)
+            next = r.fireAt;
     // A short floor keeps a reminder that is due now from spinning the loop if the clock disagrees with us.
     const qint64 ms = std::clamp<qint64>(Clock::now().msecsTo(next), minWakeMs, maxWakeMs);
     m_wake.start(int(ms));

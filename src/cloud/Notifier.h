@@ -3,23 +3,23 @@
 #include "CourtCase.h"
 #include "ReminderRequest.h"
 
-#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QTime>
 #include <QTimer>
 #include <functional>
 
 class DesktopNotifications;
 
 // The hearing reminders of this process. It holds the reminders switch ("notify") and the pending reminders,
-// and shows each one through the desktop's notification server when the wall clock reaches its minute.
-// Reminders live only while the application (or its tray icon) runs.
+// and shows each one through the desktop's notification server when its instant has come. Reminders live
+// only while the application (or its tray icon) runs.
 //
-// The wall clock, not a countdown, decides: a timer only wakes us up (at the latest every 30 s, and when the
+// The clock, not a countdown, decides: a timer only wakes us up (at the latest every 30 s, and when the
 // machine resumes from sleep), so a changed clock or a suspended machine still delivers each reminder once,
-// as soon as its minute has come.
+// as soon as its time has come. Each reminder waits for its instant, not for a wall-clock reading, so a
+// reminder in the hour that comes twice when the clocks go back fires at the right one of the two; whoever
+// builds the reminders builds them again when the zone changes (TimeZoneWatch).
 class Notifier : public QObject
 {
     Q_OBJECT
@@ -39,9 +39,13 @@ public:
 
     // One pass: withdraws every pending hearing reminder, then (switch on) adds those of `cases` again.
     void reschedule(const QList<CourtCase> &cases);
+    // The end of a pass whose reminders were built elsewhere: withdraws every pending hearing reminder and
+    // adds `requests` (none when the switch was off).
+    void replaceHearingReminders(const QList<ReminderRequest> &requests);
 
-    // Asks the desktop for leave to show alerts, play sounds and set badges. The desktop's notification server
-    // shows notifications without asking the user, so there is nothing to ask and no answer to wait for.
+    // Asks the desktop for leave to show alerts, play sounds and set badges. The desktop's notification
+    // server shows notifications without asking the user, so there is nothing to ask and no answer to wait
+    // for.
     void requestPermission();
 
     // --- the pending reminders ---
@@ -50,7 +54,7 @@ public:
     void removePending(const std::function<bool(const QString &identifier)> &which);
     // Earliest first.
     QList<ReminderRequest> pending() const;
-    // Shows every reminder whose minute has come, once, and forgets it.
+    // Shows every reminder whose time has come, once, and forgets it.
     void deliverDue();
 
 Q_SIGNALS:
@@ -62,16 +66,9 @@ private Q_SLOTS:
     void onPrepareForSleep(bool goingToSleep);
 
 private:
-    struct Pending
-    {
-        ReminderRequest request;
-        QDate day; // the wall-clock minute the reminder waits for, as set when it was added
-        QTime minute;
-    };
-    bool isDue(const Pending &p) const;
     void arm();
 
-    QHash<QString, Pending> m_pending;
+    QHash<QString, ReminderRequest> m_pending;
     QTimer m_wake;
     DesktopNotifications *m_sender;
     bool m_watchingSleep = false;

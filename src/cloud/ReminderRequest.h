@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QString>
 
-// One reminder waiting in the notifier: shown once when the wall clock reaches the minute of `fireAt`.
+// One reminder waiting in the notifier: shown once when the clock reaches `fireAt`.
 struct ReminderRequest
 {
     QString identifier; // a request with the same identifier replaces this one

@@ -1,7 +1,8 @@
 #include "WorkspaceManager.h"
 
 #include "CaseStore.h"
-#include "FileStore.h"
+#include "Clock.h"
+#include "HearingReminders.h"
 #include "L10n.h"
 #include "Migration.h"
 #include "Notifier.h"
@@ -35,6 +36,9 @@ WorkspaceManager::WorkspaceManager(Notifier *notifier, QObject *parent)
     m_notifyWork.setSingleShot(true);
     m_notifyWork.setInterval(notifyDelayMs);
     connect(&m_notifyWork, &QTimer::timeout, this, &WorkspaceManager::runNotificationPass);
+    // Evening and morning reminders are wall-clock times of the zone the machine is in now.
+    connect(&m_zone, &TimeZoneWatch::changed, this, &WorkspaceManager::scheduleNotifications);
+    m_passes.setMaxThreadCount(1);
 
     Migration::v3();
     Migration::toDomain();
@@ -50,6 +54,8 @@ WorkspaceManager::WorkspaceManager(Notifier *notifier, QObject *parent)
 
 WorkspaceManager::~WorkspaceManager()
 {
+    // A pass still running posts its result to this object: let it end before the object does.
+    m_passes.waitForDone();
     if (g_hooked == this) {
         CaseStore::setLocalProvider({});
         CaseStore::setLocalReplacer({});
@@ -97,7 +103,7 @@ std::shared_ptr<Workspace> WorkspaceManager::workspace(const QString &requested)
     const auto [slot, added] = m_cache.emplace(id, ws);
     if (!added)
         return slot->second; // opened meanwhile by a call its opening led to: one workspace per id
-    m_fileCases.erase(ws->store().file()); // its store holds the list from now on
+    m_reminderCases->forget(ws->store().file()); // its store holds the list from now on
     // Signals arrive only for later changes, never for the list the store opened with.
     connect(&ws->store(), &CaseStore::casesChanged, this, &WorkspaceManager::scheduleNotifications);
     return ws;
@@ -138,36 +144,22 @@ QList<CourtCase> WorkspaceManager::allCases() const
                 out.append(c);
             }
     };
-    take(openWorkspace(Workspace::localID) ? openWorkspace(Workspace::localID)->store().cases()
-                                           : casesOfFile(Workspace::caseFile(std::nullopt)));
-    for (const SavedProfile &p : m_profiles) {
-        if (const auto open = openWorkspace(p.id()))
-            take(open->store().cases());
-        else
-            take(casesOfFile(Workspace::caseFile(p)));
-    }
+    for (const ReminderCases::Source &source : reminderSources())
+        take(source.open ? *source.open : CaseStore::loadFile(source.file));
     return out;
 }
 
-QList<CourtCase> WorkspaceManager::casesOfFile(const QString &file) const
+QList<ReminderCases::Source> WorkspaceManager::reminderSources() const
 {
-    // Every reminder pass reads the files of the profiles that are not open; decoding tens of thousands of
-    // cases each time would stall the interface for nothing when the file is as it was.
-    const auto stamp = FileStore::stamp(FileStore::pathInRoot(file));
-    if (!stamp) {
-        m_fileCases.erase(file);
-        return {};
-    }
-    const auto known = m_fileCases.find(file);
-    if (known != m_fileCases.end() && known->second.stamp == *stamp)
-        return known->second.cases;
-    QList<CourtCase> cases = CaseStore::loadFile(file);
-    // Kept only if the file did not change while it was read: the stamp must belong to what was decoded.
-    if (FileStore::stamp(FileStore::pathInRoot(file)) == stamp)
-        m_fileCases[file] = {*stamp, cases};
-    else
-        m_fileCases.erase(file);
-    return cases;
+    QList<ReminderCases::Source> out;
+    const auto add = [&](const QString &id, const QString &file) {
+        const auto open = openWorkspace(id);
+        out.append({file, open ? std::optional(open->store().cases()) : std::nullopt});
+    };
+    add(Workspace::localID, Workspace::caseFile(std::nullopt));
+    for (const SavedProfile &p : m_profiles)
+        add(p.id(), Workspace::caseFile(p));
+    return out;
 }
 
 void WorkspaceManager::publishFiles()
@@ -190,7 +182,30 @@ void WorkspaceManager::runNotificationPass()
     for (const auto &entry : m_cache)
         if (!entry.second->store().isReady())
             return;
+    m_notifyWork.stop();
+    const quint64 pass = ++m_lastPass;
+    if (!Notifier::enabled()) {
+        finishNotificationPass(pass, {}); // with the switch off a pass only clears
+        return;
+    }
+    // The open lists are copied here, on the main thread; the worker reads the other files and builds.
+    const QList<ReminderCases::Source> sources = reminderSources();
+    const Lang lang = Langs::current();
+    // The destructor waits for the worker, and a result posted to a manager that is gone is dropped.
+    m_passes.start([this, cases = m_reminderCases, sources, lang, pass] {
+        const QDateTime now = Clock::now();
+        const QList<ReminderRequest> requests =
+            HearingReminders::requests(cases->gather(sources, now), now, Clock::timeZone(), lang);
+        QMetaObject::invokeMethod(
+            this, [this, pass, requests] { finishNotificationPass(pass, requests); }, Qt::QueuedConnection);
+    });
+}
+
+void WorkspaceManager::finishNotificationPass(quint64 pass, const QList<ReminderRequest> &requests)
+{
+    if (pass != m_lastPass)
+        return; // a later pass saw later lists
     if (m_notifier)
-        m_notifier->reschedule(allCases());
+        m_notifier->replaceHearingReminders(requests);
     Q_EMIT notificationsScheduled();
 }

@@ -1,15 +1,18 @@
 #pragma once
 
 #include "CourtCase.h"
+#include "ReminderCases.h"
+#include "ReminderRequest.h"
 #include "SavedProfile.h"
+#include "TimeZoneWatch.h"
 #include "Workspace.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
-#include <array>
 #include <map>
 #include <memory>
 
@@ -21,7 +24,9 @@ class Notifier;
 //
 // Start-up runs the one-time migrations, reads the saved profiles, publishes the case files for the widgets
 // and hooks the local database's store into backups and restore. Every change of an open workspace's case
-// list, whoever makes it, reschedules the hearing reminders of all profiles, 1 s after the last change.
+// list, whoever makes it, reschedules the hearing reminders of all profiles, 1 s after the last change; so
+// does a change of the time zone or of its offset. The pass itself reads and builds on a worker: the main
+// thread only hands over the open lists and puts the finished reminders in place.
 //
 // Main thread only.
 class WorkspaceManager : public QObject
@@ -53,34 +58,37 @@ public:
     // Where a profile's data lives, for the profile lists: the server's label, or "This device".
     QString subtitle(const QString &id) const;
     // The cases of every profile, each case id once (the local copy first, then the profiles in saved order).
-    // Profiles that are not open are read from their files; nothing is opened.
+    // Profiles that are not open are read from their files, whole, each time; nothing is opened.
     QList<CourtCase> allCases() const;
 
     // Writes the case files of all profiles to "caseFiles" for the widgets and asks them to reload.
     void publishFiles();
     // Rebuilds the hearing reminders 1 s after the last call.
     void scheduleNotifications();
+    // The pass that scheduleNotifications() waits for, started at once; notificationsScheduled() tells when
+    // its reminders are in place.
+    void runNotificationPass();
+    // What the passes keep of the files of profiles that are not open.
+    const ReminderCases &reminderCases() const { return *m_reminderCases; }
+    // The watch whose changes start a pass (tests look through it at once).
+    TimeZoneWatch &timeZoneWatch() { return m_zone; }
 
 Q_SIGNALS:
     void profilesChanged();
-    // A reminder pass has run (after the debounce).
+    // A reminder pass has run (after the debounce) and its reminders are in place.
     void notificationsScheduled();
 
 private:
-    void runNotificationPass();
-    // The cases of a file of the storage root, decoded again only when the file changed since the last read.
-    QList<CourtCase> casesOfFile(const QString &file) const;
-
-    struct FileCases
-    {
-        // Inode, size, modification time (s, ns): an atomic write changes the inode.
-        std::array<qint64, 4> stamp{};
-        QList<CourtCase> cases;
-    };
+    QList<ReminderCases::Source> reminderSources() const;
+    void finishNotificationPass(quint64 pass, const QList<ReminderRequest> &requests);
 
     QList<SavedProfile> m_profiles;
-    mutable std::map<QString, FileCases> m_fileCases;
     std::map<QString, std::shared_ptr<Workspace>> m_cache;
     QTimer m_notifyWork;
     QPointer<Notifier> m_notifier;
+    TimeZoneWatch m_zone;
+    std::shared_ptr<ReminderCases> m_reminderCases = std::make_shared<ReminderCases>();
+    // One pass at a time, in order; only the latest one's reminders are put in place.
+    QThreadPool m_passes;
+    quint64 m_lastPass = 0;
 };

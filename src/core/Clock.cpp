@@ -6,6 +6,8 @@ namespace {
 std::mutex g_mutex;
 std::optional<QDateTime> g_fixedNow;
 std::optional<QTimeZone> g_zone;
+QTimeZone g_systemZone;
+qint64 g_systemZoneReadAt = 0;
 } // namespace
 
 QDateTime Clock::now()
@@ -25,14 +27,18 @@ QTimeZone Clock::timeZone()
         return *g_zone;
     // Asking the system reads the zone files each time, and lists ask for every row: keep the answer for a
     // minute, so a changed zone (a trip, a new setting) is still picked up.
-    static QTimeZone cached;
-    static qint64 readAt = 0;
     const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
-    if (!cached.isValid() || nowMs - readAt > 60'000 || nowMs < readAt) {
-        cached = QTimeZone::systemTimeZone();
-        readAt = nowMs;
+    if (!g_systemZone.isValid() || nowMs - g_systemZoneReadAt > 60'000 || nowMs < g_systemZoneReadAt) {
+        g_systemZone = QTimeZone::systemTimeZone();
+        g_systemZoneReadAt = nowMs;
     }
-    return cached;
+    return g_systemZone;
+}
+
+void Clock::refreshTimeZone()
+{
+    std::lock_guard lock(g_mutex);
+    g_systemZone = QTimeZone();
 }
 
 QDateTime Clock::localNow()

@@ -10,13 +10,17 @@
 class Clock
 {
 public:
-    static QDateTime now();          // UTC instant, with milliseconds
-    static QTimeZone timeZone();     // the user's time zone
-    static QDateTime localNow();     // now() in timeZone()
-    static QDate today();            // the calendar day of localNow()
-    static QDateTime startOfToday(); // midnight of today (or the first moment of the day where midnight is skipped)
+    static QDateTime now();      // UTC instant, with milliseconds
+    static QTimeZone timeZone(); // the user's time zone
+    static QDateTime localNow(); // now() in timeZone()
+    static QDate today();        // the calendar day of localNow()
+    static QDateTime
+    startOfToday(); // midnight of today (or the first moment of the day where midnight is skipped)
     static QDateTime startOfDay(const QDateTime &instant);
     static QDate localDate(const QDateTime &instant);
+    // Reads the system's zone again at the next question (it is otherwise kept for a minute); for whoever
+    // learns that the zone setting changed.
+    static void refreshTimeZone();
 
     // Test hooks: a fixed instant and zone; std::nullopt returns to the system clock and zone.
     static void setNow(std::optional<QDateTime> fixed);

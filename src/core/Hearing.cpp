@@ -13,6 +13,15 @@ Hearing Hearing::create(const QDateTime &date, bool hasTime)
     return h;
 }
 
+QDate Hearing::day(const QTimeZone &zone) const
+{
+    const QDateTime local = date.toTimeZone(zone);
+    if (hasTime)
+        return local.date();
+    // Read as a wall-clock time, so that a clock change on the way does not move it.
+    return QDateTime(local.date(), local.time(), Qt::UTC).addSecs(12 * 3600).date();
+}
+
 bool operator==(const Hearing &a, const Hearing &b)
 {
     using TextEquality::same;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 #include <QUuid>
 
 // One hearing of a case. A postponed hearing is never the next hearing.
@@ -16,6 +18,11 @@ struct Hearing
     QString note;
 
     static Hearing create(const QDateTime &date, bool hasTime = true);
+
+    // The calendar day of the hearing read in `zone`. One without a time of day stands for a whole day and is
+    // stored at the start of that day where it was entered; it keeps that day when read in another zone (one
+    // up to 12 hours away): the day of the midnight nearest to its reading.
+    QDate day(const QTimeZone &zone) const;
 
     friend bool operator==(const Hearing &a, const Hearing &b);
     friend bool operator!=(const Hearing &a, const Hearing &b) { return !(a == b); }

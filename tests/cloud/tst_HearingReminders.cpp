@@ -172,6 +172,107 @@ private Q_SLOTS:
         QCOMPARE(list.size(), qsizetype(!eve.isEmpty()) + qsizetype(!soon.isEmpty()));
     }
 
+    // A hearing entered in one zone and reminded in another: one with a time keeps its instant (the soon
+    // reminder two real hours before it), one without keeps its calendar day; the evening and morning
+    // reminders are wall-clock times of the zone the machine is in.
+    void acrossZones_data()
+    {
+        QTest::addColumn<QString>("entered"); // the zone whose wall clock gave the stored instant
+        QTest::addColumn<QString>("wall");    // the hearing as entered there
+        QTest::addColumn<bool>("hasTime");
+        QTest::addColumn<QString>("zone"); // where the machine is now
+        QTest::addColumn<QString>("eve");
+        QTest::addColumn<QString>("soon");
+        const QString moscow = u"Europe/Moscow"_s, yerevan = u"Asia/Yerevan"_s,
+                      newYork = u"America/New_York"_s;
+        QTest::newRow("no time, Moscow in Moscow") << moscow << u"2025-03-13T00:00"_s << false << moscow
+                                                   << u"2025-03-12T15:00:00Z"_s << u"2025-03-13T06:00:00Z"_s;
+        QTest::newRow("no time, Moscow in Yerevan") << moscow << u"2025-03-13T00:00"_s << false << yerevan
+                                                    << u"2025-03-12T14:00:00Z"_s << u"2025-03-13T05:00:00Z"_s;
+        QTest::newRow("no time, Moscow in New York: same day")
+            << moscow << u"2025-03-13T00:00"_s << false << newYork << u"2025-03-12T22:00:00Z"_s
+            << u"2025-03-13T13:00:00Z"_s;
+        QTest::newRow("no time, New York in Moscow: same day")
+            << newYork << u"2025-03-13T00:00"_s << false << moscow << u"2025-03-12T15:00:00Z"_s
+            << u"2025-03-13T06:00:00Z"_s;
+        QTest::newRow("no time, entered unticked at 10:00, in New York")
+            << moscow << u"2025-03-13T10:00"_s << false << newYork << u"2025-03-12T22:00:00Z"_s
+            << u"2025-03-13T13:00:00Z"_s;
+        QTest::newRow("10:00 Moscow in Moscow") << moscow << u"2025-03-13T10:00"_s << true << moscow
+                                                << u"2025-03-12T15:00:00Z"_s << u"2025-03-13T05:00:00Z"_s;
+        QTest::newRow("10:00 Moscow in Yerevan: two hours before the same instant")
+            << moscow << u"2025-03-13T10:00"_s << true << yerevan << u"2025-03-12T14:00:00Z"_s
+            << u"2025-03-13T05:00:00Z"_s;
+        QTest::newRow("01:00 Moscow in New York: the day before there")
+            << moscow << u"2025-03-13T01:00"_s << true << newYork << u"2025-03-11T22:00:00Z"_s
+            << u"2025-03-12T20:00:00Z"_s;
+        QTest::newRow("autumn, 04:00 in Berlin: soon at the second 02:00")
+            << u"Europe/Berlin"_s << u"2025-10-26T04:00"_s << true << u"Europe/Berlin"_s
+            << u"2025-10-25T16:00:00Z"_s << u"2025-10-26T01:00:00Z"_s;
+        QTest::newRow("autumn, no time in Berlin, in Moscow")
+            << u"Europe/Berlin"_s << u"2025-10-26T00:00"_s << false << moscow << u"2025-10-25T15:00:00Z"_s
+            << u"2025-10-26T06:00:00Z"_s;
+        QTest::newRow("spring, no time in New York, in Berlin")
+            << newYork << u"2025-03-30T00:00"_s << false << u"Europe/Berlin"_s << u"2025-03-29T17:00:00Z"_s
+            << u"2025-03-30T07:00:00Z"_s;
+    }
+    void acrossZones()
+    {
+        QFETCH(QString, entered);
+        QFETCH(QString, wall);
+        QFETCH(bool, hasTime);
+        QFETCH(QString, zone);
+        QFETCH(QString, eve);
+        QFETCH(QString, soon);
+        const QDateTime local = QDateTime::fromString(wall, Qt::ISODate);
+        const QTimeZone here(zone.toLatin1());
+        QVERIFY(here.isValid());
+        const Hearing h = Hearing::create(
+            QDateTime(local.date(), local.time(), QTimeZone(entered.toLatin1())).toUTC(), hasTime);
+        const QList<ReminderRequest> list = HearingReminders::requests(
+            {makeCase(u"1"_s, {h})}, at(u"2025-03-01T00:00:00Z"_s), here, Lang::en);
+        QCOMPARE(iso(fireOf(list, HearingReminders::identifier(h.id, HearingReminders::Kind::eve))), eve);
+        QCOMPARE(iso(fireOf(list, HearingReminders::identifier(h.id, HearingReminders::Kind::soon))), soon);
+    }
+
+    // The notifier waits for the instant, not for a wall-clock reading: in the hour that comes twice it does
+    // not fire at the first of the two, and a reminder added in one zone still fires at its instant after
+    // the machine moved to another.
+    void firesAtItsInstant_data()
+    {
+        QTest::addColumn<QString>("addedIn");
+        QTest::addColumn<QString>("firesIn");
+        QTest::addColumn<QString>("fireAt");
+        QTest::newRow("second 02:00 of the autumn night")
+            << u"Europe/Berlin"_s << u"Europe/Berlin"_s << u"2025-10-26T01:00:00Z"_s;
+        QTest::newRow("first 02:30 of the autumn night")
+            << u"Europe/Berlin"_s << u"Europe/Berlin"_s << u"2025-10-26T00:30:00Z"_s;
+        QTest::newRow("added in Moscow, due in Yerevan")
+            << u"Europe/Moscow"_s << u"Asia/Yerevan"_s << u"2025-03-13T05:00:00Z"_s;
+        QTest::newRow("added in Yerevan, due in Moscow")
+            << u"Asia/Yerevan"_s << u"Europe/Moscow"_s << u"2025-03-13T05:00:00Z"_s;
+    }
+    void firesAtItsInstant()
+    {
+        QFETCH(QString, addedIn);
+        QFETCH(QString, firesIn);
+        QFETCH(QString, fireAt);
+        Notifier n;
+        QSignalSpy delivered(&n, &Notifier::delivered);
+        Clock::setTimeZone(QTimeZone(addedIn.toLatin1()));
+        Clock::setNow(at(fireAt).addDays(-1));
+        n.add({u"hearing-Z-soon"_s, u"Soon"_s, u"b"_s, at(fireAt)});
+        Clock::setTimeZone(QTimeZone(firesIn.toLatin1()));
+        for (const qint64 before : {3600, 1}) {
+            Clock::setNow(at(fireAt).addSecs(-before));
+            n.deliverDue();
+            QCOMPARE(delivered.size(), 0);
+        }
+        Clock::setNow(at(fireAt));
+        n.deliverDue();
+        QCOMPARE(delivered.size(), 1);
+    }
+
     void texts_data()
     {
         QTest::addColumn<QString>("number");

@@ -295,6 +295,122 @@ private Q_SLOTS:
         Clock::setTimeZone(std::nullopt);
     }
 
+    // A pass reads and builds on a worker: the main thread gets the finished reminders through its event
+    // loop. Of a profile that is not open only the cases that may still remind are kept, and the latest of
+    // two passes decides.
+    void passRunsOnAWorker()
+    {
+        QVERIFY(Profiles::write({own, other}));
+        Clock::setTimeZone(QTimeZone("Europe/Moscow"));
+        Clock::setNow(*IsoDate::parse(u"2025-03-12T11:00:00Z"_s));
+        const QDateTime later = *IsoDate::parse(u"2025-03-20T09:00:00Z"_s);
+        const QDateTime past = *IsoDate::parse(u"2025-02-20T09:00:00Z"_s);
+        CourtCase archived = withHearing(makeCase(u"A-archived"_s), later);
+        archived.archived = true;
+        putCases(own.file(), {withHearing(makeCase(u"A-1"_s), later),
+                              withHearing(makeCase(u"A-past"_s), past), archived, makeCase(u"A-none"_s)});
+        const QUuid shared = QUuid::createUuid();
+        // The profile's copy of a case comes after the local one: its coming hearing brings no reminder.
+        putCases(other.file(), {withHearing(makeCase(u"B-shared"_s, shared), later)});
+        putCases(u"cases.json"_s, {makeCase(u"L-shared"_s, shared)});
+        Notifier n;
+        WorkspaceManager m(&n);
+        QSignalSpy passes(&m, &WorkspaceManager::notificationsScheduled);
+
+        m.runNotificationPass();
+        QCOMPARE(passes.size(), 0);
+        QVERIFY(n.pending().isEmpty());
+        QVERIFY(passes.wait(10000));
+        QCOMPARE(n.pending().size(), 2);
+        QCOMPARE(n.pending().at(0).body, u"A-1"_s);
+        QCOMPARE(m.reminderCases().keptCases(), 1); // A-1, stripped; B-shared is the local case's
+
+        // Two passes in a row, the profile's file changed between them: the second one's reminders stay.
+        m.runNotificationPass();
+        putCases(own.file(), {withHearing(makeCase(u"A-2"_s), later.addDays(1))});
+        m.runNotificationPass();
+        QTRY_COMPARE_WITH_TIMEOUT(passes.size(), 2, 10000);
+        QCOMPARE(n.pending().size(), 2);
+        QCOMPARE(n.pending().at(0).body, u"A-2"_s);
+
+        // An opened workspace's list counts from now on, and its file is no longer kept.
+        m.workspace(own.id())->store().setCases({});
+        m.runNotificationPass();
+        QTRY_COMPARE_WITH_TIMEOUT(passes.size(), 3, 10000);
+        QVERIFY(n.pending().isEmpty());
+        QCOMPARE(m.reminderCases().keptCases(), 0);
+        Clock::setNow(std::nullopt);
+        Clock::setTimeZone(std::nullopt);
+    }
+
+    // Of a big file that is not open only the nearest hearings are kept; once most of them have passed the
+    // file is read again, and the reminders still go to the nearest hearings.
+    void keepsTheNearestHearings()
+    {
+        QVERIFY(Profiles::write({own}));
+        Clock::setTimeZone(QTimeZone("Europe/Moscow"));
+        const QDateTime start = *IsoDate::parse(u"2025-03-01T09:00:00Z"_s);
+        Clock::setNow(start);
+        QList<CourtCase> cases;
+        for (int day = 300; day >= 1; --day) // the farthest first in the file
+            cases.append(withHearing(makeCase(u"A-%1"_s.arg(day)), start.addDays(day)));
+        putCases(own.file(), cases);
+        Notifier n;
+        WorkspaceManager m(&n);
+        QSignalSpy passes(&m, &WorkspaceManager::notificationsScheduled);
+        const auto pass = [&](const QString &nearest) {
+            const qsizetype before = passes.size();
+            m.runNotificationPass();
+            QTRY_COMPARE_WITH_TIMEOUT(passes.size(), before + 1, 10000);
+            QCOMPARE(n.pending().size(), HearingReminders::maxPerPass);
+            QCOMPARE(n.pending().at(0).body, nearest);
+        };
+        pass(u"A-1"_s);
+        QCOMPARE(m.reminderCases().reads(), 1);
+        QCOMPARE(m.reminderCases().keptHearingCount(), 2 + ReminderCases::keptHearings);
+        Clock::setNow(start.addDays(100));
+        pass(u"A-101"_s);
+        QCOMPARE(m.reminderCases().reads(), 1);
+        Clock::setNow(start.addDays(180));
+        pass(u"A-181"_s);
+        QCOMPARE(m.reminderCases().reads(), 2);
+        Clock::setNow(std::nullopt);
+        Clock::setTimeZone(std::nullopt);
+    }
+
+    // After a move from Moscow to Yerevan the watch starts a pass, and the evening reminders follow the new
+    // wall clock; a hearing without a time of day keeps its day.
+    void remindersFollowTheZone()
+    {
+        Clock::setTimeZone(QTimeZone("Europe/Moscow"));
+        Clock::setNow(*IsoDate::parse(u"2025-03-12T11:00:00Z"_s));
+        CourtCase c = withHearing(makeCase(u"L-1"_s), *IsoDate::parse(u"2025-03-20T07:00:00Z"_s));
+        c.hearings.append(Hearing::create(*IsoDate::parse(u"2025-03-21T21:00:00Z"_s), false)); // 22 March
+        putCases(u"cases.json"_s, {c});
+        Notifier n;
+        WorkspaceManager m(&n);
+        QSignalSpy passes(&m, &WorkspaceManager::notificationsScheduled);
+        m.runNotificationPass();
+        QVERIFY(passes.wait(10000));
+        const auto fireTimes = [&] {
+            QStringList out;
+            for (const ReminderRequest &r : n.pending())
+                out.append(QString::fromLatin1(IsoDate::format(r.fireAt)));
+            return out;
+        };
+        QCOMPARE(fireTimes(), (QStringList{u"2025-03-19T15:00:00Z"_s, u"2025-03-20T05:00:00Z"_s,
+                                           u"2025-03-21T15:00:00Z"_s, u"2025-03-22T06:00:00Z"_s}));
+
+        Clock::setTimeZone(QTimeZone("Asia/Yerevan"));
+        m.timeZoneWatch().check();
+        QVERIFY(passes.wait(10000));
+        QCOMPARE(fireTimes(), (QStringList{u"2025-03-19T14:00:00Z"_s, u"2025-03-20T05:00:00Z"_s,
+                                           u"2025-03-21T14:00:00Z"_s, u"2025-03-22T05:00:00Z"_s}));
+        QCOMPARE(n.pending().at(1).title, u"Hearing soon · 20 Mar, 11:00"_s);
+        Clock::setNow(std::nullopt);
+        Clock::setTimeZone(std::nullopt);
+    }
+
     // The default task store and the manager are both made on first use, in whichever order; the store's
     // first backup asking for the local cases must find one local workspace, neither crash nor hang.
     void startUpOrder_data()

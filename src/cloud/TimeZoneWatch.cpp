@@ -1,0 +1,77 @@
+#include "TimeZoneWatch.h"
+
+#include "Clock.h"
+
+#include <QDBusConnection>
+#include <QFileInfo>
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+const QString login1 = u"org.freedesktop.login1"_s;
+const QString login1Path = u"/org/freedesktop/login1"_s;
+const QString login1Manager = u"org.freedesktop.login1.Manager"_s;
+} // namespace
+
+TimeZoneWatch::TimeZoneWatch(QObject *parent) : TimeZoneWatch(u"/etc/localtime"_s, parent) {}
+
+TimeZoneWatch::TimeZoneWatch(const QString &localtime, QObject *parent) : QObject(parent)
+{
+    m_transition.setSingleShot(true);
+    connect(&m_transition, &QTimer::timeout, this, &TimeZoneWatch::check);
+    const QString folder = QFileInfo(localtime).absolutePath();
+    if (QFileInfo::exists(folder))
+        m_files.addPath(folder);
+    // The folder changes for any of its files; the look that follows is cheap and finds nothing new.
+    connect(&m_files, &QFileSystemWatcher::directoryChanged, this, &TimeZoneWatch::check);
+    QDBusConnection system = QDBusConnection::systemBus();
+    if (system.isConnected())
+        m_watchingSleep = system.connect(login1, login1Path, login1Manager, u"PrepareForSleep"_s, this,
+                                         SLOT(onPrepareForSleep(bool)));
+    remember();
+    arm();
+}
+
+TimeZoneWatch::~TimeZoneWatch()
+{
+    if (m_watchingSleep)
+        QDBusConnection::systemBus().disconnect(login1, login1Path, login1Manager, u"PrepareForSleep"_s, this,
+                                                SLOT(onPrepareForSleep(bool)));
+}
+
+void TimeZoneWatch::check()
+{
+    Clock::refreshTimeZone();
+    const QByteArray zone = m_zone;
+    const int offset = m_offset;
+    remember();
+    arm();
+    if (zone != m_zone || offset != m_offset)
+        Q_EMIT changed();
+}
+
+void TimeZoneWatch::onPrepareForSleep(bool goingToSleep)
+{
+    if (!goingToSleep)
+        check();
+}
+
+void TimeZoneWatch::remember()
+{
+    const QTimeZone zone = Clock::timeZone();
+    m_zone = zone.id();
+    m_offset = zone.offsetFromUtc(Clock::now());
+}
+
+void TimeZoneWatch::arm()
+{
+    const QDateTime now = Clock::now();
+    const QTimeZone::OffsetData next = Clock::timeZone().nextTransition(now);
+    qint64 wait = maxWaitMs;
+    if (next.atUtc.isValid())
+        wait = std::clamp<qint64>(now.msecsTo(next.atUtc), 0, maxWaitMs);
+    m_nextCheck = now.addMSecs(wait);
+    // A second past the change, so that the look finds the new offset in force.
+    m_transition.start(std::chrono::milliseconds(wait + 1000));
+}

@@ -16,6 +16,7 @@
 #include "TaskStore.h"
 #include "TaskSync.h"
 
+#include <QCoroSignal>
 #include <QFile>
 #include <QFileInfo>
 
@@ -85,7 +86,12 @@ CloudSync::CloudSync(SavedProfile profile, CaseStore *store, TaskStore *tasks, Q
     : QObject(parent), m_profile(std::move(profile)), m_store(store), m_tasks(tasks), m_queue(m_profile.id())
 {
     m_timer.setInterval(intervalMs);
-    connect(&m_timer, &QTimer::timeout, this, [this] { sync(); });
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (m_keychainFailed && !m_client)
+            start();
+        else
+            sync();
+    });
     m_taskSync = new TaskSync(m_profile.id(), tasks, this);
 
     const QPointer<CloudSync> self(this);
@@ -109,7 +115,7 @@ CloudSync::~CloudSync() = default;
 
 bool CloudSync::isIdle() const
 {
-    return !m_working && !m_taskSync->isBusy();
+    return !m_starting && !m_working && !m_taskSync->isBusy();
 }
 
 void CloudSync::setStatus(const Status &status)
@@ -124,15 +130,50 @@ void CloudSync::start()
 {
     if (m_purged)
         return;
-    const CloudConfig cfg = CloudConfig::of(m_profile);
     m_timer.stop();
-    if (!cfg.isLoggedIn()) {
+    m_starting = true;
+    readToken(++m_starts);
+}
+
+// The token is read without holding the main thread: the keychain may be waiting for its unlock prompt.
+QCoro::Task<> CloudSync::readToken(quint64 attempt)
+{
+    const QPointer<CloudSync> self(this);
+    const CloudConfig::Loaded loaded = co_await CloudConfig::load(m_profile);
+    if (!self || attempt != m_starts || m_purged)
+        co_return; // stopped, or started again, meanwhile
+    startWith(loaded);
+}
+
+void CloudSync::start(const CloudConfig &cfg)
+{
+    if (m_purged)
+        return;
+    m_timer.stop();
+    ++m_starts; // a start still reading the keychain ends there
+    startWith(CloudConfig::Loaded{cfg, QString()});
+}
+
+void CloudSync::startWith(const CloudConfig::Loaded &loaded)
+{
+    if (std::exchange(m_starting, false))
+        Q_EMIT startEnded();
+    m_keychainFailed = !loaded.error.isEmpty();
+    if (m_keychainFailed) {
+        // Not signed out: the token may be there once the keyring is unlocked, so the timer asks again.
+        m_client.reset();
+        m_taskSync->setClient(nullptr);
+        m_timer.start();
+        setStatus(Status::offline(loaded.error));
+        return;
+    }
+    if (!loaded.cfg.isLoggedIn()) {
         m_client.reset();
         m_taskSync->setClient(nullptr);
         setStatus(Status::needsLogin());
         return;
     }
-    m_client = CloudClient::create(cfg);
+    m_client = CloudClient::create(loaded.cfg);
     m_taskSync->setClient(m_client);
     m_timer.start();
     sync();
@@ -140,6 +181,10 @@ void CloudSync::start()
 
 void CloudSync::stop()
 {
+    ++m_starts; // a start still reading the keychain ends there
+    m_keychainFailed = false;
+    if (std::exchange(m_starting, false))
+        Q_EMIT startEnded();
     m_timer.stop();
     m_client.reset();
     m_taskSync->setClient(nullptr);
@@ -154,11 +199,12 @@ QCoro::Task<> CloudSync::signOut()
         if (!self)
             co_return;
     }
-    CloudConfig cfg = CloudConfig::of(m_profile);
-    cfg.token.clear();
-    (void)cfg.save(); // a token the keychain kept is refused by the server from now on anyway
     stop();
     setStatus(Status::needsLogin());
+    // A token the keychain kept is refused by the server from now on anyway.
+    const CloudConfig signedOut{m_profile.url, m_profile.email, QString(),
+                                Settings::app().string(CloudConfig::pinKey(m_profile.url))};
+    [[maybe_unused]] const std::optional<QString> failed = co_await CloudConfig::store(signedOut);
 }
 
 void CloudSync::purge()
@@ -199,10 +245,12 @@ void CloudSync::requestPush()
 
 QCoro::Task<> CloudSync::sync()
 {
-    if (!m_client || m_purged)
+    const QPointer<CloudSync> self(this);
+    while (self && m_starting)
+        co_await qCoro(this, &CloudSync::startEnded);
+    if (!self || !m_client || m_purged)
         co_return;
     const quint64 ticket = ++m_syncWanted;
-    const QPointer<CloudSync> self(this);
     work();
     while (self && m_working && m_syncDone < ticket)
         co_await PassWait{this};
@@ -260,7 +308,9 @@ QCoro::Task<> CloudSync::syncPass()
     if (!client)
         co_return;
     const QPointer<CloudSync> self(this);
-    setStatus(Status::syncing());
+    // A retry against a changed certificate keeps showing it, so the user's check is not interrupted.
+    if (m_status.kind() != Status::Kind::certChanged)
+        setStatus(Status::syncing());
 
     co_await pushPass();
     if (!self || m_purged || m_status.kind() == Status::Kind::needsLogin)
@@ -270,9 +320,7 @@ QCoro::Task<> CloudSync::syncPass()
     if (!self || m_purged)
         co_return;
     if (!fetched) {
-        const QString message = handle(fetched.error());
-        if (m_status.kind() != Status::Kind::needsLogin)
-            setStatus(Status::offline(message));
+        fail(handle(fetched.error()));
         co_return;
     }
 
@@ -305,6 +353,7 @@ QCoro::Task<> CloudSync::pushPass()
         co_return;
     const QPointer<CloudSync> self(this);
     std::optional<QString> lastError;
+    m_certChange.reset();
 
     // Edits and deletions of cases the server had are checked against its current copies first.
     bool check = !m_queue.pendingDelete().isEmpty();
@@ -315,9 +364,7 @@ QCoro::Task<> CloudSync::pushPass()
         if (!self || m_purged)
             co_return;
         if (!current) {
-            const QString message = handle(current.error());
-            if (m_status.kind() != Status::Kind::needsLogin)
-                setStatus(Status::offline(message));
+            fail(handle(current.error()));
             co_return;
         }
         reconcile(current.value(), *client, &lastError);
@@ -342,8 +389,13 @@ QCoro::Task<> CloudSync::pushPass()
     }
 
     persist();
-    if (m_status.kind() != Status::Kind::needsLogin)
-        setStatus(lastError ? Status::offline(*lastError) : Status::ok(Clock::now()));
+    // A pass that had nothing to send learnt nothing about a changed certificate: that stays shown.
+    const bool sentNothing = !check && deletions.isEmpty() && uploads.isEmpty();
+    if (lastError)
+        fail(*lastError);
+    else if (m_status.kind() != Status::Kind::needsLogin &&
+             !(sentNothing && m_status.kind() == Status::Kind::certChanged))
+        setStatus(Status::ok(Clock::now()));
 }
 
 QCoro::Task<> CloudSync::upload(std::shared_ptr<CloudClient> client, QUuid id,
@@ -534,5 +586,17 @@ QString CloudSync::handle(const CloudError &error)
         stop();
         setStatus(Status::needsLogin());
     }
+    if (error.kind() == CloudError::Kind::certChanged)
+        m_certChange = Status::certChanged(
+            CloudConfig::normalize(Settings::app().string(CloudConfig::pinKey(m_profile.url))),
+            error.fingerprint());
     return error.message();
+}
+
+void CloudSync::fail(const QString &message)
+{
+    if (m_status.kind() == Status::Kind::needsLogin)
+        return;
+    // A server refused for its certificate is shown as such, with both fingerprints, until the user decides.
+    setStatus(m_certChange ? *m_certChange : Status::offline(message));
 }

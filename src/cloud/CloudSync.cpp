@@ -216,6 +216,7 @@ void CloudSync::purge()
     CaseQueue::removeKeys(m_profile.id());
     Settings::app().remove(backupKey(m_profile.id()));
     Settings::app().remove(TaskSync::key(m_profile.id()));
+    Settings::app().remove(TaskSync::baseKey(m_profile.id()));
     QFile::remove(AppPaths::container() + u'/' + (m_tasks ? m_tasks->file() : m_profile.taskFile()));
 }
 
@@ -335,6 +336,16 @@ QCoro::Task<> CloudSync::syncPass()
                 setStatus(Status::offline(L(u"backup.fail"_s)));
                 co_return;
             }
+            // A case deleted here that another computer changed afterwards comes back with that change: the
+            // user is told here too, whichever computer's pass noticed it first.
+            if (!m_deletedHere.isEmpty()) {
+                QSet<QUuid> had;
+                for (const CourtCase &c : m_store->cases())
+                    had.insert(c.id);
+                for (const CourtCase &c : merged)
+                    if (!had.contains(c.id) && m_deletedHere.remove(c.id))
+                        tell(u"cloud.deleteKept"_s, c);
+            }
             m_store->replaceQuietly(std::move(merged));
         }
         if (TaskStore::backupDue(lastBackup(m_profile.id()), Clock::now()) && !m_store->cases().isEmpty())
@@ -375,10 +386,12 @@ QCoro::Task<> CloudSync::pushPass()
         CloudResult<void> done = co_await client->deleteCase(id);
         if (!self || m_purged)
             co_return;
-        if (done || alreadyGone(done.error()))
+        if (done || alreadyGone(done.error())) {
             m_queue.dropDelete(id);
-        else
+            m_deletedHere.insert(id);
+        } else {
             lastError = handle(done.error());
+        }
     }
 
     const QSet<QUuid> uploads = m_queue.pendingPut();

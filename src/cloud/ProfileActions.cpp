@@ -289,6 +289,7 @@ void ProfileActions::dropSyncState(const SavedProfile &profile)
 {
     CaseQueue::removeKeys(profile.id());
     Settings::app().remove(TaskSync::key(profile.id()));
+    Settings::app().remove(TaskSync::baseKey(profile.id()));
     Settings::app().remove(CloudSync::backupKey(profile.id()));
     QFile::remove(AppPaths::container() + u'/' + profile.taskFile());
 }

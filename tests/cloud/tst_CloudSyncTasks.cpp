@@ -256,10 +256,12 @@ private Q_SLOTS:
         auto a = ready(0);
         QVERIFY(a);
         m_h.clearRequests();
-        m_h.fault({{u"path"_s, u"api/tasks/sync"_s}, {u"delay"_s, 1.0}, {u"times"_s, 1}});
+        // The pause's request is held at the server until the case sync is over.
+        m_h.fault({{u"path"_s, u"api/tasks/sync"_s}, {u"hold"_s, u"tasks"_s}, {u"times"_s, 1}});
         a->tasks->add(MatrixTask::create(u"busy"_s, Quadrant::plan));
-        QTRY_COMPARE_WITH_TIMEOUT(taskRequests(), 1, 10000);
+        QVERIFY(m_h.control("POST", u"/hold/wait"_s, {{u"hold"_s, u"tasks"_s}}).value(u"ok"_s).toBool());
         a->syncNow();
+        m_h.control("POST", u"/hold/release"_s, {{u"hold"_s, u"tasks"_s}});
         QCOMPARE(taskRequests(), 1);
         QTRY_VERIFY_WITH_TIMEOUT(serverTasks().size() == 1, 10000);
         QTest::qWait(TaskSync::pauseMs + 300);

@@ -79,6 +79,8 @@ QString statusText(const CloudSync *sync)
         return u"syncing"_s;
     case CloudSyncStatus::Kind::needsLogin:
         return u"needsLogin"_s;
+    case CloudSyncStatus::Kind::certChanged:
+        return u"certChanged"_s;
     }
     return u"nil"_s;
 }

@@ -24,6 +24,8 @@ ProfileStatusInfo ProfileStatusInfo::of(const std::optional<CloudSyncStatus> &st
         return {Dot::warning, L(u"db.syncing"_s), false};
     case CloudSyncStatus::Kind::needsLogin:
         return {Dot::doNow, L(u"acc.needLogin"_s), true};
+    case CloudSyncStatus::Kind::certChanged:
+        return {Dot::doNow, L(u"cloud.certChanged"_s), true};
     }
     return {Dot::none, L(u"prof.thisMac"_s), false};
 }

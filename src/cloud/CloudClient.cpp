@@ -300,7 +300,8 @@ CloudResult<QByteArray> CloudClient::answer(QNetworkReply *reply, const Exchange
     const bool complete = error == QNetworkReply::NoError || (status.isValid() && isStatusError(error));
     if (!complete || exchange.refused || exchange.timedOut) {
         if (m_certMismatch)
-            return CloudError::certChanged();
+            return CloudError::certChanged(m_observed.value_or(QString()),
+                                           m_observedCertificate.value_or(QString()));
         if (exchange.untrusted)
             return *exchange.untrusted;
         // Qt cancels a transfer that stopped moving; both limits read as a time-out.

@@ -36,6 +36,28 @@ CloudConfig CloudConfig::of(const SavedProfile &profile)
     return c;
 }
 
+QCoro::Task<CloudConfig::Loaded> CloudConfig::load(SavedProfile profile)
+{
+    const Keychain::Answer token = co_await Keychain::read(sessionAccount(profile.id()));
+    Loaded out;
+    out.cfg.url = profile.url;
+    out.cfg.email = profile.email;
+    out.cfg.token = token.value.value_or(QString());
+    out.cfg.fingerprint = Settings::app().string(pinKey(profile.url));
+    out.error = token.error;
+    co_return out;
+}
+
+QCoro::Task<std::optional<QString>> CloudConfig::store(CloudConfig cfg)
+{
+    const Keychain::Answer a =
+        co_await Keychain::write(sessionAccount(cfg.url + u'|' + cfg.email), cfg.token);
+    if (!a.ok)
+        co_return a.error;
+    Settings::app().setValue(pinKey(cfg.url), cfg.fingerprint);
+    co_return std::nullopt;
+}
+
 bool CloudConfig::save(QString *error) const
 {
     if (!Keychain::set(sessionAccount(url + u'|' + email), token, error))

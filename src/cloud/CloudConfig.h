@@ -2,8 +2,10 @@
 
 #include "SavedProfile.h"
 
+#include <QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // The connection settings of one profile, built on demand from the stored items: the session token lives in
 // the keychain ("session:" + profile id), the pinned server fingerprint in the application settings
@@ -16,11 +18,17 @@ struct CloudConfig
     QString fingerprint; // the pin as stored: hexadecimal digits, maybe lower case or with separators
 
     static CloudConfig of(const SavedProfile &profile);
+    // The same without blocking the caller while the keychain answers; `error` says why the keychain could
+    // not be read (the token is then empty).
+    struct Loaded;
+    static QCoro::Task<Loaded> load(SavedProfile profile);
 
     // Stores the token (an empty one deletes it), then the pin as it is, also when empty. Stops at the first
     // failure: false, with the reason in *error, when the keychain could not take the token; the pin is then
     // left as it was.
     [[nodiscard]] bool save(QString *error = nullptr) const;
+    // The same without blocking the caller; the keychain's reason when it failed, else nothing.
+    static QCoro::Task<std::optional<QString>> store(CloudConfig cfg);
 
     // The address has a host and there is a token.
     bool isLoggedIn() const;
@@ -40,4 +48,10 @@ struct CloudConfig
     static QString sessionAccount(const QString &profileId) { return QStringLiteral("session:") + profileId; }
 
     friend bool operator==(const CloudConfig &a, const CloudConfig &b) = default;
+};
+
+struct CloudConfig::Loaded
+{
+    CloudConfig cfg;
+    QString error;
 };

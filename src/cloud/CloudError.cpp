@@ -30,9 +30,12 @@ CloudError CloudError::badURL()
     return CloudError(Kind::badURL);
 }
 
-CloudError CloudError::certChanged()
+CloudError CloudError::certChanged(const QString &fingerprint, const QString &certificateFingerprint)
 {
-    return CloudError(Kind::certChanged);
+    CloudError e(Kind::certChanged);
+    e.m_fingerprint = fingerprint;
+    e.m_certificate = certificateFingerprint;
+    return e;
 }
 
 CloudError CloudError::certUntrusted(const QString &fingerprint, const QString &certificateFingerprint,

@@ -29,7 +29,10 @@ public:
     static CloudError server(const QString &code);
     static CloudError conflict(std::optional<CourtCase> serverCopy);
     static CloudError badURL();
-    static CloudError certChanged();
+    // A server that no longer matches the stored pin: refused before anything was sent. `fingerprint` is what
+    // it presents now (the key's, else the certificate's), `certificateFingerprint` its certificate's.
+    static CloudError certChanged(const QString &fingerprint = {},
+                                  const QString &certificateFingerprint = {});
     // A server with no pin that the system does not trust: the connection was refused before anything was
     // sent. `fingerprint` is what the user must confirm to pin it (the key's, else the certificate's),
     // `certificateFingerprint` the certificate's; `description` says why the system refused it.
@@ -45,8 +48,8 @@ public:
     int status() const { return m_status; }                                // http
     QString code() const { return m_text; }                                // server
     const std::optional<CourtCase> &serverCopy() const { return m_case; }  // conflict
-    QString fingerprint() const { return m_fingerprint; }                  // certUntrusted
-    QString certificateFingerprint() const { return m_certificate; }       // certUntrusted
+    QString fingerprint() const { return m_fingerprint; }                  // certUntrusted, certChanged
+    QString certificateFingerprint() const { return m_certificate; }       // certUntrusted, certChanged
     QNetworkReply::NetworkError networkError() const { return m_network; } // transport
 
     // The text shown to the user.

@@ -17,6 +17,7 @@
 #include "TaskStore.h"
 #include "TaskSync.h"
 
+#include <QCoroSignal>
 #include <QFile>
 #include <QFileInfo>
 
@@ -86,7 +87,12 @@ CloudSync::CloudSync(SavedProfile profile, CaseStore *store, TaskStore *tasks, Q
     : QObject(parent), m_profile(std::move(profile)), m_store(store), m_tasks(tasks), m_queue(m_profile.id())
 {
     m_timer.setInterval(intervalMs);
-    connect(&m_timer, &QTimer::timeout, this, [this] { sync(); });
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (m_keychainFailed && !m_client)
+            start();
+        else
+            sync();
+    });
     m_taskSync = new TaskSync(m_profile.id(), tasks, this);
 
     const QPointer<CloudSync> self(this);
@@ -111,7 +117,7 @@ CloudSync::~CloudSync() = default;
 
 bool CloudSync::isIdle() const
 {
-    return !m_working && !m_taskSync->isBusy();
+    return !m_starting && !m_working && !m_taskSync->isBusy();
 }
 
 void CloudSync::setStatus(const Status &status)
@@ -126,15 +132,50 @@ void CloudSync::start()
 {
     if (m_purged)
         return;
-    const CloudConfig cfg = CloudConfig::of(m_profile);
     m_timer.stop();
-    if (!cfg.isLoggedIn()) {
+    m_starting = true;
+    readToken(++m_starts);
+}
+
+// The token is read without holding the main thread: the keychain may be waiting for its unlock prompt.
+QCoro::Task<> CloudSync::readToken(quint64 attempt)
+{
+    const QPointer<CloudSync> self(this);
+    const CloudConfig::Loaded loaded = co_await CloudConfig::load(m_profile);
+    if (!self || attempt != m_starts || m_purged)
+        co_return; // stopped, or started again, meanwhile
+    startWith(loaded);
+}
+
+void CloudSync::start(const CloudConfig &cfg)
+{
+    if (m_purged)
+        return;
+    m_timer.stop();
+    ++m_starts; // a start still reading the keychain ends there
+    startWith(CloudConfig::Loaded{cfg, QString()});
+}
+
+void CloudSync::startWith(const CloudConfig::Loaded &loaded)
+{
+    if (std::exchange(m_starting, false))
+        Q_EMIT startEnded();
+    m_keychainFailed = !loaded.error.isEmpty();
+    if (m_keychainFailed) {
+        // Not signed out: the token may be there once the keyring is unlocked, so the timer asks again.
+        m_client.reset();
+        m_taskSync->setClient(nullptr);
+        m_timer.start();
+        setStatus(Status::offline(loaded.error));
+        return;
+    }
+    if (!loaded.cfg.isLoggedIn()) {
         m_client.reset();
         m_taskSync->setClient(nullptr);
         setStatus(Status::needsLogin());
         return;
     }
-    m_client = CloudClient::create(cfg);
+    m_client = CloudClient::create(loaded.cfg);
     m_taskSync->setClient(m_client);
     m_timer.start();
     sync();
@@ -142,6 +183,10 @@ void CloudSync::start()
 
 void CloudSync::stop()
 {
+    ++m_starts; // a start still reading the keychain ends there
+    m_keychainFailed = false;
+    if (std::exchange(m_starting, false))
+        Q_EMIT startEnded();
     m_timer.stop();
     m_client.reset();
     m_taskSync->setClient(nullptr);
@@ -156,11 +201,12 @@ QCoro::Task<> CloudSync::signOut()
         if (!self)
             co_return;
     }
-    CloudConfig cfg = CloudConfig::of(m_profile);
-    cfg.token.clear();
-    (void)cfg.save(); // a token the keychain kept is refused by the server from now on anyway
     stop();
     setStatus(Status::needsLogin());
+    // A token the keychain kept is refused by the server from now on anyway.
+    const CloudConfig signedOut{m_profile.url, m_profile.email, QString(),
+                                Settings::app().string(CloudConfig::pinKey(m_profile.url))};
+    [[maybe_unused]] const std::optional<QString> failed = co_await CloudConfig::store(signedOut);
 }
 
 void CloudSync::purge()
@@ -172,6 +218,7 @@ void CloudSync::purge()
     CaseQueue::removeKeys(m_profile.id());
     Settings::app().remove(backupKey(m_profile.id()));
     Settings::app().remove(TaskSync::key(m_profile.id()));
+    Settings::app().remove(TaskSync::baseKey(m_profile.id()));
     QFile::remove(AppPaths::container() + u'/' + (m_tasks ? m_tasks->file() : m_profile.taskFile()));
 }
 
@@ -201,10 +248,12 @@ void CloudSync::requestPush()
 
 QCoro::Task<> CloudSync::sync()
 {
-    if (!m_client || m_purged)
+    const QPointer<CloudSync> self(this);
+    while (self && m_starting)
+        co_await qCoro(this, &CloudSync::startEnded);
+    if (!self || !m_client || m_purged)
         co_return;
     const quint64 ticket = ++m_syncWanted;
-    const QPointer<CloudSync> self(this);
     work();
     while (self && m_working && m_syncDone < ticket)
         co_await PassWait{this};
@@ -275,7 +324,9 @@ QCoro::Task<> CloudSync::syncPass()
     if (!client)
         co_return;
     const QPointer<CloudSync> self(this);
-    setStatus(Status::syncing());
+    // A retry against a changed certificate keeps showing it, so the user's check is not interrupted.
+    if (m_status.kind() != Status::Kind::certChanged)
+        setStatus(Status::syncing());
 
     co_await pushPass();
     if (!self || m_purged || m_status.kind() == Status::Kind::needsLogin)
@@ -286,9 +337,7 @@ QCoro::Task<> CloudSync::syncPass()
     if (!self || m_purged)
         co_return;
     if (!fetched) {
-        const QString message = handle(fetched.error());
-        if (m_status.kind() != Status::Kind::needsLogin)
-            setStatus(Status::offline(message));
+        fail(handle(fetched.error()));
         co_return;
     }
 
@@ -303,6 +352,16 @@ QCoro::Task<> CloudSync::syncPass()
             if (CaseMerge::removed(m_store->cases(), merged) * 2 > m_store->cases().size() && !backUp()) {
                 setStatus(Status::offline(L(u"backup.fail"_s)));
                 co_return;
+            }
+            // A case deleted here that another computer changed afterwards comes back with that change: the
+            // user is told here too, whichever computer's pass noticed it first.
+            if (!m_deletedHere.isEmpty()) {
+                QSet<QUuid> had;
+                for (const CourtCase &c : m_store->cases())
+                    had.insert(c.id);
+                for (const CourtCase &c : merged)
+                    if (!had.contains(c.id) && m_deletedHere.remove(c.id))
+                        tell(u"cloud.deleteKept"_s, c);
             }
             m_store->replaceQuietly(std::move(merged));
         }
@@ -325,6 +384,7 @@ QCoro::Task<> CloudSync::pushPass()
         co_return;
     const QPointer<CloudSync> self(this);
     std::optional<QString> lastError;
+    m_certChange.reset();
 
     // Edits and deletions of cases the server had are checked against its current copies first.
     bool check = !m_queue.pendingDelete().isEmpty();
@@ -335,9 +395,7 @@ QCoro::Task<> CloudSync::pushPass()
         if (!self || m_purged)
             co_return;
         if (!current) {
-            const QString message = handle(current.error());
-            if (m_status.kind() != Status::Kind::needsLogin)
-                setStatus(Status::offline(message));
+            fail(handle(current.error()));
             co_return;
         }
         reconcile(current->cases, *client, &lastError);
@@ -348,10 +406,12 @@ QCoro::Task<> CloudSync::pushPass()
         CloudResult<void> done = co_await client->deleteCase(id);
         if (!self || m_purged)
             co_return;
-        if (done || alreadyGone(done.error()))
+        if (done || alreadyGone(done.error())) {
             m_queue.dropDelete(id);
-        else
+            m_deletedHere.insert(id);
+        } else {
             lastError = handle(done.error());
+        }
     }
 
     const QSet<QUuid> uploads = m_queue.pendingPut();
@@ -362,8 +422,13 @@ QCoro::Task<> CloudSync::pushPass()
     }
 
     persist();
-    if (m_status.kind() != Status::Kind::needsLogin)
-        setStatus(lastError ? Status::offline(*lastError) : Status::ok(Clock::now()));
+    // A pass that had nothing to send learnt nothing about a changed certificate: that stays shown.
+    const bool sentNothing = !check && deletions.isEmpty() && uploads.isEmpty();
+    if (lastError)
+        fail(*lastError);
+    else if (m_status.kind() != Status::Kind::needsLogin &&
+             !(sentNothing && m_status.kind() == Status::Kind::certChanged))
+        setStatus(Status::ok(Clock::now()));
 }
 
 QCoro::Task<> CloudSync::upload(std::shared_ptr<CloudClient> client, QUuid id,
@@ -554,5 +619,17 @@ QString CloudSync::handle(const CloudError &error)
         stop();
         setStatus(Status::needsLogin());
     }
+    if (error.kind() == CloudError::Kind::certChanged)
+        m_certChange = Status::certChanged(
+            CloudConfig::normalize(Settings::app().string(CloudConfig::pinKey(m_profile.url))),
+            error.fingerprint());
     return error.message();
+}
+
+void CloudSync::fail(const QString &message)
+{
+    if (m_status.kind() == Status::Kind::needsLogin)
+        return;
+    // A server refused for its certificate is shown as such, with both fingerprints, until the user decides.
+    setStatus(m_certChange ? *m_certChange : Status::offline(message));
 }

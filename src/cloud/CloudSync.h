@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CaseQueue.h"
+#include "CloudConfig.h"
 #include "CloudSyncStatus.h"
 #include "SavedProfile.h"
 
@@ -8,6 +9,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <coroutine>
 #include <memory>
@@ -41,10 +43,14 @@ public:
     ~CloudSync() override;
 
     // A client for the profile's stored token, the 30 s timer and a sync at once; without a token only
-    // `needsLogin`. On a running engine it replaces the client and the timer; the queues stay.
+    // `needsLogin`; a keychain that cannot be read (locked, missing) `offline` with its reason, asked again
+    // by the timer. The token is read without blocking: the engine is not idle until it is in. On a running
+    // engine it replaces the client and the timer; the queues stay.
     void start();
+    // The same with a configuration just stored (a sign-in): the client is in place when this returns.
+    void start(const CloudConfig &cfg);
     // One full pass: push, fetch, merge, task sync. Returns when a pass begun after the call has ended; does
-    // nothing without a client.
+    // nothing without a client (after a start still reading the token).
     QCoro::Task<> sync();
     // No timer, no client, `off`. A pass under way ends with the client it took.
     void stop();
@@ -61,6 +67,9 @@ public:
     std::shared_ptr<CloudClient> client() const { return m_client; }
     const CaseQueue &queue() const { return m_queue; }
     bool isTimerRunning() const { return m_timer.isActive(); }
+    // The last start found a token (or could not read the keychain, so it may have one), and no sign-out
+    // followed.
+    bool signedIn() const { return m_client != nullptr || m_keychainFailed; }
     // No pass and no task sync is under way.
     bool isIdle() const;
     bool isPurged() const { return m_purged; }
@@ -69,6 +78,8 @@ Q_SIGNALS:
     void statusChanged();
     // A pass (push or sync) has ended.
     void passEnded();
+    // start() has read the token (or was stopped before).
+    void startEnded();
 
 private:
     // Suspends a caller of sync() until the next pass has ended.
@@ -84,6 +95,8 @@ private:
     // The case store's change, queued inside the store's assignment and written before anything can merge.
     void changed(const QList<CourtCase> &before, const QList<CourtCase> &after);
     void requestPush();
+    QCoro::Task<> readToken(quint64 attempt);
+    void startWith(const CloudConfig::Loaded &loaded);
     QCoro::Task<> work();
     QCoro::Task<> syncPass();
     QCoro::Task<> pushPass();
@@ -105,6 +118,8 @@ private:
     // it could not be written.
     bool backUp();
     QString handle(const CloudError &error);
+    // The pass failed: `offline` with the message, or the changed certificate handle() saw.
+    void fail(const QString &message);
     void setStatus(const Status &status);
     bool alive() const { return !m_purged; }
 
@@ -130,11 +145,18 @@ private:
     std::shared_ptr<CloudClient> m_client;
     QTimer m_timer;
     Status m_status;
+    std::optional<Status> m_certChange; // seen by this pass
 
     bool m_working = false;
+    bool m_starting = false;
+    bool m_keychainFailed = false;
+    quint64 m_starts = 0;
     bool m_pushWanted = false;
     quint64 m_syncWanted = 0; // passes asked for
     quint64 m_syncDone = 0;   // passes ended
     QList<std::coroutine_handle<>> m_waiting;
+    // Cases whose deletion this computer sent (while it runs): one that comes back was changed elsewhere
+    // after it was deleted here.
+    QSet<QUuid> m_deletedHere;
     bool m_purged = false;
 };

@@ -5,7 +5,9 @@
 #include <QString>
 
 // What the sync engine of a profile shows beside it: synced at a time, offline with the last error, off,
-// syncing, or a new sign-in needed. Two values are equal when they are the same kind with equal payloads.
+// syncing, a new sign-in needed, or a server whose certificate no longer matches the pin (nothing is sent to
+// it until the user trusts the new one). Two values are equal when they are the same kind with equal
+// payloads.
 class CloudSyncStatus
 {
 public:
@@ -15,7 +17,8 @@ public:
         offline,
         off,
         syncing,
-        needsLogin
+        needsLogin,
+        certChanged
     };
 
     static CloudSyncStatus ok(const QDateTime &at) { return CloudSyncStatus(Kind::ok, at, {}); }
@@ -26,15 +29,26 @@ public:
     static CloudSyncStatus off() { return CloudSyncStatus(Kind::off, {}, {}); }
     static CloudSyncStatus syncing() { return CloudSyncStatus(Kind::syncing, {}, {}); }
     static CloudSyncStatus needsLogin() { return CloudSyncStatus(Kind::needsLogin, {}, {}); }
+    // `pinned` as stored, `presented` what the server shows now (the key's, else the certificate's).
+    static CloudSyncStatus certChanged(const QString &pinned, const QString &presented)
+    {
+        CloudSyncStatus s(Kind::certChanged, {}, {});
+        s.m_pinned = pinned;
+        s.m_presented = presented;
+        return s;
+    }
 
     CloudSyncStatus() = default;
     Kind kind() const { return m_kind; }
     QDateTime at() const { return m_at; }         // ok: when the last pass ended
     QString message() const { return m_message; } // offline: the last error's description
+    QString pinned() const { return m_pinned; }   // certChanged
+    QString presented() const { return m_presented; }
 
     friend bool operator==(const CloudSyncStatus &a, const CloudSyncStatus &b)
     {
-        return a.m_kind == b.m_kind && a.m_at == b.m_at && a.m_message == b.m_message;
+        return a.m_kind == b.m_kind && a.m_at == b.m_at && a.m_message == b.m_message &&
+               a.m_pinned == b.m_pinned && a.m_presented == b.m_presented;
     }
     friend bool operator!=(const CloudSyncStatus &a, const CloudSyncStatus &b) { return !(a == b); }
 
@@ -47,6 +61,8 @@ private:
     Kind m_kind = Kind::off;
     QDateTime m_at;
     QString m_message;
+    QString m_pinned;
+    QString m_presented;
 };
 
 Q_DECLARE_METATYPE(CloudSyncStatus)

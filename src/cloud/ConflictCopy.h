@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CourtCase.h"
+#include "MatrixTask.h"
 
 #include <QString>
 #include <optional>
@@ -13,6 +14,9 @@ class ConflictCopy
 public:
     // Writes the case; returns the new file's name (without folder), or nothing when it could not be written.
     static std::optional<QString> write(const CourtCase &lost);
+    // The same for a task that lost a conflict (a list of one task, as the task file holds them).
+    static std::optional<QString> write(const MatrixTask &lost);
     // Tells the user where the lost version went (or that it could not be kept) through the toast.
     static void announce(const CourtCase &lost, const std::optional<QString> &fileName);
+    static void announce(const MatrixTask &lost, const std::optional<QString> &fileName);
 };

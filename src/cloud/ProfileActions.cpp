@@ -58,7 +58,7 @@ void restoreSetting(const QString &key, const QJsonValue &value)
 
 QString credentialFailure(const QString &reason)
 {
-    return reason.isEmpty() ? u"The credential store could not keep the session."_s : reason;
+    return reason.isEmpty() ? L(u"cloud.err.keychain"_s) : reason;
 }
 
 } // namespace
@@ -95,10 +95,14 @@ QCoro::Task<ProfileActions::SignInResult> ProfileActions::signIn(QString url, QS
     const SavedProfile profile{url, email.toLower()};
     const QString id = profile.id();
 
-    // With a pin stored, the server must match it (or be trusted by the system); without one, the system's
-    // trust or the fingerprint the user confirmed decides.
-    const CloudConfig stored = CloudConfig::of(profile);
-    const bool pinned = !stored.normalizedFingerprint().isEmpty();
+    // A fingerprint the user confirmed decides (also one that replaces a stored pin the server no longer
+    // matches); else a stored pin must match (or the system trust the server); else the system's trust.
+    // Awaited results and arguments are named: the compiler mishandles temporaries around co_await.
+    const CloudConfig::Loaded loaded = co_await CloudConfig::load(profile);
+    const CloudConfig stored = loaded.cfg;
+    if (!self)
+        co_return SignInResult{std::nullopt, std::nullopt, QString()};
+    const bool pinned = !stored.normalizedFingerprint().isEmpty() && confirmedFingerprint.isEmpty();
     const auto client = CloudClient::create(
         CloudConfig{url, profile.email, QString(), pinned ? stored.fingerprint : confirmedFingerprint},
         m_trust);
@@ -119,39 +123,44 @@ QCoro::Task<ProfileActions::SignInResult> ProfileActions::signIn(QString url, QS
     const QString pwAccount = Profiles::passwordAccount(id);
     const QJsonValue pinBefore = Settings::app().value(CloudConfig::pinKey(url));
     const QJsonValue listBefore = Settings::app().value(Profiles::key());
-    const std::optional<QString> passwordBefore = Keychain::get(pwAccount);
+    const Keychain::Answer before = co_await Keychain::read(pwAccount);
+    const std::optional<QString> passwordBefore = before.value;
     bool passwordTouched = false;
 
-    QString reason;
-    bool kept = CloudConfig{url, profile.email, token.value(), pin}.save(&reason);
-    if (kept) {
-        passwordTouched = remember;
-        kept = Profiles::remember(url, profile.email,
-                                  remember ? std::optional<QString>(password) : std::nullopt, &reason);
-    }
-    if (kept && !remember) {
-        // A password remembered by an earlier sign-in is forgotten now.
+    // The keychain is written without holding the main thread: it may be waiting for its unlock prompt.
+    const CloudConfig signedIn{url, profile.email, token.value(), pin};
+    std::optional<QString> failed = co_await CloudConfig::store(signedIn);
+    if (!failed) {
+        (void)Profiles::remember(url, profile.email, std::nullopt); // the list only
+        // Without `remember`, a password remembered by an earlier sign-in is forgotten now.
         passwordTouched = true;
-        kept = Keychain::set(pwAccount, QString(), &reason);
+        const QString keptPassword = remember ? password : QString();
+        const Keychain::Answer pw = co_await Keychain::write(pwAccount, keptPassword);
+        if (!pw.ok)
+            failed = pw.error;
     }
-    if (!kept) {
-        (void)Keychain::set(CloudConfig::sessionAccount(id), stored.token);
+    if (failed) {
+        const QString sessionAccount = CloudConfig::sessionAccount(id);
+        [[maybe_unused]] const Keychain::Answer undone =
+            co_await Keychain::write(sessionAccount, stored.token);
         restoreSetting(CloudConfig::pinKey(url), pinBefore);
         restoreSetting(Profiles::key(), listBefore);
-        if (passwordTouched)
-            (void)Keychain::set(pwAccount, passwordBefore.value_or(QString()));
+        if (passwordTouched) {
+            const QString previous = passwordBefore.value_or(QString());
+            [[maybe_unused]] const Keychain::Answer restored = co_await Keychain::write(pwAccount, previous);
+        }
         // The session nobody can use any more is ended on the server too.
         const auto closing =
             CloudClient::create(CloudConfig{url, profile.email, token.value(), pin}, m_trust);
         co_await closing->post(u"api/logout"_s, QJsonObject(), true);
-        co_return SignInResult{std::nullopt, std::nullopt, credentialFailure(reason)};
+        co_return SignInResult{std::nullopt, std::nullopt, credentialFailure(*failed)};
     }
 
     if (self && m_manager) {
         m_manager->setProfiles(Profiles::all());
         m_manager->publishFiles();
         if (const auto ws = m_manager->openWorkspace(id); ws && ws->sync())
-            ws->sync()->start(); // a new client with the new token, and a sync at once
+            ws->sync()->start(signedIn); // a new client with the new token, and a sync at once
     }
     co_return SignInResult{profile, std::nullopt, QString()};
 }
@@ -280,10 +289,9 @@ void ProfileActions::dropSyncState(const SavedProfile &profile)
 {
     CaseQueue::removeKeys(profile.id());
     Settings::app().remove(TaskSync::key(profile.id()));
+    Settings::app().remove(TaskSync::baseKey(profile.id()));
     Settings::app().remove(CloudSync::backupKey(profile.id()));
     QFile::remove(AppPaths::container() + u'/' + profile.taskFile());
-    // The calendar link reads the account's hearings; it must not outlive the profile.
-    (void)Keychain::set(u"cal:"_s + profile.id(), QString());
 }
 
 QCoro::Task<> ProfileActions::remove(QString id)
@@ -308,7 +316,9 @@ QCoro::Task<> ProfileActions::remove(QString id)
         co_await open->sync()->signOut();
         open->sync()->purge(); // a pass still under way writes nothing from here on
     } else {
-        const CloudConfig cfg = CloudConfig::of(*profile);
+        const SavedProfile removed = *profile;
+        const CloudConfig::Loaded loaded = co_await CloudConfig::load(removed);
+        const CloudConfig cfg = loaded.cfg;
         if (!cfg.token.isEmpty()) { // without a session there is nothing to end
             const std::shared_ptr<CloudClient> client = CloudClient::create(cfg, m_trust);
             co_await client->post(u"api/logout"_s, QJsonObject(), true);
@@ -328,8 +338,18 @@ QCoro::Task<> ProfileActions::remove(QString id)
     manager->evict(id);
     const QStringList acts = ActFiles::namedBy(CaseStore::loadFile(profile->file()));
     QFile::remove(AppPaths::container() + u'/' + profile->file());
-    (void)Profiles::forget(*profile);
-    manager->setProfiles(Profiles::all());
+    QList<SavedProfile> saved = Profiles::all();
+    saved.removeAll(*profile);
+    (void)Profiles::write(saved);
+    manager->setProfiles(saved);
+    // The credentials, and the calendar link (it reads the account's hearings), go without holding the main
+    // thread.
+    const QStringList credentials{Profiles::passwordAccount(id), CloudConfig::sessionAccount(id),
+                                  u"cal:"_s + id};
+    for (const QString &account : credentials) {
+        const QString none;
+        [[maybe_unused]] const Keychain::Answer gone = co_await Keychain::write(account, none);
+    }
     if (Settings::app().string(lastProfileKey, Workspace::localID) == id)
         Settings::app().setValue(lastProfileKey, Workspace::localID);
     manager->publishFiles();

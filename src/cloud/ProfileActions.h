@@ -64,8 +64,9 @@ public:
     // Signs in to `url` as `email` (sent as entered; the profile keeps it lower-cased), or registers first.
     // Stores the session, the server's pin, the profile and (with `remember`) the password, and restarts the
     // sync of the profile's workspace when it is open. A server with no pin is talked to only when the system
-    // trusts it or `confirmedFingerprint` names it (the user confirmed what an earlier certUntrusted showed);
-    // what the connection was checked against becomes the pin. On any failure nothing is stored.
+    // trusts it or `confirmedFingerprint` names it (the user confirmed what an earlier certUntrusted or
+    // certChanged showed; it then replaces the stored pin); what the connection was checked against becomes
+    // the pin. On any failure nothing is stored.
     QCoro::Task<SignInResult> signIn(QString url, QString email, QString password, bool registerFirst,
                                      bool remember, QString confirmedFingerprint = {});
 

@@ -3,6 +3,7 @@
 #include "CloudClient.h"
 #include "CloudConfig.h"
 #include "CloudSync.h"
+#include "Keychain.h"
 #include "L10n.h"
 #include "ProfileActions.h"
 #include "Profiles.h"
@@ -64,15 +65,29 @@ void ServerSheetModel::typeEmail(const QString &email)
     // A saved profile of this e-mail, on whatever server, lends its remembered password and its address.
     const QString typed = trimBlanks(email.toLower());
     for (const SavedProfile &p : m_manager->profiles()) {
-        if (p.email != typed)
-            continue;
-        if (const std::optional<QString> pw = Profiles::password(p)) {
-            m_password = *pw;
-            m_url = fieldURL(p.url);
-            Q_EMIT changed();
+        if (p.email == typed) {
+            lendPassword(p, email, true);
+            return;
         }
-        return;
     }
+}
+
+QCoro::Task<> ServerSheetModel::lendPassword(SavedProfile profile, QString forEmail, bool withAddress)
+{
+    const QPointer<ServerSheetModel> self(this);
+    ++m_pending;
+    const Keychain::Answer pw = co_await Keychain::read(Profiles::passwordAccount(profile.id()));
+    if (!self)
+        co_return;
+    --m_pending;
+    // Only while the user has not typed on meanwhile.
+    if (pw.value && !pw.value->isEmpty() && m_password.isEmpty() &&
+        trimBlanks(m_email.toLower()) == trimBlanks(forEmail.toLower())) {
+        m_password = *pw.value;
+        if (withAddress)
+            m_url = fieldURL(profile.url);
+    }
+    Q_EMIT changed();
 }
 
 void ServerSheetModel::setPassword(const QString &password)
@@ -170,12 +185,9 @@ std::optional<SavedProfile> ServerSheetModel::profile() const
 
 void ServerSheetModel::refreshLoggedIn()
 {
-    // Worked out when something changed, not on every repaint: it asks the keychain.
-    bool in = false;
-    if (!m_addNew && m_workspace && m_workspace->sync() &&
-        m_workspace->sync()->status().kind() != CloudSync::Status::Kind::needsLogin)
-        in = CloudConfig::of(m_workspace->sync()->profile()).isLoggedIn();
-    m_loggedIn = in;
+    // The engine knows whether its start found a token; the keychain is not asked here.
+    m_loggedIn = !m_addNew && m_workspace && m_workspace->sync() && m_workspace->sync()->signedIn() &&
+                 m_workspace->sync()->status().kind() != CloudSync::Status::Kind::needsLogin;
 }
 
 bool ServerSheetModel::canSubmit() const
@@ -208,6 +220,8 @@ QString ServerSheetModel::primaryTitle() const
 
 QString ServerSheetModel::title() const
 {
+    if (m_loggedIn && untrusted())
+        return L(u"cloud.certChanged"_s);
     if (m_loggedIn || m_addNew)
         return L(u"acc.title"_s);
     return L(profile() ? u"acc.needLogin"_s : u"acc.title"_s);
@@ -271,9 +285,29 @@ std::optional<QUrl> ServerSheetModel::webAddress() const
 
 std::optional<ServerSheetModel::Untrusted> ServerSheetModel::untrusted() const
 {
+    if (m_loggedIn) {
+        const CloudSync::Status status = m_workspace->sync()->status();
+        if (status.kind() != CloudSync::Status::Kind::certChanged)
+            return std::nullopt;
+        return Untrusted{m_workspace->sync()->profile().url, status.presented(), QString(), status.pinned()};
+    }
     if (m_untrusted && m_untrusted->url == resolvedURL())
         return m_untrusted;
     return std::nullopt;
+}
+
+void ServerSheetModel::setCompared(bool compared)
+{
+    if (m_compared == compared)
+        return;
+    m_compared = compared;
+    Q_EMIT changed();
+}
+
+bool ServerSheetModel::canTrust() const
+{
+    const std::optional<Untrusted> u = untrusted();
+    return u && !m_busy && !u->fingerprint.isEmpty() && (u->pinned.isEmpty() || m_compared);
 }
 
 QString ServerSheetModel::confirmedFor(const QString &url) const
@@ -295,8 +329,7 @@ void ServerSheetModel::prefillOnShowing()
         const QString url = resolvedURL();
         for (const SavedProfile &p : m_manager->profiles()) {
             if (p.email == mail && p.url == url) {
-                if (const std::optional<QString> pw = Profiles::password(p))
-                    m_password = *pw;
+                lendPassword(p, m_email, false);
                 break;
             }
         }
@@ -322,8 +355,25 @@ void ServerSheetModel::toggleReset()
 QCoro::Task<> ServerSheetModel::confirmFingerprint()
 {
     const std::optional<Untrusted> u = untrusted();
-    if (!u || m_busy)
+    if (!canTrust())
         co_return;
+    m_compared = false;
+    if (m_loggedIn) {
+        Settings::app().setValue(CloudConfig::pinKey(u->url), u->fingerprint);
+        ++m_fpTick;
+        // Every open profile of that server shares the pin; each takes it with a new client.
+        QList<CloudSync *> engines{m_workspace->sync()};
+        if (m_manager)
+            for (const SavedProfile &p : m_manager->profiles())
+                if (const auto ws = m_manager->openWorkspace(p.id());
+                    p.url == u->url && ws && ws->sync() && !engines.contains(ws->sync()))
+                    engines.append(ws->sync());
+        for (CloudSync *engine : engines)
+            if (engine->status().kind() == CloudSync::Status::Kind::certChanged)
+                engine->start();
+        Q_EMIT changed();
+        co_return;
+    }
     m_confirmedURL = u->url;
     m_confirmed = u->fingerprint;
     m_untrusted.reset();
@@ -345,7 +395,7 @@ QCoro::Task<> ServerSheetModel::submit()
 
     if (m_mode == Mode::forgot) {
         const QString stored = Settings::app().string(CloudConfig::pinKey(address));
-        const QString pin = CloudConfig::normalize(stored).isEmpty() ? confirmedFor(address) : stored;
+        const QString pin = confirmedFor(address).isEmpty() ? stored : confirmedFor(address);
         const auto client = CloudClient::create(CloudConfig{address, m_email, QString(), pin},
                                                 m_actions ? m_actions->trust() : TrustCheck());
         if (m_codeSent) {
@@ -407,7 +457,12 @@ QCoro::Task<> ServerSheetModel::submit()
     }
 
     if (failure && failure->kind() == CloudError::Kind::certUntrusted)
-        m_untrusted = Untrusted{address, failure->fingerprint(), failure->certificateFingerprint()};
+        m_untrusted =
+            Untrusted{address, failure->fingerprint(), failure->certificateFingerprint(), QString()};
+    if (failure && failure->kind() == CloudError::Kind::certChanged)
+        m_untrusted = Untrusted{address, failure->fingerprint(), failure->certificateFingerprint(),
+                                CloudConfig::normalize(Settings::app().string(CloudConfig::pinKey(address)))};
+    m_compared = false;
     m_busy = false;
     setMessage(Message{failureText, false});
 }

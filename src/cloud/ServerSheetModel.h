@@ -41,13 +41,14 @@ public:
         friend bool operator==(const Message &, const Message &) = default;
     };
 
-    // A server that the system does not trust and that has no pin: what the user must compare before trusting
-    // it.
+    // A server that the system does not trust and that has no pin, or whose certificate no longer matches
+    // its pin: what the user must compare before trusting it.
     struct Untrusted
     {
         QString url;
         QString fingerprint;            // what becomes the pin: the key's, else the certificate's
         QString certificateFingerprint; // the certificate's
+        QString pinned;                 // the pin it no longer matches; empty when there was none
     };
 
     ServerSheetModel(WorkspaceManager *manager, ProfileActions *actions, Workspace *workspace, bool addNew,
@@ -64,6 +65,8 @@ public:
     QString code() const { return m_code; }
     bool codeSent() const { return m_codeSent; }
     bool busy() const { return m_busy; }
+    // A remembered password is still being read from the keychain.
+    bool filling() const { return m_pending > 0; }
     const std::optional<Message> &message() const { return m_message; }
     bool showAdvanced() const { return m_showAdvanced; }
     bool remember() const { return m_remember; }
@@ -106,8 +109,13 @@ public:
     QString accountHost() const;
     std::optional<QUrl> webAddress() const;
 
-    // The server at the resolved address that awaits the user's check, if any.
+    // The server that awaits the user's check, if any: the window's profile's server when its certificate
+    // changed, else the one at the resolved address that a sign-in could not trust.
     std::optional<Untrusted> untrusted() const;
+    // A changed certificate is trusted only once the user has said they compared the new fingerprint.
+    bool compared() const { return m_compared; }
+    void setCompared(bool compared);
+    bool canTrust() const;
 
     // Fills in the window's profile and its remembered password; run each time the sheet is shown.
     void prefillOnShowing();
@@ -115,7 +123,9 @@ public:
     // confirmation again.
     void forgetCertificate();
     void toggleReset();
-    // The user compared the fingerprint and trusts the server: the request is sent again, with it.
+    // The user compared the fingerprint and trusts the server: the request is sent again, with it. For the
+    // signed-in profile's changed certificate the new fingerprint becomes the pin of its server and the sync
+    // engines of that server start again.
     QCoro::Task<> confirmFingerprint();
 
     QCoro::Task<> submit();
@@ -142,6 +152,9 @@ private:
     // The address field's text for a profile's address: empty for the default server.
     static QString fieldURL(const QString &address);
     QString confirmedFor(const QString &url) const;
+    // Fills in a profile's remembered password (and with `withAddress` its address) once the keychain has
+    // answered, unless the user typed on meanwhile.
+    QCoro::Task<> lendPassword(SavedProfile profile, QString forEmail, bool withAddress);
 
     QPointer<WorkspaceManager> m_manager;
     QPointer<ProfileActions> m_actions;
@@ -161,6 +174,8 @@ private:
     bool m_remember = true;
     int m_fpTick = 0;
     bool m_loggedIn = false;
+    bool m_compared = false;
+    int m_pending = 0;
 
     std::optional<Untrusted> m_untrusted;
     // The fingerprint the user confirmed, and for which address.

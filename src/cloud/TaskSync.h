@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MatrixTask.h"
+
 #include <QCoroTask>
 #include <QDateTime>
 #include <QHash>
@@ -17,6 +19,10 @@ class TaskStore;
 // taken only when nothing changed here while the request was under way. Failures are silent: the next change
 // or the next case sync sends everything again.
 //
+// Tasks edited here since the list last agreed with the server are first joined, field by field, with what
+// the server changed meanwhile (one more request, only then): the server keeps whole tasks, newest first, so
+// a task sent as it is would undo another computer's edit of another field.
+//
 // Main thread only. The engine (CloudSync) owns it and hands it the current client.
 class TaskSync : public QObject
 {
@@ -24,13 +30,24 @@ class TaskSync : public QObject
 public:
     static constexpr int pauseMs = 700;
 
-    // Loads the profile's persisted tombstones into the store; installs nothing.
+    // Loads the profile's persisted tombstones into the store, and the list last agreed; installs nothing.
     TaskSync(QString profileId, TaskStore *tasks, QObject *parent = nullptr);
 
     static QString key(const QString &profileId); // "taskDel:" + id
+    static QString
+    baseKey(const QString &profileId); // "taskBase:" + id: the list last agreed with the server
     // The tombstones under the key: a map from UUID text to seconds since 1970; any value that is not a
     // number voids the whole map; keys that are not UUIDs are dropped.
     static std::optional<QHash<QUuid, QDateTime>> loadTombstones(const QString &profileId);
+
+    // The local tasks with what the server changed since `base` joined in, field by field: a field only one
+    // side changed takes that side's value; one both changed takes the later edit's, and the other side's
+    // whole task goes to `lost`. A joined task is stamped just after the server's copy, so that the server
+    // takes it. Tasks new on either side, or changed on one side only, stay as they are. `correction` puts
+    // local times on the server's time line.
+    static QList<MatrixTask> join(const QList<MatrixTask> &local, const QList<MatrixTask> &base,
+                                  const QList<MatrixTask> &server, qint64 correction,
+                                  QList<MatrixTask> *lost);
 
     void setClient(std::shared_ptr<CloudClient> client) { m_client = std::move(client); }
 
@@ -48,6 +65,8 @@ public:
 
 private:
     QCoro::Task<> run(bool fromPause);
+    void setBase(QList<MatrixTask> base);
+    void ended();
 
     QString m_profileId;
     QPointer<TaskStore> m_tasks;
@@ -59,4 +78,6 @@ private:
     // A paused sync found another one under way: that one runs the pause again when it ends.
     bool m_again = false;
     bool m_closed = false;
+    // The list last agreed with the server; none before the first sync.
+    std::optional<QList<MatrixTask>> m_base;
 };

@@ -41,8 +41,27 @@ ExtraSheetModel::ExtraSheetModel(ExtraSheet kind, const Workspace &workspace, Se
     if (m_profile) {
         m_email = m_profile->email;
         if (kind == ExtraSheet::calendar)
-            m_link = Keychain::get(linkAccount(m_workspaceId)).value_or(QString());
+            readLink();
     }
+}
+
+QCoro::Task<> ExtraSheetModel::readLink()
+{
+    const QPointer<ExtraSheetModel> self(this);
+    m_reading = true;
+    const QString account = linkAccount(m_workspaceId);
+    const Keychain::Answer link = co_await Keychain::read(account);
+    if (!self)
+        co_return;
+    m_reading = false;
+    if (!m_link.isEmpty()) {
+        Q_EMIT changed();
+        co_return; // a link made meanwhile is the newer one
+    }
+    m_link = link.value.value_or(QString());
+    if (!link.ok)
+        m_note = link.error;
+    Q_EMIT changed();
 }
 
 void ExtraSheetModel::setText(const QString &text)
@@ -86,7 +105,9 @@ QCoro::Task<> ExtraSheetModel::makeLink()
     QPointer<ExtraSheetModel> self(this);
     const QString account = linkAccount(m_workspaceId);
     const QString base = linkBase(m_profile->url, m_servers);
-    const std::shared_ptr<CloudClient> client = CloudClient::create(CloudConfig::of(*m_profile));
+    const SavedProfile profile = *m_profile;
+    const CloudConfig::Loaded loaded = co_await CloudConfig::load(profile);
+    const std::shared_ptr<CloudClient> client = CloudClient::create(loaded.cfg);
     const CloudResult<QString> answer = co_await client->calendarPath();
 
     std::optional<QString> link;
@@ -100,9 +121,9 @@ QCoro::Task<> ExtraSheetModel::makeLink()
     }
     // Stored even when the sheet has closed meanwhile: the server's previous link no longer works.
     if (link) {
-        QString why;
-        if (!Keychain::set(account, *link, &why))
-            failure = why;
+        const Keychain::Answer kept = co_await Keychain::write(account, *link);
+        if (!kept.ok)
+            failure = kept.error;
     }
     if (!self)
         co_return;

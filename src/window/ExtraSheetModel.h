@@ -40,6 +40,8 @@ public:
     QString text() const { return m_text; }
     QString email() const { return m_email; }
     bool busy() const { return m_busy; }
+    // The stored calendar link is still being read from the keychain.
+    bool reading() const { return m_reading; }
     std::optional<QString> note() const { return m_note; }
 
     void setText(const QString &text);
@@ -69,6 +71,8 @@ Q_SIGNALS:
     void closeWanted();
 
 private:
+    // The stored calendar link, read without holding the main thread.
+    QCoro::Task<> readLink();
     void setBusy(bool busy);
 
     ExtraSheet m_kind;
@@ -79,5 +83,6 @@ private:
     QString m_text;
     QString m_email;
     bool m_busy = false;
+    bool m_reading = false;
     std::optional<QString> m_note;
 };

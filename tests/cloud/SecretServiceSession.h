@@ -70,6 +70,8 @@ public:
         QDBusConnection::disconnectFromBus(busName());
     }
 
+    // The keyring daemon's process, which a test may hold (SIGSTOP) to keep the store from answering.
+    qint64 keyringPid() const { return m_keyring.processId(); }
     bool isValid() const { return m_ok; }
     QString home() const { return m_dir.path(); }
 

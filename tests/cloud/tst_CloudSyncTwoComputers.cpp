@@ -290,8 +290,78 @@ private Q_SLOTS:
             QCOMPARE(copy.hearings, onB.hearings);
         }
         QVERIFY(a->sync->queue().isEmpty() && b->sync->queue().isEmpty());
+        // A is told its deletion was undone in either order; B, whose edit brought the case back, too when
+        // its pass found the case gone.
         const QString told = m_toasts.join(u'|');
-        QVERIFY2(told.contains(L(aFirst ? u"cloud.editKept"_s : u"cloud.deleteKept"_s)), qPrintable(told));
+        QVERIFY2(told.contains(L(u"cloud.deleteKept"_s)), qPrintable(told));
+        if (aFirst)
+            QVERIFY2(told.contains(L(u"cloud.editKept"_s)), qPrintable(told));
+    }
+
+    void taskEditsBothSurvive_data() { addOrderAndClockRows(); }
+
+    // A completes one task, deletes another and renames a third; B later edits all three tasks' notes and
+    // renames the third too. The completion stays, the deleted task comes back with B's later edit, and the
+    // later name wins with A's kept in a conflict copy the user is told about.
+    void taskEditsBothSurvive()
+    {
+        QFETCH(bool, aFirst);
+        QFETCH(int, fast);
+        m_fast = Fast(fast);
+        auto a = computer(0);
+        auto b = computer(1);
+        QVERIFY(a && b);
+        at(0, Fast::a);
+        const MatrixTask done = MatrixTask::create(u"send the appeal"_s, Quadrant::doNow);
+        const MatrixTask gone = MatrixTask::create(u"call the registry"_s, Quadrant::plan);
+        const MatrixTask both = MatrixTask::create(u"draft the claim"_s, Quadrant::plan);
+        a->tasks->add(done);
+        a->tasks->add(gone);
+        a->tasks->add(both);
+        QVERIFY(syncAndSettle(*a));
+        at(0, Fast::b);
+        QVERIFY(syncAndSettle(*b));
+        QCOMPARE(b->tasks->tasks().size(), 3);
+
+        QVERIFY(online(*a, false) && online(*b, false));
+        at(1, Fast::a);
+        a->tasks->toggle(done.id);
+        a->tasks->remove(gone.id);
+        QList<MatrixTask> onA = a->tasks->tasks();
+        for (MatrixTask &t : onA)
+            if (t.id == both.id)
+                t.title = u"earlier name, from A"_s;
+        a->tasks->setTasks(onA);
+        at(2, Fast::b);
+        QList<MatrixTask> edited = b->tasks->tasks();
+        for (MatrixTask &t : edited) {
+            t.notes = u"notes from B"_s;
+            if (t.id == both.id)
+                t.title = u"later name, from B"_s;
+        }
+        b->tasks->setTasks(edited);
+
+        QVERIFY(comeOnline(*a, *b, aFirst, 3));
+        QList<QList<MatrixTask>> copies{a->tasks->tasks(), b->tasks->tasks()};
+        QJsonDocument serverTasks(m_h.account(email).value(u"tasks"_s).toArray());
+        copies.append(RecordCoder::decodeTasks(serverTasks.toJson()).value_or(QList<MatrixTask>()));
+        for (const QList<MatrixTask> &copy : copies) {
+            QCOMPARE(copy.size(), 3);
+            for (const MatrixTask &t : copy) {
+                QCOMPARE(t.notes, u"notes from B"_s);
+                QCOMPARE(t.done, t.id == done.id);
+                if (t.id == both.id)
+                    QCOMPARE(t.title, u"later name, from B"_s);
+            }
+        }
+        const QStringList kept = conflictCopies();
+        QCOMPARE(kept.size(), 1);
+        QFile file(TaskStore::backupDir() + u'/' + kept.first());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<MatrixTask> lost = RecordCoder::decodeTasks(file.readAll()).value_or(QList<MatrixTask>());
+        QCOMPARE(lost.size(), 1);
+        QCOMPARE(lost.first().title, u"earlier name, from A"_s);
+        QVERIFY(m_toasts.join(u'|').contains(L(u"cloud.err.conflict"_s)));
     }
 
     // A deletion made after the other computer's edit goes through.

@@ -5,8 +5,20 @@
 
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
+
+#include <csignal>
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+QCoro::Task<> readInto(QString account, std::shared_ptr<std::optional<Keychain::Answer>> out)
+{
+    *out = co_await Keychain::read(account);
+}
+
+} // namespace
 
 // Credentials against a real Secret Service (gnome-keyring on a bus of the test's own).
 class tst_Keychain : public QObject
@@ -55,6 +67,30 @@ private Q_SLOTS:
         QVERIFY(Keychain::set(account, QString()));
         QCOMPARE(Keychain::get(account), std::nullopt);
         QVERIFY(Keychain::set(account, QString())); // deleting nothing is no failure
+    }
+
+    // A store that does not answer (its daemon held, as while its unlock prompt is open) does not hold the
+    // caller's thread: its events run on, and the answer comes once the store goes on.
+    void readWaitsWithoutBlocking()
+    {
+        const QString account = u"session:https://held.example|anna@example.org"_s;
+        QVERIFY(Keychain::set(account, u"held value"_s));
+        const pid_t daemon = pid_t(m_session->keyringPid());
+        QVERIFY(daemon > 0);
+        QCOMPARE(::kill(daemon, SIGSTOP), 0);
+        const auto answer = std::make_shared<std::optional<Keychain::Answer>>();
+        readInto(account, answer);
+        bool ran = false;
+        QTimer::singleShot(0, this, [&] { ran = true; });
+        const bool eventRan = QTest::qWaitFor([&] { return ran; }, 10000);
+        const bool stillWaiting = !answer->has_value();
+        QCOMPARE(::kill(daemon, SIGCONT), 0);
+        QVERIFY(eventRan);
+        QVERIFY(stillWaiting);
+        QVERIFY(QTest::qWaitFor([&] { return answer->has_value(); }, 20000));
+        QVERIFY((*answer)->ok);
+        QCOMPARE((*answer)->value, std::optional<QString>(u"held value"_s));
+        QVERIFY(Keychain::set(account, QString()));
     }
 
     void accountsAreSeparate()

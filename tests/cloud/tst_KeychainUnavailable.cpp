@@ -1,6 +1,8 @@
 #include "SecretServiceSession.h"
 #include "TiedToTest.h"
 
+#include "L10n.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -9,7 +11,8 @@
 using namespace Qt::Literals::StringLiterals;
 
 // When credentials cannot be stored (no bus, no Secret Service, no keyring, a locked keyring) every write
-// says so to its caller, nothing reads as signed in, and no secret lands anywhere in plain text.
+// says so to its caller in the interface language, nothing reads as signed in, and no secret lands anywhere
+// in plain text.
 class tst_KeychainUnavailable : public QObject
 {
     Q_OBJECT
@@ -19,14 +22,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("keyring");
         QTest::addColumn<bool>("bus");
-        QTest::newRow("no session bus") << int(SecretServiceSession::Keyring::none) << false;
-        QTest::newRow("no Secret Service") << int(SecretServiceSession::Keyring::none) << true;
-        QTest::newRow("locked keyring") << int(SecretServiceSession::Keyring::locked) << true;
+        QTest::addColumn<QString>("reason"); // the text key of what the user is told
+        QTest::newRow("no session bus")
+            << int(SecretServiceSession::Keyring::none) << false << u"cloud.err.keychainMissing"_s;
+        QTest::newRow("no Secret Service")
+            << int(SecretServiceSession::Keyring::none) << true << u"cloud.err.keychainMissing"_s;
+        QTest::newRow("locked keyring")
+            << int(SecretServiceSession::Keyring::locked) << true << u"cloud.err.keychainLocked"_s;
     }
     void failuresAreReported()
     {
         QFETCH(int, keyring);
         QFETCH(bool, bus);
+        QFETCH(QString, reason);
         SecretServiceSession session(static_cast<SecretServiceSession::Keyring>(keyring));
         QVERIFY(session.isValid());
         if (!bus)
@@ -46,15 +54,16 @@ private Q_SLOTS:
         const QJsonObject r = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
         QVERIFY2(!r.isEmpty(), "the probe printed nothing");
 
+        // The probe speaks English, the interface language of a fresh home.
         QCOMPARE(r.value("set"_L1).toBool(true), false);
-        QVERIFY(!r.value("setError"_L1).toString().isEmpty());
+        QCOMPARE(r.value("setError"_L1).toString(), L(reason));
         QVERIFY(r.value("get"_L1).isNull());
         QCOMPARE(r.value("save"_L1).toBool(true), false);
-        QVERIFY(!r.value("saveError"_L1).toString().isEmpty());
+        QCOMPARE(r.value("saveError"_L1).toString(), L(reason));
         QCOMPARE(r.value("pinStored"_L1).toBool(true), false); // a failed save changes nothing
         QCOMPARE(r.value("loggedIn"_L1).toBool(true), false);
         QCOMPARE(r.value("remember"_L1).toBool(true), false);
-        QVERIFY(!r.value("rememberError"_L1).toString().isEmpty());
+        QCOMPARE(r.value("rememberError"_L1).toString(), L(reason));
         QVERIFY(r.value("password"_L1).isNull());
 
         for (const QByteArray &secret : {token, session2, password})

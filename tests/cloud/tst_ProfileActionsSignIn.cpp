@@ -121,9 +121,9 @@ private Q_SLOTS:
         QCOMPARE(pinOf(url), stale);
     }
 
-    // The stored pin no longer matches and the system does not trust the server: refused, nothing stored, and
-    // a fingerprint confirmed by the user does not override a stored pin.
-    void changedCertificateIsRefused()
+    // The stored pin no longer matches and the system does not trust the server: refused with what it
+    // presents now, nothing sent or stored. Once the user has confirmed that fingerprint it replaces the pin.
+    void changedCertificateIsRefusedUntilConfirmed()
     {
         m_h.session(email);
         const QString url = m_h.url(0);
@@ -132,17 +132,21 @@ private Q_SLOTS:
         m_h.clearRequests();
         const Stored before = stored(url + u'|' + email);
 
-        for (const QString &confirmed : {QString(), m_h.fingerprint()}) {
-            const Result r =
-                signIn(url, email, QString::fromLatin1(SyncHarness::password), false, true, confirmed);
-            QVERIFY(!r.ok());
-            QVERIFY(r.error);
-            QCOMPARE(r.error->kind(), CloudError::Kind::certChanged);
-            QCOMPARE(r.message, L(u"cloud.err.cert"_s));
-        }
+        const Result r = signIn(url, email, QString::fromLatin1(SyncHarness::password));
+        QVERIFY(!r.ok());
+        QVERIFY(r.error);
+        QCOMPARE(r.error->kind(), CloudError::Kind::certChanged);
+        QCOMPARE(r.error->certificateFingerprint(), m_h.fingerprint());
+        QVERIFY(!r.error->fingerprint().isEmpty());
+        QCOMPARE(r.message, L(u"cloud.err.cert"_s));
         QVERIFY(m_h.requestLines().isEmpty());
         QCOMPARE(stored(url + u'|' + email), before);
         QCOMPARE(pinOf(url), stale);
+
+        const Result confirmed = signIn(url, email, QString::fromLatin1(SyncHarness::password), false, true,
+                                        r.error->fingerprint());
+        QVERIFY2(confirmed.ok(), qPrintable(confirmed.message));
+        QCOMPARE(pinOf(url), r.error->fingerprint());
     }
 
     // The server's refusals come back as they are, and nothing is stored.

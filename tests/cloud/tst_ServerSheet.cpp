@@ -1,6 +1,6 @@
 // The sign-in sheet against the TLS test server and a private Secret Service: typing with key events, signing
-// in and registering, a refused sign-in that stores nothing, a server the system does not trust, the password
-// reset, the prefills, and the account of a signed-in profile.
+// in and registering, a refused sign-in that stores nothing, a server the system does not trust or whose
+// certificate changed, the password reset, the prefills, and the account of a signed-in profile.
 #include "ProfileTestBed.h"
 
 #include "Banner.h"
@@ -106,6 +106,12 @@ struct ShownSheet
     bool waitIdle()
     {
         return QTest::qWaitFor([this] { return !model().busy(); }, 30000);
+    }
+
+    // The keychain has answered for a remembered password.
+    bool waitFilled()
+    {
+        return QTest::qWaitFor([this] { return !model().filling(); }, 30000);
     }
 
     QString banner() const { return view->banner()->isVisible() ? view->banner()->text() : QString(); }
@@ -317,22 +323,78 @@ private Q_SLOTS:
         QVERIFY(!again->closed());
     }
 
-    // A stored pin the server no longer matches is refused with the changed-certificate text; nothing is
-    // offered to confirm.
-    void changedCertificateIsRefused()
+    // A stored pin the server no longer matches: both fingerprints are shown and nothing is sent; the new one
+    // is trusted only once the user says they compared it, and then becomes the pin.
+    void changedCertificateCanBeTrusted()
     {
         m_h.session(email);
         const QString url = m_h.url(0);
-        Settings::app().setValue(CloudConfig::pinKey(url), QString(64, u'C'));
+        const QString old(64, u'C');
+        Settings::app().setValue(CloudConfig::pinKey(url), old);
         m_h.clearRequests();
         auto s = addAccount();
         s->typeAddress(url);
         s->typeAndSubmit(email, rightPassword);
         QVERIFY(s->waitIdle());
         QCOMPARE(s->banner(), L(u"cloud.err.cert"_s));
-        QVERIFY(!s->view->trustPanel()->isVisible());
+        QVERIFY(s->view->trustPanel()->isVisible());
+        const QString observed = CertificatePin(m_cert).observed();
+        const QString shown = s->view->untrustedFingerprintLabel()->text();
+        QVERIFY2(shown.contains(CloudConfig::pretty(old)) && shown.contains(CloudConfig::pretty(observed)),
+                 qPrintable(shown));
+        QVERIFY(!s->view->trustButton()->isEnabled());
         QVERIFY(m_h.requestLines().isEmpty());
         QVERIFY(Profiles::all().isEmpty());
+        QCOMPARE(pinOf(url), old);
+
+        QTest::mouseClick(s->view->comparedBox(), Qt::LeftButton);
+        QVERIFY(s->view->trustButton()->isEnabled());
+        QTest::mouseClick(s->view->trustButton(), Qt::LeftButton);
+        QVERIFY(s->waitIdle());
+        QVERIFY2(s->closed(), qPrintable(s->banner()));
+        QCOMPARE(pinOf(url), observed);
+        QCOMPARE(Profiles::all(), (QList<SavedProfile>{SavedProfile{url, email}}));
+    }
+
+    // The signed-in profile's server presents another certificate: its engine and account say so with both
+    // fingerprints and send nothing; trusting the new one after the check pins it and the sync goes on.
+    void changedCertificateOfTheAccount()
+    {
+        const QString url = m_h.url(0);
+        const auto p = m_bed.signIn(url, email);
+        QVERIFY(p);
+        const auto ws = m_bed.open(p->id());
+        QTRY_VERIFY_WITH_TIMEOUT(ProfileTestBed::settled(*ws) && ws->sync()->isIdle(), 10000);
+        const QString old(64, u'D');
+        Settings::app().setValue(CloudConfig::pinKey(url), old);
+        m_h.clearRequests();
+        ws->sync()->start();
+        QVERIFY(QTest::qWaitFor([&] { return ws->sync()->isIdle(); }, 20000));
+        const CloudSync::Status status = ws->sync()->status();
+        QCOMPARE(status.kind(), CloudSync::Status::Kind::certChanged);
+        const QString observed = CertificatePin(m_cert).observed();
+        QCOMPARE(status.pinned(), old);
+        QCOMPARE(status.presented(), observed);
+        QVERIFY(m_h.requestLines().isEmpty());
+
+        auto s = std::make_unique<ShownSheet>(ws, m_bed, false);
+        QVERIFY(s->view->accountSection()->isVisible());
+        QCOMPARE(s->view->findChild<QLabel *>(u"sheetTitle"_s)->text(), L(u"cloud.certChanged"_s));
+        QVERIFY(!s->view->findChild<QLabel *>(u"signedInAs"_s)->isVisible());
+        QVERIFY(s->view->trustPanel()->isVisible());
+        const QString shown = s->view->untrustedFingerprintLabel()->text();
+        QVERIFY2(shown.contains(CloudConfig::pretty(old)) && shown.contains(CloudConfig::pretty(observed)),
+                 qPrintable(shown));
+        QVERIFY(!s->view->trustButton()->isEnabled());
+        QTest::mouseClick(s->view->trustButton(), Qt::LeftButton);
+        QCOMPARE(pinOf(url), old);
+
+        QTest::mouseClick(s->view->comparedBox(), Qt::LeftButton);
+        QTest::mouseClick(s->view->trustButton(), Qt::LeftButton);
+        QCOMPARE(pinOf(url), observed);
+        QTRY_VERIFY_WITH_TIMEOUT(ProfileTestBed::settled(*ws), 10000);
+        QVERIFY(!s->view->trustPanel()->isVisible());
+        QVERIFY(s->view->findChild<QLabel *>(u"signedInAs"_s)->isVisible());
     }
 
     // Registering: differing passwords are refused before any request; equal ones make the account.
@@ -432,12 +494,14 @@ private Q_SLOTS:
         QVERIFY(m_bed.signIn(url, email));
         auto s = addAccount();
         typeText(s->view->emailField(), u"  Anna@Example.ORG "_s);
+        QVERIFY(s->waitFilled());
         QCOMPARE(s->view->passwordField()->text(), rightPassword);
         QCOMPARE(s->view->urlField()->text(), url);
 
         auto typedFirst = addAccount();
         typeText(typedFirst->view->passwordField(), u"mine"_s);
         typeText(typedFirst->view->emailField(), email);
+        QVERIFY(typedFirst->waitFilled());
         QCOMPARE(typedFirst->view->passwordField()->text(), u"mine"_s);
         QCOMPARE(typedFirst->view->urlField()->text(), QString());
 
@@ -496,6 +560,7 @@ private Q_SLOTS:
         QVERIFY(!again->view->findChild<QWidget *>(u"modePicker"_s)->isVisible());
         QCOMPARE(again->view->emailField()->text(), email);
         QCOMPARE(again->view->urlField()->text(), url);
+        QVERIFY(again->waitFilled());
         QCOMPARE(again->view->passwordField()->text(), rightPassword);
 
         // Signing in again to the window's own profile closes the sheet and switches nothing.

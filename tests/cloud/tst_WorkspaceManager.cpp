@@ -228,6 +228,7 @@ private Q_SLOTS:
         WorkspaceManager m(&n);
         const auto ws = m.workspace(own.id());
         QVERIFY(ws->sync());
+        QVERIFY(QTest::qWaitFor([&] { return ws->sync()->isIdle(); }, 10000)); // the keychain has answered
         QCOMPARE(ws->sync()->status().kind(), CloudSyncStatus::Kind::needsLogin);
         // A change of the sync status is a change of the workspace for whoever shows it.
         QSignalSpy changed(ws.get(), &Workspace::changed);

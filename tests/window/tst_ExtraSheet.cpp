@@ -55,6 +55,11 @@ class tst_ExtraSheet : public QObject
     {
         return QTest::qWaitFor([&] { return !m.busy(); }, 30000);
     }
+    // The stored link has been read from the keychain.
+    static bool read(const ExtraSheetModel &m)
+    {
+        return QTest::qWaitFor([&] { return !m.reading(); }, 30000);
+    }
     static QString stored(const Workspace &ws)
     {
         return Keychain::get(ExtraSheetModel::linkAccount(ws.id())).value_or(QString());
@@ -129,6 +134,7 @@ private Q_SLOTS:
 
         // Opened again: the stored link, no note.
         ExtraSheetView again(ExtraSheet::calendar, ws, nullptr, servers());
+        QVERIFY(read(*again.model()));
         QCOMPARE(again.model()->link(), view.model()->link());
         QVERIFY(!again.model()->note());
     }
@@ -177,6 +183,7 @@ private Q_SLOTS:
         QVERIFY(Keychain::set(ExtraSheetModel::linkAccount(ws.id()), earlier));
         h().fault(fault);
         ExtraSheetModel model(ExtraSheet::calendar, ws, servers());
+        QVERIFY(read(model));
         QCOMPARE(model.link(), earlier);
         QCoro::waitFor(model.makeLink());
         QVERIFY(model.note());

@@ -143,8 +143,10 @@ void ServerSheet::build()
     column->addLayout(header);
 
     m_account = buildAccount();
+    m_trust = buildTrust();
     m_form = buildForm();
     column->addWidget(m_account);
+    column->addWidget(m_trust);
     column->addWidget(m_form);
 
     const ThemeColors &colors = ThemeColors::current();
@@ -167,7 +169,7 @@ QWidget *ServerSheet::buildAccount()
 
     auto *who = new QHBoxLayout;
     who->setSpacing(6);
-    auto *badge = new QLabel(section);
+    auto *badge = m_badge = new QLabel(section);
     badge->setPixmap(TintedIcon::pixmap(u"person.crop.circle.badge.checkmark"_s,
                                         ViewPalette::color(ThemeColors::current().success()), 18,
                                         devicePixelRatioF()));
@@ -345,31 +347,6 @@ QWidget *ServerSheet::buildForm()
     server->addWidget(m_forgetPin, 0, Qt::AlignLeft);
     column->addWidget(m_server);
 
-    // A server the system does not trust: its fingerprint to compare, and the one way to trust it.
-    m_trust = new QWidget(section);
-    m_trust->setObjectName(u"trustPanel"_s);
-    auto *trust = new QVBoxLayout(m_trust);
-    trust->setContentsMargins(0, 0, 0, 0);
-    trust->setSpacing(6);
-    auto *explain = new QLabel(L(u"acc.fpCheck"_s), m_trust);
-    explain->setWordWrap(true);
-    trust->addWidget(explain);
-    m_untrustedFingerprint = new QLabel(m_trust);
-    m_untrustedFingerprint->setObjectName(u"untrustedFingerprint"_s);
-    m_untrustedFingerprint->setFont(mono);
-    m_untrustedFingerprint->setWordWrap(true);
-    m_untrustedFingerprint->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    trust->addWidget(m_untrustedFingerprint);
-    m_trustButton = new QPushButton(L(u"acc.fpTrust"_s), m_trust);
-    m_trustButton->setObjectName(u"trustCertificate"_s);
-    m_trustButton->setAutoDefault(false);
-    connect(m_trustButton, &QPushButton::clicked, this, [model = QPointer<ServerSheetModel>(m_model)] {
-        if (model)
-            (void)model->confirmFingerprint();
-    });
-    trust->addWidget(m_trustButton, 0, Qt::AlignLeft);
-    column->addWidget(m_trust);
-
     auto *buttons = new QHBoxLayout;
     m_resetToggle = linkButton(QString(), section);
     m_resetToggle->setObjectName(u"resetToggle"_s);
@@ -392,6 +369,43 @@ QWidget *ServerSheet::buildForm()
     });
     buttons->addWidget(m_primary);
     column->addLayout(buttons);
+    return section;
+}
+
+// A server the system does not trust, or whose certificate changed: its fingerprints to compare, and the one
+// way to trust it.
+QWidget *ServerSheet::buildTrust()
+{
+    auto *section = new QWidget(this);
+    section->setObjectName(u"trustPanel"_s);
+    auto *trust = new QVBoxLayout(section);
+    trust->setContentsMargins(0, 0, 0, 0);
+    trust->setSpacing(6);
+    m_trustExplain = new QLabel(section);
+    m_trustExplain->setObjectName(u"trustExplanation"_s);
+    m_trustExplain->setWordWrap(true);
+    trust->addWidget(m_trustExplain);
+    m_untrustedFingerprint = new QLabel(section);
+    m_untrustedFingerprint->setObjectName(u"untrustedFingerprint"_s);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(TextStyles::font(TextStyles::Style::caption, font()).pointSizeF());
+    m_untrustedFingerprint->setFont(mono);
+    m_untrustedFingerprint->setWordWrap(true);
+    m_untrustedFingerprint->setTextFormat(Qt::PlainText);
+    m_untrustedFingerprint->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    trust->addWidget(m_untrustedFingerprint);
+    m_compared = new QCheckBox(L(u"acc.fpCompared"_s), section);
+    m_compared->setObjectName(u"comparedBox"_s);
+    connect(m_compared, &QCheckBox::toggled, m_model, &ServerSheetModel::setCompared);
+    trust->addWidget(m_compared);
+    m_trustButton = new QPushButton(L(u"acc.fpTrust"_s), section);
+    m_trustButton->setObjectName(u"trustCertificate"_s);
+    m_trustButton->setAutoDefault(false);
+    connect(m_trustButton, &QPushButton::clicked, this, [model = QPointer<ServerSheetModel>(m_model)] {
+        if (model)
+            (void)model->confirmFingerprint();
+    });
+    trust->addWidget(m_trustButton, 0, Qt::AlignLeft);
     return section;
 }
 
@@ -435,10 +449,24 @@ void ServerSheet::refresh()
     m_forgetPin->setVisible(!m.prettyPin().isEmpty());
 
     const std::optional<ServerSheetModel::Untrusted> untrusted = m.untrusted();
+    const bool changed = untrusted && !untrusted->pinned.isEmpty();
     m_trust->setVisible(untrusted.has_value());
-    m_untrustedFingerprint->setText(
-        untrusted ? L(u"srv.fp"_s) + u": "_s + CloudConfig::pretty(untrusted->fingerprint) : QString());
-    m_trustButton->setEnabled(!m.busy());
+    m_trustExplain->setText(L(changed ? u"acc.fpChanged"_s : u"acc.fpCheck"_s));
+    if (!untrusted)
+        m_untrustedFingerprint->clear();
+    else if (changed)
+        m_untrustedFingerprint->setText(
+            L(u"acc.fpPinned"_s) + u":\n"_s + CloudConfig::pretty(untrusted->pinned) + u"\n"_s +
+            L(u"acc.fpPresented"_s) + u":\n"_s + CloudConfig::pretty(untrusted->fingerprint));
+    else
+        m_untrustedFingerprint->setText(L(u"srv.fp"_s) + u": "_s +
+                                        CloudConfig::pretty(untrusted->fingerprint));
+    m_compared->setVisible(changed);
+    m_compared->setChecked(m.compared());
+    m_trustButton->setEnabled(m.canTrust());
+    // Signed in, but nothing goes to the server until its new certificate is trusted.
+    m_badge->setVisible(!changed);
+    m_signedIn->setVisible(!changed);
 
     m_resetToggle->setText(m.resetToggleTitle());
     m_formBusy->setVisible(m.busy());

@@ -16,9 +16,9 @@ class QPushButton;
 class QToolButton;
 
 // The sign-in sheet of a window: the account of its signed-in profile, or the form to sign in, register or
-// reset a password, with the server section and, for a server the system does not trust, its fingerprint to
-// compare and confirm. It leaves by clearing the intake controller's sheet; after a sign-in to another
-// profile it switches the window 0.3 s later.
+// reset a password, with the server section and, for a server the system does not trust or whose certificate
+// changed, its fingerprints to compare and confirm. It leaves by clearing the intake controller's sheet;
+// after a sign-in to another profile it switches the window 0.3 s later.
 class ServerSheet : public QWidget
 {
     Q_OBJECT
@@ -45,6 +45,7 @@ public:
     QPushButton *trustButton() const { return m_trustButton; }
     QLabel *fingerprintLabel() const { return m_fingerprint; }
     QLabel *untrustedFingerprintLabel() const { return m_untrustedFingerprint; }
+    QCheckBox *comparedBox() const { return m_compared; }
     Banner *banner() const { return m_banner; }
 
 protected:
@@ -54,6 +55,7 @@ private:
     void build();
     QWidget *buildAccount();
     QWidget *buildForm();
+    QWidget *buildTrust();
     void refresh();
     void leave();
 
@@ -68,6 +70,7 @@ private:
     Banner *m_banner = nullptr;
 
     // account section
+    QLabel *m_badge = nullptr;
     QLabel *m_signedIn = nullptr;
     QLabel *m_host = nullptr;
     QPushButton *m_web = nullptr;
@@ -92,7 +95,9 @@ private:
     QLabel *m_fingerprint = nullptr;
     QPushButton *m_forgetPin = nullptr;
     QWidget *m_trust = nullptr;
+    QLabel *m_trustExplain = nullptr;
     QLabel *m_untrustedFingerprint = nullptr;
+    QCheckBox *m_compared = nullptr;
     QPushButton *m_trustButton = nullptr;
     QPushButton *m_resetToggle = nullptr;
     QProgressBar *m_formBusy = nullptr;

@@ -74,6 +74,8 @@ private Q_SLOTS:
         Window w = window(0, true);
         QVERIFY(w.workspace);
         QVERIFY(w.workspace->sync());
+        // The engine has its client once the token is read from the keyring, which does not hold the thread.
+        QTRY_VERIFY(w.workspace->sync()->client());
         const std::shared_ptr<CloudClient> client = w.workspace->sync()->client();
         QVERIFY(client);
         const QString name = u"12345678_Определение суда №5.pdf"_s;
@@ -101,7 +103,8 @@ private Q_SLOTS:
     void serverWithoutTheFileFallsBackToTheLink()
     {
         Window w = window(0, true);
-        QVERIFY(w.workspace && w.workspace->sync()->client());
+        QVERIFY(w.workspace);
+        QTRY_VERIFY(w.workspace->sync()->client());
         const QString name = u"87654321_gone.pdf"_s;
         QCoro::waitFor(w.court->open(attachment(name, u"https://kad.arbitr.ru/Document/2"_s)));
         QCOMPARE(w.dialogs->opened, QList<QUrl>{QUrl(u"https://kad.arbitr.ru/Document/2"_s)});
@@ -130,7 +133,8 @@ private Q_SLOTS:
     void refusedNamesAreNotFetched()
     {
         Window w = window(0, true);
-        QVERIFY(w.workspace && w.workspace->sync()->client());
+        QVERIFY(w.workspace);
+        QTRY_VERIFY(w.workspace->sync()->client());
         QVERIFY(
             QCoro::waitFor(w.workspace->sync()->client()->putFile(u"run.desktop"_s, "[Desktop Entry]")).ok());
         m_h.clearRequests();

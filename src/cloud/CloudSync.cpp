@@ -166,7 +166,7 @@ void CloudSync::startWith(const CloudConfig::Loaded &loaded)
         m_client.reset();
         m_taskSync->setClient(nullptr);
         m_timer.start();
-        setStatus(Status::offline(loaded.error));
+        setStatus(Status::keychain(loaded.error));
         return;
     }
     if (!loaded.cfg.isLoggedIn()) {

@@ -155,8 +155,5 @@ private:
     quint64 m_syncWanted = 0; // passes asked for
     quint64 m_syncDone = 0;   // passes ended
     QList<std::coroutine_handle<>> m_waiting;
-    // Cases whose deletion this computer sent (while it runs): one that comes back was changed elsewhere
-    // after it was deleted here.
-    QSet<QUuid> m_deletedHere;
     bool m_purged = false;
 };

@@ -7,6 +7,7 @@
 #include "CloudConfig.h"
 #include "CloudSync.h"
 #include "ProfileActions.h"
+#include "Settings.h"
 #include "VelmoraApp.h"
 #include "WindowRoot.h"
 #include "Workspace.h"
@@ -81,6 +82,8 @@ QString statusText(const CloudSync *sync)
         return u"needsLogin"_s;
     case CloudSyncStatus::Kind::certChanged:
         return u"certChanged"_s;
+    case CloudSyncStatus::Kind::keychain:
+        return u"keychain(\""_s + s.message() + u"\")"_s;
     }
     return u"nil"_s;
 }
@@ -122,9 +125,10 @@ QCoro::Task<> Demo::cloudTest(VelmoraApp *appPointer, QString url, QString email
         co_return;
     if (switchProfile)
         switchProfile(id);
-    const QString fp = ws->sync() && ws->profile()
-                           ? CloudConfig::of(*ws->profile()).normalizedFingerprint().left(12)
-                           : QString();
+    const QString fp =
+        ws->sync() && ws->profile()
+            ? CloudConfig::normalize(Settings::app().string(CloudConfig::pinKey(ws->profile()->url))).left(12)
+            : QString();
     log(u"cloud profile: "_s + id + u" copied: "_s + QString::number(copied) + u" status: "_s +
         statusText(ws->sync()) + u" cases: "_s + QString::number(ws->store().cases().size()) + u" local: "_s +
         QString::number(manager.workspace(Workspace::localID)->store().cases().size()) + u" fp: "_s + fp);

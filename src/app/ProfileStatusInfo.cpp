@@ -26,6 +26,9 @@ ProfileStatusInfo ProfileStatusInfo::of(const std::optional<CloudSyncStatus> &st
         return {Dot::doNow, L(u"acc.needLogin"_s), true};
     case CloudSyncStatus::Kind::certChanged:
         return {Dot::doNow, L(u"cloud.certChanged"_s), true};
+    case CloudSyncStatus::Kind::keychain:
+        // Not the network: the user has to unlock or set up the keyring.
+        return {Dot::doNow, status->message(), true};
     }
     return {Dot::none, L(u"prof.thisMac"_s), false};
 }

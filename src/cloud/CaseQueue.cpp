@@ -33,6 +33,35 @@ std::optional<QStringList> texts(const QString &key)
     return out;
 }
 
+// An object of UUID texts to seconds since 1970; entries of any other form are dropped.
+QHash<QUuid, QDateTime> times(const QString &key)
+{
+    QHash<QUuid, QDateTime> out;
+    const QJsonObject o = Settings::app().value(key).toObject();
+    for (auto it = o.constBegin(); it != o.constEnd(); ++it) {
+        const auto id = UuidText::parse(it.key());
+        if (id && it.value().isDouble())
+            out.insert(*id, QDateTime::fromMSecsSinceEpoch(qint64(it.value().toDouble() * 1000.0),
+                                                           QTimeZone::utc()));
+    }
+    return out;
+}
+
+QJsonObject timeObject(const QHash<QUuid, QDateTime> &times)
+{
+    QJsonObject o;
+    for (auto it = times.cbegin(); it != times.cend(); ++it)
+        o.insert(UuidText::toString(it.key()), double(it->toMSecsSinceEpoch()) / 1000.0);
+    return o;
+}
+
+// Drops the sent deletions older than the time they are kept; true when one went.
+bool lapse(QHash<QUuid, QDateTime> &sent)
+{
+    const QDateTime oldest = Clock::now().addDays(-CaseQueue::sentDeletionDays);
+    return sent.removeIf([&](const auto &entry) { return entry.value() < oldest; }) > 0;
+}
+
 QJsonArray idArray(const QSet<QUuid> &ids)
 {
     // Sorted only so that the settings file does not churn between equal queues.
@@ -62,13 +91,10 @@ CaseQueue::CaseQueue(QString profileId) : m_profileId(std::move(profileId))
         if (!reader.failed() && c.id == *id)
             m_base.insert(*id, std::move(c));
     }
-    const QJsonObject at = Settings::app().value(deletedAtKey(m_profileId)).toObject();
-    for (auto it = at.constBegin(); it != at.constEnd(); ++it) {
-        const auto id = UuidText::parse(it.key());
-        if (id && m_delete.contains(*id) && it.value().isDouble())
-            m_deletedAt.insert(*id, QDateTime::fromMSecsSinceEpoch(qint64(it.value().toDouble() * 1000.0),
-                                                                   QTimeZone::utc()));
-    }
+    m_deletedAt = times(deletedAtKey(m_profileId));
+    m_deletedAt.removeIf([this](const auto &entry) { return !m_delete.contains(entry.key()); });
+    m_sent = times(sentDeletionsKey(m_profileId));
+    m_sentDirty = lapse(m_sent);
 }
 
 QString CaseQueue::baseKey(const QString &profileId)
@@ -79,6 +105,26 @@ QString CaseQueue::baseKey(const QString &profileId)
 QString CaseQueue::deletedAtKey(const QString &profileId)
 {
     return u"pendingDeleteAt:"_s + profileId;
+}
+
+QString CaseQueue::sentDeletionsKey(const QString &profileId)
+{
+    return u"deletedHere:"_s + profileId;
+}
+
+void CaseQueue::addSentDeletion(const QUuid &id)
+{
+    m_sent.insert(id, Clock::now());
+    lapse(m_sent);
+    m_sentDirty = true;
+}
+
+bool CaseQueue::takeSentDeletion(const QUuid &id)
+{
+    if (!m_sent.remove(id))
+        return false;
+    m_sentDirty = true;
+    return true;
 }
 
 std::optional<CourtCase> CaseQueue::base(const QUuid &id) const
@@ -143,6 +189,7 @@ void CaseQueue::removeKeys(const QString &profileId)
     Settings::app().remove(uploadedKey(profileId));
     Settings::app().remove(baseKey(profileId));
     Settings::app().remove(deletedAtKey(profileId));
+    Settings::app().remove(sentDeletionsKey(profileId));
 }
 
 bool CaseQueue::record(const QList<CourtCase> &before, const QList<CourtCase> &after)
@@ -158,6 +205,9 @@ bool CaseQueue::record(const QList<CourtCase> &before, const QList<CourtCase> &a
     bool changed = false;
     for (const CourtCase &c : after) {
         present.insert(c.id);
+        // Back here by the user's own doing (a restore, a copy): nothing to tell when the server has it too.
+        if (!old.contains(c.id) && m_sent.remove(c.id))
+            m_sentDirty = true;
         const auto it = old.constFind(c.id);
         if (it != old.constEnd() && **it == c)
             continue;
@@ -233,7 +283,7 @@ bool CaseQueue::persist()
 {
     if (m_closed)
         return false;
-    if (!persistBases())
+    if (!persistBases() || !persistSent())
         return false;
     if (!m_dirty)
         return true;
@@ -252,11 +302,17 @@ bool CaseQueue::persistBases()
         bases.insert(
             UuidText::toString(it.key()),
             QJsonDocument::fromJson(RecordCoder::encodeCase(*it, JsonWriter::Style::Compact)).object());
-    QJsonObject at;
-    for (auto it = m_deletedAt.cbegin(); it != m_deletedAt.cend(); ++it)
-        at.insert(UuidText::toString(it.key()), double(it->toMSecsSinceEpoch()) / 1000.0);
     const bool ok = Settings::app().setValue(baseKey(m_profileId), bases) &&
-                    Settings::app().setValue(deletedAtKey(m_profileId), at);
+                    Settings::app().setValue(deletedAtKey(m_profileId), timeObject(m_deletedAt));
     m_baseDirty = !ok;
+    return ok;
+}
+
+bool CaseQueue::persistSent()
+{
+    if (!m_sentDirty)
+        return true;
+    const bool ok = Settings::app().setValue(sentDeletionsKey(m_profileId), timeObject(m_sent));
+    m_sentDirty = !ok;
     return ok;
 }

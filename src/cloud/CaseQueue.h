@@ -20,11 +20,14 @@ public:
     // Loads the queue of a profile id (the id exactly as the saved profile gives it).
     explicit CaseQueue(QString profileId);
 
-    static QString putKey(const QString &profileId);       // "pendingPut:" + id
-    static QString deleteKey(const QString &profileId);    // "pendingDelete:" + id
-    static QString uploadedKey(const QString &profileId);  // "uploaded:" + id
-    static QString baseKey(const QString &profileId);      // "pendingBase:" + id
-    static QString deletedAtKey(const QString &profileId); // "pendingDeleteAt:" + id
+    static QString putKey(const QString &profileId);           // "pendingPut:" + id
+    static QString deleteKey(const QString &profileId);        // "pendingDelete:" + id
+    static QString uploadedKey(const QString &profileId);      // "uploaded:" + id
+    static QString baseKey(const QString &profileId);          // "pendingBase:" + id
+    static QString deletedAtKey(const QString &profileId);     // "pendingDeleteAt:" + id
+    static QString sentDeletionsKey(const QString &profileId); // "deletedHere:" + id
+    // How long a sent deletion is remembered: a case that has not come back by then is taken as gone.
+    static constexpr int sentDeletionDays = 90;
     // The ids under a settings key: anything but an array of texts reads as none; texts that are not UUIDs
     // are dropped.
     static QSet<QUuid> loadSet(const QString &key);
@@ -54,6 +57,14 @@ public:
     // Remembers an uploaded act file and writes that set at once.
     void addUploaded(const QString &name);
 
+    // Cases whose deletion this computer sent: one that comes back was changed on another computer after it
+    // was deleted here, and the user is told. Kept until then, until the case is back here by the user's own
+    // doing, or for sentDeletionDays; written with the queue.
+    const QHash<QUuid, QDateTime> &sentDeletions() const { return m_sent; }
+    void addSentDeletion(const QUuid &id);
+    // Forgets a sent deletion; false when there was none.
+    bool takeSentDeletion(const QUuid &id);
+
     // Writes both id queues when they differ from what was last written; false when the settings could not be
     // written (the queue stays marked for the next try).
     bool persist();
@@ -66,6 +77,7 @@ public:
 private:
     void forget(const QUuid &id);
     bool persistBases();
+    bool persistSent();
 
     QString m_profileId;
     QSet<QUuid> m_put;
@@ -73,7 +85,9 @@ private:
     QSet<QString> m_uploaded;
     QHash<QUuid, CourtCase> m_base;
     QHash<QUuid, QDateTime> m_deletedAt;
+    QHash<QUuid, QDateTime> m_sent;
     bool m_dirty = false;
     bool m_baseDirty = false;
+    bool m_sentDirty = false;
     bool m_closed = false;
 };

@@ -26,16 +26,6 @@ bool isHexDigit(char16_t c)
 
 } // namespace
 
-CloudConfig CloudConfig::of(const SavedProfile &profile)
-{
-    CloudConfig c;
-    c.url = profile.url;
-    c.email = profile.email;
-    c.token = Keychain::get(sessionAccount(profile.id())).value_or(QString());
-    c.fingerprint = Settings::app().string(pinKey(profile.url));
-    return c;
-}
-
 QCoro::Task<CloudConfig::Loaded> CloudConfig::load(SavedProfile profile)
 {
     const Keychain::Answer token = co_await Keychain::read(sessionAccount(profile.id()));
@@ -56,14 +46,6 @@ QCoro::Task<std::optional<QString>> CloudConfig::store(CloudConfig cfg)
         co_return a.error;
     Settings::app().setValue(pinKey(cfg.url), cfg.fingerprint);
     co_return std::nullopt;
-}
-
-bool CloudConfig::save(QString *error) const
-{
-    if (!Keychain::set(sessionAccount(url + u'|' + email), token, error))
-        return false;
-    Settings::app().setValue(pinKey(url), fingerprint);
-    return true;
 }
 
 bool CloudConfig::isLoggedIn() const

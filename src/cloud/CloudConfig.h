@@ -17,17 +17,14 @@ struct CloudConfig
     QString token;       // empty when signed out
     QString fingerprint; // the pin as stored: hexadecimal digits, maybe lower case or with separators
 
-    static CloudConfig of(const SavedProfile &profile);
-    // The same without blocking the caller while the keychain answers; `error` says why the keychain could
-    // not be read (the token is then empty).
+    // The profile's settings, read without blocking the caller while the keychain answers; `error` says why
+    // the keychain could not be read (the token is then empty).
     struct Loaded;
     static QCoro::Task<Loaded> load(SavedProfile profile);
 
-    // Stores the token (an empty one deletes it), then the pin as it is, also when empty. Stops at the first
-    // failure: false, with the reason in *error, when the keychain could not take the token; the pin is then
-    // left as it was.
-    [[nodiscard]] bool save(QString *error = nullptr) const;
-    // The same without blocking the caller; the keychain's reason when it failed, else nothing.
+    // Stores the token (an empty one deletes it), then the pin as it is, also when empty, without blocking
+    // the caller. Stops at the first failure: the keychain's reason when it could not take the token (the pin
+    // is then left as it was), else nothing.
     static QCoro::Task<std::optional<QString>> store(CloudConfig cfg);
 
     // The address has a host and there is a token.

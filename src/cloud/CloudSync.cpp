@@ -166,7 +166,7 @@ void CloudSync::startWith(const CloudConfig::Loaded &loaded)
         m_client.reset();
         m_taskSync->setClient(nullptr);
         m_timer.start();
-        setStatus(Status::offline(loaded.error));
+        setStatus(Status::keychain(loaded.error));
         return;
     }
     if (!loaded.cfg.isLoggedIn()) {
@@ -355,15 +355,16 @@ QCoro::Task<> CloudSync::syncPass()
             }
             // A case deleted here that another computer changed afterwards comes back with that change: the
             // user is told here too, whichever computer's pass noticed it first.
-            if (!m_deletedHere.isEmpty()) {
+            if (!m_queue.sentDeletions().isEmpty()) {
                 QSet<QUuid> had;
                 for (const CourtCase &c : m_store->cases())
                     had.insert(c.id);
                 for (const CourtCase &c : merged)
-                    if (!had.contains(c.id) && m_deletedHere.remove(c.id))
+                    if (!had.contains(c.id) && m_queue.takeSentDeletion(c.id))
                         tell(u"cloud.deleteKept"_s, c);
             }
             m_store->replaceQuietly(std::move(merged));
+            persist();
         }
         rememberMerged(fetched->digest);
     }
@@ -408,7 +409,7 @@ QCoro::Task<> CloudSync::pushPass()
             co_return;
         if (done || alreadyGone(done.error())) {
             m_queue.dropDelete(id);
-            m_deletedHere.insert(id);
+            m_queue.addSentDeletion(id);
         } else {
             lastError = handle(done.error());
         }

@@ -43,7 +43,7 @@ public:
     ~CloudSync() override;
 
     // A client for the profile's stored token, the 30 s timer and a sync at once; without a token only
-    // `needsLogin`; a keychain that cannot be read (locked, missing) `offline` with its reason, asked again
+    // `needsLogin`; a keychain that cannot be read (locked, missing) `keychain` with its reason, asked again
     // by the timer. The token is read without blocking: the engine is not idle until it is in. On a running
     // engine it replaces the client and the timer; the queues stay.
     void start();
@@ -155,8 +155,5 @@ private:
     quint64 m_syncWanted = 0; // passes asked for
     quint64 m_syncDone = 0;   // passes ended
     QList<std::coroutine_handle<>> m_waiting;
-    // Cases whose deletion this computer sent (while it runs): one that comes back was changed elsewhere
-    // after it was deleted here.
-    QSet<QUuid> m_deletedHere;
     bool m_purged = false;
 };

@@ -5,9 +5,9 @@
 #include <QString>
 
 // What the sync engine of a profile shows beside it: synced at a time, offline with the last error, off,
-// syncing, a new sign-in needed, or a server whose certificate no longer matches the pin (nothing is sent to
-// it until the user trusts the new one). Two values are equal when they are the same kind with equal
-// payloads.
+// syncing, a new sign-in needed, a server whose certificate no longer matches the pin (nothing is sent to
+// it until the user trusts the new one), or a keyring that could not give the sign-in (locked, missing). Two
+// values are equal when they are the same kind with equal payloads.
 class CloudSyncStatus
 {
 public:
@@ -18,7 +18,8 @@ public:
         off,
         syncing,
         needsLogin,
-        certChanged
+        certChanged,
+        keychain
     };
 
     static CloudSyncStatus ok(const QDateTime &at) { return CloudSyncStatus(Kind::ok, at, {}); }
@@ -29,6 +30,11 @@ public:
     static CloudSyncStatus off() { return CloudSyncStatus(Kind::off, {}, {}); }
     static CloudSyncStatus syncing() { return CloudSyncStatus(Kind::syncing, {}, {}); }
     static CloudSyncStatus needsLogin() { return CloudSyncStatus(Kind::needsLogin, {}, {}); }
+    // `message` says why, in the interface language.
+    static CloudSyncStatus keychain(const QString &message)
+    {
+        return CloudSyncStatus(Kind::keychain, {}, message);
+    }
     // `pinned` as stored, `presented` what the server shows now (the key's, else the certificate's).
     static CloudSyncStatus certChanged(const QString &pinned, const QString &presented)
     {
@@ -41,7 +47,7 @@ public:
     CloudSyncStatus() = default;
     Kind kind() const { return m_kind; }
     QDateTime at() const { return m_at; }         // ok: when the last pass ended
-    QString message() const { return m_message; } // offline: the last error's description
+    QString message() const { return m_message; } // offline, keychain: the last error's description
     QString pinned() const { return m_pinned; }   // certChanged
     QString presented() const { return m_presented; }
 

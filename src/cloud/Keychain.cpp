@@ -3,10 +3,15 @@
 #include "L10n.h"
 #include "Settings.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QEventLoop>
 #include <QStringDecoder>
 #include <QThread>
 #include <coroutine>
+#include <deque>
 #include <functional>
 
 #include <qt6keychain/keychain.h>
@@ -20,13 +25,14 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // The store answers asynchronously through the GLib main context of the thread that asked. Asking from a
-// thread of our own and waiting for it keeps the interface synchronous without running a nested event loop
-// (and so re-entering timers and replies) on the caller's thread.
+// thread of our own keeps its waiting, and its nested event loop, off the caller's thread; one thread runs
+// the jobs one after another, in the order they were asked for.
 class StoreThread
 {
 public:
     StoreThread()
     {
+        qDBusRegisterMetaType<QMap<QString, QString>>();
         m_thread.setObjectName(u"keychain"_s);
         m_context = new QObject;
         m_context->moveToThread(&m_thread);
@@ -39,19 +45,33 @@ public:
         delete m_context;
     }
 
-    template <typename Fn> void run(Fn &&fn)
+    // Runs `job` on the store thread after every job posted before it. A job waits for the store in an event
+    // loop of its own, which also takes the next posts: those only queue, and run once it has ended.
+    void post(std::function<void()> job)
     {
-        if (QThread::currentThread() == &m_thread)
-            fn();
-        else
-            QMetaObject::invokeMethod(m_context, std::forward<Fn>(fn), Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            m_context,
+            [this, job = std::move(job)]() mutable {
+                m_pending.push_back(std::move(job));
+                if (m_running)
+                    return;
+                m_running = true;
+                while (!m_pending.empty()) {
+                    std::function<void()> next = std::move(m_pending.front());
+                    m_pending.pop_front();
+                    next();
+                }
+                m_running = false;
+            },
+            Qt::QueuedConnection);
     }
-
-    QObject *context() const { return m_context; }
 
 private:
     QThread m_thread;
     QObject *m_context = nullptr;
+    // Touched on the store thread only.
+    std::deque<std::function<void()>> m_pending;
+    bool m_running = false;
 };
 
 StoreThread &storeThread()
@@ -71,19 +91,16 @@ template <typename T> struct OnStore
     void await_suspend(std::coroutine_handle<> awaiting)
     {
         auto *back = new QObject; // on the awaiting thread
-        QMetaObject::invokeMethod(
-            storeThread().context(),
-            [this, awaiting, back] {
-                result = fn();
-                QMetaObject::invokeMethod(
-                    back,
-                    [awaiting, back] {
-                        delete back;
-                        awaiting.resume();
-                    },
-                    Qt::QueuedConnection);
-            },
-            Qt::QueuedConnection);
+        storeThread().post([this, awaiting, back] {
+            result = fn();
+            QMetaObject::invokeMethod(
+                back,
+                [awaiting, back] {
+                    delete back;
+                    awaiting.resume();
+                },
+                Qt::QueuedConnection);
+        });
     }
     T await_resume() { return std::move(result); }
 };
@@ -106,11 +123,29 @@ void finish(QKeychain::Job &job)
     loop.exec();
 }
 
+// Whether the Secret Service holds the account's item in a locked collection. The library answers a read of
+// such an item as if there were none (it cannot unlock without a prompt): the user would be asked to sign in
+// again instead of to unlock.
+bool lockedItem(const QString &account)
+{
+    QDBusMessage search =
+        QDBusMessage::createMethodCall(u"org.freedesktop.secrets"_s, u"/org/freedesktop/secrets"_s,
+                                       u"org.freedesktop.Secret.Service"_s, u"SearchItems"_s);
+    const QMap<QString, QString> attributes{{u"user"_s, account}, {u"server"_s, Keychain::service()}};
+    search << QVariant::fromValue(attributes);
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(search, QDBus::Block, 10000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
+        return false;
+    return !qdbus_cast<QList<QDBusObjectPath>>(reply.arguments().at(1)).isEmpty();
+}
+
 Outcome readJob(const QString &account)
 {
     QKeychain::ReadPasswordJob job(Keychain::service());
     job.setKey(account);
     finish(job);
+    if (job.error() == QKeychain::EntryNotFound && lockedItem(account))
+        return {QKeychain::AccessDenied, job.errorString(), {}};
     return {job.error(), job.errorString(), job.binaryData()};
 }
 
@@ -154,27 +189,6 @@ QString describe(const Outcome &o)
         o.message.contains(u"unlock"_s, Qt::CaseInsensitive))
         return L(u"cloud.err.keychainLocked"_s);
     return L(u"cloud.err.keychain"_s);
-}
-
-Outcome readItem(const QString &account)
-{
-    Outcome out;
-    storeThread().run([&] { out = readJob(account); });
-    return out;
-}
-
-Outcome deleteItem(const QString &account)
-{
-    Outcome out;
-    storeThread().run([&] { out = deleteJob(account); });
-    return out;
-}
-
-Outcome writeItem(const QString &account, const QString &value)
-{
-    Outcome out;
-    storeThread().run([&] { out = writeJob(account, value); });
-    return out;
 }
 
 QString legacyKey(const QString &account)
@@ -222,11 +236,6 @@ Keychain::Answer replaced(const Outcome &removed, const std::optional<Outcome> &
 
 } // namespace
 
-std::optional<QString> Keychain::get(const QString &account)
-{
-    return readValue(account, readItem(account));
-}
-
 QCoro::Task<Keychain::Answer> Keychain::read(QString account)
 {
     // A named awaiter: the compiler mishandles a temporary one that owns a function object.
@@ -239,17 +248,35 @@ QCoro::Task<Keychain::Answer> Keychain::read(QString account)
     co_return a;
 }
 
-bool Keychain::set(const QString &account, const QString &value, QString *error)
+QCoro::Task<QList<Keychain::Answer>> Keychain::move(QList<Move> moves)
 {
-    const Outcome removed = deleteItem(account);
-    Settings::app().remove(legacyKey(account));
-    std::optional<Outcome> written;
-    if (!value.isEmpty())
-        written = writeItem(account, value);
-    const Answer a = replaced(removed, written);
-    if (error)
-        *error = a.error;
-    return a.ok;
+    // Each move's answer, and the accounts whose item is gone, so their plain copies go too.
+    using Done = std::pair<QList<Answer>, QStringList>;
+    OnStore<Done> job{[moves] {
+        Done done;
+        for (const Move &m : moves) {
+            const std::optional<QString> value =
+                m.to.isEmpty() ? std::nullopt : readValue(m.from, readJob(m.from));
+            if (value && !value->isEmpty()) {
+                const Outcome removed = deleteJob(m.to);
+                const Answer stored = replaced(removed, writeJob(m.to, *value));
+                if (!stored.ok) {
+                    done.first.append(stored); // it stays where it is
+                    continue;
+                }
+                done.second.append(m.to);
+            }
+            const Answer gone = replaced(deleteJob(m.from), std::nullopt);
+            if (gone.ok)
+                done.second.append(m.from);
+            done.first.append(gone);
+        }
+        return done;
+    }};
+    const Done done = co_await job;
+    for (const QString &account : done.second)
+        Settings::app().remove(legacyKey(account));
+    co_return done.first;
 }
 
 QCoro::Task<Keychain::Answer> Keychain::write(QString account, QString value)

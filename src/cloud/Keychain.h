@@ -8,8 +8,8 @@
 // A secret is never written anywhere else: when the store cannot take it, the caller is told so, in the
 // interface language.
 //
-// The store may keep a caller waiting for as long as its unlock prompt is open, so the main thread uses only
-// read() and write(), which wait without blocking it; get() and set() wait on the calling thread.
+// The store may keep a caller waiting for as long as its unlock prompt is open, so every call waits without
+// blocking its thread: the store is asked from a thread of its own, one job after another in the order asked.
 class Keychain
 {
 public:
@@ -22,17 +22,27 @@ public:
 
     // The stored text of an account. Absent when there is no item, the store cannot be reached or the item
     // is not UTF-8 text; a plain copy left under "kc." + account in the application settings by earlier
-    // builds is answered when the store has nothing.
-    static std::optional<QString> get(const QString &account);
-    // The same without blocking the caller; a store that could not be used answers not ok, with the reason.
+    // builds is answered when the store has nothing. A store that could not be used answers not ok, with the
+    // reason.
     static QCoro::Task<Answer> read(QString account);
 
     // Replaces the account's item; an empty value only deletes it. Any plain copy under "kc." + account is
-    // removed. Returns false, with the reason in *error, when the value could not be stored (the account then
-    // has no item) or an existing item could not be deleted.
-    [[nodiscard]] static bool set(const QString &account, const QString &value, QString *error = nullptr);
-    // The same without blocking the caller.
+    // removed. Not ok, with the reason, when the value could not be stored (the account then has no item) or
+    // an existing item could not be deleted.
     static QCoro::Task<Answer> write(QString account, QString value);
+
+    // One account's item taken over by another: stored under `to` (what was there is replaced), then deleted
+    // under `from` once that worked; an item `from` lacks leaves `to` alone. With `to` empty, `from` is only
+    // deleted. Any plain copy under "kc." + an account goes with its item.
+    struct Move
+    {
+        QString from;
+        QString to;
+    };
+    // Runs the moves in order as one piece of work, ahead of every read and write asked for after this call,
+    // so that nothing reads an account before what moves into it is there. One answer per move: not ok when
+    // the item could not be stored under `to` (it then stays under `from`) or not deleted.
+    static QCoro::Task<QList<Answer>> move(QList<Move> moves);
 
     // The service name all items are filed under.
     static QString service();

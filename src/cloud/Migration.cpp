@@ -107,11 +107,11 @@ void replaceProfile(const SavedProfile &from, const SavedProfile &to)
     Profiles::write(out);
 }
 
-void v3()
+QCoro::Task<> v3()
 {
     Settings &s = Settings::app();
     if (s.flag(u"profilesV3"_s))
-        return;
+        co_return;
     s.setValue(u"profilesV3"_s, true);
 
     const QString defaultURL = CloudConfig::defaultURL();
@@ -127,30 +127,31 @@ void v3()
 
     // Profiles saved on a former address are made again on the default one; they must sign in again, but
     // their unsent changes and files come along.
+    QList<Keychain::Move> moves;
     const QList<SavedProfile> saved = Profiles::all();
     for (const SavedProfile &entry : saved) {
         if (!oldURLs.contains(entry.url))
             continue;
-        (void)Profiles::forget(entry);
-        (void)Profiles::remember(defaultURL, entry.email, std::nullopt);
+        QList<SavedProfile> list = Profiles::all();
+        list.removeAll(entry);
+        Profiles::write(list);
+        moves.append({Profiles::passwordAccount(entry.id()), QString()});
+        moves.append({CloudConfig::sessionAccount(entry.id()), QString()});
+        (void)Profiles::remember(defaultURL, entry.email);
         moveProfileData(entry, SavedProfile{defaultURL, entry.email.toLower()});
     }
 
-    if (!email.contains(u'@'))
-        return;
+    if (!email.contains(u'@')) {
+        if (!moves.isEmpty())
+            co_await Keychain::move(moves);
+        co_return;
+    }
 
-    // Asked only now: a machine that never had the old account never waits for the keychain here.
-    const std::optional<QString> token = keepToken ? Keychain::get(u"cloudSession"_s) : std::nullopt;
-    (void)Profiles::remember(url, email, std::nullopt);
+    (void)Profiles::remember(url, email);
     const SavedProfile profile{url, email};
     const QString id = profile.id();
-
-    CloudConfig cfg = CloudConfig::of(profile);
-    if (cfg.fingerprint.isEmpty())
-        cfg.fingerprint = fingerprint;
-    cfg.token = token.value_or(QString());
-    (void)cfg.save();
-
+    if (s.string(CloudConfig::pinKey(url)).isEmpty())
+        s.setValue(CloudConfig::pinKey(url), fingerprint);
     moveFile(u"cases_online.json"_s, profile.file());
     for (const QString &key : {u"pendingPut"_s, u"pendingDelete"_s}) {
         const QJsonValue v = s.value(key);
@@ -164,18 +165,21 @@ void v3()
         s.setValue(u"uploaded:"_s + id, uploaded);
     if (CaseStore::legacyMode() == DBMode::online)
         s.setValue(u"lastProfile"_s, id);
-    (void)Keychain::set(u"cloudSession"_s, QString());
+    // Only now is the old session asked for: a machine that never had the old account never waits for it.
+    moves.append({u"cloudSession"_s, keepToken ? CloudConfig::sessionAccount(id) : QString()});
+    co_await Keychain::move(moves);
 }
 
-void toDomain()
+QCoro::Task<> toDomain()
 {
     Settings &s = Settings::app();
     if (s.flag(u"profilesDomain1"_s))
-        return;
+        co_return;
     s.setValue(u"profilesDomain1"_s, true);
 
     const QString defaultURL = CloudConfig::defaultURL();
     const QStringList oldURLs = CloudConfig::oldURLs();
+    QList<Keychain::Move> moves;
     const QList<SavedProfile> saved = Profiles::all();
     for (const SavedProfile &entry : saved) {
         if (!oldURLs.contains(entry.url))
@@ -183,19 +187,17 @@ void toDomain()
         const SavedProfile moved{defaultURL, entry.email};
         const QString oldId = entry.id();
         const QString newId = moved.id();
+        // The old item goes only once its value is safe under the new id.
         for (const QString &prefix :
-             {CloudConfig::sessionAccount(QString()), Profiles::passwordAccount(QString())}) {
-            const std::optional<QString> value = Keychain::get(prefix + oldId);
-            // The old item goes only once its value is safe under the new id.
-            const bool kept = !value || value->isEmpty() || Keychain::set(prefix + newId, *value);
-            if (kept)
-                (void)Keychain::set(prefix + oldId, QString());
-        }
+             {CloudConfig::sessionAccount(QString()), Profiles::passwordAccount(QString())})
+            moves.append({prefix + oldId, prefix + newId});
         moveProfileData(entry, moved);
         replaceProfile(entry, moved);
         if (s.string(u"lastProfile"_s, localID) == oldId)
             s.setValue(u"lastProfile"_s, newId);
     }
+    if (!moves.isEmpty())
+        co_await Keychain::move(moves);
 }
 
 } // namespace Migration

@@ -131,7 +131,7 @@ QCoro::Task<ProfileActions::SignInResult> ProfileActions::signIn(QString url, QS
     const CloudConfig signedIn{url, profile.email, token.value(), pin};
     std::optional<QString> failed = co_await CloudConfig::store(signedIn);
     if (!failed) {
-        (void)Profiles::remember(url, profile.email, std::nullopt); // the list only
+        (void)Profiles::remember(url, profile.email);
         // Without `remember`, a password remembered by an earlier sign-in is forgotten now.
         passwordTouched = true;
         const QString keptPassword = remember ? password : QString();

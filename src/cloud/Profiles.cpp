@@ -1,8 +1,6 @@
 #include "Profiles.h"
 
-#include "CloudConfig.h"
 #include "JsonWriter.h"
-#include "Keychain.h"
 #include "Settings.h"
 
 #include <QJsonArray>
@@ -46,41 +44,12 @@ bool Profiles::write(const QList<SavedProfile> &list)
     return Settings::app().setValue(key(), QString::fromUtf8(w.take()));
 }
 
-bool Profiles::remember(const QString &url, const QString &email, const std::optional<QString> &password,
-                        QString *error)
+bool Profiles::remember(const QString &url, const QString &email)
 {
     const SavedProfile profile{url, email.toLower()};
     QList<SavedProfile> list = all();
-    if (!list.contains(profile)) {
-        list.append(profile);
-        write(list);
-    }
-    if (password)
-        return Keychain::set(passwordAccount(profile.id()), *password, error);
-    if (error)
-        error->clear();
-    return true;
-}
-
-std::optional<QString> Profiles::password(const SavedProfile &profile)
-{
-    const auto stored = Keychain::get(passwordAccount(profile.id()));
-    if (!stored || stored->isEmpty())
-        return std::nullopt;
-    return stored;
-}
-
-bool Profiles::forget(const SavedProfile &profile, QString *error)
-{
-    QList<SavedProfile> list = all();
-    list.removeAll(profile);
-    write(list);
-    QString pwError;
-    QString sessionError;
-    const bool pwGone = Keychain::set(passwordAccount(profile.id()), QString(), &pwError);
-    const bool sessionGone =
-        Keychain::set(CloudConfig::sessionAccount(profile.id()), QString(), &sessionError);
-    if (error)
-        *error = pwGone ? sessionError : pwError;
-    return pwGone && sessionGone;
+    if (list.contains(profile))
+        return true;
+    list.append(profile);
+    return write(list);
 }

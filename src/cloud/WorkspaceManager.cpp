@@ -40,6 +40,7 @@ WorkspaceManager::WorkspaceManager(Notifier *notifier, QObject *parent)
     connect(&m_zone, &TimeZoneWatch::changed, this, &WorkspaceManager::scheduleNotifications);
     m_passes.setMaxThreadCount(1);
 
+    // Not awaited: the keychain items they move are in place before any engine's read of its token.
     Migration::v3();
     Migration::toDomain();
     m_profiles = Profiles::all();

@@ -58,6 +58,9 @@ private Q_SLOTS:
                                  << u"Syncing…"_s << false;
         QTest::newRow("needs sign-in, red text") << Lang::en << true << CloudSyncStatus::needsLogin() << true
                                                  << Dot::doNow << u"Sign in again"_s << true;
+        QTest::newRow("keyring locked, red text")
+            << Lang::en << true << CloudSyncStatus::keychain(u"The keyring is locked"_s) << true << Dot::doNow
+            << u"The keyring is locked"_s << true;
         QTest::newRow("changed certificate, red text")
             << Lang::en << true << CloudSyncStatus::certChanged(QString(64, u'A'), QString(64, u'B')) << true
             << Dot::doNow << u"Server certificate changed"_s << true;

@@ -7,6 +7,8 @@
 
 #include "TiedToTest.h"
 
+#include "Keychain.h"
+
 #include <QByteArray>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -31,7 +34,9 @@ public:
         locked
     };
 
-    explicit SecretServiceSession(Keyring keyring)
+    // `items` (account -> secret) are filed in the keyring before it is locked, as the application files
+    // them.
+    explicit SecretServiceSession(Keyring keyring, const QHash<QString, QByteArray> &items = {})
     {
         if (!m_dir.isValid())
             return;
@@ -53,11 +58,11 @@ public:
             m_ok = true;
             break;
         case Keyring::unlocked:
-            m_ok = startKeyring(true);
+            m_ok = startKeyring(true) && file(items);
             break;
         case Keyring::locked:
             // A keyring with a password, made by one daemon; the next one starts with it locked.
-            m_ok = startKeyring(true) && stopKeyring() && startKeyring(false);
+            m_ok = startKeyring(true) && file(items) && stopKeyring() && startKeyring(false);
             break;
         }
     }
@@ -191,6 +196,25 @@ private:
         while (!deadline.hasExpired() && !QFile::exists(keyring))
             QTest::qWait(50);
         return QFile::exists(keyring);
+    }
+
+    // Under the attributes the credential library reads: the account as "user", the service as "server".
+    static bool file(const QHash<QString, QByteArray> &items)
+    {
+        for (auto it = items.cbegin(); it != items.cend(); ++it) {
+            QProcess tool;
+            tool.start(QStringLiteral("secret-tool"),
+                       {QStringLiteral("store"), QStringLiteral("--label=") + it.key(),
+                        QStringLiteral("user"), it.key(), QStringLiteral("server"), Keychain::service(),
+                        QStringLiteral("type"), QStringLiteral("plaintext")});
+            if (!tool.waitForStarted(5000))
+                return false;
+            tool.write(it.value());
+            tool.closeWriteChannel();
+            if (!tool.waitForFinished(10000) || tool.exitCode() != 0)
+                return false;
+        }
+        return true;
     }
 
     bool stopKeyring()

@@ -7,6 +7,7 @@
 
 #include "../core/StoreTestHome.h"
 #include "SecretServiceSession.h"
+#include "StoredSecrets.h"
 
 #include "CaseStore.h"
 #include "CloudConfig.h"
@@ -217,7 +218,7 @@ public:
     // Stores the session token and the server's pin for this profile, as a sign-in does.
     static bool signIn(const SavedProfile &profile, const QString &token, const QString &fingerprint)
     {
-        return CloudConfig{profile.url, profile.email, token, fingerprint}.save();
+        return StoredSecrets::save(CloudConfig{profile.url, profile.email, token, fingerprint});
     }
 
     void syncNow() { QCoro::waitFor(sync->sync()); }

@@ -1,11 +1,18 @@
 // Runs the credential operations once in the session this process was started in and prints what each gave,
-// as one JSON object. The secrets to store are the arguments: token, session token, password.
+// as one JSON object, then starts a profile's sync engine on that keyring and prints what its status line
+// says. The secrets to store are the arguments: token, session token, password.
+#include "CaseStore.h"
 #include "CloudConfig.h"
+#include "CloudSync.h"
 #include "Keychain.h"
+#include "ProfileStatusInfo.h"
 #include "Profiles.h"
 #include "Settings.h"
+#include "TaskStore.h"
 
 #include <QCoreApplication>
+#include <QCoroTask>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -23,25 +30,33 @@ int main(int argc, char **argv)
     const QString account = CloudConfig::sessionAccount(profile.id());
     QJsonObject out;
 
-    QString error;
-    out.insert("set"_L1, Keychain::set(account, args.at(1), &error));
-    out.insert("setError"_L1, error);
-    const auto read = Keychain::get(account);
-    out.insert("get"_L1, read ? QJsonValue(*read) : QJsonValue());
+    const Keychain::Answer set = QCoro::waitFor(Keychain::write(account, args.at(1)));
+    out.insert("set"_L1, set.ok);
+    out.insert("setError"_L1, set.error);
+    const Keychain::Answer read = QCoro::waitFor(Keychain::read(account));
+    out.insert("get"_L1, read.value ? QJsonValue(*read.value) : QJsonValue());
+    out.insert("getError"_L1, read.error);
 
     const CloudConfig cfg{profile.url, profile.email, args.at(2), u"AA:BB"_s};
-    out.insert("save"_L1, cfg.save(&error));
-    out.insert("saveError"_L1, error);
+    const std::optional<QString> saveError = QCoro::waitFor(CloudConfig::store(cfg));
+    out.insert("save"_L1, !saveError);
+    out.insert("saveError"_L1, saveError.value_or(QString()));
     out.insert("pinStored"_L1, Settings::app().contains(CloudConfig::pinKey(profile.url)));
-    out.insert("loggedIn"_L1, CloudConfig::of(profile).isLoggedIn());
+    out.insert("loggedIn"_L1, QCoro::waitFor(CloudConfig::load(profile)).cfg.isLoggedIn());
 
-    out.insert("remember"_L1, Profiles::remember(profile.url, profile.email, args.at(3), &error));
-    out.insert("rememberError"_L1, error);
-    out.insert("password"_L1,
-               Profiles::password(profile) ? QJsonValue(*Profiles::password(profile)) : QJsonValue());
+    const Keychain::Answer password =
+        QCoro::waitFor(Keychain::write(Profiles::passwordAccount(profile.id()), args.at(3)));
+    out.insert("password"_L1, password.ok);
+    out.insert("passwordError"_L1, password.error);
 
-    out.insert("forget"_L1, Profiles::forget(profile, &error));
-    out.insert("forgetError"_L1, error);
+    CaseStore cases(profile.file());
+    TaskStore tasks(profile.taskFile());
+    CloudSync sync(profile, &cases, &tasks);
+    QEventLoop started;
+    QObject::connect(&sync, &CloudSync::startEnded, &started, &QEventLoop::quit);
+    sync.start(); // ends from the event loop, once the keyring has answered
+    started.exec();
+    out.insert("statusLine"_L1, ProfileStatusInfo::of(sync.status(), profile).text);
 
     std::fputs(QJsonDocument(out).toJson(QJsonDocument::Compact).constData(), stdout);
     return 0;

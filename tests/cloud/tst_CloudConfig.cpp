@@ -1,4 +1,5 @@
 #include "SecretServiceSession.h"
+#include "StoredSecrets.h"
 
 #include "CloudConfig.h"
 #include "Keychain.h"
@@ -67,27 +68,27 @@ private Q_SLOTS:
     {
         const SavedProfile p{u"https://h.example:8787"_s, u"a@b.c"_s};
         const CloudConfig saved{p.url, p.email, u"tok-1"_s, u"ab:cd"_s};
-        QVERIFY(saved.save());
-        QCOMPARE(Keychain::get(u"session:https://h.example:8787|a@b.c"_s),
+        QVERIFY(StoredSecrets::save(saved));
+        QCOMPARE(StoredSecrets::get(u"session:https://h.example:8787|a@b.c"_s),
                  std::optional<QString>(u"tok-1"_s));
         QCOMPARE(Settings::app().string(u"fp:https://h.example:8787"_s), u"ab:cd"_s); // stored as given
-        QCOMPARE(CloudConfig::of(p), saved);
+        QCOMPARE(StoredSecrets::config(p), saved);
 
         // Signing out: the token goes, the pin (also an empty one) is written as it is.
         const CloudConfig out{p.url, p.email, QString(), QString()};
-        QVERIFY(out.save());
-        QCOMPARE(Keychain::get(u"session:https://h.example:8787|a@b.c"_s), std::nullopt);
+        QVERIFY(StoredSecrets::save(out));
+        QCOMPARE(StoredSecrets::get(u"session:https://h.example:8787|a@b.c"_s), std::nullopt);
         QVERIFY(Settings::app().contains(u"fp:https://h.example:8787"_s));
-        QCOMPARE(CloudConfig::of(p), out);
+        QCOMPARE(StoredSecrets::config(p), out);
     }
 
     void pinBelongsToTheAddress()
     {
-        QVERIFY((CloudConfig{u"https://shared"_s, u"one@b.c"_s, u"t1"_s, u"11:22"_s}.save()));
-        const CloudConfig other = CloudConfig::of(SavedProfile{u"https://shared"_s, u"two@b.c"_s});
+        QVERIFY(StoredSecrets::save(CloudConfig{u"https://shared"_s, u"one@b.c"_s, u"t1"_s, u"11:22"_s}));
+        const CloudConfig other = StoredSecrets::config(SavedProfile{u"https://shared"_s, u"two@b.c"_s});
         QCOMPARE(other.fingerprint, u"11:22"_s);
         QCOMPARE(other.token, QString());
-        QVERIFY((CloudConfig{u"https://shared"_s, u"one@b.c"_s, QString(), u"11:22"_s}.save()));
+        QVERIFY(StoredSecrets::save(CloudConfig{u"https://shared"_s, u"one@b.c"_s, QString(), u"11:22"_s}));
     }
 
     void cleanupTestCase() { m_session.reset(); }

@@ -158,7 +158,7 @@ private Q_SLOTS:
         QCoro::waitFor(a->sync->signOut());
         QCOMPARE(a->sync->status().kind(), Kind::needsLogin);
         QVERIFY(!a->sync->client());
-        QVERIFY(CloudConfig::of(a->profile).token.isEmpty());
+        QVERIFY(StoredSecrets::config(a->profile).token.isEmpty());
         QVERIFY(m_h.account(email).value(u"sessions"_s).toArray().isEmpty()); // the server ended it too
 
         m_h.clearRequests();

@@ -2,11 +2,13 @@
 #include "../core/StoreTestHome.h"
 
 #include "CaseQueue.h"
+#include "Clock.h"
 #include "Settings.h"
 #include "SyncCases.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -119,6 +121,37 @@ private Q_SLOTS:
         QCOMPARE(again.uploaded(), QSet<QString>{u"act one.pdf"_s});
         // Another profile's queue is its own.
         QVERIFY(CaseQueue(other).isEmpty());
+    }
+
+    // Sent deletions are written with the queue; damaged entries and ones older than they are kept are
+    // dropped on reading, and a case the user brings back here is no longer one.
+    void sentDeletionsSurviveARestart()
+    {
+        const QDateTime now(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::utc());
+        Clock::setNow(now);
+        Settings::app().setValue(
+            CaseQueue::sentDeletionsKey(profile),
+            QJsonObject{{UuidText::toString(idOf(u'A')), double(now.addDays(-1).toSecsSinceEpoch())},
+                        {UuidText::toString(idOf(u'B')),
+                         double(now.addDays(-CaseQueue::sentDeletionDays - 1).toSecsSinceEpoch())},
+                        {UuidText::toString(idOf(u'C')), u"yesterday"_s},
+                        {u"not an id"_s, 5}});
+        {
+            CaseQueue q(profile);
+            QCOMPARE(letters(QSet<QUuid>(q.sentDeletions().keyBegin(), q.sentDeletions().keyEnd())), u"A"_s);
+            q.addSentDeletion(idOf(u'D'));
+            QVERIFY(q.persist());
+        }
+        Settings::app().reload();
+        CaseQueue again(profile);
+        QCOMPARE(letters(QSet<QUuid>(again.sentDeletions().keyBegin(), again.sentDeletions().keyEnd())),
+                 u"A D"_s);
+        again.record(list(u"E"_s), list(u"E D"_s));
+        QVERIFY(again.takeSentDeletion(idOf(u'A')));
+        QVERIFY(!again.takeSentDeletion(idOf(u'A')));
+        QVERIFY(again.persist());
+        QVERIFY(CaseQueue(profile).sentDeletions().isEmpty());
+        Clock::setNow(std::nullopt);
     }
 
     void closedQueueWritesNothing()

@@ -298,6 +298,39 @@ private Q_SLOTS:
             QVERIFY2(told.contains(L(u"cloud.editKept"_s)), qPrintable(told));
     }
 
+    // A restarts after its deletion reached the server and before B's later edit brings the case back: A's
+    // user is told all the same, and A forgets the deletion once told.
+    void deletionNoticeSurvivesARestart()
+    {
+        auto a = computer(0);
+        auto b = computer(1);
+        QVERIFY(a && b);
+        const auto c = shared(*a, *b);
+        QVERIFY(c);
+
+        QVERIFY(online(*b, false));
+        at(1, Fast::a);
+        a->store->remove(c->id);
+        QVERIFY(syncAndSettle(*a) && a->sync->queue().isEmpty() && !onServer(c->id));
+        a.reset();
+
+        at(2, Fast::b);
+        CourtCase onB = *b->find(c->id);
+        onB.hearings.append(Hearing::create(m_start.addDays(20)));
+        b->store->upsert(onB);
+        QVERIFY(online(*b, true));
+        QVERIFY(onServer(c->id));
+
+        at(3, Fast::a);
+        a = std::make_unique<Computer>(profile(0));
+        QVERIFY(online(*a, true));
+        QVERIFY(a->find(c->id));
+        QCOMPARE(a->find(c->id)->hearings, onB.hearings);
+        QVERIFY2(m_toasts.join(u'|').contains(L(u"cloud.deleteKept"_s)), qPrintable(m_toasts.join(u'|')));
+        QVERIFY(a->sync->queue().sentDeletions().isEmpty());
+        QVERIFY(CaseQueue(profile(0).id()).sentDeletions().isEmpty());
+    }
+
     void taskEditsBothSurvive_data() { addOrderAndClockRows(); }
 
     // A completes one task, deletes another and renames a third; B later edits all three tasks' notes and

@@ -1,4 +1,5 @@
 #include "SecretServiceSession.h"
+#include "StoredSecrets.h"
 
 #include "Keychain.h"
 #include "Settings.h"
@@ -59,14 +60,14 @@ private Q_SLOTS:
         QFETCH(QString, value);
         const QString account = u"session:https://h.example:8787|anna@example.org"_s;
         QString error;
-        QVERIFY2(Keychain::set(account, value, &error), qPrintable(error));
+        QVERIFY2(StoredSecrets::set(account, value, &error), qPrintable(error));
         QVERIFY(error.isEmpty());
-        QCOMPARE(Keychain::get(account), std::optional<QString>(value));
-        QVERIFY(Keychain::set(account, u"replaced"_s));
-        QCOMPARE(Keychain::get(account), std::optional<QString>(u"replaced"_s));
-        QVERIFY(Keychain::set(account, QString()));
-        QCOMPARE(Keychain::get(account), std::nullopt);
-        QVERIFY(Keychain::set(account, QString())); // deleting nothing is no failure
+        QCOMPARE(StoredSecrets::get(account), std::optional<QString>(value));
+        QVERIFY(StoredSecrets::set(account, u"replaced"_s));
+        QCOMPARE(StoredSecrets::get(account), std::optional<QString>(u"replaced"_s));
+        QVERIFY(StoredSecrets::set(account, QString()));
+        QCOMPARE(StoredSecrets::get(account), std::nullopt);
+        QVERIFY(StoredSecrets::set(account, QString())); // deleting nothing is no failure
     }
 
     // A store that does not answer (its daemon held, as while its unlock prompt is open) does not hold the
@@ -74,7 +75,7 @@ private Q_SLOTS:
     void readWaitsWithoutBlocking()
     {
         const QString account = u"session:https://held.example|anna@example.org"_s;
-        QVERIFY(Keychain::set(account, u"held value"_s));
+        QVERIFY(StoredSecrets::set(account, u"held value"_s));
         const pid_t daemon = pid_t(m_session->keyringPid());
         QVERIFY(daemon > 0);
         QCOMPARE(::kill(daemon, SIGSTOP), 0);
@@ -90,34 +91,34 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return answer->has_value(); }, 20000));
         QVERIFY((*answer)->ok);
         QCOMPARE((*answer)->value, std::optional<QString>(u"held value"_s));
-        QVERIFY(Keychain::set(account, QString()));
+        QVERIFY(StoredSecrets::set(account, QString()));
     }
 
     void accountsAreSeparate()
     {
-        QVERIFY(Keychain::set(u"pw:a|x"_s, u"one"_s));
-        QVERIFY(Keychain::set(u"pw:a|y"_s, u"two"_s));
-        QVERIFY(Keychain::set(u"session:a|x"_s, u"three"_s));
-        QCOMPARE(Keychain::get(u"pw:a|x"_s), std::optional<QString>(u"one"_s));
-        QCOMPARE(Keychain::get(u"pw:a|y"_s), std::optional<QString>(u"two"_s));
-        QVERIFY(Keychain::set(u"pw:a|x"_s, QString()));
-        QCOMPARE(Keychain::get(u"pw:a|x"_s), std::nullopt);
-        QCOMPARE(Keychain::get(u"pw:a|y"_s), std::optional<QString>(u"two"_s));
-        QCOMPARE(Keychain::get(u"session:a|x"_s), std::optional<QString>(u"three"_s));
-        QVERIFY(Keychain::set(u"pw:a|y"_s, QString()));
-        QVERIFY(Keychain::set(u"session:a|x"_s, QString()));
+        QVERIFY(StoredSecrets::set(u"pw:a|x"_s, u"one"_s));
+        QVERIFY(StoredSecrets::set(u"pw:a|y"_s, u"two"_s));
+        QVERIFY(StoredSecrets::set(u"session:a|x"_s, u"three"_s));
+        QCOMPARE(StoredSecrets::get(u"pw:a|x"_s), std::optional<QString>(u"one"_s));
+        QCOMPARE(StoredSecrets::get(u"pw:a|y"_s), std::optional<QString>(u"two"_s));
+        QVERIFY(StoredSecrets::set(u"pw:a|x"_s, QString()));
+        QCOMPARE(StoredSecrets::get(u"pw:a|x"_s), std::nullopt);
+        QCOMPARE(StoredSecrets::get(u"pw:a|y"_s), std::optional<QString>(u"two"_s));
+        QCOMPARE(StoredSecrets::get(u"session:a|x"_s), std::optional<QString>(u"three"_s));
+        QVERIFY(StoredSecrets::set(u"pw:a|y"_s, QString()));
+        QVERIFY(StoredSecrets::set(u"session:a|x"_s, QString()));
     }
 
     void nothingStoredInPlainText()
     {
         const QByteArray secret = "plain-text-must-not-appear-4711";
-        QVERIFY(Keychain::set(u"pw:plain"_s, QString::fromLatin1(secret)));
-        QCOMPARE(Keychain::get(u"pw:plain"_s), std::optional<QString>(QString::fromLatin1(secret)));
+        QVERIFY(StoredSecrets::set(u"pw:plain"_s, QString::fromLatin1(secret)));
+        QCOMPARE(StoredSecrets::get(u"pw:plain"_s), std::optional<QString>(QString::fromLatin1(secret)));
         QCOMPARE(m_session->filesContaining(secret), QStringList());
         // It is in the Secret Service, where any other client of it finds it.
         QCOMPARE(secretTool({u"lookup"_s, u"user"_s, u"pw:plain"_s, u"server"_s, Keychain::service()}),
                  secret);
-        QVERIFY(Keychain::set(u"pw:plain"_s, QString()));
+        QVERIFY(StoredSecrets::set(u"pw:plain"_s, QString()));
     }
 
     void itemsFiledByOthers_data()
@@ -136,8 +137,8 @@ private Q_SLOTS:
                     u"type"_s, u"base64"_s},
                    bytes.toBase64());
         QCOMPARE(secretTool({u"lookup"_s, u"user"_s, u"pw:raw"_s}), bytes.toBase64());
-        QCOMPARE(Keychain::get(u"pw:raw"_s), read);
-        QVERIFY(Keychain::set(u"pw:raw"_s, QString()));
+        QCOMPARE(StoredSecrets::get(u"pw:raw"_s), read);
+        QVERIFY(StoredSecrets::set(u"pw:raw"_s, QString()));
         QCOMPARE(secretTool({u"lookup"_s, u"user"_s, u"pw:raw"_s}), QByteArray());
     }
 
@@ -145,17 +146,18 @@ private Q_SLOTS:
     {
         const QString account = u"session:legacy|me@x.org"_s;
         QVERIFY(Settings::app().setValue("kc."_L1 + account, u"old-token"_s));
-        QCOMPARE(Keychain::get(account), std::optional<QString>(u"old-token"_s)); // the store has nothing
-        QVERIFY(Keychain::set(account, u"new-token"_s));
+        QCOMPARE(StoredSecrets::get(account),
+                 std::optional<QString>(u"old-token"_s)); // the store has nothing
+        QVERIFY(StoredSecrets::set(account, u"new-token"_s));
         QVERIFY(!Settings::app().contains("kc."_L1 + account));
-        QCOMPARE(Keychain::get(account), std::optional<QString>(u"new-token"_s));
+        QCOMPARE(StoredSecrets::get(account), std::optional<QString>(u"new-token"_s));
 
         // The store's item wins over a plain copy; deleting removes both.
         QVERIFY(Settings::app().setValue("kc."_L1 + account, u"stale"_s));
-        QCOMPARE(Keychain::get(account), std::optional<QString>(u"new-token"_s));
-        QVERIFY(Keychain::set(account, QString()));
+        QCOMPARE(StoredSecrets::get(account), std::optional<QString>(u"new-token"_s));
+        QVERIFY(StoredSecrets::set(account, QString()));
         QVERIFY(!Settings::app().contains("kc."_L1 + account));
-        QCOMPARE(Keychain::get(account), std::nullopt);
+        QCOMPARE(StoredSecrets::get(account), std::nullopt);
     }
 
     void cleanupTestCase() { m_session.reset(); }

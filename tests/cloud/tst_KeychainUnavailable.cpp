@@ -11,8 +11,8 @@
 using namespace Qt::Literals::StringLiterals;
 
 // When credentials cannot be stored (no bus, no Secret Service, no keyring, a locked keyring) every write
-// says so to its caller in the interface language, nothing reads as signed in, and no secret lands anywhere
-// in plain text.
+// says so to its caller in the interface language, nothing reads as signed in, the profile's status line
+// says why it cannot sync, and no secret lands anywhere in plain text.
 class tst_KeychainUnavailable : public QObject
 {
     Q_OBJECT
@@ -35,7 +35,10 @@ private Q_SLOTS:
         QFETCH(int, keyring);
         QFETCH(bool, bus);
         QFETCH(QString, reason);
-        SecretServiceSession session(static_cast<SecretServiceSession::Keyring>(keyring));
+        // A session the profile signed in with earlier, in the keyring now locked.
+        const QString account = u"session:https://h.example:8787|a@b.c"_s;
+        SecretServiceSession session(static_cast<SecretServiceSession::Keyring>(keyring),
+                                     {{account, "probe-earlier-1f0a"}});
         QVERIFY(session.isValid());
         if (!bus)
             qputenv("DBUS_SESSION_BUS_ADDRESS",
@@ -58,13 +61,14 @@ private Q_SLOTS:
         QCOMPARE(r.value("set"_L1).toBool(true), false);
         QCOMPARE(r.value("setError"_L1).toString(), L(reason));
         QVERIFY(r.value("get"_L1).isNull());
+        QCOMPARE(r.value("getError"_L1).toString(), L(reason));
         QCOMPARE(r.value("save"_L1).toBool(true), false);
         QCOMPARE(r.value("saveError"_L1).toString(), L(reason));
         QCOMPARE(r.value("pinStored"_L1).toBool(true), false); // a failed save changes nothing
         QCOMPARE(r.value("loggedIn"_L1).toBool(true), false);
-        QCOMPARE(r.value("remember"_L1).toBool(true), false);
-        QCOMPARE(r.value("rememberError"_L1).toString(), L(reason));
-        QVERIFY(r.value("password"_L1).isNull());
+        QCOMPARE(r.value("password"_L1).toBool(true), false);
+        QCOMPARE(r.value("passwordError"_L1).toString(), L(reason));
+        QCOMPARE(r.value("statusLine"_L1).toString(), L(reason));
 
         for (const QByteArray &secret : {token, session2, password})
             QCOMPARE(session.filesContaining(secret), QStringList());

@@ -1,5 +1,6 @@
 #include "../core/StoreTestHome.h"
 #include "SecretServiceSession.h"
+#include "StoredSecrets.h"
 
 #include "CloudConfig.h"
 #include "Keychain.h"
@@ -11,6 +12,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
+
+#include <csignal>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -57,6 +61,11 @@ QStringList accountsOf(const QStringList &urls, const QStringList &emails)
     return out;
 }
 
+QCoro::Task<> readInto(QString account, std::shared_ptr<std::optional<Keychain::Answer>> out)
+{
+    *out = co_await Keychain::read(account);
+}
+
 } // namespace
 
 class tst_Migrations : public QObject
@@ -69,9 +78,9 @@ private Q_SLOTS:
         QVERIFY(m_session.isValid());
         QVERIFY(CloudConfig::oldURLs().size() >= 2);
         QString error;
-        QVERIFY2(Keychain::set(u"probe:tst_Migrations"_s, u"x"_s, &error), qPrintable(error));
-        QCOMPARE(Keychain::get(u"probe:tst_Migrations"_s), std::optional<QString>(u"x"_s));
-        QVERIFY(Keychain::set(u"probe:tst_Migrations"_s, QString()));
+        QVERIFY2(StoredSecrets::set(u"probe:tst_Migrations"_s, u"x"_s, &error), qPrintable(error));
+        QCOMPARE(StoredSecrets::get(u"probe:tst_Migrations"_s), std::optional<QString>(u"x"_s));
+        QVERIFY(StoredSecrets::set(u"probe:tst_Migrations"_s, QString()));
     }
     void init()
     {
@@ -80,7 +89,7 @@ private Q_SLOTS:
         app().reload();
         for (const QString &a :
              accountsOf({def(), former(0), former(1), u"https://own.example"_s}, {u"a@x.ru"_s, u"b@x.ru"_s}))
-            (void)Keychain::set(a, QString());
+            (void)StoredSecrets::set(a, QString());
     }
 
     void v3DoesNothingOnceFlagged()
@@ -89,7 +98,7 @@ private Q_SLOTS:
         app().setValue(u"cloudEmail"_s, u"a@x.ru"_s);
         app().setValue(u"pendingPut"_s, texts({u"X"_s}));
         const QStringList before = app().keys();
-        Migration::v3();
+        QCoro::waitFor(Migration::v3());
         QCOMPARE(app().keys(), before);
         QVERIFY(Profiles::all().isEmpty());
     }
@@ -97,15 +106,15 @@ private Q_SLOTS:
     // A machine that never ran an earlier version: the flags are set and nothing else is written.
     void nothingLegacyOnlySetsTheFlags()
     {
-        Migration::v3();
-        Migration::toDomain();
+        QCoro::waitFor(Migration::v3());
+        QCoro::waitFor(Migration::toDomain());
         QStringList keys = app().keys();
         keys.sort();
         QCOMPARE(keys, (QStringList{u"profilesDomain1"_s, u"profilesV3"_s}));
         QVERIFY(StoreTestHome::rootEntries().isEmpty());
         // A second start-up finds both flags and leaves everything alone.
-        Migration::v3();
-        Migration::toDomain();
+        QCoro::waitFor(Migration::v3());
+        QCoro::waitFor(Migration::toDomain());
         QCOMPARE(app().keys().size(), 2);
     }
 
@@ -144,7 +153,7 @@ private Q_SLOTS:
         app().setValue(u"pendingDelete"_s, texts({u"22222222-2222-2222-2222-222222222222"_s}));
         app().setValue(u"uploadedFiles"_s, texts({u"a.pdf"_s}));
 
-        Migration::v3();
+        QCoro::waitFor(Migration::v3());
 
         QVERIFY(app().flag(u"profilesV3"_s));
         if (expectedURL.isEmpty()) {
@@ -191,23 +200,23 @@ private Q_SLOTS:
         const QString url = cloudURL == former(0) ? def() : cloudURL;
         if (!existingPin.isEmpty())
             app().setValue(CloudConfig::pinKey(url), existingPin);
-        QVERIFY(Keychain::set(u"cloudSession"_s, u"tok"_s));
+        QVERIFY(StoredSecrets::set(u"cloudSession"_s, u"tok"_s));
 
-        Migration::v3();
+        QCoro::waitFor(Migration::v3());
 
-        const CloudConfig cfg = CloudConfig::of({url, u"a@x.ru"_s});
+        const CloudConfig cfg = StoredSecrets::config({url, u"a@x.ru"_s});
         QCOMPARE(cfg.token, expectedToken);
         QCOMPARE(cfg.fingerprint, expectedPin);
-        QVERIFY(!Keychain::get(u"cloudSession"_s));
+        QVERIFY(!StoredSecrets::get(u"cloudSession"_s));
         QCOMPARE(app().string(u"cloudFingerprint"_s), u"AA:BB"_s);
     }
 
     void v3WithoutAtSignKeepsTheOldSession()
     {
         app().setValue(u"cloudEmail"_s, u"nobody"_s);
-        QVERIFY(Keychain::set(u"cloudSession"_s, u"tok"_s));
-        Migration::v3();
-        QCOMPARE(Keychain::get(u"cloudSession"_s), std::optional<QString>(u"tok"_s));
+        QVERIFY(StoredSecrets::set(u"cloudSession"_s, u"tok"_s));
+        QCoro::waitFor(Migration::v3());
+        QCOMPARE(StoredSecrets::get(u"cloudSession"_s), std::optional<QString>(u"tok"_s));
     }
 
     void v3MovesTheOnlineCaseFile_data()
@@ -225,7 +234,7 @@ private Q_SLOTS:
         QVERIFY(StoreTestHome::put(u"cases_online.json"_s, "[\"old\"]"));
         if (targetExists)
             QVERIFY(StoreTestHome::put(p.file(), "[\"new\"]"));
-        Migration::v3();
+        QCoro::waitFor(Migration::v3());
         QCOMPARE(exists(u"cases_online.json"_s), targetExists);
         QCOMPARE(StoreTestHome::bytes(p.file()),
                  targetExists ? QByteArray("[\"new\"]") : QByteArray("[\"old\"]"));
@@ -241,20 +250,20 @@ private Q_SLOTS:
         app().setValue(u"pendingPut:"_s + old.id(), texts({u"A"_s}));
         QVERIFY(StoreTestHome::put(old.file(), "[]"));
         QVERIFY(StoreTestHome::put(old.taskFile(), "[]"));
-        QVERIFY(Keychain::set(u"pw:"_s + old.id(), u"secret"_s));
-        QVERIFY(Keychain::set(u"session:"_s + old.id(), u"tok"_s));
-        Migration::v3();
+        QVERIFY(StoredSecrets::set(u"pw:"_s + old.id(), u"secret"_s));
+        QVERIFY(StoredSecrets::set(u"session:"_s + old.id(), u"tok"_s));
+        QCoro::waitFor(Migration::v3());
         const SavedProfile now{def(), u"b@x.ru"_s};
         QCOMPARE(Profiles::all(), (QList<SavedProfile>{own, now}));
         QCOMPARE(app().value(u"pendingPut:"_s + now.id()), QJsonValue(texts({u"A"_s})));
         QVERIFY(exists(now.file()) && !exists(old.file()));
         QVERIFY(exists(now.taskFile()) && !exists(old.taskFile()));
-        QVERIFY(!Keychain::get(u"pw:"_s + old.id()));
-        QVERIFY(!Keychain::get(u"session:"_s + old.id()));
-        QVERIFY(!Keychain::get(u"pw:"_s + now.id()));
-        QVERIFY(!Keychain::get(u"session:"_s + now.id()));
+        QVERIFY(!StoredSecrets::get(u"pw:"_s + old.id()));
+        QVERIFY(!StoredSecrets::get(u"session:"_s + old.id()));
+        QVERIFY(!StoredSecrets::get(u"pw:"_s + now.id()));
+        QVERIFY(!StoredSecrets::get(u"session:"_s + now.id()));
         // toDomain, run in the same start-up, finds nothing left to move.
-        Migration::toDomain();
+        QCoro::waitFor(Migration::toDomain());
         QCOMPARE(Profiles::all(), (QList<SavedProfile>{own, now}));
     }
 
@@ -273,10 +282,10 @@ private Q_SLOTS:
         app().setValue(CloudConfig::pinKey(former(0)), u"EE"_s);
         QVERIFY(StoreTestHome::put(old.file(), "[1]"));
         QVERIFY(StoreTestHome::put(old.taskFile(), "[2]"));
-        QVERIFY(Keychain::set(u"pw:"_s + old.id(), u"secret"_s));
-        QVERIFY(Keychain::set(u"session:"_s + old.id(), u"tok"_s));
+        QVERIFY(StoredSecrets::set(u"pw:"_s + old.id(), u"secret"_s));
+        QVERIFY(StoredSecrets::set(u"session:"_s + old.id(), u"tok"_s));
 
-        Migration::toDomain();
+        QCoro::waitFor(Migration::toDomain());
 
         const SavedProfile now{def(), u"a@x.ru"_s};
         QCOMPARE(Profiles::all(), (QList<SavedProfile>{own, now}));
@@ -290,10 +299,40 @@ private Q_SLOTS:
         QCOMPARE(StoreTestHome::bytes(now.file()), QByteArray("[1]"));
         QCOMPARE(StoreTestHome::bytes(now.taskFile()), QByteArray("[2]"));
         QVERIFY(!app().contains(CloudConfig::pinKey(def()))); // the old server's pin stays with it
-        QCOMPARE(Profiles::password(now), std::optional<QString>(u"secret"_s));
-        QCOMPARE(CloudConfig::of(now).token, u"tok"_s);
-        QVERIFY(!Keychain::get(u"pw:"_s + old.id()));
-        QVERIFY(!Keychain::get(u"session:"_s + old.id()));
+        QCOMPARE(StoredSecrets::password(now), std::optional<QString>(u"secret"_s));
+        QCOMPARE(StoredSecrets::config(now).token, u"tok"_s);
+        QVERIFY(!StoredSecrets::get(u"pw:"_s + old.id()));
+        QVERIFY(!StoredSecrets::get(u"session:"_s + old.id()));
+    }
+
+    // The keyring waiting (its daemon held, as while its unlock prompt is open) holds neither the caller nor
+    // what it starts next: the settings move at once, and a read asked for afterwards, like a sync engine's,
+    // finds the credential already moved.
+    void toDomainDoesNotWaitForTheKeyring()
+    {
+        app().setValue(u"profilesV3"_s, true);
+        const SavedProfile old{former(0), u"a@x.ru"_s};
+        const SavedProfile now{def(), u"a@x.ru"_s};
+        writeProfiles({old});
+        QVERIFY(StoredSecrets::set(CloudConfig::sessionAccount(old.id()), u"tok"_s));
+        const pid_t daemon = pid_t(m_session.keyringPid());
+        QVERIFY(daemon > 0);
+        QCOMPARE(::kill(daemon, SIGSTOP), 0);
+        Migration::toDomain();
+        const bool settingsMoved = Profiles::all() == QList<SavedProfile>{now};
+        const auto answer = std::make_shared<std::optional<Keychain::Answer>>();
+        readInto(CloudConfig::sessionAccount(now.id()), answer);
+        bool ran = false;
+        QTimer::singleShot(0, this, [&] { ran = true; });
+        const bool eventRan = QTest::qWaitFor([&] { return ran; }, 10000);
+        const bool stillWaiting = !answer->has_value();
+        QCOMPARE(::kill(daemon, SIGCONT), 0);
+        QVERIFY(settingsMoved);
+        QVERIFY(eventRan);
+        QVERIFY(stillWaiting);
+        QVERIFY(QTest::qWaitFor([&] { return answer->has_value(); }, 20000));
+        QCOMPARE((*answer)->value, std::optional<QString>(u"tok"_s));
+        QVERIFY(!StoredSecrets::get(CloudConfig::sessionAccount(old.id())));
     }
 
     // The same e-mail on both former servers becomes one profile. The first one's files move; the second's
@@ -312,7 +351,7 @@ private Q_SLOTS:
             QVERIFY(StoreTestHome::put(p.file(), p.url.toUtf8()));
             QVERIFY(StoreTestHome::put(p.taskFile(), p.url.toUtf8()));
         }
-        Migration::toDomain();
+        QCoro::waitFor(Migration::toDomain());
         const SavedProfile now{def(), u"a@x.ru"_s};
         QCOMPARE(Profiles::all(), QList<SavedProfile>{now});
         QCOMPARE(StoreTestHome::bytes(now.file()), first.url.toUtf8());
@@ -329,7 +368,7 @@ private Q_SLOTS:
         const SavedProfile old{former(0), u"a@x.ru"_s};
         writeProfiles({old});
         app().setValue(u"pendingPut:"_s + old.id(), QJsonArray{1, 2});
-        Migration::toDomain();
+        QCoro::waitFor(Migration::toDomain());
         QCOMPARE(app().value(u"pendingPut:"_s + old.id()), QJsonValue(QJsonArray{1, 2}));
         QVERIFY(!app().contains(u"pendingPut:"_s + SavedProfile{def(), u"a@x.ru"_s}.id()));
     }
@@ -365,11 +404,11 @@ static int credentialChild()
     if (!Profiles::write({old}))
         return 2;
     Settings::app().setValue(u"kc.session:"_s + old.id(), u"tok"_s);
-    if (Keychain::get(u"session:"_s + old.id()) != u"tok"_s) {
+    if (StoredSecrets::get(u"session:"_s + old.id()) != u"tok"_s) {
         fprintf(stderr, "the plain copy is not read\n");
         return 3;
     }
-    Migration::toDomain();
+    QCoro::waitFor(Migration::toDomain());
     if (Profiles::all() != QList<SavedProfile>{SavedProfile{def(), u"a@x.ru"_s}}) {
         fprintf(stderr, "the profile did not move\n");
         return 4;

@@ -45,11 +45,11 @@ class tst_ProfileActionsRemove : public QObject
         for (const QString &file : {p.file(), p.taskFile()})
             if (QFile::exists(StoreTestHome::path(file)))
                 left.append(file);
-        if (Keychain::get(CloudConfig::sessionAccount(id)))
+        if (StoredSecrets::get(CloudConfig::sessionAccount(id)))
             left.append(u"session"_s);
-        if (Keychain::get(Profiles::passwordAccount(id)))
+        if (StoredSecrets::get(Profiles::passwordAccount(id)))
             left.append(u"password"_s);
-        if (Keychain::get(u"cal:"_s + id))
+        if (StoredSecrets::get(u"cal:"_s + id))
             left.append(u"calendar link"_s);
         if (Profiles::all().contains(p))
             left.append(u"saved profile"_s);
@@ -185,7 +185,7 @@ private Q_SLOTS:
                                  QJsonObject{{UuidText::toString(QUuid::createUuid()), 1.0e9}});
         QVERIFY(CaseStore::write({newCase(u"offline copy"_s)}, p->file()));
         StoreTestHome::put(p->taskFile(), "[]");
-        QVERIFY(Keychain::set(u"cal:"_s + id, u"https://127.0.0.1/cal/secret.ics"_s));
+        QVERIFY(StoredSecrets::set(u"cal:"_s + id, u"https://127.0.0.1/cal/secret.ics"_s));
         QCOMPARE(leftBehind(*p).size(), 10);
         const int sessionsBefore = sessions(email);
         m_h.clearRequests();
@@ -209,10 +209,11 @@ private Q_SLOTS:
     {
         QFETCH(bool, opened);
         const CloudConfig cfg{deadURL, email, u"a token"_s, QString(64, u'C')};
-        QVERIFY(cfg.save());
-        QVERIFY(Profiles::remember(deadURL, email, u"the password"_s));
-        m_bed.manager->setProfiles(Profiles::all());
+        QVERIFY(StoredSecrets::save(cfg));
+        QVERIFY(Profiles::remember(deadURL, email));
         const SavedProfile p{deadURL, email};
+        QVERIFY(StoredSecrets::set(Profiles::passwordAccount(p.id()), u"the password"_s));
+        m_bed.manager->setProfiles(Profiles::all());
         if (opened) {
             const auto ws = m_bed.open(p.id());
             ws->store().upsert(newCase(u"typed offline"_s));

@@ -51,8 +51,8 @@ class tst_ProfileActionsSignIn : public QObject
     };
     Stored stored(const QString &id)
     {
-        return {fileBytes(Settings::app().filePath()), Keychain::get(CloudConfig::sessionAccount(id)),
-                Keychain::get(Profiles::passwordAccount(id)),
+        return {fileBytes(Settings::app().filePath()), StoredSecrets::get(CloudConfig::sessionAccount(id)),
+                StoredSecrets::get(Profiles::passwordAccount(id)),
                 QDir(AppPaths::container()).entryList(QDir::Files, QDir::Name)};
     }
 
@@ -92,7 +92,7 @@ private Q_SLOTS:
         QCOMPARE(pinOf(url), refused.error->fingerprint());
         QCOMPARE(Profiles::all(), QList<SavedProfile>{*r.profile});
         QCOMPARE(m_bed.manager->profiles(), Profiles::all());
-        QVERIFY(CloudConfig::of(*r.profile).isLoggedIn());
+        QVERIFY(StoredSecrets::config(*r.profile).isLoggedIn());
         QCOMPARE(CaseStore::allFiles(), (QStringList{u"cases.json"_s, r.profile->file()}));
     }
 
@@ -175,8 +175,8 @@ private Q_SLOTS:
         const QString id = url + u'|' + mail.toLower();
         // An earlier session and remembered password of this very profile stay untouched.
         const CloudConfig earlier{url, mail.toLower(), u"earlier-token"_s, QString()};
-        QVERIFY(earlier.save());
-        QVERIFY(Keychain::set(Profiles::passwordAccount(id), u"earlier password"_s));
+        QVERIFY(StoredSecrets::save(earlier));
+        QVERIFY(StoredSecrets::set(Profiles::passwordAccount(id), u"earlier password"_s));
         const Stored before = stored(id);
 
         const Result r = signIn(url, mail, pw, registerFirst, true, m_h.fingerprint());
@@ -202,9 +202,9 @@ private Q_SLOTS:
         QVERIFY(!account.isEmpty());
         QCOMPARE(account.value(u"registeredAs"_s).toString(), u"Boris.New@Example.org"_s);
         QCOMPARE(account.value(u"sessions"_s).toArray().size(), 1);
-        QVERIFY(!Profiles::password(*r.profile));
+        QVERIFY(!StoredSecrets::password(*r.profile));
         // The token stored is the one the server knows: a request with it is answered.
-        const auto client = CloudClient::create(CloudConfig::of(*r.profile));
+        const auto client = CloudClient::create(StoredSecrets::config(*r.profile));
         QVERIFY(QCoro::waitFor(client->fetchCases()).ok());
     }
 
@@ -226,9 +226,9 @@ private Q_SLOTS:
 
         QCOMPARE(*r.profile, (SavedProfile{url, email}));
         QCOMPARE(r.profile->id(), url + u'|' + email);
-        QVERIFY(Keychain::get(CloudConfig::sessionAccount(r.profile->id())));
-        QCOMPARE(Profiles::password(*r.profile), QString::fromLatin1(SyncHarness::password));
-        QVERIFY(!Keychain::get(CloudConfig::sessionAccount(url + u"|Anna@EXAMPLE.org"_s)));
+        QVERIFY(StoredSecrets::get(CloudConfig::sessionAccount(r.profile->id())));
+        QCOMPARE(StoredSecrets::password(*r.profile), QString::fromLatin1(SyncHarness::password));
+        QVERIFY(!StoredSecrets::get(CloudConfig::sessionAccount(url + u"|Anna@EXAMPLE.org"_s)));
         QVERIFY(r.profile->file().contains(u"anna_example_org"_s));
     }
 
@@ -240,12 +240,12 @@ private Q_SLOTS:
         QVERIFY(signIn(url, email, QString::fromLatin1(SyncHarness::password), false, true, m_h.fingerprint())
                     .ok());
         const SavedProfile p{url, email};
-        QCOMPARE(Profiles::password(p), QString::fromLatin1(SyncHarness::password));
+        QCOMPARE(StoredSecrets::password(p), QString::fromLatin1(SyncHarness::password));
 
         QVERIFY(signIn(url, u"ANNA@example.org"_s, QString::fromLatin1(SyncHarness::password), false, false)
                     .ok());
-        QVERIFY(!Profiles::password(p));
-        QVERIFY(!Keychain::get(Profiles::passwordAccount(p.id())));
+        QVERIFY(!StoredSecrets::password(p));
+        QVERIFY(!StoredSecrets::get(Profiles::passwordAccount(p.id())));
         QCOMPARE(Profiles::all(), QList<SavedProfile>{p});
     }
 
@@ -272,7 +272,7 @@ private Q_SLOTS:
         QCOMPARE(m_bed.manager->openWorkspace(first->id()), ws);
         QVERIFY(ws->sync()->client());
         QVERIFY(ws->sync()->client() != before);
-        QCOMPARE(ws->sync()->client()->cfg().token, CloudConfig::of(*first).token);
+        QCOMPARE(ws->sync()->client()->cfg().token, StoredSecrets::config(*first).token);
         QVERIFY(m_bed.received(u"GET api/cases"_s)); // a sync at once
         QTRY_VERIFY_WITH_TIMEOUT(ProfileTestBed::settled(*ws), 10000);
     }

@@ -1,7 +1,5 @@
 #include "SecretServiceSession.h"
 
-#include "CloudConfig.h"
-#include "Keychain.h"
 #include "Profiles.h"
 #include "Settings.h"
 
@@ -10,21 +8,14 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-// The saved profile list and remembered passwords, against a real Secret Service.
+// The saved profile list.
 class tst_Profiles : public QObject
 {
     Q_OBJECT
 
     std::unique_ptr<SecretServiceSession> m_session;
 
-    static bool clearAll()
-    {
-        bool ok = true;
-        for (const SavedProfile &p : Profiles::all())
-            ok = Profiles::forget(p) && ok;
-        Settings::app().remove(Profiles::key());
-        return ok;
-    }
+    static bool clearAll() { return Settings::app().remove(Profiles::key()); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -78,47 +69,14 @@ private Q_SLOTS:
 
     void rememberLowerCasesAndAddsOnce()
     {
-        QVERIFY(Profiles::remember(u"https://h"_s, u"Anna.Ivanova@Example.ORG"_s, std::nullopt));
-        QVERIFY(Profiles::remember(u"https://h"_s, u"anna.ivanova@example.org"_s, std::nullopt));
-        QVERIFY(Profiles::remember(u"https://h"_s, u"ÀNNA@ПОЧТА.РФ"_s, std::nullopt));
-        QVERIFY(Profiles::remember(u"https://h/"_s, u"anna.ivanova@example.org"_s,
-                                   std::nullopt)); // other address
+        QVERIFY(Profiles::remember(u"https://h"_s, u"Anna.Ivanova@Example.ORG"_s));
+        QVERIFY(Profiles::remember(u"https://h"_s, u"anna.ivanova@example.org"_s));
+        QVERIFY(Profiles::remember(u"https://h"_s, u"ÀNNA@ПОЧТА.РФ"_s));
+        QVERIFY(Profiles::remember(u"https://h/"_s, u"anna.ivanova@example.org"_s)); // other address
         const QList<SavedProfile> expected{{u"https://h"_s, u"anna.ivanova@example.org"_s},
                                            {u"https://h"_s, u"ànna@почта.рф"_s},
                                            {u"https://h/"_s, u"anna.ivanova@example.org"_s}};
         QCOMPARE(Profiles::all(), expected);
-    }
-
-    void rememberedPassword()
-    {
-        const SavedProfile p{u"https://h"_s, u"a@b.c"_s};
-        QVERIFY(Profiles::remember(p.url, u"A@B.C"_s, u"secret one"_s));
-        QCOMPARE(Profiles::password(p), std::optional<QString>(u"secret one"_s));
-        QVERIFY(Profiles::remember(p.url, p.email, std::nullopt)); // absent: kept
-        QCOMPARE(Profiles::password(p), std::optional<QString>(u"secret one"_s));
-        QVERIFY(Profiles::remember(p.url, p.email, u"secret two"_s));
-        QCOMPARE(Profiles::password(p), std::optional<QString>(u"secret two"_s));
-        QVERIFY(Profiles::remember(p.url, p.email, QString())); // empty: deleted
-        QCOMPARE(Profiles::password(p), std::nullopt);
-        QCOMPARE(Keychain::get(Profiles::passwordAccount(p.id())), std::nullopt);
-    }
-
-    void forgetDeletesCredentialsKeepsPinAndNeighbours()
-    {
-        const SavedProfile gone{u"https://h"_s, u"a@b.c"_s};
-        const SavedProfile stays{u"https://h"_s, u"other@b.c"_s};
-        QVERIFY(Profiles::remember(gone.url, gone.email, u"pw-a"_s));
-        QVERIFY(Profiles::remember(stays.url, stays.email, u"pw-b"_s));
-        QVERIFY((CloudConfig{gone.url, gone.email, u"token-a"_s, u"AA:BB"_s}.save()));
-        QVERIFY((CloudConfig{stays.url, stays.email, u"token-b"_s, u"AA:BB"_s}.save()));
-
-        QVERIFY(Profiles::forget(gone));
-        QCOMPARE(Profiles::all(), QList<SavedProfile>{stays});
-        QCOMPARE(Profiles::password(gone), std::nullopt);
-        QCOMPARE(Keychain::get(CloudConfig::sessionAccount(gone.id())), std::nullopt);
-        QCOMPARE(Settings::app().string(CloudConfig::pinKey(gone.url)), u"AA:BB"_s);
-        QCOMPARE(Profiles::password(stays), std::optional<QString>(u"pw-b"_s));
-        QCOMPARE(CloudConfig::of(stays).token, u"token-b"_s);
     }
 
     void cleanupTestCase()

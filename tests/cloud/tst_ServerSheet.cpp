@@ -212,8 +212,8 @@ private Q_SLOTS:
         QVERIFY(Profiles::all().isEmpty());
         QVERIFY(m_bed.manager->profiles().isEmpty());
         const QString id = url + u'|' + email;
-        QVERIFY(!Keychain::get(CloudConfig::sessionAccount(id)));
-        QVERIFY(!Keychain::get(Profiles::passwordAccount(id)));
+        QVERIFY(!StoredSecrets::get(CloudConfig::sessionAccount(id)));
+        QVERIFY(!StoredSecrets::get(Profiles::passwordAccount(id)));
         QCOMPARE(fileBytes(Settings::app().filePath()), settingsBefore);
         QVERIFY(s->switched.isEmpty());
     }
@@ -234,8 +234,8 @@ private Q_SLOTS:
         const SavedProfile p{url, email};
         QCOMPARE(Profiles::all(), QList<SavedProfile>{p});
         QCOMPARE(m_bed.manager->profiles(), Profiles::all());
-        QVERIFY(CloudConfig::of(p).isLoggedIn());
-        QCOMPARE(Profiles::password(p), rightPassword);
+        QVERIFY(StoredSecrets::config(p).isLoggedIn());
+        QCOMPARE(StoredSecrets::password(p), rightPassword);
         QCOMPARE(filesHolding(rightPassword), QStringList());
         // The id keeps the e-mail lower-cased, whatever was typed.
         QTRY_COMPARE_WITH_TIMEOUT(s->switched, QStringList{p.id()}, 10000);
@@ -262,7 +262,7 @@ private Q_SLOTS:
         s->typeAndSubmit(email, rightPassword);
         QVERIFY(s->waitIdle());
         QVERIFY2(s->closed(), qPrintable(s->banner()));
-        QVERIFY(!Profiles::password(SavedProfile{url, email}));
+        QVERIFY(!StoredSecrets::password(SavedProfile{url, email}));
     }
 
     // A server with no pin that the system does not trust gets nothing until the user has seen and confirmed
@@ -515,7 +515,7 @@ private Q_SLOTS:
     void defaultServerLeavesTheAddressEmpty()
     {
         const QString url = CloudConfig::defaultURL();
-        QVERIFY(Profiles::remember(url, email, std::nullopt));
+        QVERIFY(Profiles::remember(url, email));
         m_bed.manager->setProfiles(Profiles::all());
         Settings::app().setValue(CloudConfig::pinKey(url), QString(u"ab"_s + QString(62, u'0')));
         const auto ws = m_bed.open(SavedProfile{url, email}.id());

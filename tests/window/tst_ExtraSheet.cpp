@@ -43,7 +43,7 @@ class tst_ExtraSheet : public QObject
         [&] {
             QVERIFY(Computer::signIn(profile, h().session(kEmail), h().fingerprint()));
             // No link of an earlier test.
-            QVERIFY(Keychain::set(ExtraSheetModel::linkAccount(profile.id()), QString()));
+            QVERIFY(StoredSecrets::set(ExtraSheetModel::linkAccount(profile.id()), QString()));
         }();
         return profile;
     }
@@ -62,7 +62,7 @@ class tst_ExtraSheet : public QObject
     }
     static QString stored(const Workspace &ws)
     {
-        return Keychain::get(ExtraSheetModel::linkAccount(ws.id())).value_or(QString());
+        return StoredSecrets::get(ExtraSheetModel::linkAccount(ws.id())).value_or(QString());
     }
     // The path of the account's current calendar link on the server.
     QString serverPath() { return h().account(kEmail).value(u"calendar"_s).toString(); }
@@ -180,7 +180,7 @@ private Q_SLOTS:
         QFETCH(QString, note);
         Workspace ws(signedIn(h().url(0)));
         const QString earlier = h().url(0) + u"/cal/earlier.ics"_s;
-        QVERIFY(Keychain::set(ExtraSheetModel::linkAccount(ws.id()), earlier));
+        QVERIFY(StoredSecrets::set(ExtraSheetModel::linkAccount(ws.id()), earlier));
         h().fault(fault);
         ExtraSheetModel model(ExtraSheet::calendar, ws, servers());
         QVERIFY(read(model));

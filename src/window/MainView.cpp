@@ -5,7 +5,6 @@
 #include "Clock.h"
 #include "CourtController.h"
 #include "CourtSheetView.h"
-#include "DateText.h"
 #include "ExtraSheetView.h"
 #include "HearingsPage.h"
 #include "L10n.h"
@@ -156,8 +155,17 @@ MainView::MainView(const WindowContext &context, TaskStore &toasts, QWidget *par
     armMidnight();
 
     // The backups menu works on the local database's store, which is also the toast channel.
-    m_sidebarContent = new Sidebar(*this, toasts, m_sidebar);
+    m_sidebarContent = new Sidebar(m_context.workspace, m_section, toasts, m_sidebar);
     sideColumn->addWidget(m_sidebarContent, 1);
+    m_sidebarContent->showFilters(m_filter, m_hfilter);
+    connect(this, &MainView::sectionChanged, m_sidebarContent, &Sidebar::showSection);
+    connect(this, &MainView::filterChanged, m_sidebarContent,
+            [this] { m_sidebarContent->showFilters(m_filter, m_hfilter); });
+    connect(this, &MainView::hfilterChanged, m_sidebarContent,
+            [this] { m_sidebarContent->showFilters(m_filter, m_hfilter); });
+    connect(this, &MainView::dayChanged, m_sidebarContent, &Sidebar::refresh);
+    connect(m_sidebarContent, &Sidebar::filterChosen, this, &MainView::setFilter);
+    connect(m_sidebarContent, &Sidebar::hfilterChosen, this, &MainView::setHFilter);
     connect(m_sidebarContent, &Sidebar::extraRequested, this, [this](ExtraSheet kind) {
         if (m_context.workspace)
             ExtraSheetView::present(kind, this, *m_context.workspace);
@@ -277,12 +285,6 @@ qint64 MainView::matrixCount(const QList<MatrixTask> &tasks)
         if (!t.done)
             ++n;
     return n;
-}
-
-QString MainView::monthName()
-{
-    const QString name = DateText::format(Clock::now(), u"LLLL"_s);
-    return name.isEmpty() ? name : name.left(1).toUpper() + name.mid(1);
 }
 
 SectionTab *MainView::tab(AppSection section) const

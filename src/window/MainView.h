@@ -50,8 +50,6 @@ public:
     // Cases not archived that have a next hearing; open tasks. Neither depends on filters or search.
     static qint64 hearingsCount(const QList<CourtCase> &cases);
     static qint64 matrixCount(const QList<MatrixTask> &tasks);
-    // The full stand-alone name of this month in the interface language, capitalised.
-    static QString monthName();
 
     SectionTab *tab(AppSection section) const;
     SearchField *searchField() const { return m_searchField; }

@@ -6,6 +6,7 @@
 #include "CaseRowDelegate.h"
 #include "Contrast.h"
 #include "CourtController.h"
+#include "DateAndClock.h"
 #include "HearingsPage.h"
 #include "L10n.h"
 #include "MainView.h"
@@ -467,7 +468,7 @@ private Q_SLOTS:
         QFETCH(Lang, lang);
         QFETCH(QString, name);
         Langs::setCurrent(lang);
-        QCOMPARE(MainView::monthName(), name);
+        QCOMPARE(DateAndClock::monthName(), name);
     }
 };
 

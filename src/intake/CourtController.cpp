@@ -3,7 +3,7 @@
 #include "ActFiles.h"
 #include "CaseStore.h"
 #include "L10n.h"
-#include "TaskStore.h"
+#include "Toasts.h"
 #include "Workspace.h"
 
 #include <QFutureWatcher>
@@ -107,7 +107,7 @@ void CourtController::setBusy(int busy)
 
 void CourtController::toast(const QString &message) const
 {
-    TaskStore::shared().show(message);
+    Toasts::shared().show(message);
 }
 
 void CourtController::readInBackground(std::function<Outcome()> work,

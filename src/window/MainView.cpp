@@ -20,6 +20,7 @@
 #include "TextStyles.h"
 #include "ThemeColors.h"
 #include "ToastView.h"
+#include "Toasts.h"
 #include "ViewPalette.h"
 #include "Workspace.h"
 #include "WorkspaceManager.h"
@@ -44,7 +45,7 @@ void fillRounded(QPainter &p, const QRectF &r, qreal radius, const QColor &color
 
 } // namespace
 
-MainView::MainView(const WindowContext &context, TaskStore &toasts, QWidget *parent)
+MainView::MainView(const WindowContext &context, TaskStore &backups, QWidget *parent)
     : QWidget(parent), m_context(context), m_section(AppSections::stored())
 {
     setObjectName(u"mainView"_s);
@@ -154,8 +155,7 @@ MainView::MainView(const WindowContext &context, TaskStore &toasts, QWidget *par
     });
     armMidnight();
 
-    // The backups menu works on the local database's store, which is also the toast channel.
-    m_sidebarContent = new Sidebar(m_context.workspace, m_section, toasts, m_sidebar);
+    m_sidebarContent = new Sidebar(m_context.workspace, m_section, backups, m_sidebar);
     sideColumn->addWidget(m_sidebarContent, 1);
     m_sidebarContent->showFilters(m_filter, m_hfilter);
     connect(this, &MainView::sectionChanged, m_sidebarContent, &Sidebar::showSection);
@@ -171,7 +171,7 @@ MainView::MainView(const WindowContext &context, TaskStore &toasts, QWidget *par
             ExtraSheetView::present(kind, this, *m_context.workspace);
     });
 
-    m_toast = new ToastView(toasts, this);
+    m_toast = new ToastView(Toasts::shared(), this);
 
     showSection(m_section);
     updateCounts();

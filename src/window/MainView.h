@@ -31,8 +31,8 @@ class MainView : public QWidget
 {
     Q_OBJECT
 public:
-    // `toasts` is the application-wide toast channel (the shared default task store).
-    MainView(const WindowContext &context, TaskStore &toasts, QWidget *parent = nullptr);
+    // `backups` is the local database's task store, which the backups menu works on.
+    MainView(const WindowContext &context, TaskStore &backups, QWidget *parent = nullptr);
     ~MainView() override;
 
     const WindowContext &context() const { return m_context; }

@@ -269,15 +269,6 @@ void MainView::setSearch(const QString &text)
     m_searchField->setText(text); // reports through the field
 }
 
-qint64 MainView::hearingsCount(const QList<CourtCase> &cases)
-{
-    qint64 n = 0;
-    for (const CourtCase &c : cases)
-        if (HFilters::includes(HFilter::upcoming, c))
-            ++n;
-    return n;
-}
-
 qint64 MainView::matrixCount(const QList<MatrixTask> &tasks)
 {
     qint64 n = 0;

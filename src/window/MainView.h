@@ -47,8 +47,7 @@ public:
     QString search() const { return m_search; }
     void setSearch(const QString &text);
 
-    // Cases not archived that have a next hearing; open tasks. Neither depends on filters or search.
-    static qint64 hearingsCount(const QList<CourtCase> &cases);
+    // Open tasks, whatever the filters or search.
     static qint64 matrixCount(const QList<MatrixTask> &tasks);
 
     SectionTab *tab(AppSection section) const;

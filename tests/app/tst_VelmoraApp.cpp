@@ -5,6 +5,7 @@
 #include "AppTheme.h"
 #include "Appearance.h"
 #include "Banner.h"
+#include "CaseIndex.h"
 #include "CaseListModel.h"
 #include "CaseStore.h"
 #include "Clock.h"
@@ -175,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(page->model()->caseCount() > 0);
         QCOMPARE(w->workspace()->store().cases().size(), 400);
         QCOMPARE(view->tab(AppSection::hearings)->count(),
-                 MainView::hearingsCount(w->workspace()->store().cases()));
+                 CaseIndex::of(w->workspace()->store()).count(HFilter::upcoming));
     }
 
     // Quitting while an edit of a long list is being written and a newer one waits: both land first.

@@ -120,8 +120,7 @@ private Q_SLOTS:
     {
         QFETCH(QList<CourtCase>, cases);
         QFETCH(qint64, count);
-        QCOMPARE(MainView::hearingsCount(cases), count);
-        // The tab shows the same number, and follows the store.
+        // Cases not archived with a hearing ahead; the tab follows the store.
         Window w(*m_ground.manager);
         QCOMPARE(w.view->tab(AppSection::hearings)->count(), 0);
         w.workspace->store().setCases(cases);

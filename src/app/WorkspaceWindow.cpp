@@ -13,10 +13,10 @@
 using namespace Qt::Literals::StringLiterals;
 
 WorkspaceWindow::WorkspaceWindow(std::shared_ptr<Workspace> workspace, WorkspaceManager &manager,
-                                 WindowContext::SwitchProfile switchProfile, TaskStore &toasts,
+                                 WindowContext::SwitchProfile switchProfile, TaskStore &backups,
                                  QWidget *parent)
     : QWidget(parent), m_workspace(std::move(workspace)), m_manager(manager),
-      m_switch(std::move(switchProfile)), m_toasts(toasts), m_column(new QVBoxLayout(this))
+      m_switch(std::move(switchProfile)), m_backups(backups), m_column(new QVBoxLayout(this))
 {
     setObjectName(u"workspaceWindow"_s);
     m_court =
@@ -52,7 +52,7 @@ void WorkspaceWindow::rebuildView()
     context.court = m_court.get();
     context.manager = &m_manager;
     context.switchProfile = m_switch;
-    m_view = new MainView(context, m_toasts, this);
+    m_view = new MainView(context, m_backups, this);
     UpdateBar::follow(m_view.data(), UpdateChecker::shared());
     m_column->addWidget(m_view);
     m_view->show(); // at once, not on the layout's next turn: the window shows no gap meanwhile

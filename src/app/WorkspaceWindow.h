@@ -22,7 +22,8 @@ class WorkspaceWindow : public QWidget
     Q_OBJECT
 public:
     WorkspaceWindow(std::shared_ptr<Workspace> workspace, WorkspaceManager &manager,
-                    WindowContext::SwitchProfile switchProfile, TaskStore &toasts, QWidget *parent = nullptr);
+                    WindowContext::SwitchProfile switchProfile, TaskStore &backups,
+                    QWidget *parent = nullptr);
     ~WorkspaceWindow() override;
 
     Workspace *workspace() const { return m_workspace.get(); }
@@ -41,7 +42,7 @@ private:
     std::shared_ptr<Workspace> m_workspace;
     WorkspaceManager &m_manager;
     WindowContext::SwitchProfile m_switch;
-    TaskStore &m_toasts;
+    TaskStore &m_backups;
     std::unique_ptr<CourtController> m_court;
     QVBoxLayout *m_column;
     QPointer<MainView> m_view;

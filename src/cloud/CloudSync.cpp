@@ -16,6 +16,7 @@
 #include "Settings.h"
 #include "TaskStore.h"
 #include "TaskSync.h"
+#include "Toasts.h"
 
 #include <QCoroSignal>
 #include <QFile>
@@ -73,7 +74,7 @@ std::optional<QDateTime> lastBackup(const QString &profileId)
 void tell(const QString &key, const CourtCase &c)
 {
     const QString which = c.number.isEmpty() ? c.title : c.number;
-    TaskStore::shared().show(which.isEmpty() ? L(key) : L(key) + u'\n' + which);
+    Toasts::shared().show(which.isEmpty() ? L(key) : L(key) + u'\n' + which);
 }
 
 } // namespace
@@ -463,7 +464,7 @@ QCoro::Task<> CloudSync::upload(std::shared_ptr<CloudClient> client, QUuid id,
             m_queue.addUploaded(*a.file);
         } else if (refusedForGood(done.error())) {
             // The case goes on without it; the file is tried again only with the case's next change.
-            TaskStore::shared().show(
+            Toasts::shared().show(
                 L(u"cloud.err.fileRefused"_s).replace(u"%@"_s, a.name.isEmpty() ? *a.file : a.name));
         } else {
             filesPending = true;

@@ -5,6 +5,7 @@
 #include "L10n.h"
 #include "RecordCoder.h"
 #include "TaskStore.h"
+#include "Toasts.h"
 #include "UuidText.h"
 
 #include <QFileInfo>
@@ -36,7 +37,7 @@ void announceCopy(QString second, const std::optional<QString> &fileName)
     QString message = L(u"cloud.err.conflict"_s);
     if (!second.isEmpty())
         message += u'\n' + second;
-    TaskStore::shared().show(message);
+    Toasts::shared().show(message);
 }
 
 } // namespace

@@ -15,8 +15,8 @@
 #include "PlainFileName.h"
 #include "Profiles.h"
 #include "Settings.h"
-#include "TaskStore.h"
 #include "TaskSync.h"
+#include "Toasts.h"
 #include "Workspace.h"
 #include "WorkspaceManager.h"
 
@@ -251,7 +251,7 @@ QCoro::Task<int> ProfileActions::copy(QList<CourtCase> cases, std::shared_ptr<Wo
 void ProfileActions::confirmCopy(QList<CourtCase> cases, std::shared_ptr<Workspace> from, QString to)
 {
     if (cases.isEmpty()) {
-        TaskStore::shared().show(L(u"prof.nothing"_s));
+        Toasts::shared().show(L(u"prof.nothing"_s));
         return;
     }
     const CopyQuestion question{fill(L(u"prof.copyQ"_s), cases.size(), targetName(to)), L(u"prof.copyInfo"_s),
@@ -271,7 +271,7 @@ QCoro::Task<> ProfileActions::runConfirmedCopy(QList<CourtCase> cases, std::shar
     const int count = co_await copy(std::move(cases), std::move(from), to);
     if (!self)
         co_return;
-    TaskStore::shared().show(fill(L(u"prof.copied"_s), count, targetName(to)));
+    Toasts::shared().show(fill(L(u"prof.copied"_s), count, targetName(to)));
     Q_EMIT copyFinished(count, to);
 }
 

@@ -134,22 +134,6 @@ QString WorkspaceManager::subtitle(const QString &id) const
     return L(u"prof.thisMac"_s);
 }
 
-QList<CourtCase> WorkspaceManager::allCases() const
-{
-    QList<CourtCase> out;
-    QSet<QUuid> seen;
-    const auto take = [&](const QList<CourtCase> &cases) {
-        for (const CourtCase &c : cases)
-            if (!seen.contains(c.id)) {
-                seen.insert(c.id);
-                out.append(c);
-            }
-    };
-    for (const ReminderCases::Source &source : reminderSources())
-        take(source.open ? *source.open : CaseStore::loadFile(source.file));
-    return out;
-}
-
 QList<ReminderCases::Source> WorkspaceManager::reminderSources() const
 {
     QList<ReminderCases::Source> out;

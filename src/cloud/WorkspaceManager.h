@@ -57,10 +57,6 @@ public:
 
     // Where a profile's data lives, for the profile lists: the server's label, or "This device".
     QString subtitle(const QString &id) const;
-    // The cases of every profile, each case id once (the local copy first, then the profiles in saved order).
-    // Profiles that are not open are read from their files, whole, each time; nothing is opened.
-    QList<CourtCase> allCases() const;
-
     // Writes the case files of all profiles to "caseFiles" for the widgets and asks them to reload.
     void publishFiles();
     // Rebuilds the hearing reminders 1 s after the last call.

@@ -11,7 +11,7 @@
 #include "PlainFileName.h"
 #include "RecordCoder.h"
 #include "Settings.h"
-#include "TaskStore.h"
+#include "Toasts.h"
 #include "UnsavedChanges.h"
 #include "WidgetReload.h"
 
@@ -31,11 +31,11 @@ CaseStore::StoreHook g_localStore;
 std::mutex g_loadGateLock;
 std::function<void(const QString &)> g_loadGate;
 
-// Every toast lands on the default task store, which lives on the main thread.
+// The toast lives on the main thread; messages from workers are not shown.
 void tell(const QString &message)
 {
     if (FileStore::onMainThread())
-        TaskStore::shared().show(message);
+        Toasts::shared().show(message);
 }
 } // namespace
 

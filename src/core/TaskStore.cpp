@@ -6,6 +6,7 @@
 #include "KeptFiles.h"
 #include "RecordCoder.h"
 #include "TaskMerge.h"
+#include "Toasts.h"
 #include "UnsavedChanges.h"
 #include "WidgetReload.h"
 
@@ -209,7 +210,8 @@ bool TaskStore::save()
     bool ok = false;
     QString reason;
     if (FileStore::clearForWrite(
-            filePath(), m_keepAside, [this](const QString &message) { show(message); }, &reason)) {
+            filePath(), m_keepAside, [](const QString &message) { Toasts::shared().show(message); },
+            &reason)) {
         const QByteArray bytes = RecordCoder::encodeTasks(m_tasks);
         ok = FileStore::writeAtomically(filePath(), bytes, &reason);
         if (ok) {
@@ -358,31 +360,4 @@ void TaskStore::clearDone()
     QList<MatrixTask> list = m_tasks;
     list.removeIf([](const MatrixTask &t) { return t.done; });
     setTasks(std::move(list));
-}
-
-void TaskStore::show(const QString &message)
-{
-    TaskStore *target = m_file == defaultFile ? this : &shared();
-    // Always through the target's event loop: callers may be in the middle of a change, or on another thread.
-    QMetaObject::invokeMethod(
-        target,
-        [target, message] {
-            target->setToast(message);
-            QTimer::singleShot(toastLifetimeMs, target, [target, message] { target->expireToast(message); });
-        },
-        Qt::QueuedConnection);
-}
-
-void TaskStore::expireToast(const QString &message)
-{
-    if (m_toast == message)
-        setToast(QString());
-}
-
-void TaskStore::setToast(const QString &message)
-{
-    if (m_toast == message)
-        return;
-    m_toast = message;
-    Q_EMIT toastChanged();
 }

@@ -23,19 +23,17 @@
 // (TaskMerge), and the shared() store also takes in the file whenever it changes. A failed save is reported
 // to UnsavedChanges and tried again with the next change.
 //
-// The shared() store also carries the application-wide toast, and the stores make and restore backups and
-// write the tasks CSV (TaskStoreBackups.cpp).
+// The stores make and restore backups and write the tasks CSV (TaskStoreBackups.cpp); they tell how that went
+// through the application-wide toast (Toasts).
 class FileWriter;
 
 class TaskStore : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QString toast READ toast NOTIFY toastChanged)
 public:
     using ChangeCallback = std::function<void()>;
 
     static const QString defaultFile; // "tasks.json"
-    static constexpr int toastLifetimeMs = 3000;
     static constexpr int backupsKept = 30;
 
     // Loads `file`; a store on "tasks.json" then makes the daily backup when one is due.
@@ -79,13 +77,6 @@ public:
     void add(MatrixTask task);
     void clearDone();
 
-    // Raises the toast on this store if it is on "tasks.json", else on shared(); set from the event loop and
-    // cleared after toastLifetimeMs unless a newer message replaced it. A "\n" starts a second line.
-    void show(const QString &message);
-    QString toast() const { return m_toast; }
-    // What the expiry timer of `message` runs: clears the toast only if it still shows exactly that message.
-    void expireToast(const QString &message);
-
     // --- backups, restore and the tasks CSV ---
     static QString backupDir();   // root/"Backups", created on each use
     static QStringList backups(); // the ".json" files there, newest name first
@@ -123,7 +114,6 @@ public:
 
 Q_SIGNALS:
     void tasksChanged();
-    void toastChanged();
 
 private:
     struct NoBackupCheck
@@ -135,7 +125,6 @@ private:
     void setAsideAtLoad();
     void assign(QList<MatrixTask> tasks);
     void stamp(const QList<MatrixTask> &before);
-    void setToast(const QString &message);
     void takeInDisk();
     void scheduleReload();
     void autoBackupIfNeeded();
@@ -151,7 +140,6 @@ private:
     QString m_file;
     QHash<QUuid, QDateTime> m_deleted;
     ChangeCallback m_onChange;
-    QString m_toast;
     // The file was there but could not be read or decoded: keep it aside before the first save.
     bool m_keepAside = false;
     // The list as the file held it when this store last read or wrote it, and those bytes.

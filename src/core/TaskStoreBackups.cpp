@@ -13,6 +13,7 @@
 #include "L10n.h"
 #include "RecordCoder.h"
 #include "Settings.h"
+#include "Toasts.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,11 +100,11 @@ std::optional<QString> TaskStore::makeBackup(QString *reason)
 void TaskStore::finishBackup(bool ok, const QString &name, const QString &reason)
 {
     if (!ok) {
-        show(L(u"backup.fail"_s) + u'\n' + reason);
+        Toasts::shared().show(L(u"backup.fail"_s) + u'\n' + reason);
         return;
     }
     pruneBackups(backupsKept);
-    show(L(u"backup.ok"_s) + u'\n' + name);
+    Toasts::shared().show(L(u"backup.ok"_s) + u'\n' + name);
     Settings::group().setValue(lastBackupKey, QString::fromLatin1(IsoDate::format(Clock::now())));
 }
 
@@ -220,7 +221,7 @@ bool TaskStore::restore(Restorable incoming, QString *error)
     QString reason;
     if (!makeBackup(&reason)) {
         const QString message = L(u"restore.noBackup"_s) + u'\n' + reason;
-        show(message);
+        Toasts::shared().show(message);
         if (error)
             *error = message;
         return false;
@@ -232,8 +233,8 @@ bool TaskStore::restore(Restorable incoming, QString *error)
         CaseStore::localReplacer()(cases);
     else
         CaseStore::write(cases, u"cases.json"_s);
-    show(L(u"restore.ok"_s) + u'\n' +
-         L(u"restore.counts"_s).arg(QString::number(caseCount), QString::number(taskCount)));
+    Toasts::shared().show(L(u"restore.ok"_s) + u'\n' +
+                          L(u"restore.counts"_s).arg(QString::number(caseCount), QString::number(taskCount)));
     if (error)
         error->clear();
     return true;

@@ -3,7 +3,7 @@
 #include "ActFiles.h"
 #include "CaseStore.h"
 #include "L10n.h"
-#include "TaskStore.h"
+#include "Toasts.h"
 #include "Workspace.h"
 
 #include <QFutureWatcher>
@@ -15,8 +15,14 @@ using namespace Qt::Literals::StringLiterals;
 const QString CourtController::courtSitesKey = u"courtSites"_s;
 
 CourtController::CourtController(Workspace *workspace, std::unique_ptr<CourtDialogs> dialogs, QObject *parent)
-    : QObject(parent), m_workspace(workspace), m_dialogs(std::move(dialogs))
+    : QObject(parent), m_workspace(workspace), m_dialogs(std::move(dialogs)),
+      m_windowSheet(new WindowSheet(this))
 {
+    // Closed by whoever was done with it (the sign-in sheet, a view): the sheet's content goes too.
+    connect(m_windowSheet, &WindowSheet::changed, this, [this] {
+        if (m_sheet && !m_windowSheet->isOpen())
+            setSheet(std::nullopt);
+    });
 }
 
 CourtController::~CourtController()
@@ -61,6 +67,7 @@ void CourtController::setSheet(std::optional<CourtSheet> sheet)
             Qt::QueuedConnection);
     }
     m_sheet = std::move(sheet);
+    m_windowSheet->show(m_sheet ? m_sheet->id() : QString());
     Q_EMIT sheetChanged();
     if (!m_sheet)
         QTimer::singleShot(nextReviewDelayMs, this, &CourtController::showNext);
@@ -100,7 +107,7 @@ void CourtController::setBusy(int busy)
 
 void CourtController::toast(const QString &message) const
 {
-    TaskStore::shared().show(message);
+    Toasts::shared().show(message);
 }
 
 void CourtController::readInBackground(std::function<Outcome()> work,

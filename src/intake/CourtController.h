@@ -6,6 +6,7 @@
 #include "CourtCase.h"
 #include "CourtDialogs.h"
 #include "CourtSheet.h"
+#include "WindowSheet.h"
 #include "Workspace.h"
 
 #include <QCoroTask>
@@ -25,10 +26,11 @@
 
 // The intake of court acts for one window: acts come in as dropped or chosen files, links, pasted text, pages
 // and downloads of the in-app browser, or a blank manual entry; each is read and parsed off the main thread
-// and becomes an act review. Reviews are shown one at a time in the window's one sheet, which the controller
-// owns; a review that arrives while any sheet is up waits, and the oldest waiting one is shown 0.35 s after a
-// sheet closes. Applying a review writes the case into the workspace's case store. The controller also opens
-// attached acts, deletes cases and exports the hearings.
+// and becomes an act review. Reviews are shown one at a time in the window's one sheet (windowSheet(), which
+// any view may close; the controller keeps what its sheets show); a review that arrives while any sheet is up
+// waits, and the oldest waiting one is shown 0.35 s after a sheet closes. Applying a review writes the case
+// into the workspace's case store. The controller also opens attached acts, deletes cases and exports the
+// hearings.
 //
 // Main thread only. Reads run on the global thread pool and come back to the main thread; a controller that
 // is gone by then (its window closed or switched profile) is left alone and its waiting reviews are dropped.
@@ -67,6 +69,8 @@ public:
     CourtDialogs *dialogs() const { return m_dialogs.get(); }
 
     const std::optional<CourtSheet> &sheet() const { return m_sheet; }
+    // The window's one sheet: setSheet() puts sheets up there, and its closing from anywhere clears sheet().
+    WindowSheet *windowSheet() const { return m_windowSheet; }
     // Every assignment of none looks at the queue 0.35 s later. A review on screen that another sheet
     // replaces goes back to the head of the queue.
     void setSheet(std::optional<CourtSheet> sheet);
@@ -148,6 +152,7 @@ private:
     QPointer<Workspace> m_workspace;
     std::unique_ptr<CourtDialogs> m_dialogs;
     std::optional<CourtSheet> m_sheet;
+    WindowSheet *m_windowSheet;
     int m_busy = 0;
     QList<ActReview> m_pending;
     QSet<QUuid> m_applied; // reviews applied, until their sheet closes

@@ -8,8 +8,8 @@
 #include "ServerSheet.h"
 #include "TextSheet.h"
 #include "TextStyles.h"
-#include "Workspace.h"
 #include "WebActSheet.h"
+#include "Workspace.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -63,13 +63,15 @@ QWidget *CourtSheetView::build()
         return new ReviewSheet(*m_kind.actReview(), m_context.court,
                                m_context.workspace ? &m_context.workspace->store() : nullptr, this);
     case CourtSheet::Kind::detail:
-        return new CaseDetailSheet(*m_kind.caseId(), m_context.workspace ? &m_context.workspace->store() : nullptr,
+        return new CaseDetailSheet(*m_kind.caseId(),
+                                   m_context.workspace ? &m_context.workspace->store() : nullptr,
                                    m_context.court, this);
     case CourtSheet::Kind::web:
         return new WebActSheet(m_kind.url(), m_kind.caseId(), m_context.court, this);
     case CourtSheet::Kind::server:
     case CourtSheet::Kind::addAccount:
-        return new ServerSheet(m_context.court, m_context.workspace, m_context.manager, &ProfileActions::shared(),
+        return new ServerSheet(m_context.court ? m_context.court->windowSheet() : nullptr,
+                               m_context.workspace, m_context.manager, &ProfileActions::shared(),
                                m_context.switchProfile, m_kind.kind() == CourtSheet::Kind::addAccount, this);
     }
     return placeholder();

@@ -5,7 +5,6 @@
 #include "Clock.h"
 #include "CourtController.h"
 #include "CourtSheetView.h"
-#include "DateText.h"
 #include "ExtraSheetView.h"
 #include "HearingsPage.h"
 #include "L10n.h"
@@ -21,6 +20,7 @@
 #include "TextStyles.h"
 #include "ThemeColors.h"
 #include "ToastView.h"
+#include "Toasts.h"
 #include "ViewPalette.h"
 #include "Workspace.h"
 #include "WorkspaceManager.h"
@@ -45,7 +45,7 @@ void fillRounded(QPainter &p, const QRectF &r, qreal radius, const QColor &color
 
 } // namespace
 
-MainView::MainView(const WindowContext &context, TaskStore &toasts, QWidget *parent)
+MainView::MainView(const WindowContext &context, TaskStore &backups, QWidget *parent)
     : QWidget(parent), m_context(context), m_section(AppSections::stored())
 {
     setObjectName(u"mainView"_s);
@@ -155,15 +155,23 @@ MainView::MainView(const WindowContext &context, TaskStore &toasts, QWidget *par
     });
     armMidnight();
 
-    // The backups menu works on the local database's store, which is also the toast channel.
-    m_sidebarContent = new Sidebar(*this, toasts, m_sidebar);
+    m_sidebarContent = new Sidebar(m_context.workspace, m_section, backups, m_sidebar);
     sideColumn->addWidget(m_sidebarContent, 1);
+    m_sidebarContent->showFilters(m_filter, m_hfilter);
+    connect(this, &MainView::sectionChanged, m_sidebarContent, &Sidebar::showSection);
+    connect(this, &MainView::filterChanged, m_sidebarContent,
+            [this] { m_sidebarContent->showFilters(m_filter, m_hfilter); });
+    connect(this, &MainView::hfilterChanged, m_sidebarContent,
+            [this] { m_sidebarContent->showFilters(m_filter, m_hfilter); });
+    connect(this, &MainView::dayChanged, m_sidebarContent, &Sidebar::refresh);
+    connect(m_sidebarContent, &Sidebar::filterChosen, this, &MainView::setFilter);
+    connect(m_sidebarContent, &Sidebar::hfilterChosen, this, &MainView::setHFilter);
     connect(m_sidebarContent, &Sidebar::extraRequested, this, [this](ExtraSheet kind) {
         if (m_context.workspace)
             ExtraSheetView::present(kind, this, *m_context.workspace);
     });
 
-    m_toast = new ToastView(toasts, this);
+    m_toast = new ToastView(Toasts::shared(), this);
 
     showSection(m_section);
     updateCounts();
@@ -261,15 +269,6 @@ void MainView::setSearch(const QString &text)
     m_searchField->setText(text); // reports through the field
 }
 
-qint64 MainView::hearingsCount(const QList<CourtCase> &cases)
-{
-    qint64 n = 0;
-    for (const CourtCase &c : cases)
-        if (HFilters::includes(HFilter::upcoming, c))
-            ++n;
-    return n;
-}
-
 qint64 MainView::matrixCount(const QList<MatrixTask> &tasks)
 {
     qint64 n = 0;
@@ -277,12 +276,6 @@ qint64 MainView::matrixCount(const QList<MatrixTask> &tasks)
         if (!t.done)
             ++n;
     return n;
-}
-
-QString MainView::monthName()
-{
-    const QString name = DateText::format(Clock::now(), u"LLLL"_s);
-    return name.isEmpty() ? name : name.left(1).toUpper() + name.mid(1);
 }
 
 SectionTab *MainView::tab(AppSection section) const

@@ -31,8 +31,8 @@ class MainView : public QWidget
 {
     Q_OBJECT
 public:
-    // `toasts` is the application-wide toast channel (the shared default task store).
-    MainView(const WindowContext &context, TaskStore &toasts, QWidget *parent = nullptr);
+    // `backups` is the local database's task store, which the backups menu works on.
+    MainView(const WindowContext &context, TaskStore &backups, QWidget *parent = nullptr);
     ~MainView() override;
 
     const WindowContext &context() const { return m_context; }
@@ -47,11 +47,8 @@ public:
     QString search() const { return m_search; }
     void setSearch(const QString &text);
 
-    // Cases not archived that have a next hearing; open tasks. Neither depends on filters or search.
-    static qint64 hearingsCount(const QList<CourtCase> &cases);
+    // Open tasks, whatever the filters or search.
     static qint64 matrixCount(const QList<MatrixTask> &tasks);
-    // The full stand-alone name of this month in the interface language, capitalised.
-    static QString monthName();
 
     SectionTab *tab(AppSection section) const;
     SearchField *searchField() const { return m_searchField; }

@@ -5,6 +5,7 @@
 #include "TextStyles.h"
 #include "ThemeColors.h"
 #include "TintedIcon.h"
+#include "Toasts.h"
 #include "ViewPalette.h"
 
 #include <QDesktopServices>
@@ -26,7 +27,7 @@ namespace {
 constexpr int kShadow = 10;
 } // namespace
 
-ToastView::ToastView(TaskStore &source, QWidget *overlayParent)
+ToastView::ToastView(Toasts &source, QWidget *overlayParent)
     : QWidget(overlayParent), m_source(&source), m_icon(new QLabel(this)), m_text(new QLabel(this)),
       m_link(new QPushButton(this)), m_opacity(new QGraphicsOpacityEffect(this))
 {
@@ -53,13 +54,13 @@ ToastView::ToastView(TaskStore &source, QWidget *overlayParent)
     hide();
 
     overlayParent->installEventFilter(this);
-    connect(&source, &TaskStore::toastChanged, this, &ToastView::follow);
+    connect(&source, &Toasts::changed, this, &ToastView::follow);
     follow();
 }
 
 void ToastView::follow()
 {
-    const QString message = m_source ? m_source->toast() : QString();
+    const QString message = m_source ? m_source->message() : QString();
     if (message.isEmpty())
         leave();
     else

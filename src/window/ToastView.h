@@ -9,10 +9,10 @@ class QGraphicsOpacityEffect;
 class QLabel;
 class QParallelAnimationGroup;
 class QPushButton;
-class TaskStore;
+class Toasts;
 
 // The application-wide toast as one main window shows it: laid over the window's content at its top centre,
-// following the toast of the given store (the shared default task store in the application), so that every
+// following the given channel (Toasts::shared() in the application), so that every
 // window shows the same message at once. It slides in from the top edge and fades; it takes no room in the
 // layout beneath it.
 class ToastView : public QWidget
@@ -22,7 +22,7 @@ public:
     static constexpr int topOffset = 46;
     static constexpr int motionMs = 350;
 
-    ToastView(TaskStore &source, QWidget *overlayParent);
+    ToastView(Toasts &source, QWidget *overlayParent);
 
     // The message shown, or empty while nothing is (also while the toast leaves).
     QString message() const { return m_message; }
@@ -41,7 +41,7 @@ private:
     QPoint restingPos() const;
     QPoint hiddenPos() const;
 
-    QPointer<TaskStore> m_source;
+    QPointer<Toasts> m_source;
     QString m_message;
     ToastStyle::Kind m_kind = ToastStyle::Kind::success;
     QLabel *m_icon;

@@ -21,6 +21,7 @@
 #include "SettingsWindow.h"
 #include "TaskStore.h"
 #include "ToastView.h"
+#include "Toasts.h"
 #include "VelmoraApp.h"
 #include "WidgetLook.h"
 #include "WidgetView.h"
@@ -168,7 +169,7 @@ void Gallery::resetWindow(WindowRoot *window)
     if (ProfileSwitcher *switcher = window->findChild<ProfileSwitcher *>())
         switcher->setPanelShown(false);
     window->court()->setSheet(std::nullopt);
-    TaskStore::shared().expireToast(TaskStore::shared().toast());
+    Toasts::shared().expire(Toasts::shared().message());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -223,7 +224,7 @@ QImage Gallery::mainState(const Shot &shot)
         break;
     }
     // The day's first backup may have raised a toast meanwhile: not part of the state shown.
-    TaskStore::shared().expireToast(TaskStore::shared().toast());
+    Toasts::shared().expire(Toasts::shared().message());
     view->toast()->hide();
     QCoreApplication::processEvents();
     const QImage image = withPopups(w);

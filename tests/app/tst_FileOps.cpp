@@ -1,4 +1,5 @@
 #include "FullDisk.h"
+#include "Toasts.h"
 #include "WidgetTestHome.h"
 
 #include "BackupBundle.h"
@@ -128,6 +129,9 @@ private Q_SLOTS:
                           RecordCoder::encodeTasks(someTasks(u"old"_s))));
         QVERIFY(CaseStore::write({someCase(u"А40-1/2026"_s)}, u"cases.json"_s));
         m_store = std::make_unique<TaskStore>(TaskStore::defaultFile);
+        // No toast of an earlier test is left on the shared channel.
+        QCoreApplication::processEvents();
+        Toasts::shared().expire(Toasts::shared().message());
         m_window = std::make_unique<QWidget>();
         m_window->resize(600, 400);
         m_window->show();
@@ -185,7 +189,7 @@ private Q_SLOTS:
         QVERIFY(bundle);
         QCOMPARE(titles(bundle->tasks), titles(someTasks(u"old"_s)));
         QCOMPARE(bundle->cases.size(), 1);
-        QTRY_COMPARE(m_store->toast(), L(u"backup.ok"_s) + u'\n' + path);
+        QTRY_COMPARE(Toasts::shared().message(), L(u"backup.ok"_s) + u'\n' + path);
     }
 
     void cancelledPanelsDoNothing()
@@ -200,7 +204,7 @@ private Q_SLOTS:
         d->reject();
         QCoreApplication::processEvents();
         QVERIFY(!m_window->findChild<QMessageBox *>());
-        QCOMPARE(m_store->toast(), QString());
+        QCOMPARE(Toasts::shared().message(), QString());
         QCOMPARE(QDir(m_out->path()).entryList(QDir::Files), QStringList());
     }
 
@@ -210,8 +214,8 @@ private Q_SLOTS:
         const QString blocker = m_out->filePath(u"file"_s);
         QVERIFY(writeFile(blocker, "keep"));
         QVERIFY(!FileOps::saveBackupTo(*m_store, blocker + u"/backup.json"_s));
-        QTRY_VERIFY(m_store->toast().startsWith(L(u"backup.fail"_s) + u'\n'));
-        QVERIFY(m_store->toast().size() > L(u"backup.fail"_s).size() + 1);
+        QTRY_VERIFY(Toasts::shared().message().startsWith(L(u"backup.fail"_s) + u'\n'));
+        QVERIFY(Toasts::shared().message().size() > L(u"backup.fail"_s).size() + 1);
         QCOMPARE(readFile(blocker), QByteArray("keep"));
     }
 
@@ -238,7 +242,7 @@ private Q_SLOTS:
         press(box, L(u"restore"_s));
         QCOMPARE(titles(m_store->tasks()), titles(someTasks(u"new"_s)));
         QCOMPARE(CaseStore::loadFile(u"cases.json"_s).size(), 2);
-        QTRY_COMPARE(m_store->toast(),
+        QTRY_COMPARE(Toasts::shared().message(),
                      L(u"restore.ok"_s) + u'\n' + L(u"restore.counts"_s).arg(u"2"_s, tasks));
     }
 
@@ -257,7 +261,7 @@ private Q_SLOTS:
         disk.free();
         QCOMPARE(titles(m_store->tasks()), titles(someTasks(u"old"_s)));
         QCOMPARE(readFile(AppPaths::container() + u"/cases.json"_s), casesBefore);
-        QTRY_COMPARE(m_store->toast(), L(u"restore.noBackup"_s) + u'\n' + disk.reason());
+        QTRY_COMPARE(Toasts::shared().message(), L(u"restore.noBackup"_s) + u'\n' + disk.reason());
     }
 
     void cancelledAlertChangesNothing()
@@ -270,7 +274,7 @@ private Q_SLOTS:
         press(box, L(u"cancel"_s));
         QCoreApplication::processEvents();
         QCOMPARE(titles(m_store->tasks()), titles(someTasks(u"old"_s)));
-        QCOMPARE(m_store->toast(), QString());
+        QCOMPARE(Toasts::shared().message(), QString());
         QCOMPARE(TaskStore::backups().size(), 0);
     }
 
@@ -307,15 +311,15 @@ private Q_SLOTS:
         QCOMPARE(CaseStore::loadFile(u"cases.json"_s).size(), casesAfter);
         // A safety backup only when something was replaced.
         QCOMPARE(TaskStore::backups().size(), restored ? 1 : 0);
-        QTRY_COMPARE(m_store->toast(), toast);
+        QTRY_COMPARE(Toasts::shared().message(), toast);
     }
 
     void unreadableFileSaysWhy()
     {
         // A folder chosen by name cannot be read as a file: the reason is shown, not "not a backup".
         QVERIFY(!FileOps::restoreFrom(*m_store, m_out->path()));
-        QTRY_VERIFY(m_store->toast().startsWith(L(u"backup.fail"_s) + u'\n'));
-        QVERIFY(!m_store->toast().contains(L(u"b.badFile"_s)));
+        QTRY_VERIFY(Toasts::shared().message().startsWith(L(u"backup.fail"_s) + u'\n'));
+        QVERIFY(!Toasts::shared().message().contains(L(u"b.badFile"_s)));
         QVERIFY(!FileOps::restoreFrom(*m_store, m_out->filePath(u"missing.json"_s)));
         QCOMPARE(titles(m_store->tasks()), titles(someTasks(u"old"_s)));
     }
@@ -333,10 +337,10 @@ private Q_SLOTS:
         QVERIFY(text.contains(u"old позвонить"_s));
         // Success says nothing.
         QCoreApplication::processEvents();
-        QCOMPARE(m_store->toast(), QString());
+        QCOMPARE(Toasts::shared().message(), QString());
 
         QVERIFY(!FileOps::exportCSVTo(*m_store, path + u"/inside.csv"_s));
-        QTRY_VERIFY(m_store->toast().startsWith(L(u"backup.fail"_s) + u'\n'));
+        QTRY_VERIFY(Toasts::shared().message().startsWith(L(u"backup.fail"_s) + u'\n'));
     }
 
     void exportedJSONRestores()

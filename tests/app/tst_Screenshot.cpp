@@ -7,6 +7,7 @@
 #include "SettingsWatch.h"
 #include "TaskStore.h"
 #include "ToastView.h"
+#include "Toasts.h"
 #include "VelmoraApp.h"
 #include "WindowRoot.h"
 #include "Workspace.h"
@@ -96,7 +97,7 @@ private Q_SLOTS:
         QTRY_VERIFY(w->hasContent());
         MainView *view = w->workspaceWindow()->mainView();
         // The first shot without a toast (the day's first backup may have raised one), the second with one.
-        TaskStore::shared().expireToast(TaskStore::shared().toast());
+        Toasts::shared().expire(Toasts::shared().message());
         QTRY_VERIFY(!view->toast()->isVisible());
 
         for (AppSection s : {AppSection::hearings, AppSection::matrix}) {
@@ -119,14 +120,14 @@ private Q_SLOTS:
             plain.pixelColor(view->mapTo(w, QPoint(view->width() - 60, view->height() - 60)));
         QCOMPARE(panel.lightness() < 128, AppThemes::isDark(theme));
 
-        TaskStore::shared().show(L(u"backup.ok"_s) + u"\nbackup_2025-03-05_12-00-00.json"_s);
+        Toasts::shared().show(L(u"backup.ok"_s) + u"\nbackup_2025-03-05_12-00-00.json"_s);
         QTRY_VERIFY(view->toast()->isVisible());
         // Let the toast settle where it rests.
         QTRY_VERIFY(view->toast()->y() > 0 && view->toast()->y() <= ToastView::topOffset);
         QTest::qWait(ToastView::motionMs + 100);
         QVERIFY(qAbs(view->toast()->geometry().center().x() - view->width() / 2) <= 1);
         QVERIFY(shoot(w, view->toast()).save(folder() + u'/' + file + u"_toast.png"_s));
-        TaskStore::shared().expireToast(TaskStore::shared().toast());
+        Toasts::shared().expire(Toasts::shared().message());
     }
 };
 

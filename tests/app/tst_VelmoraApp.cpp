@@ -5,6 +5,7 @@
 #include "AppTheme.h"
 #include "Appearance.h"
 #include "Banner.h"
+#include "CaseIndex.h"
 #include "CaseListModel.h"
 #include "CaseStore.h"
 #include "Clock.h"
@@ -23,6 +24,7 @@
 #include "StoreNotices.h"
 #include "TaskStore.h"
 #include "ToastView.h"
+#include "Toasts.h"
 #include "TrayIcon.h"
 #include "VelmoraApp.h"
 #include "WindowGeometry.h"
@@ -174,7 +176,7 @@ private Q_SLOTS:
         QVERIFY(page->model()->caseCount() > 0);
         QCOMPARE(w->workspace()->store().cases().size(), 400);
         QCOMPARE(view->tab(AppSection::hearings)->count(),
-                 MainView::hearingsCount(w->workspace()->store().cases()));
+                 CaseIndex::of(w->workspace()->store()).count(HFilter::upcoming));
     }
 
     // Quitting while an edit of a long list is being written and a newer one waits: both land first.
@@ -587,12 +589,20 @@ private Q_SLOTS:
         QVERIFY(a && b);
         // The day's first backup may have raised its own toast already; this one replaces it.
         const QString message = L(u"backup.fail"_s) + u"\nDisk full"_s;
-        m_run.manager->workspace(u"local"_s)->tasks().show(message);
+        // Its expiry waits for the test.
+        QList<std::function<void()>> expiries;
+        Toasts::shared().setExpiryTimer([&expiries](int, QObject *, std::function<void()> expire) {
+            expiries.append(std::move(expire));
+        });
+        Toasts::shared().show(message);
         QTRY_COMPARE(viewOf(a)->toast()->message(), message);
         QCOMPARE(viewOf(b)->toast()->message(), message);
         QVERIFY(viewOf(a)->toast()->isVisible() && viewOf(b)->toast()->isVisible());
         QCOMPARE(viewOf(b)->toast()->kind(), ToastStyle::Kind::failure);
-        QTRY_VERIFY_WITH_TIMEOUT(!viewOf(a)->toast()->isVisible() && !viewOf(b)->toast()->isVisible(), 6000);
+        Toasts::shared().setExpiryTimer(nullptr);
+        for (const auto &expire : std::as_const(expiries))
+            expire();
+        QTRY_VERIFY(!viewOf(a)->toast()->isVisible() && !viewOf(b)->toast()->isVisible());
     }
 };
 

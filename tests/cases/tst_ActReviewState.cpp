@@ -7,6 +7,7 @@
 #include "CourtController.h"
 #include "L10n.h"
 #include "TaskStore.h"
+#include "Toasts.h"
 #include "Workspace.h"
 #include "WorkspaceManager.h"
 
@@ -327,8 +328,8 @@ private Q_SLOTS:
         QVERIFY(after.hearings.at(0).postponed);
         QCOMPARE(after.hearings.at(1).date, *act.hearing);
         QCOMPARE(after.hearings.at(1).room, u"305"_s);
-        QTRY_COMPARE(TaskStore::shared().toast(), L(u"case.updated"_s));
-        TaskStore::shared().expireToast(TaskStore::shared().toast());
+        QTRY_COMPARE(Toasts::shared().message(), L(u"case.updated"_s));
+        Toasts::shared().expire(Toasts::shared().message());
         QThreadPool::globalInstance()->waitForDone();
     }
 };

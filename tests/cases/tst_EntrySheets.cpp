@@ -15,6 +15,7 @@
 #include "SettingsWatch.h"
 #include "TaskStore.h"
 #include "TextSheet.h"
+#include "Toasts.h"
 #include "ViewPalette.h"
 #include "Workspace.h"
 #include "WorkspaceManager.h"
@@ -170,7 +171,7 @@ private Q_SLOTS:
         QTest::keyClick(sheet->field(), Qt::Key_Return);
         QVERIFY(!m_court->sheet());
         QTRY_VERIFY(!m_view->sheetView());
-        QTRY_COMPARE(TaskStore::shared().toast(), L(u"link.bad"_s));
+        QTRY_COMPARE(Toasts::shared().message(), L(u"link.bad"_s));
         QCOMPARE(m_court->busy(), 0);
     }
 

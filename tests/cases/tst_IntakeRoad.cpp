@@ -21,6 +21,7 @@
 #include "ReviewSheet.h"
 #include "SettingsWatch.h"
 #include "TaskStore.h"
+#include "Toasts.h"
 #include "ViewPalette.h"
 #include "Workspace.h"
 #include "WorkspaceManager.h"
@@ -267,7 +268,7 @@ private Q_SLOTS:
         QCOMPARE(added.hearings.size(), 1);
         QCOMPARE(added.hearings.first().date, QDateTime(QDate(2026, 3, 11), QTime(12, 45), kZone));
         QCOMPARE(added.attachments.size(), 1);
-        QTRY_COMPARE(TaskStore::shared().toast(), L(u"case.added"_s));
+        QTRY_COMPARE(Toasts::shared().message(), L(u"case.added"_s));
 
         // In its date group on the page, and in the case file on disk.
         QTRY_COMPARE(groupOf(added.id), u"g.later"_s);
@@ -314,7 +315,7 @@ private Q_SLOTS:
         QCOMPARE(updated.hearings.at(1).date, QDateTime(QDate(2026, 4, 20), QTime(10, 30), kZone));
         QVERIFY(!updated.hearings.at(1).postponed);
         QCOMPARE(updated.attachments.size(), 2);
-        QTRY_COMPARE(TaskStore::shared().toast(), L(u"case.updated"_s));
+        QTRY_COMPARE(Toasts::shared().message(), L(u"case.updated"_s));
         const std::optional<CourtCase> savedAgain = onDisk(added.id);
         QVERIFY(savedAgain);
         QCOMPARE(savedAgain->hearings.size(), 2);

@@ -9,6 +9,7 @@
 #include "L10n.h"
 #include "PostponeDropZone.h"
 #include "PostponePopover.h"
+#include "Toasts.h"
 
 #include <QClipboard>
 #include <QImage>
@@ -273,7 +274,7 @@ private Q_SLOTS:
         };
         check(m_window->store().cases());
         check(CaseStore::loadFile(m_window->store().file()));
-        QTRY_COMPARE(TaskStore::shared().toast(), L(u"case.updated"_s));
+        QTRY_COMPARE(Toasts::shared().message(), L(u"case.updated"_s));
         QTRY_VERIFY(!m_window->view->sheetView());
     }
 
@@ -333,7 +334,7 @@ private Q_SLOTS:
         QVERIFY(!p->button(u"link.load"_s)->isEnabled());
         QTest::keyClick(p->linkField(), Qt::Key_Return);
         QVERIFY(gone(p));
-        QTRY_COMPARE(TaskStore::shared().toast(), L(u"link.bad"_s));
+        QTRY_COMPARE(Toasts::shared().message(), L(u"link.bad"_s));
         QVERIFY(!m_window->court->sheet());
         QCOMPARE(m_window->court->busy(), 0);
     }
@@ -411,7 +412,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(!m_window->court->sheet());
         QCOMPARE(m_window->court->busy(), 0);
-        QVERIFY(TaskStore::shared().toast().isEmpty());
+        QVERIFY(Toasts::shared().message().isEmpty());
 
         PostponePopover *again = openFor(c.id);
         QVERIFY(again);

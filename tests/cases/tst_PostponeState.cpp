@@ -7,6 +7,7 @@
 #include "CourtController.h"
 #include "L10n.h"
 #include "PostponeState.h"
+#include "Toasts.h"
 #include "Workspace.h"
 
 #include <QSignalSpy>
@@ -163,7 +164,7 @@ private Q_SLOTS:
         action(s, m_court.get(), [&] {
             ++closes;
             untouchedAtClose = !m_court->sheet() && m_court->pending().isEmpty() &&
-                               m_dialogs->filesAsked.isEmpty() && TaskStore::shared().toast().isEmpty();
+                               m_dialogs->filesAsked.isEmpty() && Toasts::shared().message().isEmpty();
         });
         QCOMPARE(closes, 1);
         QVERIFY(untouchedAtClose);
@@ -182,7 +183,7 @@ private Q_SLOTS:
             QCOMPARE(m_dialogs->filesAsked.size(), 1);
             QVERIFY(!m_dialogs->filesAsked[0].multiple);
         } else if (expect == u"link.bad") {
-            QTRY_COMPARE(TaskStore::shared().toast(), L(u"link.bad"_s));
+            QTRY_COMPARE(Toasts::shared().message(), L(u"link.bad"_s));
             QVERIFY(!m_court->sheet());
         } else {
             QVERIFY(!m_court->sheet());

@@ -8,6 +8,7 @@
 #include "L10n.h"
 #include "ServerCaseList.h"
 #include "TaskSync.h"
+#include "Toasts.h"
 #include "UuidText.h"
 
 #include <QDir>
@@ -329,8 +330,8 @@ private Q_SLOTS:
         CourtCase fromA = *a->find(c.id);
         fromA.notes = u"from A"_s;
         QStringList toasts;
-        QObject::connect(&TaskStore::shared(), &TaskStore::toastChanged, a->sync.get(),
-                         [&] { toasts.append(TaskStore::shared().toast()); });
+        QObject::connect(&Toasts::shared(), &Toasts::changed, a->sync.get(),
+                         [&] { toasts.append(Toasts::shared().message()); });
         a->store->upsert(fromA);
         QTRY_COMPARE_WITH_TIMEOUT(a->sync->status().kind(), Kind::offline, 10000);
         a->syncNow();
@@ -388,8 +389,8 @@ private Q_SLOTS:
         CourtCase fromA = *a->find(c.id);
         fromA.notes = u"from A"_s;
         QStringList toasts;
-        QObject::connect(&TaskStore::shared(), &TaskStore::toastChanged, a->sync.get(),
-                         [&] { toasts.append(TaskStore::shared().toast()); });
+        QObject::connect(&Toasts::shared(), &Toasts::changed, a->sync.get(),
+                         [&] { toasts.append(Toasts::shared().message()); });
         a->store->upsert(fromA);
         QVERIFY(a->sync->queue().pendingPut().contains(c.id));
         // Settled means dequeued: putting the server's copy in place did not queue the case again.

@@ -9,6 +9,7 @@
 #include "Clock.h"
 #include "IsoDate.h"
 #include "L10n.h"
+#include "Toasts.h"
 
 #include <QDir>
 
@@ -162,9 +163,9 @@ private Q_SLOTS:
     {
         QString why;
         QVERIFY2(m_h.start(&why), qPrintable(why));
-        QObject::connect(&TaskStore::shared(), &TaskStore::toastChanged, this, [this] {
-            if (!TaskStore::shared().toast().isEmpty())
-                m_toasts.append(TaskStore::shared().toast());
+        QObject::connect(&Toasts::shared(), &Toasts::changed, this, [this] {
+            if (!Toasts::shared().message().isEmpty())
+                m_toasts.append(Toasts::shared().message());
         });
     }
 
@@ -172,7 +173,7 @@ private Q_SLOTS:
     {
         m_h.clean();
         // A notice equal to the one still showing is not shown again: each row starts with none showing.
-        TaskStore::shared().expireToast(TaskStore::shared().toast());
+        Toasts::shared().expire(Toasts::shared().message());
         m_toasts.clear();
         m_start = IsoDate::floorToSecond(QDateTime::currentDateTimeUtc());
         m_fast = Fast::none;

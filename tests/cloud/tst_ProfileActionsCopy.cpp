@@ -6,6 +6,7 @@
 #include "ActFileCopy.h"
 #include "L10n.h"
 #include "RecordCoder.h"
+#include "Toasts.h"
 #include "UuidText.h"
 
 #include <QRegularExpression>
@@ -236,7 +237,7 @@ private Q_SLOTS:
 
         QVERIFY(finished.wait(10000));
         QCOMPARE(finished.at(0).at(0).toInt(), 2);
-        QTRY_COMPARE(TaskStore::shared().toast(), u"Copied: 2 → Local database"_s);
+        QTRY_COMPARE(Toasts::shared().message(), u"Copied: 2 → Local database"_s);
         const QList<CourtCase> list = local->store().cases();
         QCOMPARE(list.size(), 4);
         QCOMPARE(list.at(0), p);
@@ -249,7 +250,7 @@ private Q_SLOTS:
         m_bed.actions->confirmCopy({p}, local, source->id());
         QCOMPARE(asked.last().message, u"Copy 1 case(s) to “"_s + email + u"”?"_s);
         QVERIFY(finished.wait(10000));
-        QTRY_COMPARE(TaskStore::shared().toast(), u"Copied: 1 → "_s + email);
+        QTRY_COMPARE(Toasts::shared().message(), u"Copied: 1 → "_s + email);
     }
 
     // Nothing to copy asks nothing; a cancelled question copies nothing and says nothing.
@@ -264,9 +265,9 @@ private Q_SLOTS:
             return false;
         });
         QStringList toasts;
-        connect(&TaskStore::shared(), &TaskStore::toastChanged, this, [&] {
-            if (!TaskStore::shared().toast().isEmpty())
-                toasts.append(TaskStore::shared().toast());
+        connect(&Toasts::shared(), &Toasts::changed, this, [&] {
+            if (!Toasts::shared().message().isEmpty())
+                toasts.append(Toasts::shared().message());
         });
         m_bed.actions->confirmCopy({}, local, target->id());
         QTRY_COMPARE(toasts, QStringList{u"No cases to copy"_s});
@@ -278,7 +279,7 @@ private Q_SLOTS:
         QTest::qWait(300);
         QCOMPARE(toasts.size(), 1);
         QCOMPARE(target->store().cases(), before);
-        disconnect(&TaskStore::shared(), &TaskStore::toastChanged, this, nullptr);
+        disconnect(&Toasts::shared(), &Toasts::changed, this, nullptr);
     }
 
     // While the copy waits for the source's server, the target changes: a case being copied is edited there,

@@ -5,9 +5,9 @@
 
 #include "Banner.h"
 #include "CertificatePin.h"
-#include "CourtController.h"
 #include "L10n.h"
 #include "ServerSheet.h"
+#include "WindowSheet.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -60,22 +60,22 @@ void typeText(QWidget *w, const QString &text)
 
 } // namespace
 
-// One sheet in a dialog of its own, as a window shows it, on a workspace with its own intake controller.
+// One sheet in a dialog of its own, as a window shows it, with a window sheet of its own.
 struct ShownSheet
 {
     std::shared_ptr<Workspace> ws;
-    std::unique_ptr<CourtController> court;
+    std::unique_ptr<WindowSheet> sheet;
     std::unique_ptr<QDialog> dialog;
     ServerSheet *view = nullptr;
     QStringList switched;
 
     ShownSheet(std::shared_ptr<Workspace> workspace, ProfileTestBed &bed, bool addNew)
-        : ws(std::move(workspace)), court(std::make_unique<CourtController>(ws.get())),
+        : ws(std::move(workspace)), sheet(std::make_unique<WindowSheet>()),
           dialog(std::make_unique<QDialog>())
     {
-        court->setSheet(addNew ? CourtSheet::addAccount() : CourtSheet::server());
+        sheet->show(addNew ? u"addAccount"_s : u"server"_s);
         view = new ServerSheet(
-            court.get(), ws.get(), bed.manager.get(), bed.actions.get(),
+            sheet.get(), ws.get(), bed.manager.get(), bed.actions.get(),
             [this](const QString &id) { switched.append(id); }, addNew, dialog.get());
         auto *column = new QVBoxLayout(dialog.get());
         column->addWidget(view);
@@ -83,7 +83,7 @@ struct ShownSheet
     }
 
     ServerSheetModel &model() const { return *view->model(); }
-    bool closed() const { return !court->sheet().has_value(); }
+    bool closed() const { return !sheet->isOpen(); }
 
     // Opens the server section and types the address.
     void typeAddress(const QString &url)

@@ -191,36 +191,6 @@ private Q_SLOTS:
         QCOMPARE(CaseStore::allFiles(), files);
     }
 
-    // Each case id once: the local copy first, then the profiles in saved order; files of profiles that are
-    // not open are read without opening them.
-    void allCasesOncePerId()
-    {
-        QVERIFY(Profiles::write({own, other}));
-        const QUuid shared = QUuid::createUuid();
-        const QUuid twice = QUuid::createUuid();
-        putCases(u"cases.json"_s, {makeCase(u"L-shared"_s, shared), makeCase(u"L-only"_s)});
-        putCases(own.file(),
-                 {makeCase(u"A-shared"_s, shared), makeCase(u"A-only"_s), makeCase(u"A-twice"_s, twice)});
-        putCases(other.file(), {makeCase(u"B-twice"_s, twice), makeCase(u"B-only"_s)});
-        Notifier n;
-        WorkspaceManager m(&n);
-        const auto open = m.workspace(own.id());
-        // The open workspace counts with its list in memory, not its file.
-        QList<CourtCase> changed = open->store().cases();
-        changed.append(makeCase(u"A-new"_s));
-        open->store().setCases(changed);
-        QCOMPARE(numbers(m.allCases()), (QStringList{u"L-shared"_s, u"L-only"_s, u"A-only"_s, u"A-twice"_s,
-                                                     u"A-new"_s, u"B-only"_s}));
-        QVERIFY(!m.openWorkspace(u"local"_s));
-        QVERIFY(!m.openWorkspace(other.id()));
-
-        // A file that changed between two passes is read again; one that has gone gives nothing.
-        QVERIFY(CaseStore::write({makeCase(u"B-edited"_s)}, other.file()));
-        QVERIFY(QFile::remove(StoreTestHome::path(u"cases.json"_s)));
-        QCOMPARE(numbers(m.allCases()),
-                 (QStringList{u"A-shared"_s, u"A-only"_s, u"A-twice"_s, u"A-new"_s, u"B-edited"_s}));
-    }
-
     void profileWithoutSessionNeedsSignIn()
     {
         QVERIFY(Profiles::write({own}));
@@ -282,11 +252,11 @@ private Q_SLOTS:
         QCOMPARE(passes.size(), 1);
         // The pass covered the local cases and the profile that was never opened.
         QCOMPARE(n.pending().size(), 22);
-        const QUuid profileHearing = m.allCases().at(10).hearings.at(0).id;
-        QVERIFY(n.pending().contains(ReminderRequest{
-            HearingReminders::identifier(profileHearing, HearingReminders::Kind::eve),
-            u"Hearing tomorrow · 20 Mar, 10:00"_s, u"A-1"_s,
-            HearingReminders::eveTime(m.allCases().at(10).hearings.at(0), Clock::timeZone())}));
+        const Hearing profileHearing = CaseStore::loadFile(own.file()).at(0).hearings.at(0);
+        QVERIFY(n.pending().contains(
+            ReminderRequest{HearingReminders::identifier(profileHearing.id, HearingReminders::Kind::eve),
+                            u"Hearing tomorrow · 20 Mar, 10:00"_s, u"A-1"_s,
+                            HearingReminders::eveTime(profileHearing, Clock::timeZone())}));
 
         // A deleted case loses its reminders at the next pass.
         local->store().setCases({});

@@ -7,6 +7,7 @@
 #include "L10n.h"
 #include "RecordCoder.h"
 #include "TaskStore.h"
+#include "Toasts.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -142,6 +143,9 @@ void tst_Backups::init()
     StoreTestHome::clear();
     Clock::setTimeZone(QTimeZone("Asia/Yerevan"));
     Clock::setNow(at("2025-03-10T09:00:00Z")); // 13:00 in Yerevan
+    // No toast of an earlier test is left on the shared channel.
+    QCoreApplication::processEvents();
+    Toasts::shared().expire(Toasts::shared().message());
 }
 
 void tst_Backups::due_data()
@@ -187,12 +191,12 @@ void tst_Backups::dailyBackupWhenDue()
     if (!made) {
         QCOMPARE(Settings::group().string(u"lastBackup"_s), last);
         QTest::qWait(0);
-        QVERIFY(store.toast().isEmpty());
+        QVERIFY(Toasts::shared().message().isEmpty());
         return;
     }
     QCOMPARE(names.first(), u"backup_2025-03-10_13-00-00.json"_s); // local time
     QCOMPARE(Settings::group().string(u"lastBackup"_s), u"2025-03-10T09:00:00Z"_s);
-    QTRY_COMPARE(store.toast(), L(u"backup.ok"_s) + u'\n' + names.first());
+    QTRY_COMPARE(Toasts::shared().message(), L(u"backup.ok"_s) + u'\n' + names.first());
     const auto bundle = BackupBundle::decode(StoreTestHome::bytes(u"Backups/"_s + names.first()));
     QVERIFY(bundle);
     QCOMPARE(bundle->version, 2);
@@ -211,7 +215,7 @@ void tst_Backups::nothingToBackUp()
         TaskStore store(u"tasks.json"_s);
         QTest::qWait(0);
         QVERIFY(backupNames().isEmpty());
-        QVERIFY(store.toast().isEmpty());
+        QVERIFY(Toasts::shared().message().isEmpty());
         QVERIFY(!Settings::group().contains(u"lastBackup"_s));
     }
     QVERIFY(CaseStore::write({courtCase(u"A-1"_s)}, u"cases.json"_s));
@@ -309,8 +313,9 @@ void tst_Backups::failedBackupKeepsLastBackup()
     Settings::group().setValue(u"lastBackup"_s, u"2025-03-01T08:00:00Z"_s);
     putTasks({task(u"one"_s)});
     TaskStore store(u"tasks.json"_s);
-    QTRY_VERIFY(store.toast().startsWith(L(u"backup.fail"_s) + u'\n'));
-    QVERIFY(store.toast().size() > L(u"backup.fail"_s).size() + 1); // the reason is on the second line
+    QTRY_VERIFY(Toasts::shared().message().startsWith(L(u"backup.fail"_s) + u'\n'));
+    QVERIFY(Toasts::shared().message().size() >
+            L(u"backup.fail"_s).size() + 1); // the reason is on the second line
     QCOMPARE(Settings::group().string(u"lastBackup"_s), u"2025-03-01T08:00:00Z"_s);
     QVERIFY(!store.makeBackup());
     QVERIFY(TaskStore::backups().isEmpty());
@@ -396,7 +401,8 @@ void tst_Backups::restoreBundle()
     QCOMPARE(numbers(CaseStore::loadFile(u"cases.json"_s)), QStringList{u"А40-123/2025"_s});
     if (hooked)
         QCOMPARE(numbers(local.cases()), QStringList{u"А40-123/2025"_s});
-    QTRY_COMPARE(store.toast(), L(u"restore.ok"_s) + u'\n' + L(u"restore.counts"_s).arg(u"1"_s, u"1"_s));
+    QTRY_COMPARE(Toasts::shared().message(),
+                 L(u"restore.ok"_s) + u'\n' + L(u"restore.counts"_s).arg(u"1"_s, u"1"_s));
 
     // The safety backup holds the state before the restore.
     QCOMPARE(backupNames().size(), 1);
@@ -455,7 +461,7 @@ void tst_Backups::noRoomForSafetyBackupRestoresNothing()
     QVERIFY(!badFile);
     const QString reason = qt_error_string(EFBIG); // the system's words, never an unknown error
     QCOMPARE(error, L(u"restore.noBackup"_s) + u'\n' + reason);
-    QTRY_COMPARE(store.toast(), error);
+    QTRY_COMPARE(Toasts::shared().message(), error);
     QCOMPARE(titles(store.tasks()), QStringList{u"before"_s});
     QCOMPARE(StoreTestHome::bytes(u"tasks.json"_s), tasksBefore);
     QCOMPARE(StoreTestHome::bytes(u"cases.json"_s), casesBefore);

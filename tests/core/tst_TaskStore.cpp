@@ -73,9 +73,6 @@ private Q_SLOTS:
     void failedWriteKeepsOldFile();
     void merge_data();
     void merge();
-    void toastLandsOnDefaultStore();
-    void olderToastTimerKeepsNewerMessage();
-    void toastExpires();
     void saveAsksWidgetsToReload();
 
 private:
@@ -416,42 +413,6 @@ void tst_TaskStore::merge()
         return list;
     };
     QCOMPARE(TaskMerge::merge(side(base), side(ours), side(disk)), side(merged));
-}
-
-void tst_TaskStore::toastLandsOnDefaultStore()
-{
-    TaskStore profile(u"tasks_p.json"_s);
-    profile.show(u"from a profile"_s);
-    QVERIFY(profile.toast().isEmpty()); // set from the event loop, never at once
-    QTRY_COMPARE(TaskStore::shared().toast(), u"from a profile"_s);
-    QVERIFY(profile.toast().isEmpty());
-
-    TaskStore local(u"tasks.json"_s); // a second store on the default file keeps its own toasts
-    local.show(u"own"_s);
-    QTRY_COMPARE(local.toast(), u"own"_s);
-    QCOMPARE(TaskStore::shared().toast(), u"from a profile"_s);
-}
-
-void tst_TaskStore::olderToastTimerKeepsNewerMessage()
-{
-    TaskStore store(u"tasks.json"_s);
-    QSignalSpy changed(&store, &TaskStore::toastChanged);
-    store.show(u"A"_s);
-    store.show(u"B\nsecond line"_s);
-    QTRY_COMPARE(store.toast(), u"B\nsecond line"_s);
-    QCOMPARE(changed.count(), 2);
-    store.expireToast(u"A"_s); // A's timer
-    QCOMPARE(store.toast(), u"B\nsecond line"_s);
-    store.expireToast(u"B\nsecond line"_s);
-    QVERIFY(store.toast().isEmpty());
-}
-
-void tst_TaskStore::toastExpires()
-{
-    TaskStore store(u"tasks.json"_s);
-    store.show(u"gone soon"_s);
-    QTRY_COMPARE(store.toast(), u"gone soon"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(store.toast(), QString(), TaskStore::toastLifetimeMs * 3);
 }
 
 void tst_TaskStore::saveAsksWidgetsToReload()

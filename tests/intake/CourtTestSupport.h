@@ -5,6 +5,7 @@
 
 #include "CourtDialogs.h"
 #include "TaskStore.h"
+#include "Toasts.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -126,9 +127,9 @@ protected:
 // Lets queued toasts (the shared store's first daily backup among them) arrive, then clears the toast.
 inline void clearToast()
 {
-    TaskStore &store = TaskStore::shared();
+    Toasts &toasts = Toasts::shared();
     QCoreApplication::processEvents();
-    store.expireToast(store.toast());
+    toasts.expire(toasts.message());
 }
 
 namespace CourtActs {

@@ -12,6 +12,7 @@
 #include "L10n.h"
 #include "Settings.h"
 #include "TaskStore.h"
+#include "Toasts.h"
 #include "UuidText.h"
 #include "Workspace.h"
 
@@ -224,6 +225,24 @@ private Q_SLOTS:
         QCOMPARE(m_court->sheet()->actReview()->target, std::optional<QUuid>(caseId));
     }
 
+    // The window's sheet shows what the controller puts up; closed by a view that knows nothing of the
+    // controller (the sign-in sheet), it takes the controller's sheet with it and the queue moves on.
+    void windowSheetClosedFromOutside()
+    {
+        WindowSheet &window = *m_court->windowSheet();
+        m_court->setSheet(CourtSheet::server());
+        QCOMPARE(window.shown(), u"server"_s);
+        m_court->manual(std::nullopt);
+        QCOMPARE(m_court->pending().size(), 1);
+        window.close();
+        QVERIFY(!m_court->sheet());
+        QVERIFY(waitForSheet());
+        QCOMPARE(m_court->sheet()->kind(), CourtSheet::Kind::review);
+        QCOMPARE(window.shown(), m_court->sheet()->id());
+        m_court->setSheet(std::nullopt);
+        QVERIFY(!window.isOpen());
+    }
+
     // A sheet that takes the place of a review on screen sends the review back to the head of the queue.
     void displacedReviewComesBack()
     {
@@ -289,7 +308,7 @@ private Q_SLOTS:
     {
         clearToast();
         m_court->ingest(u"  nonsense  "_s, std::nullopt);
-        QTRY_COMPARE(TaskStore::shared().toast(), L(u"link.bad"_s));
+        QTRY_COMPARE(Toasts::shared().message(), L(u"link.bad"_s));
         QCOMPARE(m_court->busy(), 0);
         QTest::qWait(CourtController::browserOverSheetDelayMs + 100);
         QVERIFY(!m_court->sheet());

@@ -8,6 +8,7 @@
 #include "CourtController.h"
 #include "L10n.h"
 #include "TaskStore.h"
+#include "Toasts.h"
 #include "Workspace.h"
 
 #include <QTest>
@@ -235,7 +236,7 @@ private Q_SLOTS:
         QVERIFY(c.attachments.isEmpty());
         QVERIFY(!c.archived);
         QCOMPARE(c.created, Clock::now());
-        QTRY_COMPARE(TaskStore::shared().toast(), L(u"case.added"_s));
+        QTRY_COMPARE(Toasts::shared().message(), L(u"case.added"_s));
 
         // With the hearing, its room and kind stay as parsed.
         m_court->apply(review(p), CourtController::Mode::create(), {CaseField::number}, true, true);
@@ -257,7 +258,7 @@ private Q_SLOTS:
         QCOMPARE(now.judge, before.judge);
         QVERIFY(now.court.isEmpty());
         QCOMPARE(now.notes, before.notes);
-        QTRY_COMPARE(TaskStore::shared().toast(), L(u"case.updated"_s));
+        QTRY_COMPARE(Toasts::shared().message(), L(u"case.updated"_s));
 
         m_court->apply(review(p), CourtController::Mode::update(before.id),
                        {CaseField::number, CaseField::judge, CaseField::others}, false, false);
@@ -281,7 +282,7 @@ private Q_SLOTS:
         QCOMPARE(store().cases(), before);
         QCOMPARE(StoreTestHome::bytes(store().file()), file);
         QTest::qWait(50);
-        QCOMPARE(TaskStore::shared().toast(), QString());
+        QCOMPARE(Toasts::shared().message(), QString());
     }
 
     void attachmentTakesKindAndDate()

@@ -14,6 +14,7 @@
 #include "L10n.h"
 #include "Settings.h"
 #include "TaskStore.h"
+#include "Toasts.h"
 #include "Workspace.h"
 
 #include <QDir>
@@ -124,7 +125,7 @@ private Q_SLOTS:
 
         m_court->setSheet(std::nullopt); // the review sheet closes, then applies
         m_court->apply(r, CourtController::Mode::create(), {}, true, false);
-        QTRY_COMPARE(TaskStore::shared().toast(), L(u"case.added"_s));
+        QTRY_COMPARE(Toasts::shared().message(), L(u"case.added"_s));
         QCOMPARE(m_workspace->store().cases().size(), 1);
         const CourtCase made = m_workspace->store().cases().constFirst();
         QCOMPARE(made.number, r.parsed.number);
@@ -153,7 +154,7 @@ private Q_SLOTS:
         QCOMPARE(r.parsed.hearing, std::optional<QDateTime>(secondHearing));
         m_court->setSheet(std::nullopt);
         m_court->apply(r, CourtController::Mode::update(made.id), {}, true, true);
-        QTRY_COMPARE(TaskStore::shared().toast(), L(u"case.updated"_s));
+        QTRY_COMPARE(Toasts::shared().message(), L(u"case.updated"_s));
 
         const QList<CourtCase> onDisk = CaseStore::loadFile(m_workspace->store().file());
         QCOMPARE(onDisk, m_workspace->store().cases());
@@ -465,7 +466,7 @@ private Q_SLOTS:
         QCOMPARE(m_court->sheet()->url(), server.url("/gone"));
         QCOMPARE(m_court->sheet()->caseId(), std::optional<QUuid>(target));
         QCOMPARE(server.paths, QList<QByteArray>{"/gone"});
-        QVERIFY(TaskStore::shared().toast().isEmpty());
+        QVERIFY(Toasts::shared().message().isEmpty());
         QVERIFY(m_court->pending().isEmpty());
     }
 

@@ -8,6 +8,7 @@
 #include "CloudClient.h"
 #include "CourtController.h"
 #include "L10n.h"
+#include "Toasts.h"
 #include "Workspace.h"
 
 #include <QTest>
@@ -115,7 +116,7 @@ private Q_SLOTS:
         QCoro::waitFor(w.court->open(attachment(name, std::nullopt)));
         QCOMPARE(w.dialogs->opened.size(), 1);
         QCoreApplication::processEvents();
-        QVERIFY(TaskStore::shared().toast().isEmpty());
+        QVERIFY(Toasts::shared().message().isEmpty());
     }
 
     void signedOutOpensTheLink()
@@ -142,7 +143,7 @@ private Q_SLOTS:
         QVERIFY(w.dialogs->opened.isEmpty());
         QVERIFY(fileRequests().isEmpty());
         QVERIFY(!QFile::exists(storedPath(u"run.desktop"_s)));
-        QTRY_COMPARE(TaskStore::shared().toast(), L(u"act.refused"_s) + u"\nОпределение.pdf"_s);
+        QTRY_COMPARE(Toasts::shared().message(), L(u"act.refused"_s) + u"\nОпределение.pdf"_s);
     }
 };
 

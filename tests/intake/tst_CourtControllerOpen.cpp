@@ -12,6 +12,7 @@
 #include "L10n.h"
 #include "PlainFileName.h"
 #include "TaskStore.h"
+#include "Toasts.h"
 #include "Workspace.h"
 
 #include <QCoroTask>
@@ -141,9 +142,9 @@ private Q_SLOTS:
             QCOMPARE(m_dialogs->opened, QList<QUrl>{QUrl(opened)});
         QCoreApplication::processEvents();
         if (refused)
-            QCOMPARE(TaskStore::shared().toast(), L(u"act.refused"_s) + u'\n' + a.name);
+            QCOMPARE(Toasts::shared().message(), L(u"act.refused"_s) + u'\n' + a.name);
         else
-            QCOMPARE(TaskStore::shared().toast(), QString());
+            QCOMPARE(Toasts::shared().message(), QString());
         // The local database never asks a server, and nothing is written into the act folder.
         if (PlainFileName::isPlain(file))
             QCOMPARE(QFileInfo::exists(storedPath(file)), present);
@@ -154,7 +155,7 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(storedPath(u"11223344_bundle.pdf"_s)));
         open(attachment(u"11223344_bundle.pdf"_s, std::nullopt));
         QVERIFY(m_dialogs->opened.isEmpty());
-        QTRY_VERIFY(!TaskStore::shared().toast().isEmpty());
+        QTRY_VERIFY(!Toasts::shared().message().isEmpty());
     }
 
     void deleting_data()
@@ -219,7 +220,7 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs->saveAsked[0].message, L(u"ics.hint"_s));
         QVERIFY(m_dialogs->saveAsked[0].filter.contains(u"*.ics"_s));
         QCoreApplication::processEvents();
-        QVERIFY(TaskStore::shared().toast().isEmpty());
+        QVERIFY(Toasts::shared().message().isEmpty());
 
         const QString path = m_out.filePath(u"hearings.ics"_s);
         m_dialogs->saveLocations.append(path);
@@ -229,7 +230,7 @@ private Q_SLOTS:
         const QString written = QString::fromUtf8(f.readAll());
         QCOMPARE(written, Ics::text(m_workspace->store().cases()).text);
         QCOMPARE(written.count(u"BEGIN:VEVENT"_s), 3);
-        QTRY_COMPARE(TaskStore::shared().toast(), L(u"ics.ok"_s).replace(u"%d"_s, u"3"_s));
+        QTRY_COMPARE(Toasts::shared().message(), L(u"ics.ok"_s).replace(u"%d"_s, u"3"_s));
         QCOMPARE(m_dialogs->revealed, QStringList{path});
 
         // No countable hearing: still a calendar, and 0.
@@ -238,7 +239,7 @@ private Q_SLOTS:
         m_dialogs->saveLocations.append(empty);
         m_court->exportICS();
         QVERIFY(QFile::exists(empty));
-        QTRY_COMPARE(TaskStore::shared().toast(), L(u"ics.ok"_s).replace(u"%d"_s, u"0"_s));
+        QTRY_COMPARE(Toasts::shared().message(), L(u"ics.ok"_s).replace(u"%d"_s, u"0"_s));
     }
 
     void exportCSV()
@@ -252,7 +253,7 @@ private Q_SLOTS:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), m_workspace->store().csvData());
-        QTRY_COMPARE(TaskStore::shared().toast(), L(u"export.ok"_s));
+        QTRY_COMPARE(Toasts::shared().message(), L(u"export.ok"_s));
         QVERIFY(m_dialogs->revealed.isEmpty());
     }
 
@@ -273,8 +274,8 @@ private Q_SLOTS:
             m_court->exportICS();
         else
             m_court->exportCSV();
-        QTRY_VERIFY(TaskStore::shared().toast().startsWith(L(u"backup.fail"_s) + u'\n'));
-        QVERIFY(TaskStore::shared().toast().size() > L(u"backup.fail"_s).size() + 1); // the system's reason
+        QTRY_VERIFY(Toasts::shared().message().startsWith(L(u"backup.fail"_s) + u'\n'));
+        QVERIFY(Toasts::shared().message().size() > L(u"backup.fail"_s).size() + 1); // the system's reason
         QVERIFY(!QFile::exists(path));
         QVERIFY(m_dialogs->revealed.isEmpty());
     }

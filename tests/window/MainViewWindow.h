@@ -11,6 +11,7 @@
 #include "SettingsWatch.h"
 #include "Sidebar.h"
 #include "TaskStore.h"
+#include "Toasts.h"
 #include "WindowContext.h"
 #include "Workspace.h"
 #include "WorkspaceManager.h"
@@ -76,7 +77,7 @@ struct MainViewGround
     void leave()
     {
         manager.reset();
-        TaskStore::shared().expireToast(TaskStore::shared().toast());
+        Toasts::shared().expire(Toasts::shared().message());
     }
 
     std::unique_ptr<WorkspaceManager> manager;

@@ -11,6 +11,7 @@
 #include "Lang.h"
 #include "Settings.h"
 #include "TaskStore.h"
+#include "Toasts.h"
 #include "Workspace.h"
 
 #include <QApplication>
@@ -81,7 +82,7 @@ private Q_SLOTS:
     {
         h().clean();
         Langs::setCurrent(Lang::en);
-        TaskStore::shared().expireToast(TaskStore::shared().toast());
+        Toasts::shared().expire(Toasts::shared().message());
     }
 
     void localDatabaseHasNoLink()
@@ -279,7 +280,7 @@ private Q_SLOTS:
         QCOMPARE(one.value(u"email"_s).toString(), QString());
         QVERIFY(one.value(u"app"_s).toString().startsWith(u"linux "_s));
         QCOMPARE(one.value(u"lang"_s).toString(), u"en"_s);
-        QVERIFY(QTest::qWaitFor([] { return TaskStore::shared().toast() == L(u"fb.thanks"_s); }, 5000));
+        QVERIFY(QTest::qWaitFor([] { return Toasts::shared().message() == L(u"fb.thanks"_s); }, 5000));
         // No session went with it.
         for (const QJsonValue &r : h().requests())
             QVERIFY(r.toObject().value(u"authorization"_s).isNull());

@@ -6,6 +6,7 @@
 #include "CaseRowDelegate.h"
 #include "Contrast.h"
 #include "CourtController.h"
+#include "DateAndClock.h"
 #include "HearingsPage.h"
 #include "L10n.h"
 #include "MainView.h"
@@ -16,6 +17,7 @@
 #include "TaskStore.h"
 #include "ThemeColors.h"
 #include "ToastView.h"
+#include "Toasts.h"
 #include "ViewPalette.h"
 #include "Workspace.h"
 #include "WorkspaceManager.h"
@@ -53,6 +55,31 @@ CourtCase caseWith(std::initializer_list<std::pair<QDateTime, bool>> hearings, b
 }
 
 using Window = MainViewWindow;
+
+// Holds the toast's expiries until the test fires them; the toast takes its timer back at the end.
+struct HeldExpiries
+{
+    QList<int> delays;
+    QList<std::function<void()>> expiries;
+
+    HeldExpiries()
+    {
+        Toasts::shared().setExpiryTimer([this](int ms, QObject *, std::function<void()> expire) {
+            delays.append(ms);
+            expiries.append(std::move(expire));
+        });
+    }
+    void fireAll()
+    {
+        for (const auto &expire : std::exchange(expiries, {}))
+            expire();
+    }
+    ~HeldExpiries()
+    {
+        Toasts::shared().setExpiryTimer(nullptr);
+        Toasts::shared().expire(Toasts::shared().message());
+    }
+};
 
 } // namespace
 
@@ -93,8 +120,7 @@ private Q_SLOTS:
     {
         QFETCH(QList<CourtCase>, cases);
         QFETCH(qint64, count);
-        QCOMPARE(MainView::hearingsCount(cases), count);
-        // The tab shows the same number, and follows the store.
+        // Cases not archived with a hearing ahead; the tab follows the store.
         Window w(*m_ground.manager);
         QCOMPARE(w.view->tab(AppSection::hearings)->count(), 0);
         w.workspace->store().setCases(cases);
@@ -360,7 +386,9 @@ private Q_SLOTS:
         QCOMPARE(ToastStyle::offersBackups(message), backupsLink);
 
         Window w(*m_ground.manager);
-        TaskStore::shared().show(message);
+        // The message stays until the test lets it go, however slowly the window comes up.
+        HeldExpiries held;
+        Toasts::shared().show(message);
         QTRY_COMPARE(w.view->toast()->message(), message);
         QCOMPARE(w.view->toast()->kind() == ToastStyle::Kind::failure, failure);
         QCOMPARE(w.view->toast()->backupsLink()->isVisibleTo(w.view->toast()), backupsLink);
@@ -371,9 +399,8 @@ private Q_SLOTS:
     void toastShowsInEveryWindowAndClears()
     {
         Window a(*m_ground.manager), b(*m_ground.manager);
-        // A message raised on a profile's task store still goes to the shared toast.
-        TaskStore profileTasks(u"tasks_profile.json"_s);
-        profileTasks.show(u"Готово\nԱվարտված է"_s);
+        HeldExpiries held;
+        Toasts::shared().show(u"Готово\nԱվարտված է"_s);
         QTRY_VERIFY(a.view->toast()->isVisible());
         QVERIFY(b.view->toast()->isVisible());
         QCOMPARE(a.view->toast()->message(), u"Готово\nԱվարտված է"_s);
@@ -382,7 +409,10 @@ private Q_SLOTS:
         QTRY_VERIFY(qAbs(a.view->toast()->geometry().center().x() - a.view->width() / 2) <= 1);
         QTRY_VERIFY(a.view->toast()->y() > 0 && a.view->toast()->y() <= ToastView::topOffset);
 
-        QTRY_VERIFY_WITH_TIMEOUT(!a.view->toast()->isVisible(), 6000);
+        QVERIFY(!held.expiries.isEmpty());
+        QCOMPARE(held.delays.last(), Toasts::lifetimeMs);
+        held.fireAll();
+        QTRY_VERIFY(!a.view->toast()->isVisible());
         QTRY_VERIFY(!b.view->toast()->isVisible());
         QCOMPARE(a.view->toast()->message(), QString());
     }
@@ -467,7 +497,7 @@ private Q_SLOTS:
         QFETCH(Lang, lang);
         QFETCH(QString, name);
         Langs::setCurrent(lang);
-        QCOMPARE(MainView::monthName(), name);
+        QCOMPARE(DateAndClock::monthName(), name);
     }
 };
 

@@ -10,6 +10,7 @@
 #include "SettingsView.h"
 #include "SettingsWindow.h"
 #include "TaskStore.h"
+#include "Toasts.h"
 #include "WorkspaceManager.h"
 
 #include <QCheckBox>
@@ -288,7 +289,7 @@ private Q_SLOTS:
         QVERIFY(box);
         QVERIFY(press(box, L(u"restore"_s)));
         QCOMPARE(TaskStore::shared().tasks().first().title, u"Stays"_s);
-        QTRY_COMPARE(TaskStore::shared().toast(), L(u"backup.fail"_s) + u'\n' + L(u"b.badFile"_s));
+        QTRY_COMPARE(Toasts::shared().message(), L(u"backup.fail"_s) + u'\n' + L(u"b.badFile"_s));
     }
 };
 

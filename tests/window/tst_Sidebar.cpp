@@ -16,6 +16,7 @@
 #include "SideRow.h"
 #include "Sidebar.h"
 #include "TaskStore.h"
+#include "Toasts.h"
 #include "WidgetReload.h"
 #include "Workspace.h"
 #include "WorkspaceManager.h"
@@ -311,7 +312,7 @@ private Q_SLOTS:
         QFile file(expected);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(file.readAll()).contains(u"Позвонить в суд"_s));
-        QTRY_COMPARE(TaskStore::shared().toast(), L(u"backup.ok"_s) + u"\nbackup_2025-03-05_12-00-00.json"_s);
+        QTRY_COMPARE(Toasts::shared().message(), L(u"backup.ok"_s) + u"\nbackup_2025-03-05_12-00-00.json"_s);
     }
 
     void recentBackups_data()
@@ -354,7 +355,8 @@ private Q_SLOTS:
             QVERIFY(QFile::exists(a->data().toString()));
     }
 
-    // A listed backup is restored only once the alert over the window is answered; cancelling keeps the tasks.
+    // A listed backup is restored only once the alert over the window is answered; cancelling keeps the
+    // tasks.
     void restoreRecentAfterAsking()
     {
         const MatrixTask kept = task(u"В копии"_s, Quadrant::plan, std::nullopt);

@@ -1,5 +1,7 @@
 #include "WidgetTestHome.h"
 
+#include "CaseIndex.h"
+#include "CaseStore.h"
 #include "SidebarCounts.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -46,6 +48,19 @@ MatrixTask task(Quadrant q, std::optional<QDateTime> due, bool done = false)
     return t;
 }
 
+// The hearings rows count from the case index of the window's store.
+QList<qint64> hearingCounts(const QList<CourtCase> &list)
+{
+    CaseStore store(u"cases_counts.json"_s);
+    store.setCases(list);
+    CaseIndex &index = CaseIndex::of(store);
+    index.checkDay();
+    QList<qint64> counts;
+    for (HFilter f : HFilters::all())
+        counts.append(index.count(f));
+    return counts;
+}
+
 QList<MatrixTask> tasks()
 {
     return {task(Quadrant::doNow, local(0, 10), true), // done, due today
@@ -85,7 +100,7 @@ private Q_SLOTS:
     {
         QFETCH(HFilter, filter);
         QFETCH(qint64, count);
-        const QList<qint64> counts = SidebarCounts::hearings(cases());
+        const QList<qint64> counts = hearingCounts(cases());
         QCOMPARE(counts.size(), HFilters::all().size());
         QCOMPARE(counts.at(HFilters::all().indexOf(filter)), count);
     }
@@ -111,7 +126,7 @@ private Q_SLOTS:
 
     void emptyLists()
     {
-        QCOMPARE(SidebarCounts::hearings({}), QList<qint64>(6, 0));
+        QCOMPARE(hearingCounts({}), QList<qint64>(6, 0));
         QCOMPARE(SidebarCounts::tasks({}), QList<qint64>(5, 0));
     }
 
@@ -119,7 +134,7 @@ private Q_SLOTS:
     {
         // Just after midnight yesterday's hearing leaves "today" and the task due yesterday leaves "today".
         Clock::setNow(local(1, 0).addSecs(1));
-        QCOMPARE(SidebarCounts::hearings(cases()).at(HFilters::all().indexOf(HFilter::today)), 0);
+        QCOMPARE(hearingCounts(cases()).at(HFilters::all().indexOf(HFilter::today)), 0);
         QCOMPARE(SidebarCounts::tasks(::tasks()).at(Filters::all().indexOf(Filter::today)),
                  1); // the delegate one
     }

@@ -2,13 +2,13 @@
 
 #include "Banner.h"
 #include "CloudConfig.h"
-#include "CourtController.h"
 #include "Icons.h"
 #include "L10n.h"
 #include "TextStyles.h"
 #include "ThemeColors.h"
 #include "TintedIcon.h"
 #include "ViewPalette.h"
+#include "WindowSheet.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -72,9 +72,9 @@ void setTextIfOther(QLineEdit *field, const QString &text)
 
 } // namespace
 
-ServerSheet::ServerSheet(CourtController *court, Workspace *workspace, WorkspaceManager *manager,
+ServerSheet::ServerSheet(WindowSheet *sheet, Workspace *workspace, WorkspaceManager *manager,
                          ProfileActions *actions, SwitchProfile switchProfile, bool addNew, QWidget *parent)
-    : QWidget(parent), m_court(court), m_switch(std::move(switchProfile)),
+    : QWidget(parent), m_sheet(sheet), m_switch(std::move(switchProfile)),
       m_model(new ServerSheetModel(manager, actions, workspace, addNew, this))
 {
     setObjectName(u"serverSheet"_s);
@@ -82,9 +82,9 @@ ServerSheet::ServerSheet(CourtController *court, Workspace *workspace, Workspace
     connect(m_model, &ServerSheetModel::changed, this, &ServerSheet::refresh);
     connect(m_model, &ServerSheetModel::closeRequested, this, &ServerSheet::leave);
     connect(m_model, &ServerSheetModel::switchRequested, this, [this](const QString &id) {
-        // The window switches after the sheet has gone; the controller lives as long as the window's
+        // The window switches after the sheet has gone; the window's sheet lives as long as the window's
         // content, so a window closed meanwhile switches nothing.
-        QObject *context = m_court ? static_cast<QObject *>(m_court.data()) : qApp;
+        QObject *context = m_sheet ? static_cast<QObject *>(m_sheet.data()) : qApp;
         QTimer::singleShot(switchDelayMs, context, [sw = m_switch, id] {
             if (sw)
                 sw(id);
@@ -104,11 +104,11 @@ void ServerSheet::showEvent(QShowEvent *event)
 
 void ServerSheet::leave()
 {
-    if (m_court) {
-        m_court->setSheet(std::nullopt);
+    if (m_sheet) {
+        m_sheet->close();
         return;
     }
-    // Shown without a controller: close the dialog it sits in.
+    // Shown without a window sheet: close the dialog it sits in.
     if (auto *dialog = qobject_cast<QDialog *>(window()))
         dialog->reject();
 }

@@ -7,17 +7,17 @@
 #include <functional>
 
 class Banner;
-class CourtController;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
+class WindowSheet;
 
 // The sign-in sheet of a window: the account of its signed-in profile, or the form to sign in, register or
 // reset a password, with the server section and, for a server the system does not trust or whose certificate
-// changed, its fingerprints to compare and confirm. It leaves by clearing the intake controller's sheet;
+// changed, its fingerprints to compare and confirm. It leaves by closing the window's sheet;
 // after a sign-in to another profile it switches the window 0.3 s later.
 class ServerSheet : public QWidget
 {
@@ -28,8 +28,9 @@ public:
     static constexpr int width = 560;
     static constexpr int switchDelayMs = 300;
 
-    ServerSheet(CourtController *court, Workspace *workspace, WorkspaceManager *manager,
-                ProfileActions *actions, SwitchProfile switchProfile, bool addNew, QWidget *parent = nullptr);
+    // Without a window sheet it closes the dialog it sits in.
+    ServerSheet(WindowSheet *sheet, Workspace *workspace, WorkspaceManager *manager, ProfileActions *actions,
+                SwitchProfile switchProfile, bool addNew, QWidget *parent = nullptr);
 
     ServerSheetModel *model() const { return m_model; }
 
@@ -59,7 +60,7 @@ private:
     void refresh();
     void leave();
 
-    QPointer<CourtController> m_court;
+    QPointer<WindowSheet> m_sheet;
     SwitchProfile m_switch;
     ServerSheetModel *m_model;
     bool m_prefilled = false;

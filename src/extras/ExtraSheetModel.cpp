@@ -6,7 +6,7 @@
 #include "L10n.h"
 #include "ProductSite.h"
 #include "Settings.h"
-#include "TaskStore.h"
+#include "Toasts.h"
 #include "Workspace.h"
 
 #include <QPointer>
@@ -145,7 +145,7 @@ QCoro::Task<> ExtraSheetModel::send()
     const std::shared_ptr<CloudClient> client = CloudClient::create(cfg);
     const CloudResult<void> sent = co_await client->feedback(m_text.trimmed(), m_email);
     if (sent) {
-        TaskStore::shared().show(L(u"fb.thanks"_s));
+        Toasts::shared().show(L(u"fb.thanks"_s));
         if (!self)
             co_return;
         Q_EMIT closeWanted();

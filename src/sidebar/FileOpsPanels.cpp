@@ -4,6 +4,7 @@
 #include "FileStore.h"
 #include "L10n.h"
 #include "TaskStore.h"
+#include "Toasts.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -21,9 +22,9 @@ namespace {
 const QString jsonFilter = u"JSON (*.json)"_s;
 const QString csvFilter = u"CSV (*.csv)"_s;
 
-void failed(TaskStore &store, const QString &reason)
+void failed(const QString &reason)
 {
-    store.show(L(u"backup.fail"_s) + u'\n' + reason);
+    Toasts::shared().show(L(u"backup.fail"_s) + u'\n' + reason);
 }
 
 // A save panel proposing `name`; `then` gets the chosen file.
@@ -53,7 +54,7 @@ bool restoreRead(TaskStore &store, std::optional<TaskStore::Restorable> incoming
                  bool badFile)
 {
     if (!incoming) {
-        failed(store, badFile ? L(u"b.badFile"_s) : why);
+        failed(badFile ? L(u"b.badFile"_s) : why);
         return false;
     }
     // A failure here is the safety backup's, and the store has said why.
@@ -71,10 +72,11 @@ bool saveBackupTo(TaskStore &store, const QString &path)
 {
     QString error;
     if (!FileStore::writeAtomically(path, store.bundleData(), &error)) {
-        failed(store, error);
+        failed(error);
         return false;
     }
-    store.show(L(u"backup.ok"_s) + u'\n' + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    Toasts::shared().show(L(u"backup.ok"_s) + u'\n' +
+                          QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
     return true;
 }
 
@@ -83,7 +85,7 @@ bool exportJSONTo(TaskStore &store, const QString &path)
     QString error;
     if (FileStore::writeAtomically(path, store.bundleData(), &error))
         return true;
-    failed(store, error);
+    failed(error);
     return false;
 }
 
@@ -92,7 +94,7 @@ bool exportCSVTo(TaskStore &store, const QString &path)
     QString error;
     if (store.exportCSV(path, &error))
         return true;
-    failed(store, error);
+    failed(error);
     return false;
 }
 

@@ -5,7 +5,6 @@
 #include "ClockStyle.h"
 #include "DateText.h"
 #include "L10n.h"
-#include "MainView.h"
 #include "SettingsWatch.h"
 #include "SideClock.h"
 #include "TextStyles.h"
@@ -80,6 +79,12 @@ DateAndClock::DateAndClock(QWidget *parent)
     refresh();
 }
 
+QString DateAndClock::monthName()
+{
+    const QString name = DateText::format(Clock::now(), u"LLLL"_s);
+    return name.isEmpty() ? name : name.left(1).toUpper() + name.mid(1);
+}
+
 void DateAndClock::refresh()
 {
     // Only exactly "off" hides the clock; any other text shows a face (retro for the unknown ones).
@@ -100,7 +105,7 @@ void DateAndClock::dateText(int big)
     const QDateTime now = Clock::now();
     m_weekday->setText(DateText::format(now, u"EEE"_s));
     m_day->setText(QString::number(Clock::localDate(now).day()));
-    m_month->setText(MainView::monthName());
+    m_month->setText(monthName());
 
     const bool large = big > 50;
     m_weekday->setFont(

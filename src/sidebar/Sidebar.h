@@ -2,29 +2,32 @@
 
 #include "AppSection.h"
 #include "ExtraSheet.h"
+#include "Filter.h"
+#include "HFilter.h"
 
 #include <QList>
 #include <QWidget>
 
 class BackupMenu;
 class DateAndClock;
-class MainView;
 class PrefsRow;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
 class SideRow;
 class TaskStore;
+class Workspace;
 
 // The left column of a main window: the profile control, the date with the desk clock, the filter rows of the
 // shown section with their counts, the language and theme menus, the motto, and the backups and More menus.
-// It keeps no data: it shows and sets the filters of its main view and reads the window's stores.
+// It keeps no data: it shows the section and filters its window tells it, asks for another filter with a
+// signal, and counts from the window's workspace (none: every count is zero).
 class Sidebar : public QWidget
 {
     Q_OBJECT
 public:
     // `backups` is the local database's task store, which the backups menu always works on.
-    Sidebar(MainView &view, TaskStore &backups, QWidget *parent = nullptr);
+    Sidebar(Workspace *workspace, AppSection section, TaskStore &backups, QWidget *parent = nullptr);
 
     // Puts the profile control at the top of the column (the sidebar takes it over); null removes it.
     void setProfileControl(QWidget *control);
@@ -40,19 +43,27 @@ public:
 
     // Counts and the date again (the stores changed, or a new day began).
     void refresh();
+    // The rows of `section`, with their counts.
+    void showSection(AppSection section);
+    // Marks the chosen filters' rows.
+    void showFilters(Filter filter, HFilter hfilter);
 
 Q_SIGNALS:
+    // A filter row was clicked.
+    void filterChosen(Filter filter);
+    void hfilterChosen(HFilter filter);
     // The More menu asks for the calendar-link or the feedback sheet.
     void extraRequested(ExtraSheet kind);
 
 private:
-    void buildRows(AppSection section);
     void updateCounts();
     void updateSelection();
     QToolButton *buildMoreMenu();
 
-    MainView &m_view;
+    Workspace *m_workspace;
     AppSection m_rowsSection = AppSection::hearings;
+    Filter m_filter = Filter::all;
+    HFilter m_hfilter = HFilter::all;
     QVBoxLayout *m_column;
     QWidget *m_profileSlot;
     QWidget *m_profileControl = nullptr;

@@ -16,6 +16,9 @@ class DateAndClock : public QWidget
 public:
     explicit DateAndClock(QWidget *parent = nullptr);
 
+    // The full stand-alone name of this month in the interface language, capitalised.
+    static QString monthName();
+
     // Whether the stored style hides the clock (exactly "off").
     bool clockHidden() const { return m_hidden; }
     SideClock *clock() const { return m_clock; }

@@ -6,7 +6,6 @@
 #include "DateAndClock.h"
 #include "Icons.h"
 #include "L10n.h"
-#include "MainView.h"
 #include "PrefsRow.h"
 #include "ProductSite.h"
 #include "SideRow.h"
@@ -76,11 +75,11 @@ void openPage(const QString &path)
 
 } // namespace
 
-Sidebar::Sidebar(MainView &view, TaskStore &backups, QWidget *parent)
-    : QWidget(parent), m_view(view), m_column(new QVBoxLayout(this)), m_profileSlot(new QWidget(this)),
-      m_date(new DateAndClock(this)), m_rowsColumn(new QVBoxLayout()), m_prefs(new PrefsRow(this)),
-      m_motto(new QLabel(L(u"quote"_s), this)), m_backups(new BackupMenu(backups, this)),
-      m_more(buildMoreMenu())
+Sidebar::Sidebar(Workspace *workspace, AppSection section, TaskStore &backups, QWidget *parent)
+    : QWidget(parent), m_workspace(workspace), m_column(new QVBoxLayout(this)),
+      m_profileSlot(new QWidget(this)), m_date(new DateAndClock(this)), m_rowsColumn(new QVBoxLayout()),
+      m_prefs(new PrefsRow(this)), m_motto(new QLabel(L(u"quote"_s), this)),
+      m_backups(new BackupMenu(backups, this)), m_more(buildMoreMenu())
 {
     setObjectName(u"sidebarContent"_s);
     const ThemeColors &t = ThemeColors::current();
@@ -121,12 +120,8 @@ Sidebar::Sidebar(MainView &view, TaskStore &backups, QWidget *parent)
     bottom->addWidget(m_more, 0, Qt::AlignVCenter);
     m_column->addLayout(bottom);
 
-    buildRows(m_view.section());
-    connect(&m_view, &MainView::sectionChanged, this, &Sidebar::buildRows);
-    connect(&m_view, &MainView::filterChanged, this, &Sidebar::updateSelection);
-    connect(&m_view, &MainView::hfilterChanged, this, &Sidebar::updateSelection);
-    connect(&m_view, &MainView::dayChanged, this, &Sidebar::refresh);
-    if (Workspace *ws = m_view.context().workspace) {
+    showSection(section);
+    if (Workspace *ws = m_workspace) {
         // The index counts cases as they change, after it has followed the store.
         CaseIndex &index = CaseIndex::of(ws->store());
         connect(&index, &CaseIndex::changed, this, &Sidebar::updateCounts);
@@ -146,7 +141,7 @@ void Sidebar::setProfileControl(QWidget *control)
     m_profileSlot->setVisible(control != nullptr);
 }
 
-void Sidebar::buildRows(AppSection section)
+void Sidebar::showSection(AppSection section)
 {
     qDeleteAll(m_rows);
     m_rows.clear();
@@ -155,14 +150,14 @@ void Sidebar::buildRows(AppSection section)
         for (HFilter f : HFilters::all()) {
             auto *row = new SideRow(hearingsSymbol(f), HFilters::label(f), this);
             row->setObjectName(u"hfilter."_s + HFilters::raw(f));
-            connect(row, &SideRow::clicked, this, [this, f] { m_view.setHFilter(f); });
+            connect(row, &SideRow::clicked, this, [this, f] { Q_EMIT hfilterChosen(f); });
             m_rows.append(row);
         }
     } else {
         for (Filter f : Filters::all()) {
             auto *row = new SideRow(taskSymbol(f), Filters::label(f), this);
             row->setObjectName(u"filter."_s + Filters::raw(f));
-            connect(row, &SideRow::clicked, this, [this, f] { m_view.setFilter(f); });
+            connect(row, &SideRow::clicked, this, [this, f] { Q_EMIT filterChosen(f); });
             m_rows.append(row);
         }
     }
@@ -172,19 +167,25 @@ void Sidebar::buildRows(AppSection section)
     updateCounts();
 }
 
+void Sidebar::showFilters(Filter filter, HFilter hfilter)
+{
+    m_filter = filter;
+    m_hfilter = hfilter;
+    updateSelection();
+}
+
 void Sidebar::updateSelection()
 {
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
-        const bool selected = m_rowsSection == AppSection::hearings
-                                  ? HFilters::all().at(i) == m_view.hfilter()
-                                  : Filters::all().at(i) == m_view.filter();
+        const bool selected = m_rowsSection == AppSection::hearings ? HFilters::all().at(i) == m_hfilter
+                                                                    : Filters::all().at(i) == m_filter;
         m_rows.at(i)->setSelected(selected);
     }
 }
 
 void Sidebar::updateCounts()
 {
-    Workspace *ws = m_view.context().workspace;
+    Workspace *ws = m_workspace;
     QList<qint64> counts(m_rows.size(), 0);
     // While a big case file is decoded the hearing counts wait for it (zero until then).
     if (ws && m_rowsSection == AppSection::hearings && ws->store().isReady()) {

@@ -2,6 +2,7 @@
 
 #include "AnalogClock.h"
 #include "Clock.h"
+#include "ClockFaces.h"
 #include "ClockMenu.h"
 #include "ClockTime.h"
 #include "FlipClock.h"
@@ -54,6 +55,9 @@ void SideClock::setFace(std::optional<ClockStyle> face)
         m_faceWidget->show(); // at once, not on the layout's next turn
     }
     updateGeometry();
+    // A face with seconds ticks every second, the flip cards every minute.
+    if (m_timer.isActive())
+        arm();
 }
 
 void SideClock::tick()
@@ -72,9 +76,9 @@ void SideClock::arm()
 {
     if (!isVisible())
         return;
-    // On the next whole second of the wall clock, so the colon and the second hand keep time.
-    const qint64 ms = QDateTime::currentMSecsSinceEpoch() % 1000;
-    m_timer.start(int(1000 - ms) + 1);
+    // On the wall clock's second, so the colon and the second hand keep time; the flip cards show no seconds.
+    m_timer.start(
+        ClockFaces::msecsToNextTick(QDateTime::currentMSecsSinceEpoch(), m_face != ClockStyle::flip));
 }
 
 void SideClock::showEvent(QShowEvent *event)

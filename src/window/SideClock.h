@@ -10,8 +10,9 @@ class AnalogClock;
 class FlipClock;
 class RetroClock;
 
-// The live desk clock beside the sidebar's date: the face named by the shared "clock" setting, redrawn every
-// second on the second. It runs left to right in every language and stops ticking while hidden.
+// The live desk clock beside the sidebar's date: the face named by the shared "clock" setting, ticking on the
+// second (on the minute for a face without seconds), each tick repainting only what changed. It runs left to
+// right in every language and stops ticking while hidden.
 class SideClock : public QWidget
 {
     Q_OBJECT
@@ -21,7 +22,7 @@ public:
     // The face on show, none for "off".
     std::optional<ClockStyle> face() const { return m_face; }
     QWidget *faceWidget() const { return m_faceWidget; }
-    // Reads the setting and the time again and redraws; the timer calls it every second.
+    // Reads the setting and the time again and redraws what changed; the timer calls it.
     void tick();
 
 protected:

@@ -20,6 +20,7 @@ constexpr qreal kMarkerSize = 8;
 constexpr qreal kGlow = 3; // how far a lit segment's glow reaches out of its digit
 constexpr qreal kRowTop = 8;
 constexpr qreal kDisplayH = kDigitH + 16;
+constexpr qreal kScreenLeft = 8 + kGrilleW + 7;
 
 QPainterPath rounded(const QRectF &r, qreal radius)
 {
@@ -95,26 +96,27 @@ QSize RetroClock::sizeHint() const
 
 QRectF RetroClock::screen() const
 {
-    return {8 + kGrilleW + 7, kRowTop, displayWidth(), kDisplayH};
+    return {kScreenLeft, kRowTop, displayWidth(), kDisplayH};
 }
 
+// The places on the display need no font metrics: a tick finds them without asking the font.
 QRectF RetroClock::digitCell(int index) const
 {
     // Hours, the colon, then minutes.
-    const qreal x = screen().left() + 8 + index * (kDigitW + kGap) + (index >= 2 ? kColonW + kGap : 0);
-    return QRectF(x, screen().top() + 8, kDigitW, kDigitH).adjusted(-kGlow, -kGlow, kGlow, kGlow);
+    const qreal x = kScreenLeft + 8 + index * (kDigitW + kGap) + (index >= 2 ? kColonW + kGap : 0);
+    return QRectF(x, kRowTop + 8, kDigitW, kDigitH).adjusted(-kGlow, -kGlow, kGlow, kGlow);
 }
 
 QRectF RetroClock::colonRect() const
 {
-    const qreal x = screen().left() + 8 + 2 * (kDigitW + kGap);
-    return {x, screen().top() + 8, kColonW, kDigitH};
+    const qreal x = kScreenLeft + 8 + 2 * (kDigitW + kGap);
+    return {x, kRowTop + 8, kColonW, kDigitH};
 }
 
 QRectF RetroClock::markerRect() const
 {
-    const qreal x = screen().left() + 8 + 4 * (kDigitW + kGap) + kColonW + kGap;
-    return {x, screen().top() + 4, screen().right() - x, kDigitH + 8};
+    const qreal x = kScreenLeft + 8 + 4 * (kDigitW + kGap) + kColonW + kGap;
+    return {x, kRowTop + 4, width() - 8 - x, kDigitH + 8};
 }
 
 void RetroClock::paintBody(QPainter &p) const

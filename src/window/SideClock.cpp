@@ -25,7 +25,8 @@ SideClock::SideClock(QWidget *parent) : QWidget(parent)
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] {
-        tick();
+        // The settings are watched (see below): a tick only reads the time.
+        showTime();
         arm();
     });
     connect(&SettingsWatch::shared(), &SettingsWatch::groupChanged, this, [this](const QString &key) {
@@ -63,13 +64,20 @@ void SideClock::setFace(std::optional<ClockStyle> face)
 void SideClock::tick()
 {
     const ClockStyle shown = ClockStyles::shown(ClockStyles::stored());
+    m_lang = Langs::current();
     setFace(shown == ClockStyle::off ? std::nullopt : std::optional<ClockStyle>(shown));
+    showTime();
+}
+
+void SideClock::showTime()
+{
+    const QDateTime now = Clock::now();
     if (auto *retro = qobject_cast<RetroClock *>(m_faceWidget))
-        retro->setTime(ClockTime::now());
+        retro->setTime(ClockTime::from(now, m_lang, Clock::timeZone()));
     else if (auto *flip = qobject_cast<FlipClock *>(m_faceWidget))
-        flip->setTime(ClockTime::now());
+        flip->setTime(ClockTime::from(now, m_lang, Clock::timeZone()));
     else if (auto *analog = qobject_cast<AnalogClock *>(m_faceWidget))
-        analog->setDate(Clock::now());
+        analog->setDate(now);
 }
 
 void SideClock::arm()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClockStyle.h"
+#include "Lang.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -32,9 +33,12 @@ protected:
 
 private:
     void setFace(std::optional<ClockStyle> face);
+    // The time on the face, in the language last read.
+    void showTime();
     void arm();
 
     std::optional<ClockStyle> m_face;
+    Lang m_lang = Lang::en;
     QPointer<QWidget> m_faceWidget;
     QTimer m_timer;
 };

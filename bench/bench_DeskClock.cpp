@@ -74,6 +74,22 @@ protected:
     }
 };
 
+// The clock on its backdrop, shown, with the face the setting names.
+struct Desk
+{
+    Desk()
+    {
+        window.resize(1200, 800);
+        clock = new SideClock(&window);
+        clock->move(40, 40);
+        clock->adjustSize();
+        window.show();
+        QCoreApplication::processEvents();
+    }
+    Backdrop window;
+    SideClock *clock = nullptr;
+};
+
 void BM_ClockTick(benchmark::State &state)
 {
     const auto face = static_cast<ClockStyle>(state.range(0));
@@ -82,13 +98,8 @@ void BM_ClockTick(benchmark::State &state)
     Clock::setNow(QDateTime(QDate(2025, 3, 5), QTime(9, 5, 0), Clock::timeZone()));
     const qint64 step = face == ClockStyle::flip ? 60 : 1;
 
-    Backdrop window;
-    window.resize(1200, 800);
-    auto *clock = new SideClock(&window);
-    clock->move(40, 40);
-    clock->adjustSize();
-    window.show();
-    QCoreApplication::processEvents();
+    Desk desk;
+    SideClock *clock = desk.clock;
     PaintCount count;
     clock->faceWidget()->installEventFilter(&count);
     const long before = wakeups();
@@ -108,16 +119,10 @@ void BM_ClockTick(benchmark::State &state)
 void BM_FaceRepaint(benchmark::State &state)
 {
     ClockStyles::store(static_cast<ClockStyle>(state.range(0)));
-    Backdrop window;
-    window.resize(1200, 800);
-    auto *clock = new SideClock(&window);
-    clock->move(40, 40);
-    clock->adjustSize();
-    window.show();
-    QCoreApplication::processEvents();
+    Desk desk;
     const long before = wakeups();
     for (auto _ : state)
-        clock->faceWidget()->repaint();
+        desk.clock->faceWidget()->repaint();
     state.counters["wakeupsPerRepaint"] = double(wakeups() - before) / double(state.iterations());
 }
 

@@ -139,6 +139,26 @@ QByteArray runTool(const QString &program, const QStringList &arguments, bool si
     return process.readAllStandardOutput();
 }
 
+// One command per input (an image, or a list of them), all side by side; what they print, in bytes.
+qsizetype recogniseSideBySide(const QString &tool, const QStringList &inputs, const QString &languages,
+                              const QProcessEnvironment &environment)
+{
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QString &input : inputs) {
+        auto process = std::make_unique<QProcess>();
+        process->setStandardErrorFile(QProcess::nullDevice());
+        process->setProcessEnvironment(environment);
+        process->start(tool, {input, QStringLiteral("stdout"), QStringLiteral("-l"), languages});
+        processes.push_back(std::move(process));
+    }
+    qsizetype bytes = 0;
+    for (auto &process : processes) {
+        process->waitForFinished(600000);
+        bytes += process->readAllStandardOutput().size();
+    }
+    return bytes;
+}
+
 void BM_PdfTextLayer_Ours(benchmark::State &state)
 {
     const QString path = files().pdf;
@@ -169,19 +189,26 @@ void BM_PdfTextLayer_Pdftotext(benchmark::State &state)
     state.counters["bytes"] = double(bytes);
 }
 
-void BM_ScannedPage_Ours(benchmark::State &state)
+// Our reader on `path` again and again, after one read of `warmUp`: the recognisers load their models once
+// and are kept between acts.
+void readRepeatedly(benchmark::State &state, const QString &path, const QString &warmUp, const char *failure)
 {
-    const QString path = files().scan;
-    ActReader::text(path); // the recognisers load their models once per worker thread
+    ActReader::text(warmUp);
     qsizetype characters = 0;
     for (auto _ : state) {
         const ActResult result = ActReader::text(path);
         if (!result.ok())
-            state.SkipWithError("nothing recognised");
+            state.SkipWithError(failure);
         characters = result.text.size();
         benchmark::DoNotOptimize(characters);
     }
     state.counters["chars"] = double(characters);
+    state.counters["threads"] = double(OcrEngine::pool().maxThreadCount());
+}
+
+void BM_ScannedPage_Ours(benchmark::State &state)
+{
+    readRepeatedly(state, files().scan, files().scan, "nothing recognised");
 }
 
 // The command as installed (OpenMP on), or held to one thread as our recognisers are.
@@ -206,18 +233,7 @@ void BM_ScannedPage_TesseractCommand(benchmark::State &state)
 
 void BM_MixedPdf_Ours(benchmark::State &state)
 {
-    const QString path = files().mixed;
-    ActReader::text(files().scan); // the recognisers load their models once per worker thread
-    qsizetype characters = 0;
-    for (auto _ : state) {
-        const ActResult result = ActReader::text(path);
-        if (!result.ok())
-            state.SkipWithError("nothing read");
-        characters = result.text.size();
-        benchmark::DoNotOptimize(characters);
-    }
-    state.counters["chars"] = double(characters);
-    state.counters["threads"] = double(OcrEngine::pool().maxThreadCount());
+    readRepeatedly(state, files().mixed, files().scan, "nothing read");
 }
 
 // The 19 page images shared among as many single-threaded commands as we run recognisers, side by side.
@@ -245,19 +261,7 @@ void BM_MixedPdf_TesseractCommands(benchmark::State &state)
     environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
     qsizetype bytes = 0;
     for (auto _ : state) {
-        std::vector<std::unique_ptr<QProcess>> processes;
-        for (const QString &list : lists) {
-            auto process = std::make_unique<QProcess>();
-            process->setStandardErrorFile(QProcess::nullDevice());
-            process->setProcessEnvironment(environment);
-            process->start(tool, {list, QStringLiteral("stdout"), QStringLiteral("-l"), languages});
-            processes.push_back(std::move(process));
-        }
-        bytes = 0;
-        for (auto &process : processes) {
-            process->waitForFinished(600000);
-            bytes += process->readAllStandardOutput().size();
-        }
+        bytes = recogniseSideBySide(tool, lists, languages, environment);
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["bytes"] = double(bytes);
@@ -266,18 +270,7 @@ void BM_MixedPdf_TesseractCommands(benchmark::State &state)
 
 void BM_ScanPdf6_Ours(benchmark::State &state)
 {
-    const QString path = files().scan6;
-    ActReader::text(path); // recognisers are loaded once and kept between acts
-    qsizetype characters = 0;
-    for (auto _ : state) {
-        const ActResult result = ActReader::text(path);
-        if (!result.ok())
-            state.SkipWithError("nothing recognised");
-        characters = result.text.size();
-        benchmark::DoNotOptimize(characters);
-    }
-    state.counters["chars"] = double(characters);
-    state.counters["threads"] = double(OcrEngine::pool().maxThreadCount());
+    readRepeatedly(state, files().scan6, files().scan6, "nothing recognised");
 }
 
 // Six commands side by side, one page each: as installed, or each held to one thread.
@@ -294,19 +287,7 @@ void BM_ScanPdf6_TesseractCommands(benchmark::State &state)
         environment.insert(QStringLiteral("OMP_THREAD_LIMIT"), QStringLiteral("1"));
     qsizetype bytes = 0;
     for (auto _ : state) {
-        std::vector<std::unique_ptr<QProcess>> processes;
-        for (const QString &image : files().scan6Images) {
-            auto process = std::make_unique<QProcess>();
-            process->setStandardErrorFile(QProcess::nullDevice());
-            process->setProcessEnvironment(environment);
-            process->start(tool, {image, QStringLiteral("stdout"), QStringLiteral("-l"), languages});
-            processes.push_back(std::move(process));
-        }
-        bytes = 0;
-        for (auto &process : processes) {
-            process->waitForFinished(600000);
-            bytes += process->readAllStandardOutput().size();
-        }
+        bytes = recogniseSideBySide(tool, files().scan6Images, languages, environment);
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["bytes"] = double(bytes);

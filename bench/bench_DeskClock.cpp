@@ -1,12 +1,18 @@
-// The desk clock's second tick in a window whose background is painted as the main window's is: the process
-// CPU of one tick and how many times threads wake for it. A tick should cost the face's own repaint and
-// wake nothing.
+// The desk clock's tick in a window whose background is painted as the main window's is, for each face: the
+// process CPU of one tick (the clock a second on, a minute for the flip cards) with the repaint it asks for,
+// how many times threads wake for it and how many pixels it repaints. A tick should cost the changed part's
+// own repaint and wake nothing.
+#include "BenchHome.h"
+#include "Clock.h"
+#include "ClockStyle.h"
+#include "Settings.h"
 #include "SideClock.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTemporaryDir>
@@ -49,41 +55,98 @@ long wakeups()
     return total;
 }
 
+// Counts the face's paint events and the pixels they cover.
+class PaintCount : public QObject
+{
+public:
+    int paints = 0;
+    qint64 pixels = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            for (const QRect &r : static_cast<QPaintEvent *>(event)->region())
+                pixels += qint64(r.width()) * r.height();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The clock on its backdrop, shown, with the face the setting names.
+struct Desk
+{
+    Desk()
+    {
+        window.resize(1200, 800);
+        clock = new SideClock(&window);
+        clock->move(40, 40);
+        clock->adjustSize();
+        window.show();
+        QCoreApplication::processEvents();
+    }
+    Backdrop window;
+    SideClock *clock = nullptr;
+};
+
 void BM_ClockTick(benchmark::State &state)
 {
-    Backdrop window;
-    window.resize(1200, 800);
-    auto *clock = new SideClock(&window);
-    clock->move(40, 40);
-    clock->adjustSize();
-    window.show();
-    QCoreApplication::processEvents();
-    clock->tick();
-    QCoreApplication::processEvents();
+    const auto face = static_cast<ClockStyle>(state.range(0));
+    ClockStyles::store(face);
+    Clock::setTimeZone(QTimeZone("Europe/Moscow"));
+    Clock::setNow(QDateTime(QDate(2025, 3, 5), QTime(9, 5, 0), Clock::timeZone()));
+    const qint64 step = face == ClockStyle::flip ? 60 : 1;
+
+    Desk desk;
+    SideClock *clock = desk.clock;
+    PaintCount count;
+    clock->faceWidget()->installEventFilter(&count);
     const long before = wakeups();
     for (auto _ : state) {
+        Clock::advance(step);
         clock->tick();
-        // What the tick's update leads to, at once rather than on the event loop's next turn.
-        if (QWidget *face = clock->faceWidget())
-            face->repaint();
+        // The repaint the tick asked for, at once rather than on the event loop's next turn.
+        QCoreApplication::sendPostedEvents();
     }
     state.counters["wakeupsPerTick"] = double(wakeups() - before) / double(state.iterations());
+    state.counters["paintsPerTick"] = double(count.paints) / double(state.iterations());
+    state.counters["pixelsPerTick"] = double(count.pixels) / double(state.iterations());
+    Clock::setNow(std::nullopt);
+}
+
+// The whole face painted again, as on showing or a change of theme: its unchanging parts come from a cache.
+void BM_FaceRepaint(benchmark::State &state)
+{
+    ClockStyles::store(static_cast<ClockStyle>(state.range(0)));
+    Desk desk;
+    const long before = wakeups();
+    for (auto _ : state)
+        desk.clock->faceWidget()->repaint();
+    state.counters["wakeupsPerRepaint"] = double(wakeups() - before) / double(state.iterations());
 }
 
 } // namespace
 
-BENCHMARK(BM_ClockTick)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FaceRepaint)
+    ->ArgName("face")
+    ->Arg(int(ClockStyle::retro))
+    ->Arg(int(ClockStyle::flip))
+    ->Arg(int(ClockStyle::analog))
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClockTick)
+    ->ArgName("face") // retro, flip, analog
+    ->Arg(int(ClockStyle::retro))
+    ->Arg(int(ClockStyle::flip))
+    ->Arg(int(ClockStyle::analog))
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    for (const char *var : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString dir = home.path() + QLatin1Char('/') + QLatin1String(var);
-        QDir().mkpath(dir);
-        qputenv(var, QFile::encodeName(dir));
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchHome::use(home);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

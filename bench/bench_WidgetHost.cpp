@@ -5,6 +5,7 @@
 // resident.
 #include "AppPaths.h"
 #include "BenchCases.h"
+#include "BenchHome.h"
 #include "CaseStore.h"
 #include "Clock.h"
 #include "FileStore.h"
@@ -182,14 +183,7 @@ int main(int argc, char **argv)
 {
     WidgetHost::limitMemory(); // as the host program starts
     QTemporaryDir home;
-    for (const char *var :
-         {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString dir = home.path() + QLatin1Char('/') + QLatin1String(var);
-        QDir().mkpath(dir);
-        qputenv(var, QFile::encodeName(dir));
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchHome::use(home);
     QApplication app(argc, argv);
 
     g_versions = home.path() + u"/versions";

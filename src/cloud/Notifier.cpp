@@ -4,17 +4,11 @@
 #include "DesktopNotifications.h"
 #include "HearingReminders.h"
 #include "Settings.h"
+#include "SleepSignal.h"
 
-#include <QDBusConnection>
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-const QString login1 = u"org.freedesktop.login1"_s;
-const QString login1Path = u"/org/freedesktop/login1"_s;
-const QString login1Manager = u"org.freedesktop.login1.Manager"_s;
-} // namespace
 
 Notifier::Notifier(QObject *parent) : Notifier(nullptr, parent) {}
 
@@ -25,17 +19,13 @@ Notifier::Notifier(DesktopNotifications *sender, QObject *parent)
     m_wake.setTimerType(Qt::CoarseTimer);
     connect(&m_wake, &QTimer::timeout, this, &Notifier::deliverDue);
     // Timers stand still while the machine sleeps; look at the clock as soon as it wakes.
-    QDBusConnection system = QDBusConnection::systemBus();
-    if (system.isConnected())
-        m_watchingSleep = system.connect(login1, login1Path, login1Manager, u"PrepareForSleep"_s, this,
-                                         SLOT(onPrepareForSleep(bool)));
+    m_watchingSleep = SleepSignal::connect(this, SLOT(onPrepareForSleep(bool)));
 }
 
 Notifier::~Notifier()
 {
     if (m_watchingSleep)
-        QDBusConnection::systemBus().disconnect(login1, login1Path, login1Manager, u"PrepareForSleep"_s, this,
-                                                SLOT(onPrepareForSleep(bool)));
+        SleepSignal::disconnect(this, SLOT(onPrepareForSleep(bool)));
 }
 
 Notifier &Notifier::shared()

@@ -1,18 +1,12 @@
 #include "TimeZoneWatch.h"
 
 #include "Clock.h"
+#include "SleepSignal.h"
 
-#include <QDBusConnection>
 #include <QFileInfo>
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-const QString login1 = u"org.freedesktop.login1"_s;
-const QString login1Path = u"/org/freedesktop/login1"_s;
-const QString login1Manager = u"org.freedesktop.login1.Manager"_s;
-} // namespace
 
 TimeZoneWatch::TimeZoneWatch(QObject *parent) : TimeZoneWatch(u"/etc/localtime"_s, parent) {}
 
@@ -25,10 +19,7 @@ TimeZoneWatch::TimeZoneWatch(const QString &localtime, QObject *parent) : QObjec
         m_files.addPath(folder);
     // The folder changes for any of its files; the look that follows is cheap and finds nothing new.
     connect(&m_files, &QFileSystemWatcher::directoryChanged, this, &TimeZoneWatch::check);
-    QDBusConnection system = QDBusConnection::systemBus();
-    if (system.isConnected())
-        m_watchingSleep = system.connect(login1, login1Path, login1Manager, u"PrepareForSleep"_s, this,
-                                         SLOT(onPrepareForSleep(bool)));
+    m_watchingSleep = SleepSignal::connect(this, SLOT(onPrepareForSleep(bool)));
     remember();
     arm();
 }
@@ -36,8 +27,7 @@ TimeZoneWatch::TimeZoneWatch(const QString &localtime, QObject *parent) : QObjec
 TimeZoneWatch::~TimeZoneWatch()
 {
     if (m_watchingSleep)
-        QDBusConnection::systemBus().disconnect(login1, login1Path, login1Manager, u"PrepareForSleep"_s, this,
-                                                SLOT(onPrepareForSleep(bool)));
+        SleepSignal::disconnect(this, SLOT(onPrepareForSleep(bool)));
 }
 
 void TimeZoneWatch::check()

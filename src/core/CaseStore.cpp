@@ -18,7 +18,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QSet>
 #include <algorithm>
 #include <mutex>
 
@@ -280,20 +279,7 @@ QList<UpcomingHearing> CaseStore::allUpcoming(qsizetype limit)
     QList<UpcomingHearing> all;
     for (const QString &file : allFiles())
         all += upcomingOf(loadFile(file), limit);
-    QSet<QUuid> seen;
-    QList<UpcomingHearing> unique;
-    unique.reserve(all.size());
-    for (UpcomingHearing &u : all)
-        if (!seen.contains(u.hearing.id)) {
-            seen.insert(u.hearing.id);
-            unique.append(std::move(u));
-        }
-    std::stable_sort(unique.begin(), unique.end(), [](const UpcomingHearing &a, const UpcomingHearing &b) {
-        return a.hearing.date < b.hearing.date;
-    });
-    if (unique.size() > limit)
-        unique.resize(std::max<qsizetype>(limit, 0));
-    return unique;
+    return UpcomingHearing::nearest(std::move(all), limit);
 }
 
 QList<CourtCase> CaseStore::loadFile(const QString &file)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FaceImage.h"
+
 #include <QDateTime>
 #include <QWidget>
 
@@ -13,6 +15,7 @@ public:
     explicit AnalogClock(QWidget *parent = nullptr);
 
     QDateTime date() const { return m_date; }
+    // Repaints the dial's inside only.
     void setDate(const QDateTime &date);
 
     QSize sizeHint() const override;
@@ -21,5 +24,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QPointF centre() const;
+    void paintDial(QPainter &p) const;
+
     QDateTime m_date;
+    FaceImage m_dial; // the glass, its ring and the ticks
 };

@@ -41,6 +41,13 @@ Hands hands(const QDateTime &instant, const QTimeZone &zone)
     return h;
 }
 
+int msecsToNextTick(qint64 msecsSinceEpoch, bool showsSeconds)
+{
+    const qint64 period = showsSeconds ? 1000 : 60 * 1000;
+    const qint64 into = ((msecsSinceEpoch % period) + period) % period;
+    return int(period - into) + 1;
+}
+
 QPointF polar(const QPointF &centre, qreal degrees, qreal distance)
 {
     const qreal a = qDegreesToRadians(degrees);

@@ -37,6 +37,10 @@ struct Hands
 };
 Hands hands(const QDateTime &instant, const QTimeZone &zone);
 
+// How long from `msecsSinceEpoch` until the next tick: the next whole second of the wall clock for a face
+// that shows seconds, else the next whole minute; 1 ms after it, so the tick never lands just before.
+int msecsToNextTick(qint64 msecsSinceEpoch, bool showsSeconds);
+
 // The point at `degrees` clockwise from 12 o'clock, `distance` from `centre` (y grows downwards).
 QPointF polar(const QPointF &centre, qreal degrees, qreal distance);
 

@@ -22,13 +22,18 @@ FlipClock::FlipClock(QWidget *parent) : QWidget(parent)
 
 void FlipClock::setTime(const ClockTime &time)
 {
-    // The cards show no seconds: only a new minute or hour repaints.
-    if (time.h == m_time.h && time.m == m_time.m && time.pm == m_time.pm) {
-        m_time = time;
-        return;
-    }
+    // The cards show no seconds: only a new minute or hour repaints, and only the card that changed.
+    const ClockFaces::Flip before = ClockFaces::flip(m_time);
+    const ClockFaces::Flip after = ClockFaces::flip(time);
     m_time = time;
-    update();
+    QRectF changed;
+    if (before.hours != after.hours)
+        changed |= card(0);
+    if (before.minutes != after.minutes)
+        changed |= card(1);
+    // One rectangle: a clip of two would send the copies through the slower span-by-span path.
+    if (!changed.isEmpty())
+        update(changed.toAlignedRect());
 }
 
 QSize FlipClock::sizeHint() const
@@ -36,33 +41,46 @@ QSize FlipClock::sizeHint() const
     return QSizeF(2 * kCardW + kSpacing, kCardH + kShadow + 2).toSize();
 }
 
+QRectF FlipClock::card(int index) const
+{
+    const qreal x = (width() - sizeHint().width()) / 2.0 + index * (kCardW + kSpacing);
+    return {x, 0, kCardW, kCardH};
+}
+
+void FlipClock::paintCards(QPainter &p) const
+{
+    const ClockColors &c = ClockColors::current();
+    for (int i = 0; i < 2; ++i) {
+        const QRectF r = card(i);
+        QPainterPath shape;
+        shape.addRoundedRect(r, 9, 9);
+        for (int s = 3; s > 0; --s)
+            p.fillPath(shape.translated(0, 2 + s / 2.0), QColor(0, 0, 0, 14));
+        QLinearGradient gradient(r.topLeft(), r.bottomLeft());
+        gradient.setColorAt(0, ViewPalette::color(c.screen, 0.85));
+        gradient.setColorAt(1, ViewPalette::color(c.screen));
+        p.fillPath(shape, gradient);
+    }
+}
+
 void FlipClock::paintEvent(QPaintEvent *)
 {
     const ClockColors &c = ClockColors::current();
     const ClockFaces::Flip face = ClockFaces::flip(m_time);
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
+    p.drawImage(QPointF(), m_cards.get(size(), devicePixelRatioF(), QByteArray::number(c.screen, 16),
+                                       [this](QPainter &cp) { paintCards(cp); }));
 
+    p.setRenderHint(QPainter::Antialiasing);
     QFont f = font();
     f.setPixelSize(int(28 * 4 / 3.0 + 0.5));
     f.setBold(true);
     f.setStyleHint(QFont::SansSerif);
     p.setFont(f);
-
-    qreal x = (width() - sizeHint().width()) / 2.0;
-    for (const QString &text : {face.hours, face.minutes}) {
-        const QRectF card(x, 0, kCardW, kCardH);
-        QPainterPath shape;
-        shape.addRoundedRect(card, 9, 9);
-        for (int i = 3; i > 0; --i)
-            p.fillPath(shape.translated(0, 2 + i / 2.0), QColor(0, 0, 0, 14));
-        QLinearGradient gradient(card.topLeft(), card.bottomLeft());
-        gradient.setColorAt(0, ViewPalette::color(c.screen, 0.85));
-        gradient.setColorAt(1, ViewPalette::color(c.screen));
-        p.fillPath(shape, gradient);
-        p.setPen(ViewPalette::color(c.digit));
-        p.drawText(card, Qt::AlignCenter, text);
-        p.fillRect(QRectF(card.left(), card.center().y() - 0.75, kCardW, 1.5), QColor(0, 0, 0, 140));
-        x += kCardW + kSpacing;
+    p.setPen(ViewPalette::color(c.digit));
+    for (int i = 0; i < 2; ++i) {
+        const QRectF r = card(i);
+        p.drawText(r, Qt::AlignCenter, i == 0 ? face.hours : face.minutes);
+        p.fillRect(QRectF(r.left(), r.center().y() - 0.75, kCardW, 1.5), QColor(0, 0, 0, 140));
     }
 }

@@ -6,6 +6,7 @@
 #include "ThemeColors.h"
 #include "ViewPalette.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -16,6 +17,10 @@ constexpr qreal kGap = 3; // between the display's items
 constexpr qreal kColonW = 4 + 2;
 constexpr qreal kGrilleW = 12;
 constexpr qreal kMarkerSize = 8;
+constexpr qreal kGlow = 3; // how far a lit segment's glow reaches out of its digit
+constexpr qreal kRowTop = 8;
+constexpr qreal kDisplayH = kDigitH + 16;
+constexpr qreal kScreenLeft = 8 + kGrilleW + 7;
 
 QPainterPath rounded(const QRectF &r, qreal radius)
 {
@@ -31,6 +36,14 @@ QFont markerFont(const QFont &base)
     f.setWeight(QFont::Black);
     return f;
 }
+
+QByteArray colourKey(std::initializer_list<uint32_t> colours)
+{
+    QByteArray key;
+    for (uint32_t c : colours)
+        key += QByteArray::number(c, 16) + ' ';
+    return key;
+}
 } // namespace
 
 RetroClock::RetroClock(QWidget *parent) : QWidget(parent)
@@ -43,11 +56,26 @@ void RetroClock::setTime(const ClockTime &time)
 {
     if (time == m_time)
         return;
+    const ClockFaces::Retro before = ClockFaces::retro(m_time);
+    const ClockFaces::Retro after = ClockFaces::retro(time);
     const bool resized = time.twelveHour() != m_time.twelveHour();
     m_time = time;
-    if (resized)
+    if (resized) {
         updateGeometry();
-    update();
+        update();
+        return;
+    }
+    QRectF changed;
+    for (int i = 0; i < 4; ++i)
+        if (before.digits[i] != after.digits[i] || (i == 0 && before.tensShown != after.tensShown))
+            changed |= digitCell(i);
+    if (before.colonOpacity != after.colonOpacity)
+        changed |= colonRect();
+    if (before.marker != after.marker)
+        changed |= markerRect();
+    // One rectangle: a clip of several would send the copies through the slower span-by-span path.
+    if (!changed.isEmpty())
+        update(changed.toAlignedRect());
 }
 
 qreal RetroClock::displayWidth() const
@@ -62,18 +90,38 @@ QSize RetroClock::sizeHint() const
 {
     // Row: 8 + grille + 7 + display + 8 wide; 8 + display + 6 high; then the accent bar and the shade below.
     const qreal w = 8 + kGrilleW + 7 + displayWidth() + 8;
-    const qreal h = 8 + (kDigitH + 16) + 6 + 2.5 + 6 + 3;
+    const qreal h = 8 + kDisplayH + 6 + 2.5 + 6 + 3;
     return QSizeF(w, h).toSize() + QSize(1, 1);
 }
 
-void RetroClock::paintEvent(QPaintEvent *)
+QRectF RetroClock::screen() const
+{
+    return {kScreenLeft, kRowTop, displayWidth(), kDisplayH};
+}
+
+// The places on the display need no font metrics: a tick finds them without asking the font.
+QRectF RetroClock::digitCell(int index) const
+{
+    // Hours, the colon, then minutes.
+    const qreal x = kScreenLeft + 8 + index * (kDigitW + kGap) + (index >= 2 ? kColonW + kGap : 0);
+    return QRectF(x, kRowTop + 8, kDigitW, kDigitH).adjusted(-kGlow, -kGlow, kGlow, kGlow);
+}
+
+QRectF RetroClock::colonRect() const
+{
+    const qreal x = kScreenLeft + 8 + 2 * (kDigitW + kGap);
+    return {x, kRowTop + 8, kColonW, kDigitH};
+}
+
+QRectF RetroClock::markerRect() const
+{
+    const qreal x = kScreenLeft + 8 + 4 * (kDigitW + kGap) + kColonW + kGap;
+    return {x, kRowTop + 4, width() - 8 - x, kDigitH + 8};
+}
+
+void RetroClock::paintBody(QPainter &p) const
 {
     const ClockColors &c = ClockColors::current();
-    const ThemeColors &theme = ThemeColors::current();
-    const ClockFaces::Retro face = ClockFaces::retro(m_time);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-
     const QRectF body(0, 0, width(), height() - 3);
     // The shadow, then the shaded edge 3 below, then the body.
     for (int i = 3; i > 0; --i)
@@ -84,46 +132,62 @@ void RetroClock::paintEvent(QPaintEvent *)
     gradient.setColorAt(1, ViewPalette::color(c.body, 0.92));
     p.fillPath(rounded(body, 14), gradient);
 
-    const qreal displayH = kDigitH + 16;
-    const qreal rowTop = 8;
     // The grille, centred on the display.
     const qreal grilleH = 6 * 2.5 + 5 * 3;
-    qreal y = rowTop + (displayH - grilleH) / 2;
+    qreal y = kRowTop + (kDisplayH - grilleH) / 2;
     for (int i = 0; i < 6; ++i, y += 2.5 + 3)
         p.fillPath(rounded(QRectF(8, y, kGrilleW, 2.5), 1.25), ViewPalette::color(c.bodyShade, 0.75));
 
-    // The display.
-    const QRectF screen(8 + kGrilleW + 7, rowTop, displayWidth(), displayH);
-    p.fillPath(rounded(screen.translated(0, 1).adjusted(-1, -1, 1, 1), 10), QColor(0, 0, 0, 40));
-    p.fillPath(rounded(screen, 9), ViewPalette::color(c.screen));
+    const QRectF display = screen();
+    p.fillPath(rounded(display.translated(0, 1).adjusted(-1, -1, 1, 1), 10), QColor(0, 0, 0, 40));
+    p.fillPath(rounded(display, 9), ViewPalette::color(c.screen));
+
+    // The accent bar under the row.
+    const QRectF bar(12, kRowTop + kDisplayH + 6, width() - 24, 2.5);
+    p.fillPath(rounded(bar, 1.25), ViewPalette::color(ThemeColors::current().accent));
+}
+
+void RetroClock::paintEvent(QPaintEvent *)
+{
+    const ClockColors &c = ClockColors::current();
+    const ClockFaces::Retro face = ClockFaces::retro(m_time);
+    const qreal ratio = devicePixelRatioF();
     const QColor digit = ViewPalette::color(c.digit);
-    qreal x = screen.left() + 8;
-    const qreal top = screen.top() + 8;
-    for (int i = 0; i < 4; ++i) {
-        if (i == 2) {
-            // The colon: two dots in the digits' height, 1 clear on each side.
-            QColor dot = digit;
-            dot.setAlphaF(face.colonOpacity);
-            p.setPen(Qt::NoPen);
-            p.setBrush(dot);
-            const qreal cx = x + 1;
-            const qreal mid = top + kDigitH / 2;
-            p.drawEllipse(QRectF(cx, mid - 4 - 4, 4, 4));
-            p.drawEllipse(QRectF(cx, mid + 4, 4, 4));
-            x += kColonW + kGap;
-        }
+    QPainter p(this);
+
+    p.drawImage(QPointF(),
+                m_body.get(size(), ratio,
+                           colourKey({c.body, c.bodyShade, c.screen, ThemeColors::current().accent}),
+                           [this](QPainter &bp) { paintBody(bp); }));
+
+    const QSizeF cell = digitCell(0).size();
+    const QImage &digits = m_digits.get(
+        QSizeF(10 * cell.width(), cell.height()), ratio, colourKey({c.digit}), [&](QPainter &dp) {
+            for (int v = 0; v <= 9; ++v)
+                SegmentDigit::paint(dp, QRectF(v * cell.width() + kGlow, kGlow, kDigitW, kDigitH), v, digit);
+        });
+    for (int i = 0; i < 4; ++i)
         if (i != 0 || face.tensShown)
-            SegmentDigit::paint(p, QRectF(x, top, kDigitW, kDigitH), face.digits[i], digit);
-        x += kDigitW + kGap;
-    }
+            p.drawImage(digitCell(i), digits,
+                        QRectF(face.digits[i] * cell.width() * ratio, 0, cell.width() * ratio,
+                               cell.height() * ratio));
+
+    p.setRenderHint(QPainter::Antialiasing);
+    // The colon: two dots in the digits' height, 1 clear on each side.
+    QColor dot = digit;
+    dot.setAlphaF(face.colonOpacity);
+    p.setPen(Qt::NoPen);
+    p.setBrush(dot);
+    const QRectF colon = colonRect();
+    const qreal mid = colon.center().y();
+    p.drawEllipse(QRectF(colon.left() + 1, mid - 4 - 4, 4, 4));
+    p.drawEllipse(QRectF(colon.left() + 1, mid + 4, 4, 4));
+
     if (!face.marker.isEmpty()) {
         p.setFont(markerFont(font()));
         p.setPen(digit);
         const QFontMetricsF fm(p.font());
-        p.drawText(QPointF(x, top + kDigitH - fm.descent()), face.marker);
+        const QRectF digitArea = digitCell(3).adjusted(kGlow, kGlow, -kGlow, -kGlow);
+        p.drawText(QPointF(markerRect().left(), digitArea.bottom() - fm.descent()), face.marker);
     }
-
-    // The accent bar under the row.
-    const QRectF bar(12, rowTop + displayH + 6, width() - 24, 2.5);
-    p.fillPath(rounded(bar, 1.25), ViewPalette::color(theme.accent));
 }

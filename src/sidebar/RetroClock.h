@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClockTime.h"
+#include "FaceImage.h"
 
 #include <QWidget>
 
@@ -12,6 +13,7 @@ public:
     explicit RetroClock(QWidget *parent = nullptr);
 
     ClockTime time() const { return m_time; }
+    // Repaints only what the new time changes: the colon each second, a digit when it turns.
     void setTime(const ClockTime &time);
 
     QSize sizeHint() const override;
@@ -21,6 +23,14 @@ protected:
 
 private:
     qreal displayWidth() const;
+    QRectF screen() const;
+    // Where the digit `index` (0 to 3) is drawn, with room for its glow.
+    QRectF digitCell(int index) const;
+    QRectF colonRect() const;
+    QRectF markerRect() const;
+    void paintBody(QPainter &p) const;
 
     ClockTime m_time;
+    FaceImage m_body;   // everything but the digits, the colon and the marker
+    FaceImage m_digits; // 0 to 9 side by side, each in a cell with its glow
 };

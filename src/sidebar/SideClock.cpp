@@ -2,6 +2,7 @@
 
 #include "AnalogClock.h"
 #include "Clock.h"
+#include "ClockFaces.h"
 #include "ClockMenu.h"
 #include "ClockTime.h"
 #include "FlipClock.h"
@@ -24,7 +25,8 @@ SideClock::SideClock(QWidget *parent) : QWidget(parent)
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] {
-        tick();
+        // The settings are watched (see below): a tick only reads the time.
+        showTime();
         arm();
     });
     connect(&SettingsWatch::shared(), &SettingsWatch::groupChanged, this, [this](const QString &key) {
@@ -54,27 +56,37 @@ void SideClock::setFace(std::optional<ClockStyle> face)
         m_faceWidget->show(); // at once, not on the layout's next turn
     }
     updateGeometry();
+    // A face with seconds ticks every second, the flip cards every minute.
+    if (m_timer.isActive())
+        arm();
 }
 
 void SideClock::tick()
 {
     const ClockStyle shown = ClockStyles::shown(ClockStyles::stored());
+    m_lang = Langs::current();
     setFace(shown == ClockStyle::off ? std::nullopt : std::optional<ClockStyle>(shown));
+    showTime();
+}
+
+void SideClock::showTime()
+{
+    const QDateTime now = Clock::now();
     if (auto *retro = qobject_cast<RetroClock *>(m_faceWidget))
-        retro->setTime(ClockTime::now());
+        retro->setTime(ClockTime::from(now, m_lang, Clock::timeZone()));
     else if (auto *flip = qobject_cast<FlipClock *>(m_faceWidget))
-        flip->setTime(ClockTime::now());
+        flip->setTime(ClockTime::from(now, m_lang, Clock::timeZone()));
     else if (auto *analog = qobject_cast<AnalogClock *>(m_faceWidget))
-        analog->setDate(Clock::now());
+        analog->setDate(now);
 }
 
 void SideClock::arm()
 {
     if (!isVisible())
         return;
-    // On the next whole second of the wall clock, so the colon and the second hand keep time.
-    const qint64 ms = QDateTime::currentMSecsSinceEpoch() % 1000;
-    m_timer.start(int(1000 - ms) + 1);
+    // On the wall clock's second, so the colon and the second hand keep time; the flip cards show no seconds.
+    m_timer.start(
+        ClockFaces::msecsToNextTick(QDateTime::currentMSecsSinceEpoch(), m_face != ClockStyle::flip));
 }
 
 void SideClock::showEvent(QShowEvent *event)

@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QMutexLocker>
-#include <QSet>
 #include <algorithm>
 #include <simdjson.h>
 #include <sys/mman.h>
@@ -274,19 +273,5 @@ QList<UpcomingHearing> NextHearings::all(qsizetype limit)
         self.m_files = std::move(kept);
     }
 
-    // The same hearing may be in two profiles' files; it is shown once.
-    QSet<QUuid> seen;
-    QList<UpcomingHearing> unique;
-    unique.reserve(all.size());
-    for (UpcomingHearing &u : all)
-        if (!seen.contains(u.hearing.id)) {
-            seen.insert(u.hearing.id);
-            unique.append(std::move(u));
-        }
-    std::stable_sort(unique.begin(), unique.end(), [](const UpcomingHearing &a, const UpcomingHearing &b) {
-        return a.hearing.date < b.hearing.date;
-    });
-    if (unique.size() > limit)
-        unique.resize(std::max<qsizetype>(limit, 0));
-    return unique;
+    return UpcomingHearing::nearest(std::move(all), limit);
 }

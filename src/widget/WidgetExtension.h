@@ -73,6 +73,9 @@ struct WidgetEntry
 {
     explicit WidgetEntry(QDateTime at) : date(std::move(at)) {}
     virtual ~WidgetEntry() = default;
+    // Whether a view made for the entry on show (the argument) shows this one as it is, so the host keeps
+    // that view rather than building another. By default every new entry gets a new view.
+    virtual bool showsSameAs(const WidgetEntry &) const { return false; }
     QDateTime date; // when the entry was made; the host shows the latest entry whose date has come
 };
 using WidgetEntryPtr = std::shared_ptr<const WidgetEntry>;

@@ -1,10 +1,18 @@
 #include "WidgetInstance.h"
 
+#include "AppTheme.h"
 #include "Clock.h"
+#include "Lang.h"
 #include "WidgetHost.h"
 #include "WidgetWindow.h"
 
 namespace {
+// What a view is drawn in besides its entry: the theme's colours and the interface language.
+std::pair<AppTheme, Lang> look()
+{
+    return {AppThemes::current(), Langs::current()};
+}
+
 int msecsUntil(const QDateTime &when)
 {
     return int(qBound<qint64>(0, Clock::now().msecsTo(when), qint64(std::numeric_limits<int>::max())));
@@ -111,7 +119,11 @@ void WidgetInstance::scheduleNextEntry()
     m_entryTimer.stop();
     if (next)
         m_entryTimer.start(msecsUntil(*next));
-    if (current && current != m_shown)
+    if (!current || current == m_shown)
+        return;
+    if (m_shown && m_shownLook == look() && current->showsSameAs(*m_shown))
+        m_shown = current; // the view on screen already shows it
+    else
         show(current);
 }
 
@@ -132,6 +144,7 @@ void WidgetInstance::show(const WidgetEntryPtr &entry)
     if (!entry)
         return;
     m_shown = entry;
+    m_shownLook = look();
     QWidget *view = m_descriptor.makeView(entry, m_family, m_host, m_window.get());
     m_window->setContent(view, m_descriptor.containerBackground(), m_descriptor.isDark());
     Q_EMIT contentChanged();

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "AppTheme.h"
+#include "Lang.h"
 #include "WidgetExtension.h"
 
 #include <QObject>
 #include <QTimer>
 #include <memory>
+#include <utility>
 
 class WidgetHost;
 class WidgetWindow;
@@ -61,6 +64,7 @@ private:
     int m_id;
     std::unique_ptr<WidgetWindow> m_window;
     WidgetEntryPtr m_shown;
+    std::pair<AppTheme, Lang> m_shownLook{};
     WidgetTimeline m_timeline;
     quint64 m_generation = 0;
     int m_applied = 0;

@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QMenu>
+#include <QPointer>
 #include <QSaveFile>
 #include <QScreen>
 #include <QSignalSpy>
@@ -144,6 +145,27 @@ private Q_SLOTS:
         QVERIFY(file.commit());
         QTRY_COMPARE(texts(instance(u"Tavrin"_s)).mid(2, 2), (QStringList{u"1"_s, u"New task"_s}));
         QVERIFY(settledAfter(applied));
+    }
+
+    void anUnchangedTaskListKeepsItsView()
+    {
+        // The application saves its cases; the host reloads every widget, and the tasks are as they were.
+        WidgetInstance *tasks = instance(u"Tavrin"_s);
+        const QPointer<QWidget> view = tasks->view();
+        const WidgetEntryPtr shown = tasks->shownEntry();
+        QList<int> applied = appliedNow();
+        CaseStore(u"cases.json"_s).setCases({CourtCase::blank()});
+        m_host->reloadAll();
+        QTRY_VERIFY(settledAfter(applied));
+        QVERIFY(tasks->shownEntry() != shown);
+        QCOMPARE(tasks->view(), view.data());
+
+        applied = appliedNow();
+        TaskStore(TaskStore::defaultFile).setTasks({m_second});
+        m_host->reloadAll();
+        QTRY_VERIFY(settledAfter(applied));
+        QTRY_VERIFY(view.isNull());
+        QCOMPARE(texts(tasks).mid(2, 2), (QStringList{u"1"_s, u"Call the court"_s}));
     }
 
     void themeChangeRedrawsOnReload()

@@ -2,6 +2,7 @@
 
 #include "AnalogClock.h"
 #include "ClockColors.h"
+#include "ClockFaces.h"
 #include "ClockMenu.h"
 #include "FlipClock.h"
 #include "L10n.h"
@@ -13,6 +14,7 @@
 #include "ViewPalette.h"
 
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 
 using namespace Qt::Literals::StringLiterals;
@@ -33,6 +35,24 @@ QPointF centre(const QPolygonF &p)
         sum += pt;
     return sum / p.size();
 }
+
+// Collects the regions of a widget's paint events.
+class PaintSpy : public QObject
+{
+public:
+    PaintSpy(QWidget *watched, QRegion &painted) : m_painted(painted) { watched->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+
+private:
+    QRegion &m_painted;
+};
 } // namespace
 
 // The desk clock drawn for real: lit and unlit segments of every digit probed in a large render, the face the
@@ -208,6 +228,57 @@ private Q_SLOTS:
         QVERIFY(analog);
         QCOMPARE(analog->date(), at(9, 5, 7));
         QCOMPARE(analog->sizeHint().width(), 76);
+    }
+
+    void tickRepaintsOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<int>("widest");
+        QTest::newRow("retro: the colon") << u"retro"_s << 1 << 8;
+        QTest::newRow("retro: a minute digit") << u"retro"_s << 54 << 15 + 6 + 2;
+        QTest::newRow("flip: the minutes card") << u"flip"_s << 60 << 50 + 2;
+        QTest::newRow("analog: inside the ring") << u"analog"_s << 1 << 76 - 2;
+    }
+    void tickRepaintsOnlyWhatChanged()
+    {
+        QFETCH(QString, style);
+        QFETCH(int, seconds);
+        QFETCH(int, widest);
+        Settings::group().setValue(u"clock"_s, style);
+        QWidget window;
+        auto *clock = new SideClock(&window);
+        QWidget *face = clock->faceWidget();
+        QRegion painted;
+        PaintSpy spy(face, painted);
+        window.show();
+        QTRY_VERIFY(!painted.isEmpty()); // the whole face, once
+        QCoreApplication::processEvents();
+        painted = QRegion();
+        Clock::advance(seconds);
+        clock->tick();
+        QTRY_VERIFY(!painted.isEmpty());
+        QVERIFY2(painted.boundingRect().width() <= widest,
+                 qPrintable(QString::number(painted.boundingRect().width())));
+        QVERIFY(painted.boundingRect().width() < face->width());
+    }
+
+    void nextTick_data()
+    {
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<bool>("seconds");
+        QTest::addColumn<int>("wait");
+        QTest::newRow("mid-second") << qint64(1'700'000'000'250) << true << 751;
+        QTest::newRow("on the second") << qint64(1'700'000'000'000) << true << 1001;
+        QTest::newRow("minute, mid-minute") << qint64(1'700'000'000'250) << false << 40 * 1000 - 250 + 1;
+        QTest::newRow("minute, on it") << qint64(1'699'999'980'000) << false << 60 * 1000 + 1;
+    }
+    void nextTick()
+    {
+        QFETCH(qint64, now);
+        QFETCH(bool, seconds);
+        QFETCH(int, wait);
+        QCOMPARE(ClockFaces::msecsToNextTick(now, seconds), wait);
     }
 
     void leftToRightInArabic()

@@ -3,6 +3,7 @@
 #include "ActFiles.h"
 #include "CaseStore.h"
 #include "L10n.h"
+#include "PauseTimer.h"
 #include "TaskStore.h"
 #include "Workspace.h"
 
@@ -63,7 +64,7 @@ void CourtController::setSheet(std::optional<CourtSheet> sheet)
     m_sheet = std::move(sheet);
     Q_EMIT sheetChanged();
     if (!m_sheet)
-        QTimer::singleShot(nextReviewDelayMs, this, &CourtController::showNext);
+        PauseTimer::once(nextReviewDelayMs, this, [this] { showNext(); });
 }
 
 void CourtController::discardCopy(const ActReview &review)

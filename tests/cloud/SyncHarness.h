@@ -11,6 +11,7 @@
 #include "CaseStore.h"
 #include "CloudConfig.h"
 #include "CloudSync.h"
+#include "PauseTimer.h"
 #include "RecordCoder.h"
 #include "SavedProfile.h"
 #include "Settings.h"
@@ -102,9 +103,23 @@ public:
         return answer;
     }
 
-    // A fault rule, e.g. {"path": "api/cases", "delay": 1}.
+    // A fault rule, e.g. {"path": "api/cases", "error": "server_error"}.
     void fault(const QJsonObject &rule) { control("POST", QString(), rule); }
     void clearFaults() { control("POST", u"/clear"_s); }
+
+    // Races held open without timing: the next `times` requests "METHOD path…" wait at the server under
+    // `name` until release(name); waitHeld() returns once `count` of them are waiting.
+    void hold(const QString &name, const QString &method, const QString &path, int times = 1)
+    {
+        fault({{u"hold"_s, name}, {u"method"_s, method}, {u"path"_s, path}, {u"times"_s, times}});
+    }
+    bool waitHeld(const QString &name, int count = 1)
+    {
+        return control("POST", u"/hold/wait"_s, {{u"hold"_s, name}, {u"count"_s, count}, {u"timeout"_s, 60}})
+            .value(u"ok"_s)
+            .toBool();
+    }
+    void release(const QString &name) { control("POST", u"/hold/release"_s, {{u"hold"_s, name}}); }
 
     // The account's token of a new session (the account is made on first use).
     QString session(const QString &email)
@@ -235,6 +250,14 @@ public:
     std::unique_ptr<TaskStore> tasks;
     std::unique_ptr<CloudSync> sync;
 };
+
+// Nothing the engine started is still under way: no pass, no task sync, no pause (pending pauses end now
+// instead of after their time). For QTRY_VERIFY, which asks again until the work their end started is done.
+inline bool syncQuiet(const CloudSync &sync)
+{
+    PauseTimer::fireAll();
+    return sync.isIdle() && PauseTimer::pending() == 0;
+}
 
 // A file's identity on disk: an atomic rewrite gives it a new inode, even within one clock tick.
 inline QPair<qint64, qint64> fileIdentity(const QString &path)

@@ -164,7 +164,7 @@ private Q_SLOTS:
         m_h.clearRequests();
         const CourtCase c = newCase(u"А40-4/2025"_s);
         a->store->upsert(c);
-        QTest::qWait(200);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), 10000);
         QVERIFY(m_h.requestLines().isEmpty());
         QVERIFY(a->sync->queue().pendingPut().contains(c.id));
 
@@ -542,7 +542,7 @@ private Q_SLOTS:
         a->syncNow();
         const CourtCase c = newCase(u"А40-16/2025"_s);
         a->store->upsert(c);
-        QTest::qWait(200);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), 10000);
         QCOMPARE(a->sync->status().kind(), Kind::off);
         QVERIFY(m_h.requestLines().isEmpty());
         QVERIFY(a->sync->queue().pendingPut().contains(c.id));

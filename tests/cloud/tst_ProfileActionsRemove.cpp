@@ -1,6 +1,7 @@
 // Removing a profile: signed out on the server, and nothing of it left on this computer (queues, tombstones,
 // files, credentials, its place in the saved list), also when it was never opened, when the server cannot be
-// reached, and when a sync pass or a copy into it is still on its way.
+// reached, and when a sync pass or a copy into it is still on its way (held at the server until the test
+// lets it go).
 #include "ProfileTestBed.h"
 
 #include "RecordCoder.h"
@@ -15,11 +16,6 @@ namespace {
 
 const QString email = u"gayane@example.org"_s;
 const QString deadURL = u"https://127.0.0.1:1"_s; // nobody listens there
-
-QJsonObject delayed(const QString &method, const QString &path, double seconds)
-{
-    return {{u"method"_s, method}, {u"path"_s, path}, {u"delay"_s, seconds}, {u"times"_s, 1}};
-}
 
 } // namespace
 
@@ -229,38 +225,32 @@ private Q_SLOTS:
     }
 
     // Removing the profile while its sync pass waits for the server: whatever the pass does afterwards, and
-    // whatever it did while the sign-out waited, nothing of the profile is left or written back.
-    void removeDuringASlowedSync_data()
+    // whatever it did while the sign-out waited, nothing of the profile is left or written back. The server
+    // holds the awaited request (and in one row the sign-out) until the test lets it go.
+    void removeDuringAHeldSync_data()
     {
-        QTest::addColumn<QJsonArray>("faults");
-        QTest::addColumn<QString>("awaited");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("signOutRefused");
+        QTest::addColumn<bool>("passEndsDuringSignOut");
         QTest::addColumn<bool>("edit");
-        QTest::newRow("fetch outlasts the removal")
-            << QJsonArray{delayed(u"GET"_s, u"api/cases"_s, 2.0)} << u"GET api/cases"_s << false;
+        QTest::newRow("fetch outlasts the removal") << u"GET"_s << u"api/cases"_s << false << false << false;
         QTest::newRow("pass ends during the sign-out")
-            << QJsonArray{delayed(u"GET"_s, u"api/cases"_s, 0.3), delayed(u"POST"_s, u"api/logout"_s, 1.5)}
-            << u"GET api/cases"_s << false;
+            << u"GET"_s << u"api/cases"_s << false << true << false;
         // The session outlives the removal here, so the late answers are good ones.
         QTest::newRow("sign-out refused, fetch outlasts the removal")
-            << QJsonArray{QJsonObject{{u"path"_s, u"api/logout"_s},
-                                      {u"error"_s, u"server_error"_s},
-                                      {u"status"_s, 500}},
-                          delayed(u"GET"_s, u"api/cases"_s, 1.5)}
-            << u"GET api/cases"_s << false;
+            << u"GET"_s << u"api/cases"_s << true << false << false;
         QTest::newRow("sign-out refused, upload outlasts the removal")
-            << QJsonArray{QJsonObject{{u"path"_s, u"api/logout"_s},
-                                      {u"error"_s, u"server_error"_s},
-                                      {u"status"_s, 500}},
-                          delayed(u"PUT"_s, u"api/cases/"_s, 1.5)}
-            << u"PUT api/cases/"_s << true;
-        QTest::newRow("upload outlasts the removal")
-            << QJsonArray{delayed(u"PUT"_s, u"api/cases/"_s, 2.0)} << u"PUT api/cases/"_s << true;
+            << u"PUT"_s << u"api/cases/"_s << true << false << true;
+        QTest::newRow("upload outlasts the removal") << u"PUT"_s << u"api/cases/"_s << false << false << true;
     }
 
-    void removeDuringASlowedSync()
+    void removeDuringAHeldSync()
     {
-        QFETCH(QJsonArray, faults);
-        QFETCH(QString, awaited);
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(bool, signOutRefused);
+        QFETCH(bool, passEndsDuringSignOut);
         QFETCH(bool, edit);
         const auto ws = busyProfile(m_h.url(0), email);
         QVERIFY(ws);
@@ -274,18 +264,30 @@ private Q_SLOTS:
         ws->tasks().add(MatrixTask::create(u"call the clerk"_s, Quadrant::plan));
         QCoro::waitFor(ws->sync()->sync());
 
-        m_h.clearRequests();
-        for (const QJsonValue &f : faults)
-            m_h.fault(f.toObject());
+        m_h.hold(u"pass"_s, method, path);
+        if (signOutRefused)
+            m_h.fault({{u"path"_s, u"api/logout"_s}, {u"error"_s, u"server_error"_s}, {u"status"_s, 500}});
+        if (passEndsDuringSignOut)
+            m_h.hold(u"sign-out"_s, u"POST"_s, u"api/logout"_s);
         QCoro::Task<> pass = ws->sync()->sync();
         if (edit)
             ws->store().upsert(newCase(u"typed just before the removal"_s));
-        QVERIFY(m_bed.received(awaited));
+        QVERIFY(m_h.waitHeld(u"pass"_s));
 
-        remove(p.id());
-        QCOMPARE(leftBehind(p), QStringList());
-        QCoro::waitFor(pass);
-        QTest::qWait(2500); // every delayed answer is in, and the task sync's pause is over
+        QCoro::Task<> removal = m_bed.actions->remove(p.id());
+        if (passEndsDuringSignOut) {
+            QVERIFY(m_h.waitHeld(u"sign-out"_s));
+            m_h.release(u"pass"_s);
+            QCoro::waitFor(pass);
+            m_h.release(u"sign-out"_s);
+            QCoro::waitFor(removal);
+        } else {
+            QCoro::waitFor(removal);
+            QCOMPARE(leftBehind(p), QStringList());
+            m_h.release(u"pass"_s);
+            QCoro::waitFor(pass);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*ws->sync()), 15000);
         m_h.clearFaults();
         QCOMPARE(leftBehind(p), QStringList());
         QVERIFY(ws->sync()->status().kind() == CloudSync::Status::Kind::off);
@@ -311,12 +313,14 @@ private Q_SLOTS:
         QVERIFY(findIn(source->store().cases(), x.id));
 
         m_h.clearRequests();
-        m_h.fault(delayed(u"GET"_s, u"api/files/"_s, 1.5));
+        m_h.hold(u"act"_s, u"GET"_s, u"api/files/"_s);
         QCoro::Task<int> copying = m_bed.actions->copy(source->store().cases(), source, b->id());
-        QVERIFY(m_bed.received(u"GET api/files/x.pdf"_s));
+        QVERIFY(m_h.waitHeld(u"act"_s));
+        QCOMPARE(m_h.requestLines(u"api/files/"_s), QStringList{u"GET api/files/x.pdf"_s});
         remove(b->id());
+        m_h.release(u"act"_s);
         QCOMPARE(QCoro::waitFor(copying), 0);
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*source->sync()), 15000);
 
         QCOMPARE(leftBehind(*b), QStringList());
         QCOMPARE(actFolder(), QStringList{u"x.pdf"_s});

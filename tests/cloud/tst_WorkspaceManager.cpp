@@ -11,6 +11,7 @@
 #include "IsoDate.h"
 #include "Lang.h"
 #include "Notifier.h"
+#include "PauseTimer.h"
 #include "Profiles.h"
 #include "RecordCoder.h"
 #include "Settings.h"
@@ -77,6 +78,7 @@ private Q_SLOTS:
         QFile::remove(Settings::app().filePath());
         Settings::app().reload();
     }
+    void cleanup() { PauseTimer::setManual(false); }
 
     void identity()
     {
@@ -257,9 +259,11 @@ private Q_SLOTS:
         QVERIFY(!CaseStore::localReplacer());
     }
 
-    // Ten changes within half a second give one pass, after the last of them; opening gives none.
+    // Ten quick changes give one pass, after the last of them; opening gives none. The pause before a pass
+    // is ended by the test.
     void remindersFollowChanges()
     {
+        PauseTimer::setManual(true);
         QVERIFY(Profiles::write({own}));
         Clock::setTimeZone(QTimeZone("Europe/Berlin"));
         Clock::setNow(*IsoDate::parse(u"2025-03-12T11:00:00Z"_s));
@@ -269,17 +273,15 @@ private Q_SLOTS:
         WorkspaceManager m(&n);
         QSignalSpy passes(&m, &WorkspaceManager::notificationsScheduled);
         const auto local = m.workspace(u"local"_s);
-        QTest::qWait(WorkspaceManager::notifyDelayMs + 300);
-        QCOMPARE(passes.size(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(local->store().isReady(), 10000);
+        QCOMPARE(PauseTimer::pending(), 0);
 
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < 10; ++i)
             local->store().upsert(withHearing(makeCase(u"L-%1"_s.arg(i)), later.addDays(i)));
-            QTest::qWait(40);
-        }
-        QCOMPARE(passes.size(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(passes.size(), 1, 5000);
-        QTest::qWait(WorkspaceManager::notifyDelayMs + 300);
-        QCOMPARE(passes.size(), 1);
+        QCOMPARE(PauseTimer::pending(), 1);
+        QCOMPARE(PauseTimer::fireAll(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(passes.size(), 1, 10000);
+        QCOMPARE(PauseTimer::pending(), 0);
         // The pass covered the local cases and the profile that was never opened.
         QCOMPARE(n.pending().size(), 22);
         const QUuid profileHearing = m.allCases().at(10).hearings.at(0).id;
@@ -290,7 +292,8 @@ private Q_SLOTS:
 
         // A deleted case loses its reminders at the next pass.
         local->store().setCases({});
-        QTRY_COMPARE_WITH_TIMEOUT(passes.size(), 2, 5000);
+        QCOMPARE(PauseTimer::fireAll(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(passes.size(), 2, 10000);
         QCOMPARE(n.pending().size(), 2);
         Clock::setNow(std::nullopt);
         Clock::setTimeZone(std::nullopt);

@@ -10,6 +10,7 @@
 #include "CourtController.h"
 #include "FileOps.h"
 #include "L10n.h"
+#include "PauseTimer.h"
 #include "Settings.h"
 #include "TaskStore.h"
 #include "UuidText.h"
@@ -188,7 +189,7 @@ private Q_SLOTS:
 
         // Nothing waits: closing leaves the window without a sheet.
         m_court->setSheet(std::nullopt);
-        QTest::qWait(2 * CourtController::nextReviewDelayMs);
+        QCOMPARE(PauseTimer::fireAll(), 1); // the look at the queue after the pause, now
         QVERIFY(!m_court->sheet());
     }
 
@@ -202,8 +203,7 @@ private Q_SLOTS:
         const QUuid b = m_court->pending().at(1).id;
         m_court->setSheet(std::nullopt);
         m_court->setSheet(std::nullopt);
-        QTRY_VERIFY(shownReview());
-        QTest::qWait(CourtController::nextReviewDelayMs); // the second look at the queue has come and gone
+        QCOMPARE(PauseTimer::fireAll(), 2); // both looks at the queue, one after the other
         QCOMPARE(shownReview(), std::optional<QUuid>(a));
         QCOMPARE(m_court->pending().size(), 1);
         m_court->setSheet(std::nullopt);
@@ -291,7 +291,7 @@ private Q_SLOTS:
         m_court->ingest(u"  nonsense  "_s, std::nullopt);
         QTRY_COMPARE(TaskStore::shared().toast(), L(u"link.bad"_s));
         QCOMPARE(m_court->busy(), 0);
-        QTest::qWait(CourtController::browserOverSheetDelayMs + 100);
+        PauseTimer::fireAll();
         QVERIFY(!m_court->sheet());
         QVERIFY(m_court->pending().isEmpty());
     }
@@ -431,7 +431,7 @@ private Q_SLOTS:
         QCOMPARE(m_court->busy(), 5);
         m_court.reset();
         QThreadPool::globalInstance()->waitForDone();
-        QTest::qWait(50);
+        QCoreApplication::processEvents(); // the results the reads posted arrive with nobody to take them
         m_court = std::make_unique<CourtController>(m_workspace.get());
         QVERIFY(!m_court->sheet());
     }

@@ -280,7 +280,7 @@ private Q_SLOTS:
                        CourtController::Mode::update(QUuid::createUuid()), {CaseField::number}, true, true);
         QCOMPARE(store().cases(), before);
         QCOMPARE(StoreTestHome::bytes(store().file()), file);
-        QTest::qWait(50);
+        QCoreApplication::processEvents(); // what the apply queued has run
         QCOMPARE(TaskStore::shared().toast(), QString());
     }
 

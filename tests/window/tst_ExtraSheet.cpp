@@ -198,10 +198,12 @@ private Q_SLOTS:
     void linkArrivesAfterClosing()
     {
         Workspace ws(signedIn(h().url(0)));
-        h().fault({{u"path"_s, u"api/calendar"_s}, {u"delay"_s, 1}});
+        h().hold(u"calendar"_s, u"POST"_s, u"api/calendar"_s);
         auto *view = new ExtraSheetView(ExtraSheet::calendar, ws, nullptr, servers());
         view->findChild<QPushButton *>(u"calendarMake"_s)->click();
+        QVERIFY(h().waitHeld(u"calendar"_s));
         delete view;
+        h().release(u"calendar"_s);
         QVERIFY(QTest::qWaitFor([&] { return !stored(ws).isEmpty(); }, 30000));
         QCOMPARE(stored(ws), h().url(0) + serverPath());
     }

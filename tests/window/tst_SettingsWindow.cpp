@@ -6,6 +6,7 @@
 #include "L10n.h"
 #include "MatrixTask.h"
 #include "Notifier.h"
+#include "PauseTimer.h"
 #include "RecordCoder.h"
 #include "SettingsView.h"
 #include "SettingsWindow.h"
@@ -107,6 +108,7 @@ private Q_SLOTS:
         m_notifier = std::make_unique<Notifier>();
         m_manager = std::make_unique<WorkspaceManager>(m_notifier.get());
     }
+    void cleanup() { PauseTimer::setManual(false); }
 
     void cleanupTestCase()
     {
@@ -207,9 +209,11 @@ private Q_SLOTS:
     }
 
     // Showing the window asks nothing; every change of the switch writes "notify" and asks for permission;
-    // two changes in a row rebuild the reminders once, with the final setting.
+    // two changes in a row rebuild the reminders once, with the final setting (the pause before the rebuild
+    // is ended by the test).
     void remindersSwitch()
     {
+        PauseTimer::setManual(true);
         QSignalSpy asked(m_notifier.get(), &Notifier::permissionRequested);
         QSignalSpy rebuilt(m_manager.get(), &WorkspaceManager::notificationsScheduled);
         QSignalSpy rescheduled(m_notifier.get(), &Notifier::rescheduled);
@@ -226,9 +230,10 @@ private Q_SLOTS:
         QCOMPARE(asked.count(), 2);
         QCOMPARE(Settings::app().value(u"notify"_s), QJsonValue(true));
 
+        QVERIFY(PauseTimer::fireAll() >= 1);
         QVERIFY(rebuilt.wait(10000));
         QCOMPARE(rescheduled.count(), 1);
-        QVERIFY(!rebuilt.wait(2 * WorkspaceManager::notifyDelayMs));
+        QCOMPARE(PauseTimer::pending(), 0); // nothing else is on its way
         QCOMPARE(rebuilt.count(), 1);
 
         const auto second = open();

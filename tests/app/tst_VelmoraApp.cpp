@@ -1,5 +1,7 @@
+#include "AppPaths.h"
 #include "AppRun.h"
 #include "FullDisk.h"
+#include "TestMain.h"
 
 #include "AppDelegate.h"
 #include "AppTheme.h"
@@ -32,7 +34,10 @@
 #include "WorkspaceManager.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -603,5 +608,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_WIDGET_TEST_MAIN(tst_VelmoraApp)
+PELLANOR_TEST_MAIN(tst_VelmoraApp, .app = TestMain::App::widgets, .home = true, .dpi96 = true)
 #include "tst_VelmoraApp.moc"

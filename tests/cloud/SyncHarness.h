@@ -5,8 +5,8 @@
 // for the run and pinned by every profile. "Computers" are profiles of one account that differ only in how
 // their address is written, so each has its own case file, task file and queue, as two machines would.
 
-#include "../core/StoreTestHome.h"
 #include "SecretServiceSession.h"
+#include "TestHome.h"
 
 #include "CaseStore.h"
 #include "CloudConfig.h"
@@ -19,6 +19,7 @@
 
 #include <QCoroTask>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,6 +28,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QSslConfiguration>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -71,10 +73,10 @@ public:
     // Empties the storage root, the application settings and the server; no task file to copy from.
     void clean()
     {
-        StoreTestHome::clear();
+        TestHome::clear();
         QFile::remove(Settings::app().filePath());
         Settings::app().reload();
-        StoreTestHome::put(TaskStore::defaultFile, "[]");
+        TestHome::put(TaskStore::defaultFile, "[]");
         control("POST", "/reset");
     }
 
@@ -196,9 +198,10 @@ private:
                        {serverDir() + u"/pellanor_test_server.py"_s, u"--cert"_s,
                         m_certDir.filePath(u"server.crt"_s), u"--key"_s, m_certDir.filePath(u"server.key"_s),
                         u"--watch-stdin"_s, u"--lifetime"_s, u"900"_s});
-        if (!m_server.waitForStarted(10000))
+        // Generous: a loaded machine may take long to start an interpreter; nothing waits for it otherwise.
+        if (!m_server.waitForStarted(60000))
             return false;
-        while (!m_server.canReadLine() && m_server.waitForReadyRead(20000)) {
+        while (!m_server.canReadLine() && m_server.waitForReadyRead(60000)) {
         }
         const QList<QByteArray> words = m_server.readLine().trimmed().split(' ');
         m_port = words.size() == 2 && words.at(0) == "PORT" ? words.at(1).toInt() : 0;

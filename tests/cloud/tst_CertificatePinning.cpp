@@ -1,4 +1,5 @@
 #include "CloudTestServer.h"
+#include "TestMain.h"
 
 #include "CertificatePin.h"
 #include "CloudClient.h"
@@ -298,5 +299,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_CertificatePinning)
+PELLANOR_TEST_MAIN(tst_CertificatePinning)
 #include "tst_CertificatePinning.moc"

@@ -1,4 +1,5 @@
 #include "CloudTestServer.h"
+#include "TestMain.h"
 
 #include "CloudClient.h"
 #include "IsoDate.h"
@@ -640,5 +641,5 @@ private Q_SLOTS:
     void cleanup() { m_server.clearRules(); }
 };
 
-QTEST_GUILESS_MAIN(tst_CloudClient)
+PELLANOR_TEST_MAIN(tst_CloudClient)
 #include "tst_CloudClient.moc"

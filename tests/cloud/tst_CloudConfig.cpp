@@ -1,4 +1,5 @@
 #include "SecretServiceSession.h"
+#include "TestMain.h"
 
 #include "CloudConfig.h"
 #include "Keychain.h"
@@ -93,5 +94,5 @@ private Q_SLOTS:
     void cleanupTestCase() { m_session.reset(); }
 };
 
-QTEST_GUILESS_MAIN(tst_CloudConfig)
+PELLANOR_TEST_MAIN(tst_CloudConfig)
 #include "tst_CloudConfig.moc"

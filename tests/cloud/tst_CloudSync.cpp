@@ -1,5 +1,8 @@
 // The case sync end to end: engines of one account on two "computers" against the real TLS test server.
+#include "CaseStore.h"
+#include "Settings.h"
 #include "SyncHarness.h"
+#include "TestMain.h"
 
 #include "AppPaths.h"
 #include "CaseQueue.h"
@@ -11,6 +14,8 @@
 #include "UuidText.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 using namespace Qt::Literals::StringLiterals;
@@ -590,5 +595,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_CloudSync)
+PELLANOR_TEST_MAIN(tst_CloudSync)
 #include "tst_CloudSync.moc"

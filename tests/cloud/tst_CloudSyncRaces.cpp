@@ -1,7 +1,9 @@
 // Races of the case sync against a test server that holds a request until the test lets it go: an edit while
 // a fetch or an upload is on its way, an act file that failed to go up, a profile removed while a pass still
 // runs. Each would lose data if the engine dequeued, merged or wrote at the wrong moment.
+#include "Settings.h"
 #include "SyncHarness.h"
+#include "TestMain.h"
 
 #include "AppPaths.h"
 #include "CaseQueue.h"
@@ -11,6 +13,7 @@
 #include "UuidText.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -282,5 +285,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_CloudSyncRaces)
+PELLANOR_TEST_MAIN(tst_CloudSyncRaces)
 #include "tst_CloudSyncRaces.moc"

@@ -1,7 +1,9 @@
 // The task sync against the real test server: the pause after changes, tombstones, quiet replacement and
 // edits made while a request is on its way (held by the server until the test lets it go). The pause is
 // ended by the test (PauseTimer), not waited for.
+#include "Settings.h"
 #include "SyncHarness.h"
+#include "TestMain.h"
 
 #include "TaskSync.h"
 #include "UuidText.h"
@@ -281,5 +283,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_CloudSyncTasks)
+PELLANOR_TEST_MAIN(tst_CloudSyncTasks)
 #include "tst_CloudSyncTasks.moc"

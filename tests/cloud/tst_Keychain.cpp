@@ -1,4 +1,5 @@
 #include "SecretServiceSession.h"
+#include "TestMain.h"
 
 #include "Keychain.h"
 #include "Settings.h"
@@ -161,5 +162,5 @@ private Q_SLOTS:
     void cleanupTestCase() { m_session.reset(); }
 };
 
-QTEST_GUILESS_MAIN(tst_Keychain)
+PELLANOR_TEST_MAIN(tst_Keychain)
 #include "tst_Keychain.moc"

@@ -1,7 +1,10 @@
 // Copying cases with their act files between the local database and online profiles: every copied act gets
 // a file of its own, missing acts come from the source's server, the copies reach the target's server, and
 // what changed in the target while the copy waited for a download stands.
+#include "CaseStore.h"
+#include "Clock.h"
 #include "ProfileTestBed.h"
+#include "TestMain.h"
 
 #include "ActFileCopy.h"
 #include "L10n.h"
@@ -328,5 +331,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_ProfileActionsCopy)
+PELLANOR_TEST_MAIN(tst_ProfileActionsCopy)
 #include "tst_ProfileActionsCopy.moc"

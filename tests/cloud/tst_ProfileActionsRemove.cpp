@@ -2,11 +2,17 @@
 // files, credentials, its place in the saved list), also when it was never opened, when the server cannot be
 // reached, and when a sync pass or a copy into it is still on its way (held at the server until the test
 // lets it go).
+#include "AppPaths.h"
+#include "CaseStore.h"
 #include "ProfileTestBed.h"
+#include "Settings.h"
+#include "TestMain.h"
 
 #include "RecordCoder.h"
 #include "UuidText.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
@@ -39,7 +45,7 @@ class tst_ProfileActionsRemove : public QObject
             if (Settings::app().contains(key))
                 left.append(key);
         for (const QString &file : {p.file(), p.taskFile()})
-            if (QFile::exists(StoreTestHome::path(file)))
+            if (QFile::exists(TestHome::path(file)))
                 left.append(file);
         if (Keychain::get(CloudConfig::sessionAccount(id)))
             left.append(u"session"_s);
@@ -180,7 +186,7 @@ private Q_SLOTS:
         Settings::app().setValue(TaskSync::key(id),
                                  QJsonObject{{UuidText::toString(QUuid::createUuid()), 1.0e9}});
         QVERIFY(CaseStore::write({newCase(u"offline copy"_s)}, p->file()));
-        StoreTestHome::put(p->taskFile(), "[]");
+        TestHome::put(p->taskFile(), "[]");
         QVERIFY(Keychain::set(u"cal:"_s + id, u"https://127.0.0.1/cal/secret.ics"_s));
         QCOMPARE(leftBehind(*p).size(), 10);
         const int sessionsBefore = sessions(email);
@@ -214,7 +220,7 @@ private Q_SLOTS:
             ws->store().upsert(newCase(u"typed offline"_s));
             QTRY_COMPARE_WITH_TIMEOUT(ws->sync()->status().kind(), CloudSync::Status::Kind::offline, 10000);
         } else {
-            StoreTestHome::put(p.taskFile(), "[]");
+            TestHome::put(p.taskFile(), "[]");
             QVERIFY(CaseStore::write({newCase(u"offline copy"_s)}, p.file()));
         }
         QVERIFY(!leftBehind(p).isEmpty());
@@ -329,5 +335,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_ProfileActionsRemove)
+PELLANOR_TEST_MAIN(tst_ProfileActionsRemove)
 #include "tst_ProfileActionsRemove.moc"

@@ -1,5 +1,6 @@
-#include "../core/StoreTestHome.h"
 #include "SecretServiceSession.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "BackupBundle.h"
 #include "CaseStore.h"
@@ -18,6 +19,7 @@
 #include "TaskStore.h"
 #include "WorkspaceManager.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QProcess>
 #include <QSignalSpy>
@@ -46,7 +48,7 @@ CourtCase withHearing(CourtCase c, const QDateTime &at)
 
 void putCases(const QString &file, const QList<CourtCase> &cases)
 {
-    QVERIFY(StoreTestHome::put(file, RecordCoder::encodeCases(cases)));
+    QVERIFY(TestHome::put(file, RecordCoder::encodeCases(cases)));
 }
 
 QStringList numbers(const QList<CourtCase> &cases)
@@ -74,7 +76,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        StoreTestHome::clear();
+        TestHome::clear();
         QFile::remove(Settings::app().filePath());
         Settings::app().reload();
     }
@@ -142,16 +144,16 @@ private Q_SLOTS:
         QVERIFY(Profiles::write({own}));
         const QString file = id == u"local" ? u"cases.json"_s : own.file();
         if (!content.isEmpty())
-            QVERIFY(StoreTestHome::put(file, content));
+            QVERIFY(TestHome::put(file, content));
         Notifier n;
         WorkspaceManager m(&n);
         const auto ws = m.workspace(id);
         QVERIFY(ws->store().cases().isEmpty());
-        QCOMPARE(QFile::exists(StoreTestHome::path(file)), !content.isEmpty());
-        QCOMPARE(StoreTestHome::bytes(file), content);
+        QCOMPARE(QFile::exists(TestHome::path(file)), !content.isEmpty());
+        QCOMPARE(TestHome::bytes(file), content);
 
         ws->store().upsert(makeCase(u"N-1"_s));
-        const auto written = RecordCoder::decodeCases(StoreTestHome::bytes(file));
+        const auto written = RecordCoder::decodeCases(TestHome::bytes(file));
         QVERIFY(written);
         QCOMPARE(numbers(*written), QStringList{u"N-1"_s});
     }
@@ -218,7 +220,7 @@ private Q_SLOTS:
 
         // A file that changed between two passes is read again; one that has gone gives nothing.
         QVERIFY(CaseStore::write({makeCase(u"B-edited"_s)}, other.file()));
-        QVERIFY(QFile::remove(StoreTestHome::path(u"cases.json"_s)));
+        QVERIFY(QFile::remove(TestHome::path(u"cases.json"_s)));
         QCOMPARE(numbers(m.allCases()),
                  (QStringList{u"A-shared"_s, u"A-only"_s, u"A-twice"_s, u"A-new"_s, u"B-edited"_s}));
     }
@@ -251,7 +253,7 @@ private Q_SLOTS:
             QVERIFY(m.openWorkspace(u"local"_s)); // the hook opened it
             CaseStore::localReplacer()({makeCase(u"R-1"_s), makeCase(u"R-2"_s)});
             QCOMPARE(numbers(m.workspace(u"local"_s)->store().cases()), (QStringList{u"R-1"_s, u"R-2"_s}));
-            QCOMPARE(numbers(*RecordCoder::decodeCases(StoreTestHome::bytes(u"cases.json"_s))),
+            QCOMPARE(numbers(*RecordCoder::decodeCases(TestHome::bytes(u"cases.json"_s))),
                      (QStringList{u"R-1"_s, u"R-2"_s}));
         }
         // The hooks go with their manager.
@@ -445,12 +447,12 @@ private:
 // use makes a backup, from the event loop and on a worker, of the local workspace's cases.
 static int startUpChild(const QString &order)
 {
-    StoreTestHome home;
+    TestHome home;
     const auto fail = [](const char *why) {
         fprintf(stderr, "%s\n", why);
         return 1;
     };
-    if (!StoreTestHome::put(u"cases.json"_s, RecordCoder::encodeCases({makeCase(u"L-1"_s)})))
+    if (!TestHome::put(u"cases.json"_s, RecordCoder::encodeCases({makeCase(u"L-1"_s)})))
         return fail("no case file");
     std::shared_ptr<Workspace> ws;
     if (order == u"tasks-first") {
@@ -489,13 +491,13 @@ static int startUpChild(const QString &order)
     return 0;
 }
 
-int main(int argc, char **argv)
+std::optional<int> startUpChildMode(int, char **)
 {
-    QCoreApplication app(argc, argv);
     if (const QString order = qEnvironmentVariable(childVariable); !order.isEmpty())
         return startUpChild(order);
-    tst_WorkspaceManager test;
-    return QTest::qExec(&test, argc, argv);
+    return std::nullopt;
 }
+
+PELLANOR_TEST_MAIN(tst_WorkspaceManager, .setUp = startUpChildMode)
 
 #include "tst_WorkspaceManager.moc"

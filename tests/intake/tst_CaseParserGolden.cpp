@@ -1,4 +1,5 @@
 #include "CaseParser.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -183,5 +184,5 @@ void tst_CaseParserGolden::sameResultOnEveryThread()
     QCOMPARE(mismatches.load(), 0);
 }
 
-QTEST_GUILESS_MAIN(tst_CaseParserGolden)
+PELLANOR_TEST_MAIN(tst_CaseParserGolden)
 #include "tst_CaseParserGolden.moc"

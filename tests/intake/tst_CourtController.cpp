@@ -1,7 +1,8 @@
 // The intake controller's sheet and review queue, link normalisation, reviews made from read results and
 // manual entries, and the small types it shares with the sheets.
-#include "../core/StoreTestHome.h"
 #include "CourtTestSupport.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "ActReaderError.h"
 #include "CaseField.h"
@@ -16,6 +17,7 @@
 #include "UuidText.h"
 #include "Workspace.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
@@ -27,7 +29,7 @@ class tst_CourtController : public QObject
 {
     Q_OBJECT
 
-    StoreTestHome m_home;
+    TestHome m_home;
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<CourtController> m_court;
 
@@ -50,7 +52,7 @@ private Q_SLOTS:
 
     void init()
     {
-        StoreTestHome::clear();
+        TestHome::clear();
         QFile::remove(Settings::app().filePath());
         Settings::app().reload();
         m_workspace = std::make_unique<Workspace>(std::nullopt);
@@ -437,5 +439,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_CourtController)
+PELLANOR_TEST_MAIN(tst_CourtController)
 #include "tst_CourtController.moc"

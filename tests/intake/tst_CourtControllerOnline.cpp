@@ -2,7 +2,9 @@
 // server (the TLS test server on 127.0.0.1) into the act folder and opened, once; without a sign-in, or when
 // the server has no such file, the act's link opens instead.
 #include "../cloud/SyncHarness.h"
+#include "Clock.h"
 #include "CourtTestSupport.h"
+#include "TestMain.h"
 
 #include "AppPaths.h"
 #include "CloudClient.h"
@@ -10,6 +12,7 @@
 #include "L10n.h"
 #include "Workspace.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -146,5 +149,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_CourtControllerOnline)
+PELLANOR_TEST_MAIN(tst_CourtControllerOnline)
 #include "tst_CourtControllerOnline.moc"

@@ -2,6 +2,7 @@
 // test's own: links made on a profile's own server and on the default one, what a failure leaves, a link
 // the server points elsewhere, and feedback with and without a profile.
 #include "../cloud/SyncHarness.h"
+#include "TestMain.h"
 
 #include "CloudError.h"
 #include "ExtraSheetModel.h"
@@ -308,5 +309,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_ExtraSheet)
+PELLANOR_TEST_MAIN(tst_ExtraSheet, .app = TestMain::App::widgets)
 #include "tst_ExtraSheet.moc"

@@ -1,7 +1,10 @@
 // The settings window offscreen: each control writes its setting at once, a second window and a second
 // process see it; the reminders switch asks for permission on every change and rebuilds the reminders once;
 // the clock picker shows only offered styles; the backups list, "Create now" and restore.
-#include "WidgetTestHome.h"
+#include "Clock.h"
+#include "Settings.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "L10n.h"
 #include "MatrixTask.h"
@@ -15,6 +18,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -102,7 +107,7 @@ private Q_SLOTS:
     {
         m_manager.reset();
         m_notifier.reset();
-        WidgetTestHome::clear();
+        TestHome::clear();
         Langs::setCurrent(Lang::en);
         TaskStore::shared().setTasks({});
         m_notifier = std::make_unique<Notifier>();
@@ -297,5 +302,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_WIDGET_TEST_MAIN(tst_SettingsWindow)
+PELLANOR_TEST_MAIN(tst_SettingsWindow, .app = TestMain::App::widgets, .home = true, .dpi96 = true)
 #include "tst_SettingsWindow.moc"

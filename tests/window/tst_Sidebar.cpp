@@ -1,4 +1,8 @@
-#include "WidgetTestHome.h"
+#include "CaseStore.h"
+#include "Clock.h"
+#include "Settings.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "AppTheme.h"
 #include "Appearance.h"
@@ -21,7 +25,9 @@
 #include "WorkspaceManager.h"
 #include "WorkspaceWindow.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -354,7 +360,8 @@ private Q_SLOTS:
             QVERIFY(QFile::exists(a->data().toString()));
     }
 
-    // A listed backup is restored only once the alert over the window is answered; cancelling keeps the tasks.
+    // A listed backup is restored only once the alert over the window is answered; cancelling keeps the
+    // tasks.
     void restoreRecentAfterAsking()
     {
         const MatrixTask kept = task(u"В копии"_s, Quadrant::plan, std::nullopt);
@@ -490,5 +497,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_WIDGET_TEST_MAIN(tst_Sidebar)
+PELLANOR_TEST_MAIN(tst_Sidebar, .app = TestMain::App::widgets, .home = true, .dpi96 = true)
 #include "tst_Sidebar.moc"

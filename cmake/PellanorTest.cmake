@@ -1,16 +1,17 @@
-# pellanor_add_test(tst_Name SOURCES a.cpp ... LIBS lib ... [LABELS label ...])
-# One Qt Test executable per class or feature, registered in CTest under its own name. Labels: unit (no window,
+# pellanor_add_test(tst_Name SOURCES a.cpp ... LIBS lib ... [LABELS label ...] [ARGS arg ...])
+# One Qt Test executable per class or feature, registered in CTest under its own name (run with ARGS, e.g.
+# the test functions to run, when given). Labels: unit (no window,
 # no network; the default), gui (real windows under the offscreen platform or a virtual display), net (a server
 # on 127.0.0.1), slow (tens of seconds); `ctest -L unit` is the quick inner loop.
 function(pellanor_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS})
+  target_link_libraries(${name} PRIVATE pellanor_testsupport Qt6::Test ${T_LIBS})
   target_compile_definitions(${name} PRIVATE PELLANOR_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
 endfunction()
 

@@ -3,14 +3,14 @@
 #include "VelmoraApp.h"
 #include "WindowRoot.h"
 
-#include <QTimer>
+#include "PauseTimer.h"
 
 AppDelegate::AppDelegate(VelmoraApp &app, QObject *parent) : QObject(parent), m_app(app) {}
 
 void AppDelegate::didFinishLaunching()
 {
-    QTimer::singleShot(firstCheckMs, this, &AppDelegate::ensureWindow);
-    QTimer::singleShot(secondCheckMs, this, &AppDelegate::ensureWindow);
+    PauseTimer::once(firstCheckMs, this, [this] { ensureWindow(); });
+    PauseTimer::once(secondCheckMs, this, [this] { ensureWindow(); });
 }
 
 bool AppDelegate::ensureWindow()

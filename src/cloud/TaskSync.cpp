@@ -86,9 +86,7 @@ QList<MatrixTask> onServerLine(const QList<MatrixTask> &tasks, const std::option
 TaskSync::TaskSync(QString profileId, TaskStore *tasks, QObject *parent)
     : QObject(parent), m_profileId(std::move(profileId)), m_tasks(tasks)
 {
-    m_pause.setSingleShot(true);
-    m_pause.setInterval(pauseMs);
-    connect(&m_pause, &QTimer::timeout, this, [this] { run(true); });
+    connect(&m_pause, &PauseTimer::timeout, this, [this] { run(true); });
 
     if (m_tasks) {
         if (const auto stored = loadTombstones(m_profileId)) {

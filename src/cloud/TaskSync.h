@@ -1,13 +1,13 @@
 #pragma once
 
 #include "MatrixTask.h"
+#include "PauseTimer.h"
 
 #include <QCoroTask>
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QUuid>
 #include <memory>
 
@@ -71,7 +71,7 @@ private:
     QString m_profileId;
     QPointer<TaskStore> m_tasks;
     std::shared_ptr<CloudClient> m_client;
-    QTimer m_pause;
+    PauseTimer m_pause{pauseMs};
     bool m_busy = false;
     // Raised by every change, so that a sync started by the pause knows its answer is stale.
     quint64 m_generation = 0;

@@ -33,9 +33,7 @@ WorkspaceManager &WorkspaceManager::shared()
 WorkspaceManager::WorkspaceManager(Notifier *notifier, QObject *parent)
     : QObject(parent), m_notifier(notifier)
 {
-    m_notifyWork.setSingleShot(true);
-    m_notifyWork.setInterval(notifyDelayMs);
-    connect(&m_notifyWork, &QTimer::timeout, this, &WorkspaceManager::runNotificationPass);
+    connect(&m_notifyWork, &PauseTimer::timeout, this, &WorkspaceManager::runNotificationPass);
     // Evening and morning reminders are wall-clock times of the zone the machine is in now.
     connect(&m_zone, &TimeZoneWatch::changed, this, &WorkspaceManager::scheduleNotifications);
     m_passes.setMaxThreadCount(1);

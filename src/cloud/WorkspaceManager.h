@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CourtCase.h"
+#include "PauseTimer.h"
 #include "ReminderCases.h"
 #include "ReminderRequest.h"
 #include "SavedProfile.h"
@@ -12,7 +13,6 @@
 #include <QPointer>
 #include <QString>
 #include <QThreadPool>
-#include <QTimer>
 #include <map>
 #include <memory>
 
@@ -80,7 +80,7 @@ private:
 
     QList<SavedProfile> m_profiles;
     std::map<QString, std::shared_ptr<Workspace>> m_cache;
-    QTimer m_notifyWork;
+    PauseTimer m_notifyWork{notifyDelayMs};
     QPointer<Notifier> m_notifier;
     TimeZoneWatch m_zone;
     std::shared_ptr<ReminderCases> m_reminderCases = std::make_shared<ReminderCases>();

@@ -43,30 +43,45 @@ ReadResult read(const QString &path)
 
 namespace {
 
+// Bytes each atomic write may take before it fails as on a full disk; negative: no limit (tests set it).
+std::atomic<qint64> g_writeLimit{-1};
+
 // Passes every write on to an unbuffered file and repeats short writes: a disk that fills up midway first
 // takes part of a write and refuses only the next one, and only that refusal carries the system's reason
 // ("No space left on device", "File too large") instead of an unknown error.
 class FullWrites : public QIODevice
 {
 public:
-    explicit FullWrites(QFileDevice &file) : m_file(file) { open(QIODevice::WriteOnly); }
+    explicit FullWrites(QFileDevice &file) : m_file(file), m_room(g_writeLimit.load())
+    {
+        open(QIODevice::WriteOnly);
+    }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
     qint64 writeData(const char *data, qint64 len) override
     {
+        const bool cut = m_room >= 0 && len > m_room;
+        const qint64 wanted = cut ? m_room : len;
         qint64 done = 0;
-        while (done < len) {
-            const qint64 n = m_file.write(data + done, len - done);
+        while (done < wanted) {
+            const qint64 n = m_file.write(data + done, wanted - done);
             if (n <= 0)
                 return -1;
             done += n;
+        }
+        if (m_room >= 0)
+            m_room -= done;
+        if (cut) {
+            setErrorString(qt_error_string(ENOSPC));
+            return -1;
         }
         return done;
     }
 
 private:
     QFileDevice &m_file;
+    qint64 m_room;
 };
 
 } // namespace
@@ -78,6 +93,11 @@ std::optional<Stamp> stamp(const QString &path)
         return std::nullopt;
     return Stamp{qint64(st.st_ino), qint64(st.st_size), qint64(st.st_mtim.tv_sec),
                  qint64(st.st_mtim.tv_nsec)};
+}
+
+void failWritesAfter(std::optional<qint64> bytes)
+{
+    g_writeLimit = bytes ? qMax<qint64>(*bytes, 0) : -1;
 }
 
 bool writeAtomically(const QString &path, const QByteArray &data, QString *error)

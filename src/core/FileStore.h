@@ -39,6 +39,9 @@ bool writeAtomically(const QString &path, const QByteArray &data, QString *error
 // The same, for content written piece by piece: `produce` writes to the device and returns false on failure.
 bool writeAtomically(const QString &path, const std::function<bool(QIODevice &)> &produce,
                      QString *error = nullptr);
+// Test hook: from now on each atomic write (the stores', the settings', the backups') fails once `bytes` of
+// it are written, with the reason a full disk gives; std::nullopt lifts the limit.
+void failWritesAfter(std::optional<qint64> bytes);
 
 // Writes `data` to `path` only if no file is there, in one step: a reader sees the whole file or none, and a
 // file another process made meanwhile is kept. False when the file was there or could not be written.

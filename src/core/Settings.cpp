@@ -1,10 +1,11 @@
 #include "Settings.h"
 
+#include "FileStore.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -19,8 +20,8 @@ std::array<qint64, 4> fileStamp(const QString &path)
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return {-1, -1, -1, -1};
-    return {static_cast<qint64>(st.st_ino), static_cast<qint64>(st.st_size), static_cast<qint64>(st.st_mtim.tv_sec),
-            static_cast<qint64>(st.st_mtim.tv_nsec)};
+    return {static_cast<qint64>(st.st_ino), static_cast<qint64>(st.st_size),
+            static_cast<qint64>(st.st_mtim.tv_sec), static_cast<qint64>(st.st_mtim.tv_nsec)};
 }
 } // namespace
 
@@ -60,11 +61,7 @@ void Settings::refreshLocked() const
 bool Settings::saveLocked()
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
-    if (!f.commit())
+    if (!FileStore::writeAtomically(m_path, QJsonDocument(m_values).toJson(QJsonDocument::Indented)))
         return false;
     m_stamp = fileStamp(m_path);
     return true;

@@ -3,6 +3,7 @@
 #include "ActFiles.h"
 #include "CaseStore.h"
 #include "L10n.h"
+#include "PauseTimer.h"
 #include "Toasts.h"
 #include "Workspace.h"
 
@@ -70,7 +71,7 @@ void CourtController::setSheet(std::optional<CourtSheet> sheet)
     m_windowSheet->show(m_sheet ? m_sheet->id() : QString());
     Q_EMIT sheetChanged();
     if (!m_sheet)
-        QTimer::singleShot(nextReviewDelayMs, this, &CourtController::showNext);
+        PauseTimer::once(nextReviewDelayMs, this, [this] { showNext(); });
 }
 
 void CourtController::discardCopy(const ActReview &review)

@@ -6,6 +6,7 @@
 #include "CaseParser.h"
 #include "Clock.h"
 #include "L10n.h"
+#include "PauseTimer.h"
 #include "PlainFileName.h"
 #include "Settings.h"
 
@@ -180,8 +181,8 @@ QCoro::Task<> CourtController::fetchLink(QUrl link, std::optional<QUuid> target)
 
 void CourtController::openBrowser(const QUrl &link, std::optional<QUuid> target)
 {
-    QTimer::singleShot(m_sheet ? browserOverSheetDelayMs : browserDelayMs, this,
-                       [this, link, target] { setSheet(CourtSheet::web(link, target)); });
+    PauseTimer::once(m_sheet ? browserOverSheetDelayMs : browserDelayMs, this,
+                     [this, link, target] { setSheet(CourtSheet::web(link, target)); });
 }
 
 namespace {

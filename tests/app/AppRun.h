@@ -1,9 +1,9 @@
 #pragma once
 
 // The application object in a test, over a workspace manager of the test's own that reads the saved profiles
-// as they are when it starts, in the test home of WidgetTestHome.h.
+// as they are when it starts, in the test home of TestHome.h.
 
-#include "WidgetTestHome.h"
+#include "TestHome.h"
 
 #include "AppTheme.h"
 #include "FileWriter.h"
@@ -13,6 +13,8 @@
 #include "WindowRoot.h"
 #include "WorkspaceManager.h"
 
+#include <QApplication>
+#include <QTest>
 #include <memory>
 
 struct AppRun
@@ -22,7 +24,7 @@ struct AppRun
     // An empty home in English with the ivory theme, the shared settings watch caught up with it.
     static void freshHome()
     {
-        WidgetTestHome::clear();
+        TestHome::clear();
         Langs::setCurrent(Lang::en);
         AppThemes::setCurrent(AppTheme::ivory);
         SettingsWatch::shared().check();

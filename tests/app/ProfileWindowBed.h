@@ -5,6 +5,7 @@
 // private Secret Service (ProfileTestBed.h). Modal alerts are answered by AlertAnswer as a user would.
 
 #include "ProfileTestBed.h"
+#include "Settings.h"
 
 #include "CourtController.h"
 #include "MainView.h"
@@ -141,16 +142,3 @@ private Q_SLOTS:
     void init() { QVERIFY(m_w.start()); }
     void cleanup() { m_w.reset(); }
 };
-
-// Widget tests of the profile windows run offscreen; the test home comes from the harness.
-#define PELLANOR_PROFILE_TEST_MAIN(TestClass)                                                                \
-    int main(int argc, char *argv[])                                                                         \
-    {                                                                                                        \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                  \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                                                         \
-        QApplication app(argc, argv);                                                                        \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
-        TestClass tc;                                                                                        \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
-        return QTest::qExec(&tc, argc, argv);                                                                \
-    }

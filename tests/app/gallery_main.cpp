@@ -2,7 +2,7 @@
 // Every state in ivory, graphite and midnight, in English, Russian, Armenian and Arabic, at the default and
 // the minimum window size; --quick takes one picture of each state only. Ends with 1 when a picture is
 // missing or blank.
-#include "../window/WidgetTestHome.h"
+#include "TestHome.h"
 
 #include "Gallery.h"
 
@@ -15,7 +15,7 @@
 int main(int argc, char *argv[])
 {
     // Before the application object: the sample data must never reach the user's own home.
-    static WidgetTestHome home;
+    static TestHome home;
     QApplication qapp(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() < 2 || args.at(1).startsWith(u'-')) {
@@ -23,7 +23,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     const bool quick = args.contains(QStringLiteral("--quick"));
-    WidgetTestHome::clear();
+    TestHome::clear();
     Gallery gallery(QFileInfo(args.at(1)).absoluteFilePath());
 
     QList<Gallery::Shot> shots;

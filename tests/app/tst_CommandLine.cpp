@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "TestMain.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -75,5 +76,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_CommandLine)
+PELLANOR_TEST_MAIN(tst_CommandLine)
 #include "tst_CommandLine.moc"

@@ -1,16 +1,21 @@
 // The launch flags of the real program: it is started with flags in a home of the test's own (a private
 // session bus with its own keyring), and its result lines are read from its standard error stream. The
 // online checks run against the TLS test server on 127.0.0.1.
+#include "CaseStore.h"
 #include "SecretServiceSession.h"
+#include "Settings.h"
+#include "TestMain.h"
 
 #include "CloudTestServer.h"
-#include "WidgetTestHome.h"
+#include "TestHome.h"
 
 #include "CloudConfig.h"
 #include "Profiles.h"
 #include "TaskStore.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -29,7 +34,7 @@ public:
         m_process.setProgram(QStringLiteral(VELMORA_PROGRAM));
         m_process.setArguments(arguments);
         m_process.start();
-        if (!m_process.waitForStarted(10000))
+        if (!m_process.waitForStarted(60000))
             return false;
         m_process.write(input);
         m_process.closeWriteChannel();
@@ -107,7 +112,7 @@ private Q_SLOTS:
 
     void init()
     {
-        WidgetTestHome::clear();
+        TestHome::clear();
         m_server.resetAll();
     }
 
@@ -211,20 +216,17 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
+// Made before anything reads the settings or talks to a bus; the program started by the tests inherits it.
+std::optional<int> privateKeyring(int, char **)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCoreApplication app(argc, argv);
-    // Made before anything reads the settings or talks to a bus; the program started by the tests inherits
-    // it.
     static SecretServiceSession session(SecretServiceSession::Keyring::unlocked);
-    if (!session.isValid()) {
-        qWarning("no private session bus with a keyring");
-        return 1;
-    }
-    tst_Demo tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    if (session.isValid())
+        return std::nullopt;
+    qWarning("no private session bus with a keyring");
+    return 1;
 }
+
+PELLANOR_TEST_MAIN(tst_Demo, .setUp = privateKeyring)
 #include "tst_Demo.moc"

@@ -1,6 +1,10 @@
+#include "AppPaths.h"
+#include "Clock.h"
 #include "FullDisk.h"
+#include "Settings.h"
+#include "TestHome.h"
+#include "TestMain.h"
 #include "Toasts.h"
-#include "WidgetTestHome.h"
 
 #include "BackupBundle.h"
 #include "CaseStore.h"
@@ -11,7 +15,9 @@
 #include "TaskStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -120,7 +126,7 @@ private Q_SLOTS:
 
     void init()
     {
-        WidgetTestHome::clear();
+        TestHome::clear();
         Langs::setCurrent(Lang::en);
         // A backup made an hour ago: opening the store makes no daily backup of its own.
         Clock::setNow(QDateTime(QDate(2026, 3, 5), QTime(10, 0), Qt::UTC));
@@ -361,5 +367,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_WIDGET_TEST_MAIN(tst_FileOps)
+PELLANOR_TEST_MAIN(tst_FileOps, .app = TestMain::App::widgets, .home = true, .dpi96 = true)
 #include "tst_FileOps.moc"

@@ -1,4 +1,5 @@
-#include "../window/WidgetTestHome.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "Gallery.h"
 
@@ -22,7 +23,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_out.isValid());
-        WidgetTestHome::clear();
+        TestHome::clear();
         m_gallery = std::make_unique<Gallery>(m_out.path());
     }
     void cleanupTestCase() { m_gallery.reset(); }
@@ -50,14 +51,6 @@ private Q_SLOTS:
     }
 };
 
-
-int main(int argc, char *argv[])
-{
-    static WidgetTestHome home;
-    QApplication app(argc, argv);
-    tst_Gallery tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+PELLANOR_TEST_MAIN(tst_Gallery, .app = TestMain::App::widgets, .home = true)
 
 #include "tst_Gallery.moc"

@@ -1,9 +1,13 @@
-#include "WidgetTestHome.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "SingleInstance.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -147,5 +151,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_WIDGET_TEST_MAIN(tst_Install)
+PELLANOR_TEST_MAIN(tst_Install, .app = TestMain::App::widgets, .home = true, .dpi96 = true)
 #include "tst_Install.moc"

@@ -1,6 +1,7 @@
 #include "DemoPlan.h"
 #include "DemoSamples.h"
 #include "LaunchFlags.h"
+#include "TestMain.h"
 
 #include "Clock.h"
 
@@ -229,5 +230,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_LaunchFlags)
+PELLANOR_TEST_MAIN(tst_LaunchFlags)
 #include "tst_LaunchFlags.moc"

@@ -1,4 +1,8 @@
-#include "WidgetTestHome.h"
+#include "CaseStore.h"
+#include "Clock.h"
+#include "Settings.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "DateText.h"
 #include "L10n.h"
@@ -11,6 +15,8 @@
 #include "VelmoraApp.h"
 #include "WorkspaceManager.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -65,7 +71,7 @@ class tst_MenuBarView : public QObject
 private Q_SLOTS:
     void init()
     {
-        WidgetTestHome::clear();
+        TestHome::clear();
         Langs::setCurrent(Lang::en);
         Clock::setTimeZone(kZone);
         Clock::setNow(at(5, 12, 0));
@@ -223,5 +229,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_WIDGET_TEST_MAIN(tst_MenuBarView)
+PELLANOR_TEST_MAIN(tst_MenuBarView, .app = TestMain::App::widgets, .home = true, .dpi96 = true)
 #include "tst_MenuBarView.moc"

@@ -1,4 +1,6 @@
 #include "AppRun.h"
+#include "Settings.h"
+#include "TestMain.h"
 
 #include "AppTheme.h"
 #include "BackupBundle.h"
@@ -16,6 +18,7 @@
 #include "Workspace.h"
 #include "WorkspaceManager.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -259,5 +262,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_WIDGET_TEST_MAIN(tst_MenuCommands)
+PELLANOR_TEST_MAIN(tst_MenuCommands, .app = TestMain::App::widgets, .home = true, .dpi96 = true)
 #include "tst_MenuCommands.moc"

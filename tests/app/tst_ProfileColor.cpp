@@ -1,4 +1,5 @@
 #include "ProfileColor.h"
+#include "TestMain.h"
 
 #include "ThemeColors.h"
 
@@ -92,5 +93,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(tst_ProfileColor)
+PELLANOR_TEST_MAIN(tst_ProfileColor, .app = TestMain::App::none)
 #include "tst_ProfileColor.moc"

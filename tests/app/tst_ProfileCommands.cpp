@@ -3,6 +3,8 @@
 // profile at the moment of the choice, copying after the confirmation, and removing only after the user
 // agreed.
 #include "ProfileWindowBed.h"
+#include "Settings.h"
+#include "TestMain.h"
 
 #include "CaseStore.h"
 #include "L10n.h"
@@ -205,5 +207,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_PROFILE_TEST_MAIN(tst_ProfileCommands)
+PELLANOR_TEST_MAIN(tst_ProfileCommands, .app = TestMain::App::widgets, .dpi96 = true)
 #include "tst_ProfileCommands.moc"

@@ -1,4 +1,5 @@
-#include "WidgetTestHome.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "L10n.h"
 #include "ProfileMenuModel.h"
@@ -44,7 +45,7 @@ class tst_ProfileMenuModel : public QObject
     WorkspaceManager &manager(int profiles)
     {
         m_manager.reset();
-        WidgetTestHome::clear();
+        TestHome::clear();
         if (!Profiles::write(savedProfiles(profiles)))
             qFatal("could not save the profiles");
         m_manager = std::make_unique<WorkspaceManager>(nullptr);
@@ -170,5 +171,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_WIDGET_TEST_MAIN(tst_ProfileMenuModel)
+PELLANOR_TEST_MAIN(tst_ProfileMenuModel, .app = TestMain::App::widgets, .home = true, .dpi96 = true)
 #include "tst_ProfileMenuModel.moc"

@@ -1,4 +1,5 @@
-#include "WidgetTestHome.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "ProfileStatusInfo.h"
 
@@ -85,5 +86,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_WIDGET_TEST_MAIN(tst_ProfileStatusInfo)
+PELLANOR_TEST_MAIN(tst_ProfileStatusInfo, .app = TestMain::App::widgets, .home = true, .dpi96 = true)
 #include "tst_ProfileStatusInfo.moc"

@@ -2,6 +2,8 @@
 // online profile, switching the window and recording "lastProfile", opening a profile in a new window, the
 // account sheets, removing a profile only after the user agreed, and the demonstration's own opening.
 #include "ProfileWindowBed.h"
+#include "Settings.h"
+#include "TestMain.h"
 
 #include "Icons.h"
 #include "L10n.h"
@@ -251,5 +253,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_PROFILE_TEST_MAIN(tst_ProfileSwitcher)
+PELLANOR_TEST_MAIN(tst_ProfileSwitcher, .app = TestMain::App::widgets, .dpi96 = true)
 #include "tst_ProfileSwitcher.moc"

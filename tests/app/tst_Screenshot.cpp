@@ -1,4 +1,7 @@
-#include "WidgetTestHome.h"
+#include "CaseStore.h"
+#include "Clock.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "AppTheme.h"
 #include "L10n.h"
@@ -72,7 +75,7 @@ private Q_SLOTS:
         QFETCH(Lang, lang);
         QFETCH(AppTheme, theme);
         QFETCH(QString, file);
-        WidgetTestHome::clear();
+        TestHome::clear();
         Langs::setCurrent(lang);
         AppThemes::setCurrent(theme);
         SettingsWatch::shared().check();
@@ -131,21 +134,7 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    static WidgetTestHome home;
-    // A real X server when there is one; the test skips itself otherwise.
-    QList<char *> args(argv, argv + argc);
-    char platform[] = "-platform";
-    char xcb[] = "xcb";
-    char offscreen[] = "offscreen";
-    args.append(platform);
-    args.append(qEnvironmentVariableIsEmpty("DISPLAY") ? offscreen : xcb);
-    int count = int(args.size());
-    QApplication app(count, args.data());
-    tst_Screenshot tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+// A real X server when there is one; the test skips itself otherwise.
+PELLANOR_TEST_MAIN(tst_Screenshot, .app = TestMain::App::widgets, .home = true, .display = true)
 
 #include "tst_Screenshot.moc"

@@ -1,4 +1,5 @@
 #include "ShortcutPriority.h"
+#include "TestMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -76,14 +77,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    // The X desktop's key bindings, which the offscreen platform does not have.
-    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    tst_ShortcutPriority tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+// The X desktop's key bindings, which the offscreen platform does not have.
+PELLANOR_TEST_MAIN(tst_ShortcutPriority, .app = TestMain::App::widgets, .display = true)
 #include "tst_ShortcutPriority.moc"

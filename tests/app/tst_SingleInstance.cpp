@@ -1,7 +1,11 @@
-#include "WidgetTestHome.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "SingleInstance.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
@@ -17,7 +21,7 @@ class tst_SingleInstance : public QObject
     static QStringList childArguments() { return {u"--lang"_s, u"hy"_s, u"Դատական նիստեր"_s, u"Судебные"_s}; }
 
 private Q_SLOTS:
-    void init() { WidgetTestHome::clear(); }
+    void init() { TestHome::clear(); }
 
     void nameIsPerUserAndFolder()
     {
@@ -171,5 +175,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_WIDGET_TEST_MAIN(tst_SingleInstance)
+PELLANOR_TEST_MAIN(tst_SingleInstance, .app = TestMain::App::widgets, .home = true, .dpi96 = true)
 #include "tst_SingleInstance.moc"

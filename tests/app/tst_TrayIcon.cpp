@@ -1,4 +1,5 @@
 #include "AppRun.h"
+#include "TestMain.h"
 
 #include "TrayIcon.h"
 
@@ -131,15 +132,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    // The tray lives on the X server, not on the offscreen platform the other tests use.
-    if (!qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    static WidgetTestHome home;
-    QApplication app(argc, argv);
-    tst_TrayIcon tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+// The tray lives on the X server, not on the offscreen platform the other tests use.
+PELLANOR_TEST_MAIN(tst_TrayIcon, .app = TestMain::App::widgets, .home = true, .display = true)
 #include "tst_TrayIcon.moc"

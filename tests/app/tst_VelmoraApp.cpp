@@ -1,5 +1,7 @@
+#include "AppPaths.h"
 #include "AppRun.h"
 #include "FullDisk.h"
+#include "TestMain.h"
 
 #include "AppDelegate.h"
 #include "AppTheme.h"
@@ -15,6 +17,7 @@
 #include "HearingsPage.h"
 #include "L10n.h"
 #include "MainView.h"
+#include "PauseTimer.h"
 #include "Profiles.h"
 #include "RecordCoder.h"
 #include "SearchField.h"
@@ -33,7 +36,10 @@
 #include "WorkspaceManager.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -85,7 +91,11 @@ class tst_VelmoraApp : public QObject
 private Q_SLOTS:
     void init() { AppRun::freshHome(); }
 
-    void cleanup() { m_run.reset(); }
+    void cleanup()
+    {
+        m_run.reset();
+        PauseTimer::setManual(false);
+    }
 
     // With the disk full an edit stays in memory; the window says why until a save works, quitting asks
     // first, and once there is room the quit's retry writes it.
@@ -449,6 +459,7 @@ private Q_SLOTS:
 
     void windowCheckAfterLaunch()
     {
+        PauseTimer::setManual(true); // the checks come when the test says
         VelmoraApp &app = m_run.start();
         // The first window painted its background before its content was built.
         WindowRoot *first = app.windows().first();
@@ -456,8 +467,9 @@ private Q_SLOTS:
         QVERIFY(AppRun::ready(first));
         first->close();
         QTRY_COMPARE(app.windows().size(), 0);
-        // The checks after launch bring a window back.
-        QTRY_COMPARE_WITH_TIMEOUT(app.windows().size(), 1, AppDelegate::secondCheckMs + 2000);
+        // The checks after launch bring a window back, once.
+        PauseTimer::fireAll();
+        QCOMPARE(app.windows().size(), 1);
     }
 
     void withoutTrayTheLastWindowEndsTheApplication()
@@ -606,5 +618,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_WIDGET_TEST_MAIN(tst_VelmoraApp)
+PELLANOR_TEST_MAIN(tst_VelmoraApp, .app = TestMain::App::widgets, .home = true, .dpi96 = true)
 #include "tst_VelmoraApp.moc"

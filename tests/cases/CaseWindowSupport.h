@@ -5,7 +5,8 @@
 // drags from a file manager (WidgetTestSupport.h).
 
 #include "../intake/CourtTestSupport.h"
-#include "../window/WidgetTestHome.h"
+#include "CaseStore.h"
+#include "TestHome.h"
 #include "WidgetTestSupport.h"
 
 #include "AppSection.h"
@@ -63,15 +64,15 @@ struct CaseWindow
 // Each test's start: an empty home, English, and the clock at 15:00 on `today`.
 inline void startCaseTest(const QTimeZone &zone, const QDate &today)
 {
-    WidgetTestHome::clear();
+    TestHome::clear();
     Langs::setCurrent(Lang::en);
     Clock::setTimeZone(zone);
     Clock::setNow(QDateTime(today, QTime(15, 0), zone));
 }
 
 // A main window of `size` over the workspace and its intake controller, shown.
-inline std::unique_ptr<MainView> showMainView(WorkspaceManager &manager, Workspace *workspace, CourtController *court,
-                                              const QSize &size)
+inline std::unique_ptr<MainView> showMainView(WorkspaceManager &manager, Workspace *workspace,
+                                              CourtController *court, const QSize &size)
 {
     WindowContext context;
     context.workspace = workspace;
@@ -86,7 +87,8 @@ inline std::unique_ptr<MainView> showMainView(WorkspaceManager &manager, Workspa
 // The end of an intake test: the window and the controller go before the workspace and its manager, once the
 // stores' background writes are done.
 inline void closeIntakeWindow(std::unique_ptr<MainView> &view, std::unique_ptr<CourtController> &court,
-                              std::shared_ptr<Workspace> &workspace, std::unique_ptr<WorkspaceManager> &manager)
+                              std::shared_ptr<Workspace> &workspace,
+                              std::unique_ptr<WorkspaceManager> &manager)
 {
     view.reset();
     court.reset();
@@ -117,12 +119,3 @@ inline void closeCaseWindow(std::unique_ptr<WorkspaceManager> &manager, std::uni
     manager.reset();
     clearToast();
 }
-
-// main() with the test home in place before the application and the stores look for their folders, and the
-// style and palette the application uses.
-#define PELLANOR_CASE_WINDOW_TEST_MAIN(TestClass)                                                            \
-    int main(int argc, char *argv[])                                                                         \
-    {                                                                                                        \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
-        return runWidgetTest<WidgetTestHome, TestClass>(argc, argv, true);                                   \
-    }

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the widget tests of the cases folder share without a main window: synthetic drags from a file manager,
-// layout-free typing, and a main() that puts the test home in place and gives the application's look.
+// layout-free typing, and the application's look.
 
 #include "Icons.h"
 #include "ViewPalette.h"
@@ -10,6 +10,7 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QTest>
+#include <optional>
 
 struct DropResult
 {
@@ -53,24 +54,9 @@ inline void useApplicationLook()
     Icons::install();
 }
 
-// Runs `Test` with the test home (`Home`: a class with isValid()) in place before the application and the
-// stores look for their folders, and the application's look.
-template <typename Home, typename Test> int runWidgetTest(int &argc, char **argv, bool use96Dpi = false)
+// PELLANOR_TEST_MAIN's set-up for tests that need the application's look.
+inline std::optional<int> applicationLook(int, char **)
 {
-    static Home home;
-    QApplication app(argc, argv);
-    if (use96Dpi)
-        app.setAttribute(Qt::AA_Use96Dpi, true);
     useApplicationLook();
-    if (!home.isValid())
-        return 1;
-    Test test;
-    return QTest::qExec(&test, argc, argv);
+    return std::nullopt;
 }
-
-#define PELLANOR_LOOK_TEST_MAIN(TestClass, HomeType)                                                         \
-    int main(int argc, char *argv[])                                                                         \
-    {                                                                                                        \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
-        return runWidgetTest<HomeType, TestClass>(argc, argv);                                               \
-    }

@@ -1,7 +1,10 @@
 // What the act review decides before and while the user works on it: the fields pre-ticked for an update,
 // the hearing switch and the postponement tick, the enabled main button, the banners and the subtitle, and
 // what an apply writes into a real store.
-#include "../core/StoreTestHome.h"
+#include "CaseStore.h"
+#include "Clock.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "ActReviewState.h"
 #include "CourtController.h"
@@ -59,7 +62,7 @@ class tst_ActReviewState : public QObject
 private Q_SLOTS:
     void init()
     {
-        StoreTestHome::clear();
+        TestHome::clear();
         Langs::setCurrent(Lang::en);
         Clock::setTimeZone(kZone);
         Clock::setNow(QDateTime(QDate(2026, 2, 10), QTime(15, 0), kZone));
@@ -334,15 +337,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    // The temporary home must be in place before the application and the stores look for their folders.
-    StoreTestHome home;
-    QCoreApplication app(argc, argv);
-    if (!home.isValid())
-        return 1;
-    tst_ActReviewState test;
-    return QTest::qExec(&test, argc, argv);
-}
+PELLANOR_TEST_MAIN(tst_ActReviewState, .home = true)
 
 #include "tst_ActReviewState.moc"

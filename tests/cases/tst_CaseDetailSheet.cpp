@@ -3,6 +3,8 @@
 // and keep their editor when a date moves them; the act buttons store the card, close it and start the
 // intake for the case a moment later; and every way out clears the controller's sheet.
 #include "CaseWindowSupport.h"
+#include "Clock.h"
+#include "TestMain.h"
 
 #include "AppPaths.h"
 #include "CaseDetailSheet.h"
@@ -17,6 +19,7 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -523,5 +526,6 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_CASE_WINDOW_TEST_MAIN(tst_CaseDetailSheet)
+PELLANOR_TEST_MAIN(tst_CaseDetailSheet, .app = TestMain::App::widgets, .home = true, .dpi96 = true,
+                   .setUp = applicationLook)
 #include "tst_CaseDetailSheet.moc"

@@ -4,6 +4,7 @@
 // growing text field shows all its lines up to its limit, none hidden behind a scroll bar.
 #include "CasePainting.h"
 #include "GrowingTextEdit.h"
+#include "TestMain.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
@@ -194,5 +195,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_CasePainting)
+PELLANOR_TEST_MAIN(tst_CasePainting, .app = TestMain::App::widgets)
 #include "tst_CasePainting.moc"

@@ -3,6 +3,7 @@
 #include "CaseRow.h"
 #include "Clock.h"
 #include "L10n.h"
+#include "TestMain.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -202,5 +203,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_CaseRow)
+PELLANOR_TEST_MAIN(tst_CaseRow)
 #include "tst_CaseRow.moc"

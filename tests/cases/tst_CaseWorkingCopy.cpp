@@ -1,7 +1,10 @@
 // The case card's working copy without any widget: taking the case once, the bindings of fields and hearings,
 // adding and removing, the picker's wall-clock time across a daylight-saving change, and what Save writes
 // when the stored case changed meanwhile (another window, a sync) or left the store.
-#include "../core/StoreTestHome.h"
+#include "CaseStore.h"
+#include "Clock.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "CaseWorkingCopy.h"
 #include "CourtController.h"
@@ -69,14 +72,14 @@ class tst_CaseWorkingCopy : public QObject
 {
     Q_OBJECT
 
-    StoreTestHome m_home;
+    TestHome m_home;
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_home.isValid()); }
 
     void init()
     {
-        StoreTestHome::clear();
+        TestHome::clear();
         Langs::setCurrent(Lang::en);
         Clock::setTimeZone(kZone);
         Clock::setNow(QDateTime(QDate(2025, 3, 26), QTime(14, 0), Qt::UTC));
@@ -372,10 +375,10 @@ private Q_SLOTS:
         QVERIFY(w.load(store.cases()));
         w.setField(CaseField::title, u"правка"_s);
         store.remove(c.id);
-        const QByteArray before = StoreTestHome::bytes(u"cases.json"_s);
+        const QByteArray before = TestHome::bytes(u"cases.json"_s);
         QVERIFY(!w.save(store));
         QVERIFY(store.cases().isEmpty());
-        QCOMPARE(StoreTestHome::bytes(u"cases.json"_s), before);
+        QCOMPARE(TestHome::bytes(u"cases.json"_s), before);
 
         // A card that never found its case writes nothing either.
         CaseWorkingCopy never(QUuid::createUuid());
@@ -385,5 +388,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_CaseWorkingCopy)
+PELLANOR_TEST_MAIN(tst_CaseWorkingCopy)
 #include "tst_CaseWorkingCopy.moc"

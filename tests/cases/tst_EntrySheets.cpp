@@ -2,8 +2,10 @@
 // link, pasting, recognising; and every way out of a sheet (Escape, Cancel, the window's close) clearing the
 // controller's sheet so that the next waiting review follows.
 #include "../intake/CourtTestSupport.h"
-#include "../window/WidgetTestHome.h"
+#include "CaseStore.h"
 #include "CaseWindowSupport.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "CourtController.h"
 #include "GrowingTextEdit.h"
@@ -22,6 +24,7 @@
 
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
@@ -322,6 +325,6 @@ private:
     bool storeUntouched() const { return m_ws->store().cases().isEmpty(); }
 };
 
-PELLANOR_LOOK_TEST_MAIN(tst_EntrySheets, WidgetTestHome)
+PELLANOR_TEST_MAIN(tst_EntrySheets, .app = TestMain::App::widgets, .home = true, .setUp = applicationLook)
 
 #include "tst_EntrySheets.moc"

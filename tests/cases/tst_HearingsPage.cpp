@@ -2,8 +2,11 @@
 // from the store, an edit that moves only its own rows, the search as it is typed, the empty states, the drop
 // bar, drops on the page and on a case row (always taken as a copy), the row's double click, buttons and
 // menu, and a picture of the page in Russian and Armenian.
-#include "../core/StoreTestHome.h"
 #include "../intake/CourtTestSupport.h"
+#include "CaseStore.h"
+#include "Clock.h"
+#include "TestHome.h"
+#include "TestMain.h"
 #include "WidgetTestSupport.h"
 
 #include "CaseListModel.h"
@@ -27,11 +30,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 #include <QToolTip>
@@ -150,7 +155,7 @@ private Q_SLOTS:
 
     void init()
     {
-        StoreTestHome::clear();
+        TestHome::clear();
         Langs::setCurrent(Lang::en);
         Clock::setTimeZone(m_zone);
         Clock::setNow(at(0, QTime(15, 0)));
@@ -930,6 +935,6 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_LOOK_TEST_MAIN(tst_HearingsPage, StoreTestHome)
+PELLANOR_TEST_MAIN(tst_HearingsPage, .app = TestMain::App::widgets, .home = true, .setUp = applicationLook)
 
 #include "tst_HearingsPage.moc"

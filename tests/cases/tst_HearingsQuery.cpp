@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "HearingsQuery.h"
 #include "L10n.h"
+#include "TestMain.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,8 +58,9 @@ private Q_SLOTS:
                                       << QStringList{u"all"_s, u"today"_s, u"week"_s, u"upcoming"_s};
         QTest::newRow("tomorrow") << QList<QDateTime>{at(1, QTime(9, 0))} << false << u"g.tomorrow"_s
                                   << QStringList{u"all"_s, u"week"_s, u"upcoming"_s};
-        QTest::newRow("just before week end") << QList<QDateTime>{at(7, QTime(0, 0)).addSecs(-1)} << false
-                                              << u"g.week"_s << QStringList{u"all"_s, u"week"_s, u"upcoming"_s};
+        QTest::newRow("just before week end")
+            << QList<QDateTime>{at(7, QTime(0, 0)).addSecs(-1)} << false << u"g.week"_s
+            << QStringList{u"all"_s, u"week"_s, u"upcoming"_s};
         QTest::newRow("at week end") << QList<QDateTime>{at(7, QTime(0, 0))} << false << u"g.later"_s
                                      << QStringList{u"all"_s, u"upcoming"_s};
         QTest::newRow("all postponed") << QList<QDateTime>{at(3, QTime(9, 0))} << true << u"g.past"_s
@@ -75,7 +77,8 @@ private Q_SLOTS:
         QFETCH(QStringList, filters);
         CourtCase c = make(u"A1"_s, dates, postponed);
         for (HFilter f : HFilters::all())
-            QVERIFY2(HFilters::includes(f, c) == filters.contains(HFilters::raw(f)), qPrintable(HFilters::raw(f)));
+            QVERIFY2(HFilters::includes(f, c) == filters.contains(HFilters::raw(f)),
+                     qPrintable(HFilters::raw(f)));
         const QList<CaseGroup> groups = HearingsQuery::groups({c});
         QCOMPARE(groups.size(), 1);
         QCOMPARE(groups.first().id, group);
@@ -113,7 +116,7 @@ private Q_SLOTS:
         QVERIFY(HearingsQuery::matches(c, QString()));
         QVERIFY(HearingsQuery::matches(c, u" "_s));
         QVERIFY(HearingsQuery::matches(c, u"2025 арбитр"_s)); // spans two fields, any case
-        QVERIFY(HearingsQuery::matches(c, u"cafe\u0301"_s));   // decomposed equals composed
+        QVERIFY(HearingsQuery::matches(c, u"cafe\u0301"_s));  // decomposed equals composed
         QVERIFY(!HearingsQuery::matches(c, u"cafe "_s));
         QVERIFY(!HearingsQuery::matches(c, u"суд x"_s));
         QCOMPARE(numbers(HearingsQuery::filtered({c, make(u"B"_s, {})}, HFilter::all, u"арбитражный"_s)),
@@ -123,17 +126,18 @@ private Q_SLOTS:
     void orderInsideGroups()
     {
         const QDateTime d = at(3, QTime(10, 0));
-        QList<CourtCase> cases{make(u"A40-99/2024"_s, {d}), make(u"A40-100/2024"_s, {d}), make(u"Z"_s, {d.addSecs(-60)}),
-                               make(u""_s, {d}), make(u"A40-99/2024"_s, {d})};
+        QList<CourtCase> cases{make(u"A40-99/2024"_s, {d}), make(u"A40-100/2024"_s, {d}),
+                               make(u"Z"_s, {d.addSecs(-60)}), make(u""_s, {d}), make(u"A40-99/2024"_s, {d})};
         cases[4].title = u"second"_s;
         const QList<CaseGroup> g = HearingsQuery::groups(cases);
         QCOMPARE(g.size(), 1);
-        QCOMPARE(numbers(g.first().cases), (QStringList{u"Z"_s, u""_s, u"A40-100/2024"_s, u"A40-99/2024"_s,
-                                                         u"A40-99/2024"_s}));
+        QCOMPARE(numbers(g.first().cases),
+                 (QStringList{u"Z"_s, u""_s, u"A40-100/2024"_s, u"A40-99/2024"_s, u"A40-99/2024"_s}));
         QVERIFY(g.first().cases.at(4).title == u"second"_s); // equal keys keep the store's order
 
-        const QList<CourtCase> past{make(u"P1"_s, {at(-5, QTime(9, 0))}), make(u"P2"_s, {at(-2, QTime(9, 0))}),
-                                    make(u"P3"_s, {at(-5, QTime(9, 0))}), make(u"N2"_s, {}), make(u"N1"_s, {})};
+        const QList<CourtCase> past{
+            make(u"P1"_s, {at(-5, QTime(9, 0))}), make(u"P2"_s, {at(-2, QTime(9, 0))}),
+            make(u"P3"_s, {at(-5, QTime(9, 0))}), make(u"N2"_s, {}), make(u"N1"_s, {})};
         const QList<CaseGroup> g2 = HearingsQuery::groups(past);
         QCOMPARE(g2.size(), 2);
         QCOMPARE(g2.at(0).id, u"g.nodate"_s);
@@ -151,9 +155,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("today"); // "Hearings today"
         QTest::addColumn<int>("week");  // "In 7 days"
         auto row = [](const char *name, const QDateTime &now, const QDateTime &hearing, const QString &group,
-                      int today, int week) {
-            QTest::newRow(name) << now << hearing << group << today << week;
-        };
+                      int today,
+                      int week) { QTest::newRow(name) << now << hearing << group << today << week; };
         const QDateTime midnight = at(1, QTime(0, 0));
         const QDateTime before = midnight.addSecs(-1), after = midnight.addSecs(1);
         row("tomorrow 00:00, a second before", before, midnight, u"g.tomorrow"_s, 0, 1);
@@ -225,5 +228,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_HearingsQuery)
+PELLANOR_TEST_MAIN(tst_HearingsQuery)
 #include "tst_HearingsQuery.moc"

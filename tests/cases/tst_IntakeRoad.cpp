@@ -4,8 +4,10 @@
 // Also the review's layouts, Cyrillic and Armenian typed into its fields, and a target deleted under the
 // sheet.
 #include "../intake/CourtTestSupport.h"
-#include "../window/WidgetTestHome.h"
+#include "CaseStore.h"
 #include "CaseWindowSupport.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "Banner.h"
 #include "CaseListModel.h"
@@ -30,12 +32,14 @@
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -459,6 +463,6 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_LOOK_TEST_MAIN(tst_IntakeRoad, WidgetTestHome)
+PELLANOR_TEST_MAIN(tst_IntakeRoad, .app = TestMain::App::widgets, .home = true, .setUp = applicationLook)
 
 #include "tst_IntakeRoad.moc"

@@ -2,6 +2,7 @@
 // window beside the button, takes its link from the clipboard, and each of its ways in closes it and reaches
 // the window's intake controller with the case as the target, down to a hearing marked postponed on disk.
 #include "CaseWindowSupport.h"
+#include "TestMain.h"
 
 #include "CaseListView.h"
 #include "CaseStore.h"
@@ -12,6 +13,7 @@
 #include "Toasts.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
@@ -420,5 +422,6 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_CASE_WINDOW_TEST_MAIN(tst_PostponePopover)
+PELLANOR_TEST_MAIN(tst_PostponePopover, .app = TestMain::App::widgets, .home = true, .dpi96 = true,
+                   .setUp = applicationLook)
 #include "tst_PostponePopover.moc"

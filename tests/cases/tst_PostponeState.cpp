@@ -1,8 +1,10 @@
 // The postponement popover's state and actions without widgets, against a real intake controller: the
 // clipboard prefill, the load button's rule, and that every action closes first and then hands the case to
 // the controller as the target.
-#include "../core/StoreTestHome.h"
 #include "../intake/CourtTestSupport.h"
+#include "Clock.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "CourtController.h"
 #include "L10n.h"
@@ -10,6 +12,7 @@
 #include "Toasts.h"
 #include "Workspace.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,7 +27,7 @@ class tst_PostponeState : public QObject
 {
     Q_OBJECT
 
-    StoreTestHome m_home;
+    TestHome m_home;
     QTemporaryDir m_outside;
     std::unique_ptr<Workspace> m_workspace;
     ScriptedDialogs *m_dialogs = nullptr;
@@ -57,7 +60,7 @@ private Q_SLOTS:
 
     void init()
     {
-        StoreTestHome::clear();
+        TestHome::clear();
         Langs::setCurrent(Lang::en);
         const QTimeZone zone("Asia/Yerevan");
         Clock::setTimeZone(zone);
@@ -232,5 +235,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_PostponeState)
+PELLANOR_TEST_MAIN(tst_PostponeState, .app = TestMain::App::widgets)
 #include "tst_PostponeState.moc"

@@ -78,7 +78,7 @@ public:
         QStringList args{dir() + QStringLiteral("/pellanor_test_server.py"),
                          QStringLiteral("--watch-stdin"),
                          QStringLiteral("--lifetime"),
-                         QStringLiteral("280"),
+                         QStringLiteral("900"),
                          QStringLiteral("--port"),
                          QString::number(port)};
         if (cert) {
@@ -92,9 +92,10 @@ public:
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::SeparateChannels);
         m_process->start(QStringLiteral("python3"), args + extra);
-        if (!m_process->waitForStarted(10000))
+        // Generous: a loaded machine may take long to start an interpreter; nothing waits for it otherwise.
+        if (!m_process->waitForStarted(60000))
             return false;
-        while (!m_process->canReadLine() && m_process->waitForReadyRead(10000)) {
+        while (!m_process->canReadLine() && m_process->waitForReadyRead(60000)) {
         }
         const QByteArray line = m_process->readLine().trimmed();
         if (!line.startsWith("PORT "))

@@ -22,6 +22,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QSslSocket>
 
 using namespace Qt::Literals::StringLiterals;

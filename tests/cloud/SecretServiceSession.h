@@ -1,10 +1,11 @@
 #pragma once
 
-// A desktop session of the test's own for the credential store: HOME and XDG_* in a fresh temporary folder,
+// A desktop session of the test's own for the credential store: HOME and XDG_* in a fresh TestHome,
 // a private session bus that starts no service by itself, and gnome-keyring-daemon on it, unlocked, locked or
 // not at all. Environment variables are set in this process, so build it before anything reads the settings
 // or talks to a bus; child processes started afterwards inherit the session.
 
+#include "TestHome.h"
 #include "TiedToTest.h"
 
 #include "Keychain.h"
@@ -38,18 +39,8 @@ public:
     // them.
     explicit SecretServiceSession(Keyring keyring, const QHash<QString, QByteArray> &items = {})
     {
-        if (!m_dir.isValid())
+        if (m_home.path().isEmpty())
             return;
-        const QString home = m_dir.path();
-        const QString run = home + QStringLiteral("/run");
-        QDir().mkpath(run);
-        QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("HOME", QFile::encodeName(home));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/.config")));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/.local/share")));
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(home + QStringLiteral("/.cache")));
-        qputenv("XDG_STATE_HOME", QFile::encodeName(home + QStringLiteral("/.local/state")));
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
         qunsetenv("XDG_CURRENT_DESKTOP"); // the credential library would pick a desktop's own wallet
         if (!startBus())
             return;
@@ -78,7 +69,7 @@ public:
     // The keyring daemon's process, which a test may hold (SIGSTOP) to keep the store from answering.
     qint64 keyringPid() const { return m_keyring.processId(); }
     bool isValid() const { return m_ok; }
-    QString home() const { return m_dir.path(); }
+    QString home() const { return m_home.path(); }
 
     // Files under the home folder whose bytes contain `needle`.
     QStringList filesContaining(const QByteArray &needle) const
@@ -137,23 +128,23 @@ private:
             return false;
         // No service folders: nothing is started on demand, so a missing Secret Service stays missing and
         // no unlock prompt can appear.
-        const QString config = m_dir.filePath(QStringLiteral("bus.conf"));
+        const QString config = m_home.path() + QStringLiteral("/bus.conf");
         QFile f(config);
         if (!f.open(QIODevice::WriteOnly))
             return false;
         f.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                 " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                 "<busconfig><type>session</type><listen>unix:dir=" +
-                QFile::encodeName(m_dir.path()) +
+                QFile::encodeName(m_home.path()) +
                 "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" "
                 "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
         f.close();
         TiedToTest::tie(m_bus);
         m_bus.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                              QStringLiteral("--print-address=1")});
-        if (!m_bus.waitForStarted(5000))
+        if (!m_bus.waitForStarted(30000))
             return false;
-        while (!m_bus.canReadLine() && m_bus.waitForReadyRead(5000)) {
+        while (!m_bus.canReadLine() && m_bus.waitForReadyRead(30000)) {
         }
         const QByteArray address = m_bus.readLine().trimmed();
         if (address.isEmpty())
@@ -174,14 +165,14 @@ private:
         m_keyring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         TiedToTest::tie(m_keyring);
         m_keyring.start(daemon, args);
-        if (!m_keyring.waitForStarted(5000))
+        if (!m_keyring.waitForStarted(30000))
             return false;
         // A non-empty password: with an empty one the daemon would ask the user before keeping secrets.
         if (unlock)
             m_keyring.write("pellanor-test");
         m_keyring.closeWriteChannel();
         QDBusConnection bus = QDBusConnection::connectToBus(m_address, busName());
-        const QDeadlineTimer deadline(10000);
+        const QDeadlineTimer deadline(60000); // the daemon's start on a loaded machine
         while (!deadline.hasExpired()) {
             if (bus.isConnected() &&
                 bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")))
@@ -223,7 +214,7 @@ private:
         return true;
     }
 
-    QTemporaryDir m_dir;
+    TestHome m_home; // first: HOME and XDG_* point into it before the bus and the keyring start
     QProcess m_bus;
     QProcess m_keyring;
     QString m_address;

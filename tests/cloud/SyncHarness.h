@@ -5,13 +5,14 @@
 // for the run and pinned by every profile. "Computers" are profiles of one account that differ only in how
 // their address is written, so each has its own case file, task file and queue, as two machines would.
 
-#include "../core/StoreTestHome.h"
 #include "SecretServiceSession.h"
 #include "StoredSecrets.h"
+#include "TestHome.h"
 
 #include "CaseStore.h"
 #include "CloudConfig.h"
 #include "CloudSync.h"
+#include "PauseTimer.h"
 #include "RecordCoder.h"
 #include "SavedProfile.h"
 #include "Settings.h"
@@ -19,6 +20,7 @@
 
 #include <QCoroTask>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,6 +29,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QSslConfiguration>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -71,10 +74,10 @@ public:
     // Empties the storage root, the application settings and the server; no task file to copy from.
     void clean()
     {
-        StoreTestHome::clear();
+        TestHome::clear();
         QFile::remove(Settings::app().filePath());
         Settings::app().reload();
-        StoreTestHome::put(TaskStore::defaultFile, "[]");
+        TestHome::put(TaskStore::defaultFile, "[]");
         control("POST", "/reset");
     }
 
@@ -103,9 +106,23 @@ public:
         return answer;
     }
 
-    // A fault rule, e.g. {"path": "api/cases", "delay": 1}.
+    // A fault rule, e.g. {"path": "api/cases", "error": "server_error"}.
     void fault(const QJsonObject &rule) { control("POST", QString(), rule); }
     void clearFaults() { control("POST", u"/clear"_s); }
+
+    // Races held open without timing: the next `times` requests "METHOD path…" wait at the server under
+    // `name` until release(name); waitHeld() returns once `count` of them are waiting.
+    void hold(const QString &name, const QString &method, const QString &path, int times = 1)
+    {
+        fault({{u"hold"_s, name}, {u"method"_s, method}, {u"path"_s, path}, {u"times"_s, times}});
+    }
+    bool waitHeld(const QString &name, int count = 1)
+    {
+        return control("POST", u"/hold/wait"_s, {{u"hold"_s, name}, {u"count"_s, count}, {u"timeout"_s, 60}})
+            .value(u"ok"_s)
+            .toBool();
+    }
+    void release(const QString &name) { control("POST", u"/hold/release"_s, {{u"hold"_s, name}}); }
 
     // The account's token of a new session (the account is made on first use).
     QString session(const QString &email)
@@ -182,9 +199,10 @@ private:
                        {serverDir() + u"/pellanor_test_server.py"_s, u"--cert"_s,
                         m_certDir.filePath(u"server.crt"_s), u"--key"_s, m_certDir.filePath(u"server.key"_s),
                         u"--watch-stdin"_s, u"--lifetime"_s, u"900"_s});
-        if (!m_server.waitForStarted(10000))
+        // Generous: a loaded machine may take long to start an interpreter; nothing waits for it otherwise.
+        if (!m_server.waitForStarted(60000))
             return false;
-        while (!m_server.canReadLine() && m_server.waitForReadyRead(20000)) {
+        while (!m_server.canReadLine() && m_server.waitForReadyRead(60000)) {
         }
         const QList<QByteArray> words = m_server.readLine().trimmed().split(' ');
         m_port = words.size() == 2 && words.at(0) == "PORT" ? words.at(1).toInt() : 0;
@@ -236,6 +254,14 @@ public:
     std::unique_ptr<TaskStore> tasks;
     std::unique_ptr<CloudSync> sync;
 };
+
+// Nothing the engine started is still under way: no pass, no task sync, no pause (pending pauses end now
+// instead of after their time). For QTRY_VERIFY, which asks again until the work their end started is done.
+inline bool syncQuiet(const CloudSync &sync)
+{
+    PauseTimer::fireAll();
+    return sync.isIdle() && PauseTimer::pending() == 0;
+}
 
 // A file's identity on disk: an atomic rewrite gives it a new inode, even within one clock tick.
 inline QPair<qint64, qint64> fileIdentity(const QString &path)

@@ -1,4 +1,5 @@
 #include "CloudTestServer.h"
+#include "TestMain.h"
 
 #include "CertificatePin.h"
 #include "CloudClient.h"
@@ -252,7 +253,8 @@ private Q_SLOTS:
 
         QVERIFY(srv.start(cert(u"rsa"_s), {}, port));
         QVERIFY(get(client).ok()); // the pinned server again: a success stays a success
-        QVERIFY(srv.rule(QJsonObject{{"delay"_L1, 5}, {"path"_L1, "api/downloads"_L1}}));
+        // Held until the rules are cleared: only the client's timer ends these requests.
+        QVERIFY(srv.rule(QJsonObject{{"hold"_L1, "stuck"_L1}, {"path"_L1, "api/downloads"_L1}}));
         const auto late = get(client);
         QCOMPARE(late.error().kind(), CloudError::Kind::certChanged);
         QVERIFY(client->certMismatch());
@@ -264,6 +266,7 @@ private Q_SLOTS:
         const auto timeout = get(fresh);
         QCOMPARE(timeout.error().kind(), CloudError::Kind::transport);
         QCOMPARE(timeout.error().networkError(), QNetworkReply::TimeoutError);
+        srv.clearRules();
     }
 
     // A new connection whose certificate draws the same complaints as the pinned one (both signed by an
@@ -296,5 +299,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_CertificatePinning)
+PELLANOR_TEST_MAIN(tst_CertificatePinning)
 #include "tst_CertificatePinning.moc"

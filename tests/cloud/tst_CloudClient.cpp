@@ -1,4 +1,5 @@
 #include "CloudTestServer.h"
+#include "TestMain.h"
 
 #include "CloudClient.h"
 #include "IsoDate.h"
@@ -397,7 +398,8 @@ private Q_SLOTS:
     {
         QFETCH(int, idle);
         QFETCH(int, total);
-        QVERIFY(m_server.rule(QJsonObject{{"path"_L1, "api/cases"_L1}, {"delay"_L1, 4}}));
+        // The server keeps the request until the rules are cleared: only the client's timer can end it.
+        QVERIFY(m_server.rule(QJsonObject{{"path"_L1, "api/cases"_L1}, {"hold"_L1, "stuck"_L1}}));
         const auto c = client();
         c->setTimeouts(std::chrono::milliseconds(idle), std::chrono::milliseconds(total));
         const auto r = wait(c->fetchCases());
@@ -411,10 +413,15 @@ private Q_SLOTS:
     // A request keeps its client: dropping the last reference while it runs loses nothing.
     void requestOutlivesItsCaller()
     {
-        QVERIFY(m_server.rule(QJsonObject{{"path"_L1, "api/cases"_L1}, {"delay"_L1, 1}}));
+        QVERIFY(
+            m_server.rule(QJsonObject{{"path"_L1, "api/cases"_L1}, {"hold"_L1, "late"_L1}, {"times"_L1, 1}}));
         auto c = client();
         auto task = c->fetchCases();
         c.reset();
+        QVERIFY(m_server.control("POST", u"/_control/hold/wait"_s, {{"hold"_L1, "late"_L1}})
+                    .value("ok"_L1)
+                    .toBool());
+        m_server.control("POST", u"/_control/hold/release"_s, {{"hold"_L1, "late"_L1}});
         const auto r = QCoro::waitFor(std::move(task));
         QVERIFY2(r.ok(), why(r).constData());
     }
@@ -634,5 +641,5 @@ private Q_SLOTS:
     void cleanup() { m_server.clearRules(); }
 };
 
-QTEST_GUILESS_MAIN(tst_CloudClient)
+PELLANOR_TEST_MAIN(tst_CloudClient)
 #include "tst_CloudClient.moc"

@@ -1,5 +1,6 @@
 #include "SecretServiceSession.h"
 #include "StoredSecrets.h"
+#include "TestMain.h"
 
 #include "CloudConfig.h"
 #include "Keychain.h"
@@ -94,5 +95,5 @@ private Q_SLOTS:
     void cleanupTestCase() { m_session.reset(); }
 };
 
-QTEST_GUILESS_MAIN(tst_CloudConfig)
+PELLANOR_TEST_MAIN(tst_CloudConfig)
 #include "tst_CloudConfig.moc"

@@ -1,5 +1,8 @@
 // The case sync end to end: engines of one account on two "computers" against the real TLS test server.
+#include "CaseStore.h"
+#include "Settings.h"
 #include "SyncHarness.h"
+#include "TestMain.h"
 
 #include "AppPaths.h"
 #include "CaseQueue.h"
@@ -12,6 +15,8 @@
 #include "UuidText.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 using namespace Qt::Literals::StringLiterals;
@@ -165,7 +170,7 @@ private Q_SLOTS:
         m_h.clearRequests();
         const CourtCase c = newCase(u"А40-4/2025"_s);
         a->store->upsert(c);
-        QTest::qWait(200);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), 10000);
         QVERIFY(m_h.requestLines().isEmpty());
         QVERIFY(a->sync->queue().pendingPut().contains(c.id));
 
@@ -543,7 +548,7 @@ private Q_SLOTS:
         a->syncNow();
         const CourtCase c = newCase(u"А40-16/2025"_s);
         a->store->upsert(c);
-        QTest::qWait(200);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), 10000);
         QCOMPARE(a->sync->status().kind(), Kind::off);
         QVERIFY(m_h.requestLines().isEmpty());
         QVERIFY(a->sync->queue().pendingPut().contains(c.id));
@@ -591,5 +596,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_CloudSync)
+PELLANOR_TEST_MAIN(tst_CloudSync)
 #include "tst_CloudSync.moc"

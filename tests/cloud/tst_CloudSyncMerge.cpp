@@ -1,6 +1,7 @@
 // The merge of a fetched case list into the store's list, as a table.
 #include "CaseMerge.h"
 #include "SyncCases.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -72,5 +73,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_CloudSyncMerge)
+PELLANOR_TEST_MAIN(tst_CloudSyncMerge)
 #include "tst_CloudSyncMerge.moc"

@@ -1,11 +1,13 @@
 // The offline case queue: what a change of the case list queues, and how the queue survives a restart.
-#include "../core/StoreTestHome.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "CaseQueue.h"
 #include "Clock.h"
 #include "Settings.h"
 #include "SyncCases.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,7 +25,7 @@ class tst_CloudSyncQueue : public QObject
 {
     Q_OBJECT
 
-    StoreTestHome m_home;
+    TestHome m_home;
 
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_home.isValid()); }
@@ -209,5 +211,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_CloudSyncQueue)
+PELLANOR_TEST_MAIN(tst_CloudSyncQueue)
 #include "tst_CloudSyncQueue.moc"

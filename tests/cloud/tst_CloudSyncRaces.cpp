@@ -1,7 +1,9 @@
-// Races of the case sync against a slowed test server: an edit while a fetch or an upload is on its way, an
-// act file that failed to go up, a profile removed while a pass still runs. Each would lose data if the
-// engine dequeued, merged or wrote at the wrong moment.
+// Races of the case sync against a test server that holds a request until the test lets it go: an edit while
+// a fetch or an upload is on its way, an act file that failed to go up, a profile removed while a pass still
+// runs. Each would lose data if the engine dequeued, merged or wrote at the wrong moment.
+#include "Settings.h"
 #include "SyncHarness.h"
+#include "TestMain.h"
 
 #include "AppPaths.h"
 #include "CaseQueue.h"
@@ -11,7 +13,7 @@
 #include "UuidText.h"
 
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
+#include <QFile>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -34,11 +36,6 @@ const CourtCase *findIn(const QList<CourtCase> &cases, const QUuid &id)
         if (c.id == id)
             return &c;
     return nullptr;
-}
-
-QJsonObject delayed(const QString &method, const QString &path, double seconds)
-{
-    return {{u"method"_s, method}, {u"path"_s, path}, {u"delay"_s, seconds}, {u"times"_s, 1}};
 }
 
 CaseAttachment actFile(const QString &name, const QByteArray &bytes)
@@ -82,19 +79,6 @@ class tst_CloudSyncRaces : public QObject
         return c.sync->isIdle() && c.sync->status().kind() == Kind::ok && c.sync->queue().isEmpty();
     }
 
-    // Waits until the server has received a request "METHOD path…".
-    bool received(const QString &line)
-    {
-        QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()) {
-            for (const QString &l : m_h.requestLines())
-                if (l.startsWith(line))
-                    return true;
-            QTest::qWait(50);
-        }
-        return false;
-    }
-
     QJsonObject serverFiles() { return m_h.account(email).value(u"files"_s).toObject(); }
 
 private Q_SLOTS:
@@ -113,11 +97,12 @@ private Q_SLOTS:
         QVERIFY(a);
         QTRY_VERIFY_WITH_TIMEOUT(settled(*a), 10000);
         m_h.clearRequests();
-        m_h.fault(delayed(u"GET"_s, u"api/cases"_s, 1.5));
+        m_h.hold(u"fetch"_s, u"GET"_s, u"api/cases"_s);
         QCoro::Task<> pass = a->sync->sync();
-        QVERIFY(received(u"GET api/cases"_s));
+        QVERIFY(m_h.waitHeld(u"fetch"_s));
         const CourtCase added = newCase(u"added during the fetch"_s);
         a->store->upsert(added);
+        m_h.release(u"fetch"_s);
         QCoro::waitFor(pass);
         QVERIFY(a->find(added.id));
         QTRY_VERIFY_WITH_TIMEOUT(settled(*a), 10000);
@@ -135,16 +120,18 @@ private Q_SLOTS:
         QVERIFY(a && b);
         QTRY_VERIFY_WITH_TIMEOUT(settled(*a) && settled(*b), 10000);
         m_h.clearRequests();
-        m_h.fault(delayed(u"PUT"_s, u"api/cases/"_s, 1.5));
+        m_h.hold(u"upload"_s, u"PUT"_s, u"api/cases/"_s);
         CourtCase c = newCase(u"А40-20/2025"_s);
         c.notes = u"first"_s;
         a->store->upsert(c);
-        QVERIFY(received(u"PUT api/cases/"_s));
+        QVERIFY(m_h.waitHeld(u"upload"_s));
         c.notes = u"second"_s;
         a->store->upsert(c);
+        const QString put = u"PUT api/cases/"_s + UuidText::toString(c.id);
+        QCOMPARE(m_h.requestLines(u"api/cases/"_s), QStringList{put});
+        m_h.release(u"upload"_s);
         QTRY_VERIFY_WITH_TIMEOUT(settled(*a), 15000);
 
-        const QString put = u"PUT api/cases/"_s + UuidText::toString(c.id);
         QCOMPARE(m_h.requestLines(u"api/cases/"_s), (QStringList{put, put}));
         QCOMPARE(findIn(m_h.serverCases(email), c.id)->notes, u"second"_s);
         a->syncNow();
@@ -160,13 +147,17 @@ private Q_SLOTS:
         QVERIFY(a);
         QTRY_VERIFY_WITH_TIMEOUT(settled(*a), 10000);
         m_h.clearRequests();
-        m_h.fault(delayed(u"GET"_s, u"api/cases"_s, 1.0));
+        m_h.hold(u"fetch"_s, u"GET"_s, u"api/cases"_s);
         QCoro::Task<> pass = a->sync->sync();
-        QVERIFY(received(u"GET api/cases"_s));
+        QVERIFY(m_h.waitHeld(u"fetch"_s));
         const CourtCase c = newCase(u"А40-21/2025"_s);
         a->store->upsert(c);
-        QTest::qWait(300);
+        PauseTimer::fireAll();
+        // The engine's pending work has had the event loop (twice, with the control round trip) while the
+        // fetch is held: an upload it sent now would be in the log.
+        QCoreApplication::processEvents();
         QVERIFY(!m_h.requestLines(u"api/cases/"_s).contains(u"PUT api/cases/"_s + UuidText::toString(c.id)));
+        m_h.release(u"fetch"_s);
         QCoro::waitFor(pass);
         QTRY_VERIFY_WITH_TIMEOUT(settled(*a), 10000);
         QVERIFY(findIn(m_h.serverCases(email), c.id));
@@ -251,14 +242,15 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!m_h.account(email).value(u"tasks"_s).toArray().isEmpty(), 10000);
 
         m_h.clearRequests();
-        m_h.fault(delayed(u"GET"_s, u"api/cases"_s, 1.5));
+        m_h.hold(u"fetch"_s, u"GET"_s, u"api/cases"_s);
         QCoro::Task<> pass = a->sync->sync();
-        QVERIFY(received(u"GET api/cases"_s));
+        QVERIFY(m_h.waitHeld(u"fetch"_s));
         const auto caseFile = fileIdentity(a->store->filePath());
         a->sync->purge();
         a->tasks->remove(t.id); // a window still on the removed profile
+        m_h.release(u"fetch"_s);
         QCoro::waitFor(pass);
-        QTest::qWait(TaskSync::pauseMs + 300);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), 15000);
 
         QVERIFY(!findIn(a->store->cases(), remote.id));
         QCOMPARE(fileIdentity(a->store->filePath()), caseFile);
@@ -277,14 +269,15 @@ private Q_SLOTS:
         auto a = computer(0);
         QVERIFY(a);
         QTRY_VERIFY_WITH_TIMEOUT(settled(*a), 10000);
-        m_h.fault(delayed(u"PUT"_s, u"api/files/"_s, 1.0));
+        m_h.hold(u"upload"_s, u"PUT"_s, u"api/files/"_s);
         CourtCase c = newCase(u"А40-25/2025"_s);
         c.attachments.append(actFile(u"notice.pdf"_s, "notice"));
         a->store->upsert(c);
-        QVERIFY(received(u"PUT api/files/notice.pdf"_s));
+        QVERIFY(m_h.waitHeld(u"upload"_s));
         a->sync->purge();
+        m_h.release(u"upload"_s);
         QTRY_VERIFY_WITH_TIMEOUT(serverFiles().contains(u"notice.pdf"_s), 10000);
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), 15000);
         Settings::app().reload();
         QVERIFY(!Settings::app().contains(CaseQueue::uploadedKey(a->profile.id())));
         QVERIFY(!Settings::app().contains(CaseQueue::putKey(a->profile.id())));
@@ -292,5 +285,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_CloudSyncRaces)
+PELLANOR_TEST_MAIN(tst_CloudSyncRaces)
 #include "tst_CloudSyncRaces.moc"

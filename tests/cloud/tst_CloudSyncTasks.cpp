@@ -1,11 +1,13 @@
 // The task sync against the real test server: the pause after changes, tombstones, quiet replacement and
-// edits made while a request is on its way.
+// edits made while a request is on its way (held by the server until the test lets it go). The pause is
+// ended by the test (PauseTimer), not waited for.
+#include "Settings.h"
 #include "SyncHarness.h"
+#include "TestMain.h"
 
 #include "TaskSync.h"
 #include "UuidText.h"
 
-#include <QDeadlineTimer>
 #include <QSignalSpy>
 
 using namespace Qt::Literals::StringLiterals;
@@ -66,6 +68,8 @@ class tst_CloudSyncTasks : public QObject
         if (!QTest::qWaitFor([&] { return settled(*c); }, 10000))
             return nullptr;
         c->syncNow(); // the task sync of the first pass has ended too
+        if (!QTest::qWaitFor([&] { return syncQuiet(*c->sync); }, 10000))
+            return nullptr;
         return c;
     }
 
@@ -83,21 +87,23 @@ private Q_SLOTS:
     }
 
     void init() { m_h.clean(); }
+    void cleanup() { PauseTimer::setManual(false); }
 
-    // Three edits 0.2 s apart: one request, after the last one, with the last state.
+    // Three edits within the pause: one request, after the last one, with the last state.
     void quickEditsMakeOneRequest()
     {
         auto a = ready(0);
         QVERIFY(a);
         m_h.clearRequests();
+        PauseTimer::setManual(true);
         MatrixTask t = MatrixTask::create(u"draft the claim"_s, Quadrant::plan);
         a->tasks->add(t);
-        QTest::qWait(200);
         a->tasks->toggle(t.id);
-        QTest::qWait(200);
         a->tasks->move(t.id, Quadrant::doNow);
-        QTRY_COMPARE_WITH_TIMEOUT(taskRequests(), 1, 10000);
-        QTest::qWait(TaskSync::pauseMs * 2); // and no second one follows
+        QCOMPARE(taskRequests(), 0);
+        QCOMPARE(PauseTimer::pending(), 1);
+        QCOMPARE(PauseTimer::fireAll(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), 10000); // and no second one follows
         QCOMPARE(taskRequests(), 1);
         const std::optional<MatrixTask> onServer = findIn(serverTasks(), t.id);
         QVERIFY(onServer);
@@ -111,18 +117,20 @@ private Q_SLOTS:
         auto a = ready(0);
         QVERIFY(a);
         m_h.clearRequests();
-        m_h.fault({{u"path"_s, u"api/tasks/sync"_s}, {u"delay"_s, 1.5}, {u"times"_s, 1}});
+        m_h.hold(u"tasks"_s, u"POST"_s, u"api/tasks/sync"_s);
         MatrixTask t = MatrixTask::create(u"first title"_s, Quadrant::plan);
         a->tasks->add(t);
-        QTRY_COMPARE_WITH_TIMEOUT(taskRequests(), 1, 10000);
+        PauseTimer::fireAll();
+        QVERIFY(m_h.waitHeld(u"tasks"_s));
         QList<MatrixTask> list = a->tasks->tasks();
         for (MatrixTask &x : list)
             if (x.id == t.id)
                 x.title = u"second title"_s;
         a->tasks->setTasks(list);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            findIn(serverTasks(), t.id) && findIn(serverTasks(), t.id)->title == u"second title"_s, 10000);
-        QTest::qWait(TaskSync::pauseMs + 500);
+        m_h.release(u"tasks"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), 10000);
+        QCOMPARE(taskRequests(), 2);
+        QCOMPARE(findIn(serverTasks(), t.id)->title, u"second title"_s);
         QCOMPARE(findIn(a->tasks->tasks(), t.id)->title, u"second title"_s);
     }
 
@@ -134,18 +142,20 @@ private Q_SLOTS:
         QVERIFY(a);
         MatrixTask t = MatrixTask::create(u"call the client"_s, Quadrant::delegate);
         a->tasks->add(t);
-        QTRY_VERIFY_WITH_TIMEOUT(findIn(serverTasks(), t.id), 10000);
-        QTest::qWait(TaskSync::pauseMs);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), 10000);
+        QVERIFY(findIn(serverTasks(), t.id));
 
         m_h.clearRequests();
-        m_h.fault({{u"path"_s, u"api/tasks/sync"_s}, {u"delay"_s, 1.5}, {u"times"_s, 1}});
+        m_h.hold(u"tasks"_s, u"POST"_s, u"api/tasks/sync"_s);
         QCoro::Task<> pass = a->sync->sync();
-        QTRY_COMPARE_WITH_TIMEOUT(taskRequests(), 1, 10000);
+        QVERIFY(m_h.waitHeld(u"tasks"_s));
         a->tasks->remove(t.id);
+        m_h.release(u"tasks"_s);
         QCoro::waitFor(pass);
         QVERIFY(!findIn(a->tasks->tasks(), t.id)); // the answer (which still had it) was not applied
         QVERIFY(a->tasks->deleted().contains(t.id));
-        QTRY_VERIFY_WITH_TIMEOUT(a->tasks->deleted().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), 10000);
+        QVERIFY(a->tasks->deleted().isEmpty());
         QVERIFY(!findIn(serverTasks(), t.id));
         QVERIFY(serverTombstones().contains(UuidText::toString(t.id)));
     }
@@ -174,8 +184,8 @@ private Q_SLOTS:
         QVERIFY(a);
         MatrixTask t = MatrixTask::create(u"kept"_s, Quadrant::plan);
         a->tasks->add(t);
-        QTRY_VERIFY_WITH_TIMEOUT(findIn(serverTasks(), t.id), 10000);
-        QTest::qWait(TaskSync::pauseMs);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), 10000);
+        QVERIFY(findIn(serverTasks(), t.id));
 
         m_h.clearRequests();
         m_h.fault({{u"path"_s, u"api/tasks/sync"_s},
@@ -183,8 +193,8 @@ private Q_SLOTS:
         const CloudSync::Status before = a->sync->status();
         a->tasks->remove(t.id);
         const QList<MatrixTask> tasks = a->tasks->tasks();
-        QTRY_COMPARE_WITH_TIMEOUT(taskRequests(), 1, 10000);
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), 10000);
+        QCOMPARE(taskRequests(), 1);
         QCOMPARE(a->sync->status(), before);
         QCOMPARE(a->tasks->tasks(), tasks);
         QVERIFY(a->tasks->deleted().contains(t.id));
@@ -228,8 +238,8 @@ private Q_SLOTS:
         b->syncNow();
         QVERIFY(findIn(b->tasks->tasks(), t.id));
         b->tasks->remove(t.id);
-        QTRY_VERIFY_WITH_TIMEOUT(!findIn(serverTasks(), t.id), 10000);
-        QTest::qWait(TaskSync::pauseMs);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*b->sync), 10000);
+        QVERIFY(!findIn(serverTasks(), t.id));
         a->syncNow();
         QVERIFY(!findIn(a->tasks->tasks(), t.id));
         QVERIFY(a->tasks->deleted().isEmpty());
@@ -245,7 +255,8 @@ private Q_SLOTS:
         a.tasks->add(t);
         a.tasks->remove(t.id);
         QVERIFY(storedTombstones(p.id()).contains(UuidText::toString(t.id)));
-        QTest::qWait(TaskSync::pauseMs + 300);
+        QCOMPARE(PauseTimer::fireAll(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a.sync), 10000);
         QCOMPARE(taskRequests(), 0);
         QCOMPARE(a.sync->status().kind(), Kind::off);
     }
@@ -257,19 +268,20 @@ private Q_SLOTS:
         QVERIFY(a);
         m_h.clearRequests();
         // The pause's request is kept by the server until the case sync has run to its end.
-        m_h.fault({{u"path"_s, u"api/tasks/sync"_s}, {u"hold"_s, u"tasks"_s}, {u"times"_s, 1}});
+        m_h.hold(u"tasks"_s, u"POST"_s, u"api/tasks/sync"_s);
         a->tasks->add(MatrixTask::create(u"busy"_s, Quadrant::plan));
-        QVERIFY(m_h.control("POST", u"/hold/wait"_s, {{u"hold"_s, u"tasks"_s}}).value(u"ok"_s).toBool());
+        PauseTimer::fireAll();
+        QVERIFY(m_h.waitHeld(u"tasks"_s));
         QSignalSpy passes(a->sync.get(), &CloudSync::passEnded);
         a->syncNow();
         QTRY_VERIFY_WITH_TIMEOUT(!passes.isEmpty(), 10000);
         QCOMPARE(taskRequests(), 1);
-        m_h.control("POST", u"/hold/release"_s, {{u"hold"_s, u"tasks"_s}});
-        QTRY_VERIFY_WITH_TIMEOUT(serverTasks().size() == 1, 10000);
-        QTest::qWait(TaskSync::pauseMs + 300);
+        m_h.release(u"tasks"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), 10000);
+        QCOMPARE(serverTasks().size(), 1);
         QCOMPARE(taskRequests(), 1);
     }
 };
 
-QTEST_GUILESS_MAIN(tst_CloudSyncTasks)
+PELLANOR_TEST_MAIN(tst_CloudSyncTasks)
 #include "tst_CloudSyncTasks.moc"

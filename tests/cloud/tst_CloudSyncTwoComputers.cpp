@@ -2,6 +2,7 @@
 // first, and with one clock an hour fast, every edit of both survives on all three copies or is kept in a
 // conflict copy the user is told about.
 #include "SyncHarness.h"
+#include "TestMain.h"
 
 #include "AppPaths.h"
 #include "BackupBundle.h"
@@ -12,6 +13,8 @@
 #include "Toasts.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -602,7 +605,7 @@ private Q_SLOTS:
         edited.done = true;
         edited.updated = own.updated;
         local[0] = edited;
-        StoreTestHome::put(TaskStore::defaultFile, RecordCoder::encodeTasks(local));
+        TestHome::put(TaskStore::defaultFile, RecordCoder::encodeTasks(local));
 
         auto a = computer(0);
         QVERIFY(a);
@@ -622,5 +625,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_CloudSyncTwoComputers)
+PELLANOR_TEST_MAIN(tst_CloudSyncTwoComputers)
 #include "tst_CloudSyncTwoComputers.moc"

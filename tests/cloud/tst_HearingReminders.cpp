@@ -1,6 +1,7 @@
-#include "../core/StoreTestHome.h"
 #include "FakeNotificationServer.h"
 #include "PrivateSessionBus.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "Clock.h"
 #include "HearingReminders.h"
@@ -493,17 +494,9 @@ private Q_SLOTS:
     }
 
 private:
-    StoreTestHome m_home;
+    TestHome m_home;
 };
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    PrivateSessionBus bus; // before anything connects to the session bus
-    if (!bus.isValid())
-        qWarning("no dbus-daemon: the delivery tests will fail");
-    tst_HearingReminders test;
-    return QTest::qExec(&test, argc, argv);
-}
+PELLANOR_TEST_MAIN(tst_HearingReminders, .sessionBus = true)
 
 #include "tst_HearingReminders.moc"

@@ -1,5 +1,6 @@
 #include "SecretServiceSession.h"
 #include "StoredSecrets.h"
+#include "TestMain.h"
 
 #include "Keychain.h"
 #include "Settings.h"
@@ -163,5 +164,5 @@ private Q_SLOTS:
     void cleanupTestCase() { m_session.reset(); }
 };
 
-QTEST_GUILESS_MAIN(tst_Keychain)
+PELLANOR_TEST_MAIN(tst_Keychain)
 #include "tst_Keychain.moc"

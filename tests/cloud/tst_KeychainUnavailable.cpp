@@ -1,8 +1,10 @@
 #include "SecretServiceSession.h"
+#include "TestMain.h"
 #include "TiedToTest.h"
 
 #include "L10n.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -75,5 +77,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_KeychainUnavailable)
+PELLANOR_TEST_MAIN(tst_KeychainUnavailable)
 #include "tst_KeychainUnavailable.moc"

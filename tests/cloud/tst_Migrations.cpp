@@ -1,6 +1,7 @@
-#include "../core/StoreTestHome.h"
 #include "SecretServiceSession.h"
 #include "StoredSecrets.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "CloudConfig.h"
 #include "Keychain.h"
@@ -8,9 +9,11 @@
 #include "Profiles.h"
 #include "Settings.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -43,7 +46,7 @@ QJsonArray texts(const QStringList &list)
 
 bool exists(const QString &name)
 {
-    return QFile::exists(StoreTestHome::path(name));
+    return QFile::exists(TestHome::path(name));
 }
 
 void writeProfiles(const QList<SavedProfile> &list)
@@ -84,7 +87,7 @@ private Q_SLOTS:
     }
     void init()
     {
-        StoreTestHome::clear();
+        TestHome::clear();
         QFile::remove(app().filePath());
         app().reload();
         for (const QString &a :
@@ -111,7 +114,7 @@ private Q_SLOTS:
         QStringList keys = app().keys();
         keys.sort();
         QCOMPARE(keys, (QStringList{u"profilesDomain1"_s, u"profilesV3"_s}));
-        QVERIFY(StoreTestHome::rootEntries().isEmpty());
+        QVERIFY(TestHome::rootEntries().isEmpty());
         // A second start-up finds both flags and leaves everything alone.
         QCoro::waitFor(Migration::v3());
         QCoro::waitFor(Migration::toDomain());
@@ -231,13 +234,12 @@ private Q_SLOTS:
         app().setValue(u"cloudURL"_s, u"https://own.example"_s);
         app().setValue(u"cloudEmail"_s, u"a@x.ru"_s);
         const SavedProfile p{u"https://own.example"_s, u"a@x.ru"_s};
-        QVERIFY(StoreTestHome::put(u"cases_online.json"_s, "[\"old\"]"));
+        QVERIFY(TestHome::put(u"cases_online.json"_s, "[\"old\"]"));
         if (targetExists)
-            QVERIFY(StoreTestHome::put(p.file(), "[\"new\"]"));
+            QVERIFY(TestHome::put(p.file(), "[\"new\"]"));
         QCoro::waitFor(Migration::v3());
         QCOMPARE(exists(u"cases_online.json"_s), targetExists);
-        QCOMPARE(StoreTestHome::bytes(p.file()),
-                 targetExists ? QByteArray("[\"new\"]") : QByteArray("[\"old\"]"));
+        QCOMPARE(TestHome::bytes(p.file()), targetExists ? QByteArray("[\"new\"]") : QByteArray("[\"old\"]"));
     }
 
     // Saved profiles of a former server are made again on the default one; credentials go, as the user must
@@ -248,8 +250,8 @@ private Q_SLOTS:
         const SavedProfile own{u"https://own.example"_s, u"a@x.ru"_s};
         writeProfiles({old, own});
         app().setValue(u"pendingPut:"_s + old.id(), texts({u"A"_s}));
-        QVERIFY(StoreTestHome::put(old.file(), "[]"));
-        QVERIFY(StoreTestHome::put(old.taskFile(), "[]"));
+        QVERIFY(TestHome::put(old.file(), "[]"));
+        QVERIFY(TestHome::put(old.taskFile(), "[]"));
         QVERIFY(StoredSecrets::set(u"pw:"_s + old.id(), u"secret"_s));
         QVERIFY(StoredSecrets::set(u"session:"_s + old.id(), u"tok"_s));
         QCoro::waitFor(Migration::v3());
@@ -280,8 +282,8 @@ private Q_SLOTS:
         app().setValue(u"taskDel:"_s + old.id(), tombstones);
         app().setValue(u"lastProfile"_s, old.id());
         app().setValue(CloudConfig::pinKey(former(0)), u"EE"_s);
-        QVERIFY(StoreTestHome::put(old.file(), "[1]"));
-        QVERIFY(StoreTestHome::put(old.taskFile(), "[2]"));
+        QVERIFY(TestHome::put(old.file(), "[1]"));
+        QVERIFY(TestHome::put(old.taskFile(), "[2]"));
         QVERIFY(StoredSecrets::set(u"pw:"_s + old.id(), u"secret"_s));
         QVERIFY(StoredSecrets::set(u"session:"_s + old.id(), u"tok"_s));
 
@@ -296,8 +298,8 @@ private Q_SLOTS:
         for (const QString &prefix : {u"pendingPut:"_s, u"pendingDelete:"_s, u"uploaded:"_s, u"taskDel:"_s})
             QVERIFY(!app().contains(prefix + old.id()));
         QCOMPARE(app().string(u"lastProfile"_s), now.id());
-        QCOMPARE(StoreTestHome::bytes(now.file()), QByteArray("[1]"));
-        QCOMPARE(StoreTestHome::bytes(now.taskFile()), QByteArray("[2]"));
+        QCOMPARE(TestHome::bytes(now.file()), QByteArray("[1]"));
+        QCOMPARE(TestHome::bytes(now.taskFile()), QByteArray("[2]"));
         QVERIFY(!app().contains(CloudConfig::pinKey(def()))); // the old server's pin stays with it
         QCOMPARE(StoredSecrets::password(now), std::optional<QString>(u"secret"_s));
         QCOMPARE(StoredSecrets::config(now).token, u"tok"_s);
@@ -348,14 +350,14 @@ private Q_SLOTS:
         app().setValue(u"taskDel:"_s + first.id(), QJsonObject{{u"T1"_s, 10.0}, {u"T2"_s, 50.0}});
         app().setValue(u"taskDel:"_s + second.id(), QJsonObject{{u"T1"_s, 20.0}, {u"T2"_s, 40.0}});
         for (const SavedProfile &p : {first, second}) {
-            QVERIFY(StoreTestHome::put(p.file(), p.url.toUtf8()));
-            QVERIFY(StoreTestHome::put(p.taskFile(), p.url.toUtf8()));
+            QVERIFY(TestHome::put(p.file(), p.url.toUtf8()));
+            QVERIFY(TestHome::put(p.taskFile(), p.url.toUtf8()));
         }
         QCoro::waitFor(Migration::toDomain());
         const SavedProfile now{def(), u"a@x.ru"_s};
         QCOMPARE(Profiles::all(), QList<SavedProfile>{now});
-        QCOMPARE(StoreTestHome::bytes(now.file()), first.url.toUtf8());
-        QCOMPARE(StoreTestHome::bytes(now.taskFile()), first.url.toUtf8());
+        QCOMPARE(TestHome::bytes(now.file()), first.url.toUtf8());
+        QCOMPARE(TestHome::bytes(now.taskFile()), first.url.toUtf8());
         QVERIFY(exists(second.file()) && exists(second.taskFile()));
         QCOMPARE(app().value(u"pendingPut:"_s + now.id()), QJsonValue(texts({u"A"_s, u"B"_s, u"C"_s})));
         QCOMPARE(app().value(u"taskDel:"_s + now.id()),
@@ -399,7 +401,7 @@ private:
 // under the new id, so it must stay where it is.
 static int credentialChild()
 {
-    StoreTestHome home;
+    TestHome home;
     const SavedProfile old{former(0), u"a@x.ru"_s};
     if (!Profiles::write({old}))
         return 2;
@@ -420,13 +422,13 @@ static int credentialChild()
     return 0;
 }
 
-int main(int argc, char **argv)
+std::optional<int> credentialChildMode(int, char **)
 {
-    QCoreApplication app(argc, argv);
     if (qEnvironmentVariable(childVariable) == u"credential")
         return credentialChild();
-    tst_Migrations test;
-    return QTest::qExec(&test, argc, argv);
+    return std::nullopt;
 }
+
+PELLANOR_TEST_MAIN(tst_Migrations, .setUp = credentialChildMode)
 
 #include "tst_Migrations.moc"

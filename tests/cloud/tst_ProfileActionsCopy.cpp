@@ -1,7 +1,10 @@
 // Copying cases with their act files between the local database and online profiles: every copied act gets
 // a file of its own, missing acts come from the source's server, the copies reach the target's server, and
 // what changed in the target while the copy waited for a download stands.
+#include "CaseStore.h"
+#include "Clock.h"
 #include "ProfileTestBed.h"
+#include "TestMain.h"
 
 #include "ActFileCopy.h"
 #include "L10n.h"
@@ -276,15 +279,15 @@ private Q_SLOTS:
         const QList<CourtCase> before = target->store().cases();
         m_bed.actions->confirmCopy({newCase(u"А40-6/2025"_s)}, local, target->id());
         QCOMPARE(questions, 1);
-        QTest::qWait(300);
+        QCoreApplication::processEvents(); // a copy once confirmed starts from the event loop
         QCOMPARE(toasts.size(), 1);
         QCOMPARE(target->store().cases(), before);
         disconnect(&Toasts::shared(), &Toasts::changed, this, nullptr);
     }
 
-    // While the copy waits for the source's server, the target changes: a case being copied is edited there,
-    // another is added. Both changes stand; the rest of the copy lands, and the act copy that went unused is
-    // not left behind.
+    // While the copy waits for the source's server (held until the test lets it go), the target changes: a
+    // case being copied is edited there, another is added. Both changes stand; the rest of the copy lands,
+    // and the act copy that went unused is not left behind.
     void targetChangesDuringTheCopyStand()
     {
         CourtCase x = newCase(u"А40-7/2025"_s);
@@ -301,17 +304,18 @@ private Q_SLOTS:
         local->store().setCases({oldX});
 
         m_h.clearRequests();
-        m_h.fault({{u"method"_s, u"GET"_s}, {u"path"_s, u"api/files/"_s}, {u"delay"_s, 1.0}});
+        m_h.hold(u"act"_s, u"GET"_s, u"api/files/"_s);
         QCoro::Task<int> running = m_bed.actions->copy(source->store().cases(), source, Workspace::localID);
-        QVERIFY(m_bed.received(u"GET api/files/x.pdf"_s));
+        QVERIFY(m_h.waitHeld(u"act"_s));
+        QCOMPARE(m_h.requestLines(u"api/files/"_s), QStringList{u"GET api/files/x.pdf"_s});
         CourtCase edited = oldX;
         edited.notes = u"edited while the copy ran"_s;
         local->store().upsert(edited);
         const CourtCase added = newCase(u"added while the copy ran"_s);
         local->store().upsert(added);
+        m_h.release(u"act"_s);
 
         QCOMPARE(QCoro::waitFor(running), 2);
-        m_h.clearFaults();
         const QList<CourtCase> list = local->store().cases();
         QCOMPARE(list.size(), 3);
         QCOMPARE(list.at(0).id, x.id);
@@ -328,5 +332,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_ProfileActionsCopy)
+PELLANOR_TEST_MAIN(tst_ProfileActionsCopy)
 #include "tst_ProfileActionsCopy.moc"

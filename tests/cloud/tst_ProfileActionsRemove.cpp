@@ -1,11 +1,18 @@
 // Removing a profile: signed out on the server, and nothing of it left on this computer (queues, tombstones,
 // files, credentials, its place in the saved list), also when it was never opened, when the server cannot be
-// reached, and when a sync pass or a copy into it is still on its way.
+// reached, and when a sync pass or a copy into it is still on its way (held at the server until the test
+// lets it go).
+#include "AppPaths.h"
+#include "CaseStore.h"
 #include "ProfileTestBed.h"
+#include "Settings.h"
+#include "TestMain.h"
 
 #include "RecordCoder.h"
 #include "UuidText.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
@@ -15,11 +22,6 @@ namespace {
 
 const QString email = u"gayane@example.org"_s;
 const QString deadURL = u"https://127.0.0.1:1"_s; // nobody listens there
-
-QJsonObject delayed(const QString &method, const QString &path, double seconds)
-{
-    return {{u"method"_s, method}, {u"path"_s, path}, {u"delay"_s, seconds}, {u"times"_s, 1}};
-}
 
 } // namespace
 
@@ -43,7 +45,7 @@ class tst_ProfileActionsRemove : public QObject
             if (Settings::app().contains(key))
                 left.append(key);
         for (const QString &file : {p.file(), p.taskFile()})
-            if (QFile::exists(StoreTestHome::path(file)))
+            if (QFile::exists(TestHome::path(file)))
                 left.append(file);
         if (StoredSecrets::get(CloudConfig::sessionAccount(id)))
             left.append(u"session"_s);
@@ -184,7 +186,7 @@ private Q_SLOTS:
         Settings::app().setValue(TaskSync::key(id),
                                  QJsonObject{{UuidText::toString(QUuid::createUuid()), 1.0e9}});
         QVERIFY(CaseStore::write({newCase(u"offline copy"_s)}, p->file()));
-        StoreTestHome::put(p->taskFile(), "[]");
+        TestHome::put(p->taskFile(), "[]");
         QVERIFY(StoredSecrets::set(u"cal:"_s + id, u"https://127.0.0.1/cal/secret.ics"_s));
         QCOMPARE(leftBehind(*p).size(), 10);
         const int sessionsBefore = sessions(email);
@@ -219,7 +221,7 @@ private Q_SLOTS:
             ws->store().upsert(newCase(u"typed offline"_s));
             QTRY_COMPARE_WITH_TIMEOUT(ws->sync()->status().kind(), CloudSync::Status::Kind::offline, 10000);
         } else {
-            StoreTestHome::put(p.taskFile(), "[]");
+            TestHome::put(p.taskFile(), "[]");
             QVERIFY(CaseStore::write({newCase(u"offline copy"_s)}, p.file()));
         }
         QVERIFY(!leftBehind(p).isEmpty());
@@ -230,38 +232,32 @@ private Q_SLOTS:
     }
 
     // Removing the profile while its sync pass waits for the server: whatever the pass does afterwards, and
-    // whatever it did while the sign-out waited, nothing of the profile is left or written back.
-    void removeDuringASlowedSync_data()
+    // whatever it did while the sign-out waited, nothing of the profile is left or written back. The server
+    // holds the awaited request (and in one row the sign-out) until the test lets it go.
+    void removeDuringAHeldSync_data()
     {
-        QTest::addColumn<QJsonArray>("faults");
-        QTest::addColumn<QString>("awaited");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("signOutRefused");
+        QTest::addColumn<bool>("passEndsDuringSignOut");
         QTest::addColumn<bool>("edit");
-        QTest::newRow("fetch outlasts the removal")
-            << QJsonArray{delayed(u"GET"_s, u"api/cases"_s, 2.0)} << u"GET api/cases"_s << false;
+        QTest::newRow("fetch outlasts the removal") << u"GET"_s << u"api/cases"_s << false << false << false;
         QTest::newRow("pass ends during the sign-out")
-            << QJsonArray{delayed(u"GET"_s, u"api/cases"_s, 0.3), delayed(u"POST"_s, u"api/logout"_s, 1.5)}
-            << u"GET api/cases"_s << false;
+            << u"GET"_s << u"api/cases"_s << false << true << false;
         // The session outlives the removal here, so the late answers are good ones.
         QTest::newRow("sign-out refused, fetch outlasts the removal")
-            << QJsonArray{QJsonObject{{u"path"_s, u"api/logout"_s},
-                                      {u"error"_s, u"server_error"_s},
-                                      {u"status"_s, 500}},
-                          delayed(u"GET"_s, u"api/cases"_s, 1.5)}
-            << u"GET api/cases"_s << false;
+            << u"GET"_s << u"api/cases"_s << true << false << false;
         QTest::newRow("sign-out refused, upload outlasts the removal")
-            << QJsonArray{QJsonObject{{u"path"_s, u"api/logout"_s},
-                                      {u"error"_s, u"server_error"_s},
-                                      {u"status"_s, 500}},
-                          delayed(u"PUT"_s, u"api/cases/"_s, 1.5)}
-            << u"PUT api/cases/"_s << true;
-        QTest::newRow("upload outlasts the removal")
-            << QJsonArray{delayed(u"PUT"_s, u"api/cases/"_s, 2.0)} << u"PUT api/cases/"_s << true;
+            << u"PUT"_s << u"api/cases/"_s << true << false << true;
+        QTest::newRow("upload outlasts the removal") << u"PUT"_s << u"api/cases/"_s << false << false << true;
     }
 
-    void removeDuringASlowedSync()
+    void removeDuringAHeldSync()
     {
-        QFETCH(QJsonArray, faults);
-        QFETCH(QString, awaited);
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(bool, signOutRefused);
+        QFETCH(bool, passEndsDuringSignOut);
         QFETCH(bool, edit);
         const auto ws = busyProfile(m_h.url(0), email);
         QVERIFY(ws);
@@ -275,18 +271,30 @@ private Q_SLOTS:
         ws->tasks().add(MatrixTask::create(u"call the clerk"_s, Quadrant::plan));
         QCoro::waitFor(ws->sync()->sync());
 
-        m_h.clearRequests();
-        for (const QJsonValue &f : faults)
-            m_h.fault(f.toObject());
+        m_h.hold(u"pass"_s, method, path);
+        if (signOutRefused)
+            m_h.fault({{u"path"_s, u"api/logout"_s}, {u"error"_s, u"server_error"_s}, {u"status"_s, 500}});
+        if (passEndsDuringSignOut)
+            m_h.hold(u"sign-out"_s, u"POST"_s, u"api/logout"_s);
         QCoro::Task<> pass = ws->sync()->sync();
         if (edit)
             ws->store().upsert(newCase(u"typed just before the removal"_s));
-        QVERIFY(m_bed.received(awaited));
+        QVERIFY(m_h.waitHeld(u"pass"_s));
 
-        remove(p.id());
-        QCOMPARE(leftBehind(p), QStringList());
-        QCoro::waitFor(pass);
-        QTest::qWait(2500); // every delayed answer is in, and the task sync's pause is over
+        QCoro::Task<> removal = m_bed.actions->remove(p.id());
+        if (passEndsDuringSignOut) {
+            QVERIFY(m_h.waitHeld(u"sign-out"_s));
+            m_h.release(u"pass"_s);
+            QCoro::waitFor(pass);
+            m_h.release(u"sign-out"_s);
+            QCoro::waitFor(removal);
+        } else {
+            QCoro::waitFor(removal);
+            QCOMPARE(leftBehind(p), QStringList());
+            m_h.release(u"pass"_s);
+            QCoro::waitFor(pass);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*ws->sync()), 15000);
         m_h.clearFaults();
         QCOMPARE(leftBehind(p), QStringList());
         QVERIFY(ws->sync()->status().kind() == CloudSync::Status::Kind::off);
@@ -312,12 +320,14 @@ private Q_SLOTS:
         QVERIFY(findIn(source->store().cases(), x.id));
 
         m_h.clearRequests();
-        m_h.fault(delayed(u"GET"_s, u"api/files/"_s, 1.5));
+        m_h.hold(u"act"_s, u"GET"_s, u"api/files/"_s);
         QCoro::Task<int> copying = m_bed.actions->copy(source->store().cases(), source, b->id());
-        QVERIFY(m_bed.received(u"GET api/files/x.pdf"_s));
+        QVERIFY(m_h.waitHeld(u"act"_s));
+        QCOMPARE(m_h.requestLines(u"api/files/"_s), QStringList{u"GET api/files/x.pdf"_s});
         remove(b->id());
+        m_h.release(u"act"_s);
         QCOMPARE(QCoro::waitFor(copying), 0);
-        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*source->sync()), 15000);
 
         QCOMPARE(leftBehind(*b), QStringList());
         QCOMPARE(actFolder(), QStringList{u"x.pdf"_s});
@@ -326,5 +336,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_ProfileActionsRemove)
+PELLANOR_TEST_MAIN(tst_ProfileActionsRemove)
 #include "tst_ProfileActionsRemove.moc"

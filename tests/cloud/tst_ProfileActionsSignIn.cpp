@@ -1,7 +1,11 @@
 // Signing in and registering against the TLS test server, with the session, the pin, the profile and the
 // remembered password in a real Secret Service and the application settings. A refused sign-in stores
 // nothing.
+#include "AppPaths.h"
+#include "CaseStore.h"
 #include "ProfileTestBed.h"
+#include "Settings.h"
+#include "TestMain.h"
 
 #include "CertificatePin.h"
 #include "L10n.h"
@@ -10,6 +14,7 @@
 #include <QDBusInterface>
 #include <QDBusObjectPath>
 #include <QDBusReply>
+#include <QDir>
 
 using namespace ProfileTest;
 
@@ -307,5 +312,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_ProfileActionsSignIn)
+PELLANOR_TEST_MAIN(tst_ProfileActionsSignIn)
 #include "tst_ProfileActionsSignIn.moc"

@@ -1,4 +1,5 @@
 #include "SecretServiceSession.h"
+#include "TestMain.h"
 
 #include "Profiles.h"
 #include "Settings.h"
@@ -86,5 +87,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_Profiles)
+PELLANOR_TEST_MAIN(tst_Profiles)
 #include "tst_Profiles.moc"

@@ -1,6 +1,7 @@
 #include "CloudConfig.h"
 #include "L10n.h"
 #include "SavedProfile.h"
+#include "TestMain.h"
 
 #include <QJsonDocument>
 #include <QSet>
@@ -108,5 +109,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_SavedProfile)
+PELLANOR_TEST_MAIN(tst_SavedProfile)
 #include "tst_SavedProfile.moc"

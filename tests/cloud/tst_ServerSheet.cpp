@@ -2,6 +2,8 @@
 // in and registering, a refused sign-in that stores nothing, a server the system does not trust or whose
 // certificate changed, the password reset, the prefills, and the account of a signed-in profile.
 #include "ProfileTestBed.h"
+#include "Settings.h"
+#include "TestMain.h"
 
 #include "Banner.h"
 #include "CertificatePin.h"
@@ -12,7 +14,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -572,14 +576,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    tst_ServerSheet tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+PELLANOR_TEST_MAIN(tst_ServerSheet, .app = TestMain::App::widgets)
 
 #include "tst_ServerSheet.moc"

@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "IsoDate.h"
+#include "TestMain.h"
 #include "TimeZoneWatch.h"
 
 #include <QFile>
@@ -110,6 +111,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_TimeZoneWatch)
+PELLANOR_TEST_MAIN(tst_TimeZoneWatch)
 
 #include "tst_TimeZoneWatch.moc"

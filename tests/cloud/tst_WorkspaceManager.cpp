@@ -1,5 +1,6 @@
-#include "../core/StoreTestHome.h"
 #include "SecretServiceSession.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "BackupBundle.h"
 #include "CaseStore.h"
@@ -11,12 +12,14 @@
 #include "IsoDate.h"
 #include "Lang.h"
 #include "Notifier.h"
+#include "PauseTimer.h"
 #include "Profiles.h"
 #include "RecordCoder.h"
 #include "Settings.h"
 #include "TaskStore.h"
 #include "WorkspaceManager.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QProcess>
 #include <QSignalSpy>
@@ -45,7 +48,7 @@ CourtCase withHearing(CourtCase c, const QDateTime &at)
 
 void putCases(const QString &file, const QList<CourtCase> &cases)
 {
-    QVERIFY(StoreTestHome::put(file, RecordCoder::encodeCases(cases)));
+    QVERIFY(TestHome::put(file, RecordCoder::encodeCases(cases)));
 }
 
 QStringList numbers(const QList<CourtCase> &cases)
@@ -73,10 +76,11 @@ private Q_SLOTS:
     }
     void init()
     {
-        StoreTestHome::clear();
+        TestHome::clear();
         QFile::remove(Settings::app().filePath());
         Settings::app().reload();
     }
+    void cleanup() { PauseTimer::setManual(false); }
 
     void identity()
     {
@@ -140,16 +144,16 @@ private Q_SLOTS:
         QVERIFY(Profiles::write({own}));
         const QString file = id == u"local" ? u"cases.json"_s : own.file();
         if (!content.isEmpty())
-            QVERIFY(StoreTestHome::put(file, content));
+            QVERIFY(TestHome::put(file, content));
         Notifier n;
         WorkspaceManager m(&n);
         const auto ws = m.workspace(id);
         QVERIFY(ws->store().cases().isEmpty());
-        QCOMPARE(QFile::exists(StoreTestHome::path(file)), !content.isEmpty());
-        QCOMPARE(StoreTestHome::bytes(file), content);
+        QCOMPARE(QFile::exists(TestHome::path(file)), !content.isEmpty());
+        QCOMPARE(TestHome::bytes(file), content);
 
         ws->store().upsert(makeCase(u"N-1"_s));
-        const auto written = RecordCoder::decodeCases(StoreTestHome::bytes(file));
+        const auto written = RecordCoder::decodeCases(TestHome::bytes(file));
         QVERIFY(written);
         QCOMPARE(numbers(*written), QStringList{u"N-1"_s});
     }
@@ -219,7 +223,7 @@ private Q_SLOTS:
             QVERIFY(m.openWorkspace(u"local"_s)); // the hook opened it
             CaseStore::localReplacer()({makeCase(u"R-1"_s), makeCase(u"R-2"_s)});
             QCOMPARE(numbers(m.workspace(u"local"_s)->store().cases()), (QStringList{u"R-1"_s, u"R-2"_s}));
-            QCOMPARE(numbers(*RecordCoder::decodeCases(StoreTestHome::bytes(u"cases.json"_s))),
+            QCOMPARE(numbers(*RecordCoder::decodeCases(TestHome::bytes(u"cases.json"_s))),
                      (QStringList{u"R-1"_s, u"R-2"_s}));
         }
         // The hooks go with their manager.
@@ -227,9 +231,11 @@ private Q_SLOTS:
         QVERIFY(!CaseStore::localReplacer());
     }
 
-    // Ten changes within half a second give one pass, after the last of them; opening gives none.
+    // Ten quick changes give one pass, after the last of them; opening gives none. The pause before a pass
+    // is ended by the test.
     void remindersFollowChanges()
     {
+        PauseTimer::setManual(true);
         QVERIFY(Profiles::write({own}));
         Clock::setTimeZone(QTimeZone("Europe/Berlin"));
         Clock::setNow(*IsoDate::parse(u"2025-03-12T11:00:00Z"_s));
@@ -239,17 +245,15 @@ private Q_SLOTS:
         WorkspaceManager m(&n);
         QSignalSpy passes(&m, &WorkspaceManager::notificationsScheduled);
         const auto local = m.workspace(u"local"_s);
-        QTest::qWait(WorkspaceManager::notifyDelayMs + 300);
-        QCOMPARE(passes.size(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(local->store().isReady(), 10000);
+        QCOMPARE(PauseTimer::pending(), 0);
 
-        for (int i = 0; i < 10; ++i) {
+        for (int i = 0; i < 10; ++i)
             local->store().upsert(withHearing(makeCase(u"L-%1"_s.arg(i)), later.addDays(i)));
-            QTest::qWait(40);
-        }
-        QCOMPARE(passes.size(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(passes.size(), 1, 5000);
-        QTest::qWait(WorkspaceManager::notifyDelayMs + 300);
-        QCOMPARE(passes.size(), 1);
+        QCOMPARE(PauseTimer::pending(), 1);
+        QCOMPARE(PauseTimer::fireAll(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(passes.size(), 1, 10000);
+        QCOMPARE(PauseTimer::pending(), 0);
         // The pass covered the local cases and the profile that was never opened.
         QCOMPARE(n.pending().size(), 22);
         const Hearing profileHearing = CaseStore::loadFile(own.file()).at(0).hearings.at(0);
@@ -260,7 +264,8 @@ private Q_SLOTS:
 
         // A deleted case loses its reminders at the next pass.
         local->store().setCases({});
-        QTRY_COMPARE_WITH_TIMEOUT(passes.size(), 2, 5000);
+        QCOMPARE(PauseTimer::fireAll(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(passes.size(), 2, 10000);
         QCOMPARE(n.pending().size(), 2);
         Clock::setNow(std::nullopt);
         Clock::setTimeZone(std::nullopt);
@@ -412,12 +417,12 @@ private:
 // use makes a backup, from the event loop and on a worker, of the local workspace's cases.
 static int startUpChild(const QString &order)
 {
-    StoreTestHome home;
+    TestHome home;
     const auto fail = [](const char *why) {
         fprintf(stderr, "%s\n", why);
         return 1;
     };
-    if (!StoreTestHome::put(u"cases.json"_s, RecordCoder::encodeCases({makeCase(u"L-1"_s)})))
+    if (!TestHome::put(u"cases.json"_s, RecordCoder::encodeCases({makeCase(u"L-1"_s)})))
         return fail("no case file");
     std::shared_ptr<Workspace> ws;
     if (order == u"tasks-first") {
@@ -456,13 +461,13 @@ static int startUpChild(const QString &order)
     return 0;
 }
 
-int main(int argc, char **argv)
+std::optional<int> startUpChildMode(int, char **)
 {
-    QCoreApplication app(argc, argv);
     if (const QString order = qEnvironmentVariable(childVariable); !order.isEmpty())
         return startUpChild(order);
-    tst_WorkspaceManager test;
-    return QTest::qExec(&test, argc, argv);
+    return std::nullopt;
 }
+
+PELLANOR_TEST_MAIN(tst_WorkspaceManager, .setUp = startUpChildMode)
 
 #include "tst_WorkspaceManager.moc"

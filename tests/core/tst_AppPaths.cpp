@@ -1,4 +1,5 @@
 #include "AppPaths.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,5 +79,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_AppPaths)
+PELLANOR_TEST_MAIN(tst_AppPaths)
 #include "tst_AppPaths.moc"

@@ -1,4 +1,7 @@
-#include "StoreTestHome.h"
+#include "Settings.h"
+#include "TestHome.h"
+#include "TestMain.h"
+#include "WriteFailure.h"
 
 #include "BackupBundle.h"
 #include "CaseStore.h"
@@ -9,6 +12,9 @@
 #include "TaskStore.h"
 #include "Toasts.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QTest>
 
@@ -66,13 +72,13 @@ QStringList backupNames()
 
 void putTasks(const QList<MatrixTask> &tasks)
 {
-    QVERIFY(StoreTestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks(tasks)));
+    QVERIFY(TestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks(tasks)));
 }
 
 QString writeFile(const QString &name, const QByteArray &data)
 {
-    const QString path = StoreTestHome::path(name);
-    StoreTestHome::put(name, data);
+    const QString path = TestHome::path(name);
+    TestHome::put(name, data);
     return path;
 }
 
@@ -130,7 +136,7 @@ private Q_SLOTS:
     void badRestoreChangesNothing();
 
 private:
-    StoreTestHome m_home;
+    TestHome m_home;
 };
 
 void tst_Backups::initTestCase()
@@ -140,7 +146,7 @@ void tst_Backups::initTestCase()
 
 void tst_Backups::init()
 {
-    StoreTestHome::clear();
+    TestHome::clear();
     Clock::setTimeZone(QTimeZone("Asia/Yerevan"));
     Clock::setNow(at("2025-03-10T09:00:00Z")); // 13:00 in Yerevan
     // No toast of an earlier test is left on the shared channel.
@@ -197,7 +203,7 @@ void tst_Backups::dailyBackupWhenDue()
     QCOMPARE(names.first(), u"backup_2025-03-10_13-00-00.json"_s); // local time
     QCOMPARE(Settings::group().string(u"lastBackup"_s), u"2025-03-10T09:00:00Z"_s);
     QTRY_COMPARE(Toasts::shared().message(), L(u"backup.ok"_s) + u'\n' + names.first());
-    const auto bundle = BackupBundle::decode(StoreTestHome::bytes(u"Backups/"_s + names.first()));
+    const auto bundle = BackupBundle::decode(TestHome::bytes(u"Backups/"_s + names.first()));
     QVERIFY(bundle);
     QCOMPARE(bundle->version, 2);
     QCOMPARE(titles(bundle->tasks), QStringList{u"one"_s});
@@ -221,7 +227,7 @@ void tst_Backups::nothingToBackUp()
     QVERIFY(CaseStore::write({courtCase(u"A-1"_s)}, u"cases.json"_s));
     TaskStore store(u"tasks.json"_s);
     QCOMPARE(backupNames().size(), 1);
-    const auto bundle = BackupBundle::decode(StoreTestHome::bytes(u"Backups/"_s + backupNames().first()));
+    const auto bundle = BackupBundle::decode(TestHome::bytes(u"Backups/"_s + backupNames().first()));
     QVERIFY(bundle);
     QVERIFY(bundle->tasks.isEmpty());
     QCOMPARE(numbers(bundle->cases), QStringList{u"A-1"_s});
@@ -255,7 +261,7 @@ void tst_Backups::keepsThirtyNewest()
     for (int day = 1; day <= 30; ++day) {
         const QString name = u"backup_2025-02-%1_08-00-00.json"_s.arg(day, 2, 10, QChar(u'0'));
         old.append(name);
-        QVERIFY(StoreTestHome::put(u"Backups/"_s + name, "{}"));
+        QVERIFY(TestHome::put(u"Backups/"_s + name, "{}"));
     }
     putTasks({task(u"one"_s)});
     TaskStore store(u"tasks.json"_s); // no "lastBackup": due
@@ -263,7 +269,7 @@ void tst_Backups::keepsThirtyNewest()
     QCOMPARE(names.size(), 30);
     QCOMPARE(names.first(), u"backup_2025-03-10_13-00-00.json"_s);
     QCOMPARE(names.last(), old.at(1)); // the oldest one went
-    QVERIFY(!QFile::exists(StoreTestHome::path(u"Backups/"_s + old.first())));
+    QVERIFY(!QFile::exists(TestHome::path(u"Backups/"_s + old.first())));
 }
 
 void tst_Backups::listingRules()
@@ -272,13 +278,13 @@ void tst_Backups::listingRules()
     QVERIFY(QFileInfo(dir).isDir());
     for (const char *name :
          {"backup_2025-03-01_10-00-00.json", "zz.json", "X.JSON", ".json", "notes.txt", ".hidden.json"})
-        QVERIFY(StoreTestHome::put(u"Backups/"_s + QLatin1StringView(name), "{}"));
+        QVERIFY(TestHome::put(u"Backups/"_s + QLatin1StringView(name), "{}"));
     QVERIFY(QDir().mkpath(dir + u"/folder.json/inside"_s));
     QCOMPARE(backupNames(),
              (QStringList{u"zz.json"_s, u"backup_2025-03-01_10-00-00.json"_s, u".hidden.json"_s}));
 
     // Pruning leaves what is not listed alone.
-    QVERIFY(StoreTestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks({task(u"one"_s)})));
+    QVERIFY(TestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks({task(u"one"_s)})));
     TaskStore store(u"tasks.json"_s);
     for (int i = 0; i < 30; ++i) {
         Clock::advance(1);
@@ -303,13 +309,12 @@ void tst_Backups::sameSecondReplaces()
     QVERIFY(a && b);
     QCOMPARE(*a, *b);
     QCOMPARE(backupNames().size(), 1);
-    QCOMPARE(BackupBundle::decode(StoreTestHome::bytes(u"Backups/"_s + backupNames().first()))->tasks.size(),
-             2);
+    QCOMPARE(BackupBundle::decode(TestHome::bytes(u"Backups/"_s + backupNames().first()))->tasks.size(), 2);
 }
 
 void tst_Backups::failedBackupKeepsLastBackup()
 {
-    QVERIFY(StoreTestHome::put(u"Backups"_s, "a file where the folder should be"));
+    QVERIFY(TestHome::put(u"Backups"_s, "a file where the folder should be"));
     Settings::group().setValue(u"lastBackup"_s, u"2025-03-01T08:00:00Z"_s);
     putTasks({task(u"one"_s)});
     TaskStore store(u"tasks.json"_s);
@@ -406,7 +411,7 @@ void tst_Backups::restoreBundle()
 
     // The safety backup holds the state before the restore.
     QCOMPARE(backupNames().size(), 1);
-    const auto safety = BackupBundle::decode(StoreTestHome::bytes(u"Backups/"_s + backupNames().first()));
+    const auto safety = BackupBundle::decode(TestHome::bytes(u"Backups/"_s + backupNames().first()));
     QCOMPARE(titles(safety->tasks), QStringList{u"before"_s});
     QCOMPARE(numbers(safety->cases), QStringList{u"old case"_s});
 }
@@ -422,7 +427,7 @@ void tst_Backups::restoreBareTaskListKeepsCases()
     QCOMPARE(titles(store.tasks()), (QStringList{u"x"_s, u"y"_s}));
     QCOMPARE(numbers(CaseStore::loadFile(u"cases.json"_s)), QStringList{u"kept"_s});
     QCOMPARE(store.tasks().first().updated, Clock::now()); // stamped like any change
-    QCOMPARE(titles(BackupBundle::decode(StoreTestHome::bytes(u"Backups/"_s + backupNames().first()))->tasks),
+    QCOMPARE(titles(BackupBundle::decode(TestHome::bytes(u"Backups/"_s + backupNames().first()))->tasks),
              QStringList{u"before"_s});
 }
 
@@ -448,23 +453,22 @@ void tst_Backups::noRoomForSafetyBackupRestoresNothing()
     QVERIFY(CaseStore::write({courtCase(u"old case"_s)}, u"cases.json"_s));
     Settings::group().setValue(u"lastBackup"_s, u"2025-03-10T08:00:00Z"_s);
     TaskStore store(u"tasks.json"_s);
-    const QByteArray tasksBefore = StoreTestHome::bytes(u"tasks.json"_s);
-    const QByteArray casesBefore = StoreTestHome::bytes(u"cases.json"_s);
+    const QByteArray tasksBefore = TestHome::bytes(u"tasks.json"_s);
+    const QByteArray casesBefore = TestHome::bytes(u"cases.json"_s);
     const QString path = writeFile(u"chosen.json"_s, foreignBundle);
     QString error;
     bool badFile = true;
     {
-        FileSizeLimit limit(64); // a short write: part of the backup fits, the rest does not
-        QVERIFY(limit.isActive());
+        WriteFailure failure(64); // a short write: part of the backup fits, the rest does not
         QVERIFY(!store.restore(path, &error, &badFile));
     }
     QVERIFY(!badFile);
-    const QString reason = qt_error_string(EFBIG); // the system's words, never an unknown error
+    const QString reason = WriteFailure::reason(); // the system's words, never an unknown error
     QCOMPARE(error, L(u"restore.noBackup"_s) + u'\n' + reason);
     QTRY_COMPARE(Toasts::shared().message(), error);
     QCOMPARE(titles(store.tasks()), QStringList{u"before"_s});
-    QCOMPARE(StoreTestHome::bytes(u"tasks.json"_s), tasksBefore);
-    QCOMPARE(StoreTestHome::bytes(u"cases.json"_s), casesBefore);
+    QCOMPARE(TestHome::bytes(u"tasks.json"_s), tasksBefore);
+    QCOMPARE(TestHome::bytes(u"cases.json"_s), casesBefore);
     QVERIFY(backupNames().isEmpty());
 }
 
@@ -493,18 +497,18 @@ void tst_Backups::badRestoreChangesNothing()
     QVERIFY(CaseStore::write({courtCase(u"old case"_s)}, u"cases.json"_s));
     Settings::group().setValue(u"lastBackup"_s, u"2025-03-10T08:00:00Z"_s);
     TaskStore store(u"tasks.json"_s);
-    const QByteArray tasksBefore = StoreTestHome::bytes(u"tasks.json"_s);
-    const QByteArray casesBefore = StoreTestHome::bytes(u"cases.json"_s);
+    const QByteArray tasksBefore = TestHome::bytes(u"tasks.json"_s);
+    const QByteArray casesBefore = TestHome::bytes(u"cases.json"_s);
     const QString path =
-        content.isEmpty() ? StoreTestHome::path(u"missing.json"_s) : writeFile(u"chosen.json"_s, content);
+        content.isEmpty() ? TestHome::path(u"missing.json"_s) : writeFile(u"chosen.json"_s, content);
     QString error;
     QVERIFY(!store.restore(path, &error));
     QVERIFY(!error.isEmpty());
     QCOMPARE(titles(store.tasks()), QStringList{u"before"_s});
-    QCOMPARE(StoreTestHome::bytes(u"tasks.json"_s), tasksBefore);
-    QCOMPARE(StoreTestHome::bytes(u"cases.json"_s), casesBefore);
+    QCOMPARE(TestHome::bytes(u"tasks.json"_s), tasksBefore);
+    QCOMPARE(TestHome::bytes(u"cases.json"_s), casesBefore);
     QVERIFY(backupNames().isEmpty()); // no safety backup for a file that was never going to be used
 }
 
-QTEST_GUILESS_MAIN(tst_Backups)
+PELLANOR_TEST_MAIN(tst_Backups)
 #include "tst_Backups.moc"

@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "Countdown.h"
 #include "CourtCase.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -11,10 +12,7 @@ class tst_CaseQueries : public QObject
 {
     Q_OBJECT
 
-    static QDateTime local(const char *zone, QDate d, QTime t)
-    {
-        return QDateTime(d, t, QTimeZone(zone));
-    }
+    static QDateTime local(const char *zone, QDate d, QTime t) { return QDateTime(d, t, QTimeZone(zone)); }
 
 private Q_SLOTS:
     void cleanup()
@@ -79,14 +77,16 @@ private Q_SLOTS:
         QTest::newRow("Berlin autumn")
             << "Europe/Berlin"_ba << local("Europe/Berlin", QDate(2025, 10, 26), QTime(0, 5))
             << local("Europe/Berlin", QDate(2025, 10, 27), QTime(0, 0)) << 1;
-        QTest::newRow("Berlin past") << "Europe/Berlin"_ba << local("Europe/Berlin", QDate(2025, 3, 31), QTime(1, 0))
+        QTest::newRow("Berlin past") << "Europe/Berlin"_ba
+                                     << local("Europe/Berlin", QDate(2025, 3, 31), QTime(1, 0))
                                      << local("Europe/Berlin", QDate(2025, 3, 29), QTime(23, 0)) << -2;
         // Yerevan kept daylight saving until 2011: the last spring change was 27 March 2011.
         QTest::newRow("Yerevan 2011 spring")
             << "Asia/Yerevan"_ba << local("Asia/Yerevan", QDate(2011, 3, 26), QTime(23, 59))
             << local("Asia/Yerevan", QDate(2011, 3, 28), QTime(0, 0)) << 2;
-        QTest::newRow("Yerevan today") << "Asia/Yerevan"_ba << local("Asia/Yerevan", QDate(2026, 7, 1), QTime(0, 0))
-                                       << local("Asia/Yerevan", QDate(2026, 7, 1), QTime(23, 59)) << 0;
+        QTest::newRow("Yerevan today")
+            << "Asia/Yerevan"_ba << local("Asia/Yerevan", QDate(2026, 7, 1), QTime(0, 0))
+            << local("Asia/Yerevan", QDate(2026, 7, 1), QTime(23, 59)) << 0;
         // The same instant is a different day in another zone.
         QTest::newRow("zone decides the day")
             << "Asia/Yerevan"_ba << QDateTime(QDate(2026, 7, 1), QTime(21, 0), Qt::UTC)
@@ -103,11 +103,8 @@ private Q_SLOTS:
         QCOMPARE(Countdown::days(target), days);
     }
 
-    void countdownOfNothingIsZero()
-    {
-        QCOMPARE(Countdown::days(QDateTime()), 0);
-    }
+    void countdownOfNothingIsZero() { QCOMPARE(Countdown::days(QDateTime()), 0); }
 };
 
-QTEST_GUILESS_MAIN(tst_CaseQueries)
+PELLANOR_TEST_MAIN(tst_CaseQueries)
 #include "tst_CaseQueries.moc"

@@ -1,4 +1,6 @@
-#include "StoreTestHome.h"
+#include "TestHome.h"
+#include "TestMain.h"
+#include "WriteFailure.h"
 
 #include "AppPaths.h"
 #include "CaseStore.h"
@@ -13,6 +15,9 @@
 #include "UnsavedChanges.h"
 #include "WidgetReload.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QMutex>
 #include <QSemaphore>
@@ -49,7 +54,7 @@ Hearing hearing(const char *iso, bool postponed = false)
 
 QList<CourtCase> fileCases(const QString &name)
 {
-    return RecordCoder::decodeCases(StoreTestHome::bytes(name)).value_or(QList<CourtCase>{makeCase(u"?"_s)});
+    return RecordCoder::decodeCases(TestHome::bytes(name)).value_or(QList<CourtCase>{makeCase(u"?"_s)});
 }
 
 QStringList numbers(const QList<CourtCase> &cases)
@@ -95,7 +100,7 @@ private Q_SLOTS:
     void staticWriteKeepsDamagedFileAside();
 
 private:
-    StoreTestHome m_home;
+    TestHome m_home;
 };
 
 void tst_CaseStore::initTestCase()
@@ -106,7 +111,7 @@ void tst_CaseStore::initTestCase()
 
 void tst_CaseStore::init()
 {
-    StoreTestHome::clear();
+    TestHome::clear();
     Clock::setTimeZone(QTimeZone("Europe/Moscow"));
     Clock::setNow(at("2025-03-10T12:00:00Z")); // 15:00 in Moscow
 }
@@ -116,7 +121,7 @@ void tst_CaseStore::missingFileLoadsEmptyAndWritesNothing()
     CaseStore store(u"cases.json"_s);
     QVERIFY(store.cases().isEmpty());
     QVERIFY(!store.isLoading());
-    QVERIFY(!QFile::exists(StoreTestHome::path(u"cases.json"_s)));
+    QVERIFY(!QFile::exists(TestHome::path(u"cases.json"_s)));
 }
 
 void tst_CaseStore::damagedFileIsSetAsideAtLoad_data()
@@ -136,11 +141,11 @@ void tst_CaseStore::damagedFileIsSetAsideAtLoad_data()
 void tst_CaseStore::damagedFileIsSetAsideAtLoad()
 {
     QFETCH(QByteArray, content);
-    const QString path = StoreTestHome::path(u"cases.json"_s);
+    const QString path = TestHome::path(u"cases.json"_s);
     if (content.isEmpty())
         QVERIFY(QDir().mkpath(path + u"/inside"_s));
     else
-        QVERIFY(StoreTestHome::put(u"cases.json"_s, content));
+        QVERIFY(TestHome::put(u"cases.json"_s, content));
 
     CaseStore store(u"cases.json"_s);
     QVERIFY(store.cases().isEmpty());
@@ -149,12 +154,12 @@ void tst_CaseStore::damagedFileIsSetAsideAtLoad()
         QDir(AppPaths::container())
             .entryList({u"cases.json.unreadable-*"_s}, QDir::AllEntries | QDir::NoDotAndDotDot);
     QCOMPARE(aside.size(), 1);
-    QCOMPARE(StoreTestHome::rootEntries(), aside);
+    QCOMPARE(TestHome::rootEntries(), aside);
     if (content.isEmpty())
-        QVERIFY(QFileInfo(StoreTestHome::path(aside.first() + u"/inside"_s)).isDir());
+        QVERIFY(QFileInfo(TestHome::path(aside.first() + u"/inside"_s)).isDir());
     else
-        QCOMPARE(StoreTestHome::bytes(aside.first()), content);
-    QCOMPARE(KeptFiles::shared().paths().last(), StoreTestHome::path(aside.first()));
+        QCOMPARE(TestHome::bytes(aside.first()), content);
+    QCOMPARE(KeptFiles::shared().paths().last(), TestHome::path(aside.first()));
 
     // Saves write normally and keep nothing more aside.
     store.upsert(makeCase(u"B-2"_s));
@@ -230,7 +235,7 @@ void tst_CaseStore::toggleArchive()
     store.setOnChange([&](const QList<CourtCase> &, const QList<CourtCase> &) { ++calls; });
     store.toggleArchive(QUuid::createUuid());
     QCOMPARE(calls, 0);
-    QVERIFY(!QFile::exists(StoreTestHome::path(u"cases.json"_s)));
+    QVERIFY(!QFile::exists(TestHome::path(u"cases.json"_s)));
 
     store.setCases({makeCase(u"A"_s), makeCase(u"B"_s)});
     Clock::advance(60);
@@ -260,13 +265,13 @@ void tst_CaseStore::removeTakesOnlyPlainActFiles()
     QFETCH(QString, name);
     QFETCH(bool, removed);
     const QString acts = AppPaths::acts();
-    QVERIFY(StoreTestHome::put(u"Acts/ruling.pdf"_s, "pdf"));
-    QVERIFY(StoreTestHome::put(u"Acts/other.pdf"_s, "keep"));
+    QVERIFY(TestHome::put(u"Acts/ruling.pdf"_s, "pdf"));
+    QVERIFY(TestHome::put(u"Acts/other.pdf"_s, "keep"));
     QVERIFY(QDir().mkpath(acts + u"/sub"_s));
-    QVERIFY(StoreTestHome::put(u"Acts/sub/ruling.pdf"_s, "nested"));
+    QVERIFY(TestHome::put(u"Acts/sub/ruling.pdf"_s, "nested"));
     QVERIFY(QDir().mkpath(acts + u"/folder/deep"_s));
-    QVERIFY(StoreTestHome::put(u"Acts/folder/deep/act.pdf"_s, "deep"));
-    QVERIFY(StoreTestHome::put(u"cases.json.keep"_s, "sibling of the act folder"));
+    QVERIFY(TestHome::put(u"Acts/folder/deep/act.pdf"_s, "deep"));
+    QVERIFY(TestHome::put(u"cases.json.keep"_s, "sibling of the act folder"));
 
     CourtCase c = makeCase(u"A"_s);
     CaseAttachment a;
@@ -283,14 +288,14 @@ void tst_CaseStore::removeTakesOnlyPlainActFiles()
     QVERIFY(QFile::exists(acts + u"/other.pdf"_s));
     QVERIFY(QFile::exists(acts + u"/sub/ruling.pdf"_s));
     QVERIFY(QFile::exists(acts + u"/folder/deep/act.pdf"_s));
-    QVERIFY(QFile::exists(StoreTestHome::path(u"cases.json.keep"_s)));
+    QVERIFY(QFile::exists(TestHome::path(u"cases.json.keep"_s)));
 }
 
 void tst_CaseStore::removeActsOfFirstCaseOnlyAndDropsEveryCopy()
 {
     const QString acts = AppPaths::acts();
-    QVERIFY(StoreTestHome::put(u"Acts/first.pdf"_s, "1"));
-    QVERIFY(StoreTestHome::put(u"Acts/second.pdf"_s, "2"));
+    QVERIFY(TestHome::put(u"Acts/first.pdf"_s, "1"));
+    QVERIFY(TestHome::put(u"Acts/second.pdf"_s, "2"));
     CourtCase first = makeCase(u"A"_s);
     CaseAttachment a1, a2, missing, linkOnly;
     a1.id = a2.id = missing.id = linkOnly.id = QUuid::createUuid();
@@ -321,7 +326,7 @@ void tst_CaseStore::removeActsOfFirstCaseOnlyAndDropsEveryCopy()
 void tst_CaseStore::removeKeepsActsOtherCasesName()
 {
     AppPaths::acts(); // made on first use
-    QVERIFY(StoreTestHome::put(u"Acts/shared.pdf"_s, "s"));
+    QVERIFY(TestHome::put(u"Acts/shared.pdf"_s, "s"));
     CaseAttachment a;
     a.id = QUuid::createUuid();
     a.file = u"shared.pdf"_s;
@@ -336,7 +341,7 @@ void tst_CaseStore::removeKeepsActsOtherCasesName()
     store.remove(other.id);
     QVERIFY(QFile::exists(AppPaths::acts() + u"/shared.pdf"_s)); // a profile's case names it
     QVERIFY(CaseStore::write({}, u"cases_p.json"_s));
-    QVERIFY(StoreTestHome::put(u"Acts/own.pdf"_s, "o"));
+    QVERIFY(TestHome::put(u"Acts/own.pdf"_s, "o"));
     CourtCase last = makeCase(u"D"_s);
     a.file = u"own.pdf"_s;
     last.attachments = {a};
@@ -350,7 +355,7 @@ void tst_CaseStore::fileBytesFollowEveryEdit()
     // Saving reuses the bytes of unchanged cases; the file must still be exactly the list as it is now.
     CaseStore store(u"cases.json"_s);
     auto fileIsList = [&] {
-        return StoreTestHome::bytes(u"cases.json"_s) == RecordCoder::encodeCases(store.cases());
+        return TestHome::bytes(u"cases.json"_s) == RecordCoder::encodeCases(store.cases());
     };
     store.setCases({});
     QVERIFY(fileIsList());
@@ -364,7 +369,7 @@ void tst_CaseStore::fileBytesFollowEveryEdit()
     QCOMPARE(a, store.cases().first());
     store.upsert(a);
     QVERIFY(fileIsList());
-    QVERIFY(StoreTestHome::bytes(u"cases.json"_s).contains(u"Cafe\u0301"_s.toUtf8()));
+    QVERIFY(TestHome::bytes(u"cases.json"_s).contains(u"Cafe\u0301"_s.toUtf8()));
 
     a.hearings.first().postponed = true;
     store.setCases({b, a, a}); // reordered, and one id twice
@@ -375,7 +380,7 @@ void tst_CaseStore::fileBytesFollowEveryEdit()
     QVERIFY(fileIsList());
     store.remove(a.id);
     QVERIFY(fileIsList());
-    QCOMPARE(StoreTestHome::bytes(u"cases.json"_s), QByteArray("[]\n"));
+    QCOMPARE(TestHome::bytes(u"cases.json"_s), QByteArray("[]\n"));
     store.replaceQuietly({b});
     store.toggleArchive(b.id);
     QVERIFY(fileIsList());
@@ -393,7 +398,7 @@ void tst_CaseStore::failedWriteKeepsOldFileAndList()
     QFETCH(int, count);
     CaseStore store(u"cases.json"_s);
     store.setCases({makeCase(u"A"_s)});
-    const QByteArray before = StoreTestHome::bytes(u"cases.json"_s);
+    const QByteArray before = TestHome::bytes(u"cases.json"_s);
     QVERIFY(!before.isEmpty());
 
     QList<CourtCase> big;
@@ -401,18 +406,17 @@ void tst_CaseStore::failedWriteKeepsOldFileAndList()
         big.append(makeCase(u"N-"_s + QString::number(i)));
     {
         // The disk fills up halfway through the new file.
-        FileSizeLimit limit(qMax<rlim_t>(rlim_t(before.size()) * 3, 4096));
-        QVERIFY(limit.isActive());
+        WriteFailure failure(qMax<qint64>(before.size() * 3, 4096));
         store.setCases(big);
         // A background write reports through the event loop, as the window hears of it.
         QTRY_VERIFY(!UnsavedChanges::shared().isEmpty());
     }
-    QCOMPARE(StoreTestHome::bytes(u"cases.json"_s), before);
-    QCOMPARE(store.cases().size(), count);                                // the list in memory stays
-    QCOMPARE(StoreTestHome::rootEntries(), QStringList{u"cases.json"_s}); // no half-written leftovers
+    QCOMPARE(TestHome::bytes(u"cases.json"_s), before);
+    QCOMPARE(store.cases().size(), count);                           // the list in memory stays
+    QCOMPARE(TestHome::rootEntries(), QStringList{u"cases.json"_s}); // no half-written leftovers
 
-    QCOMPARE(store.saveError(), qt_error_string(EFBIG));
-    QCOMPARE(UnsavedChanges::shared().reason(), qt_error_string(EFBIG));
+    QCOMPARE(store.saveError(), WriteFailure::reason());
+    QCOMPARE(UnsavedChanges::shared().reason(), WriteFailure::reason());
 
     QVERIFY(UnsavedChanges::shared().retryAll()); // room again: what the quit does writes everything
     QCOMPARE(fileCases(u"cases.json"_s).size(), count);
@@ -470,7 +474,7 @@ void tst_CaseStore::saveAsksWidgetsToReload()
 
     // Also after a failed write.
     {
-        FileSizeLimit limit(1);
+        WriteFailure failure(1);
         store.setCases({makeCase(u"B"_s)});
     }
     QTRY_COMPARE(reloads.count(), 2);
@@ -513,7 +517,7 @@ void tst_CaseStore::allUpcomingAcrossFiles()
         makeCase(u"P"_s, {hearing("2025-03-12T07:00:00Z"), hearing("2025-03-20T07:00:00Z")});
     QVERIFY(CaseStore::write({local, shared}, u"cases.json"_s));
     QVERIFY(CaseStore::write({sharedLater, profile}, u"cases_profile.json"_s));
-    QVERIFY(StoreTestHome::put(u"cases_broken.json"_s, "[1]"));
+    QVERIFY(TestHome::put(u"cases_broken.json"_s, "[1]"));
 
     // Without "caseFiles" only the local file counts.
     QCOMPARE(CaseStore::allUpcoming(10).size(), 3);
@@ -529,8 +533,8 @@ void tst_CaseStore::allUpcomingAcrossFiles()
 
     CaseStore::setAllFiles({});
     QVERIFY(CaseStore::allUpcoming(10).isEmpty());
-    QVERIFY(!QFile::exists(StoreTestHome::path(u"cases_missing.json"_s)));
-    QCOMPARE(StoreTestHome::bytes(u"cases_broken.json"_s), QByteArray("[1]"));
+    QVERIFY(!QFile::exists(TestHome::path(u"cases_missing.json"_s)));
+    QCOMPARE(TestHome::bytes(u"cases_broken.json"_s), QByteArray("[1]"));
 }
 
 void tst_CaseStore::allFilesSetting_data()
@@ -576,18 +580,18 @@ void tst_CaseStore::legacyMode()
 
 void tst_CaseStore::staticWriteKeepsDamagedFileAside()
 {
-    QVERIFY(StoreTestHome::put(u"cases.json"_s, "not json"));
+    QVERIFY(TestHome::put(u"cases.json"_s, "not json"));
     QVERIFY(CaseStore::write({makeCase(u"R"_s)}, u"cases.json"_s));
     QCOMPARE(numbers(fileCases(u"cases.json"_s)), QStringList{u"R"_s});
     const QStringList aside =
         QDir(AppPaths::container()).entryList({u"cases.json.unreadable-*"_s}, QDir::Files);
     QCOMPARE(aside.size(), 1);
-    QCOMPARE(StoreTestHome::bytes(aside.first()), QByteArray("not json"));
+    QCOMPARE(TestHome::bytes(aside.first()), QByteArray("not json"));
 
     // A good file is simply replaced.
     QVERIFY(CaseStore::write({}, u"cases.json"_s));
     QCOMPARE(QDir(AppPaths::container()).entryList({u"cases.json.unreadable-*"_s}, QDir::Files).size(), 1);
 }
 
-QTEST_GUILESS_MAIN(tst_CaseStore)
+PELLANOR_TEST_MAIN(tst_CaseStore)
 #include "tst_CaseStore.moc"

@@ -1,4 +1,5 @@
 #include "Contrast.h"
+#include "TestMain.h"
 #include "ThemeColors.h"
 
 #include <QTest>
@@ -100,5 +101,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(tst_Contrast)
+PELLANOR_TEST_MAIN(tst_Contrast, .app = TestMain::App::none)
 #include "tst_Contrast.moc"

@@ -1,4 +1,7 @@
-#include "StoreTestHome.h"
+#include "Settings.h"
+#include "TestHome.h"
+#include "TestMain.h"
+#include "WriteFailure.h"
 
 #include "CaseStore.h"
 #include "Clock.h"
@@ -37,7 +40,8 @@ QList<QStringList> readWithPython(const QString &path, bool *ok)
     p.start(python, {u"-c"_s, uR"(import csv, json, sys
 with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
     json.dump(list(csv.reader(f, delimiter=';')), sys.stdout)
-)"_s, path});
+)"_s,
+                     path});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return {};
     QList<QStringList> rows;
@@ -53,8 +57,13 @@ with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
 
 QString tricky(int n)
 {
-    const QString texts[] = {u"ООО «Ромашка» \"Лидер\""_s, u"Иванов; Петров"_s, u"первая строка\nвторая строка"_s,
-                             u"=HYPERLINK(\"http://x.example\")"_s, u"+7 900 000-00-00"_s, u"-"_s, u"@суд"_s,
+    const QString texts[] = {u"ООО «Ромашка» \"Лидер\""_s,
+                             u"Иванов; Петров"_s,
+                             u"первая строка\nвторая строка"_s,
+                             u"=HYPERLINK(\"http://x.example\")"_s,
+                             u"+7 900 000-00-00"_s,
+                             u"-"_s,
+                             u"@суд"_s,
                              u"Հայաստանի Հանրապետություն"_s};
     return texts[n % 8];
 }
@@ -77,7 +86,7 @@ private Q_SLOTS:
     void failedExportKeepsOldFile();
 
 private:
-    StoreTestHome m_home;
+    TestHome m_home;
 };
 
 void tst_Csv::initTestCase()
@@ -87,7 +96,7 @@ void tst_Csv::initTestCase()
 
 void tst_Csv::init()
 {
-    StoreTestHome::clear();
+    TestHome::clear();
     Clock::setTimeZone(QTimeZone("Europe/Moscow"));
     Clock::setNow(at("2025-03-10T09:00:00Z"));
     Settings::group().setValue(u"lastBackup"_s, u"2025-03-10T08:00:00Z"_s);
@@ -125,10 +134,10 @@ void tst_Csv::cell()
 void tst_Csv::emptyHearingsTable()
 {
     CaseStore store(u"cases.json"_s);
-    const QString path = StoreTestHome::path(u"hearings.csv"_s);
+    const QString path = TestHome::path(u"hearings.csv"_s);
     QString error;
     QVERIFY2(store.exportCSV(path, &error), qPrintable(error));
-    QCOMPARE(StoreTestHome::bytes(u"hearings.csv"_s), QByteArray(bom + L(u"csv.cases"_s).toUtf8() + '\n'));
+    QCOMPARE(TestHome::bytes(u"hearings.csv"_s), QByteArray(bom + L(u"csv.cases"_s).toUtf8() + '\n'));
 }
 
 void tst_Csv::hearingsTableReadBack()
@@ -160,9 +169,9 @@ void tst_Csv::hearingsTableReadBack()
 
     CaseStore store(u"cases.json"_s);
     store.setCases({none, coming, past, archived, postponedOnly});
-    const QString path = StoreTestHome::path(u"hearings.csv"_s);
+    const QString path = TestHome::path(u"hearings.csv"_s);
     QVERIFY(store.exportCSV(path));
-    const QByteArray bytes = StoreTestHome::bytes(u"hearings.csv"_s);
+    const QByteArray bytes = TestHome::bytes(u"hearings.csv"_s);
     QVERIFY(bytes.startsWith(bom));
     QVERIFY(bytes.endsWith("\"\n"));
     QVERIFY(!bytes.contains('\r'));
@@ -174,8 +183,8 @@ void tst_Csv::hearingsTableReadBack()
     const QList<QStringList> expected{
         L(u"csv.cases"_s).split(u';'),
         {u"11.03.2025 00:00"_s, u"D;archived"_s, {}, {}, {}, {}, {}, {}},
-        {u"12.03.2025 10:30"_s, u"A-coming"_s, tricky(0), tricky(2), u"'"_s + tricky(3),
-         u"'"_s + tricky(4), u"'"_s + tricky(5), u"'"_s + tricky(6)},
+        {u"12.03.2025 10:30"_s, u"A-coming"_s, tricky(0), tricky(2), u"'"_s + tricky(3), u"'"_s + tricky(4),
+         u"'"_s + tricky(5), u"'"_s + tricky(6)},
         {{}, u"C-none"_s, {}, {}, {}, {}, {}, {}},
         {u"03.02.2025 09:00"_s, u"B-past"_s, tricky(1), {}, {}, {}, {}, tricky(7)},
         {u"11.03.2025 09:00"_s, u"E-postponed"_s, {}, {}, {}, {}, {}, {}},
@@ -187,7 +196,7 @@ void tst_Csv::hearingsTableReadBack()
 
 void tst_Csv::tasksTableReadBack()
 {
-    QVERIFY(StoreTestHome::put(u"tasks.json"_s, "[]"));
+    QVERIFY(TestHome::put(u"tasks.json"_s, "[]"));
     TaskStore store(u"tasks.json"_s);
     MatrixTask a = MatrixTask::create(u"Подать отзыв; срочно"_s, Quadrant::doNow, at("2025-03-01T08:30:00Z"));
     a.notes = u"строка 1\nстрока \"2\""_s;
@@ -197,10 +206,10 @@ void tst_Csv::tasksTableReadBack()
     c.notes = u"-"_s;
     store.setTasks({a, b, c});
 
-    const QString path = StoreTestHome::path(u"tasks.csv"_s);
+    const QString path = TestHome::path(u"tasks.csv"_s);
     QString error;
     QVERIFY2(store.exportCSV(path, &error), qPrintable(error));
-    const QByteArray bytes = StoreTestHome::bytes(u"tasks.csv"_s);
+    const QByteArray bytes = TestHome::bytes(u"tasks.csv"_s);
     QVERIFY(bytes.startsWith(QByteArray(bom + L(u"csv.head"_s).toUtf8() + '\n')));
     QVERIFY(bytes.endsWith('\n'));
 
@@ -230,20 +239,19 @@ void tst_Csv::failedExportKeepsOldFile()
         many.append(c);
     }
     cases.setCases(many);
-    QVERIFY(StoreTestHome::put(u"old.csv"_s, "previous export"));
+    QVERIFY(TestHome::put(u"old.csv"_s, "previous export"));
     QString error;
     {
-        FileSizeLimit limit(4096);
-        QVERIFY(limit.isActive());
-        QVERIFY(!cases.exportCSV(StoreTestHome::path(u"old.csv"_s), &error));
+        WriteFailure failure(4096);
+        QVERIFY(!cases.exportCSV(TestHome::path(u"old.csv"_s), &error));
     }
     QVERIFY(!error.isEmpty());
-    QCOMPARE(StoreTestHome::bytes(u"old.csv"_s), QByteArray("previous export"));
+    QCOMPARE(TestHome::bytes(u"old.csv"_s), QByteArray("previous export"));
 
     TaskStore tasks(u"tasks.json"_s);
-    QVERIFY(!tasks.exportCSV(StoreTestHome::path(u"no such folder/tasks.csv"_s), &error));
+    QVERIFY(!tasks.exportCSV(TestHome::path(u"no such folder/tasks.csv"_s), &error));
     QVERIFY(!error.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(tst_Csv)
+PELLANOR_TEST_MAIN(tst_Csv)
 #include "tst_Csv.moc"

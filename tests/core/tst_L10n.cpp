@@ -1,5 +1,6 @@
 #include "L10n.h"
 #include "Settings.h"
+#include "TestMain.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -187,5 +188,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_L10n)
+PELLANOR_TEST_MAIN(tst_L10n)
 #include "tst_L10n.moc"

@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "IsoDate.h"
 #include "RecordCoder.h"
+#include "TestMain.h"
 #include "UuidText.h"
 
 #include <QJsonDocument>
@@ -88,7 +89,8 @@ private Q_SLOTS:
         QCOMPARE(cases->size(), 1);
         const CourtCase &c = cases->first();
         QCOMPARE(UuidText::toString(c.id), u"1B4E28BA-2FA1-11D2-883F-0016D3CCA427"_s);
-        for (const QString *s : {&c.number, &c.court, &c.title, &c.judge, &c.plaintiff, &c.defendant, &c.others, &c.notes})
+        for (const QString *s :
+             {&c.number, &c.court, &c.title, &c.judge, &c.plaintiff, &c.defendant, &c.others, &c.notes})
             QVERIFY(s->isEmpty());
         QVERIFY(c.hearings.isEmpty());
         QVERIFY(c.attachments.isEmpty());
@@ -99,7 +101,8 @@ private Q_SLOTS:
 
     void nullsTakeDefaults()
     {
-        const QByteArray json = R"([{"id":"1B4E28BA-2FA1-11D2-883F-0016D3CCA427","number":null,"hearings":null,
+        const QByteArray json =
+            R"([{"id":"1B4E28BA-2FA1-11D2-883F-0016D3CCA427","number":null,"hearings":null,
             "archived":null,"created":"2025-01-02T03:04:05Z","updated":null,
             "attachments":[{"name":"Ruling","file":null,"link":null,"actDate":null}]}])";
         const auto cases = RecordCoder::decodeCases(json);
@@ -145,12 +148,15 @@ private Q_SLOTS:
         QTest::newRow("hearing without date")
             << ("[" + good + R"(,{"id":"2B4E28BA-2FA1-11D2-883F-0016D3CCA427","hearings":[{"room":"5"}]}])");
         QTest::newRow("fractional created")
-            << ("[" + good + R"(,{"id":"2B4E28BA-2FA1-11D2-883F-0016D3CCA427","created":"2025-01-01T00:00:00.123Z"}])");
+            << ("[" + good +
+                R"(,{"id":"2B4E28BA-2FA1-11D2-883F-0016D3CCA427","created":"2025-01-01T00:00:00.123Z"}])");
         QTest::newRow("offset date")
             << R"([{"id":"2B4E28BA-2FA1-11D2-883F-0016D3CCA427","updated":"2025-01-01T03:00:00+03:00"}])"_ba;
-        QTest::newRow("number where text") << R"([{"id":"2B4E28BA-2FA1-11D2-883F-0016D3CCA427","judge":5}])"_ba;
+        QTest::newRow("number where text")
+            << R"([{"id":"2B4E28BA-2FA1-11D2-883F-0016D3CCA427","judge":5}])"_ba;
         QTest::newRow("braced id") << R"([{"id":"{2B4E28BA-2FA1-11D2-883F-0016D3CCA427}"}])"_ba;
-        QTest::newRow("flag as number") << R"([{"id":"2B4E28BA-2FA1-11D2-883F-0016D3CCA427","archived":1}])"_ba;
+        QTest::newRow("flag as number")
+            << R"([{"id":"2B4E28BA-2FA1-11D2-883F-0016D3CCA427","archived":1}])"_ba;
         QTest::newRow("attachment not object")
             << R"([{"id":"2B4E28BA-2FA1-11D2-883F-0016D3CCA427","attachments":["x"]}])"_ba;
         QTest::newRow("not a list") << good;
@@ -202,7 +208,8 @@ private Q_SLOTS:
         QVERIFY(back->first() == c);
         QCOMPARE(qHash(back->first()), qHash(c));
         // Compact form for the server holds the same records.
-        QCOMPARE(RecordCoder::decodeCases(RecordCoder::encodeCases({c}, RecordCoder::Style::Compact))->first(), c);
+        QCOMPARE(
+            RecordCoder::decodeCases(RecordCoder::encodeCases({c}, RecordCoder::Style::Compact))->first(), c);
     }
 
     void fractionLostAfterRoundTrip()
@@ -313,5 +320,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_RecordCoder)
+PELLANOR_TEST_MAIN(tst_RecordCoder)
 #include "tst_RecordCoder.moc"

@@ -1,4 +1,5 @@
 #include "Settings.h"
+#include "TestMain.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -71,15 +72,16 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char **argv)
+// A second process writing the settings file.
+std::optional<int> writerMode(int argc, char **argv)
 {
     if (argc == 3 && qstrcmp(argv[1], "--write") == 0) {
         Settings s(QString::fromLocal8Bit(argv[2]));
         return s.setValue(QStringLiteral("theme"), QStringLiteral("midnight")) ? 0 : 1;
     }
-    QCoreApplication app(argc, argv);
-    tst_Settings t;
-    return QTest::qExec(&t, argc, argv);
+    return std::nullopt;
 }
+
+PELLANOR_TEST_MAIN(tst_Settings, .setUp = writerMode)
 
 #include "tst_Settings.moc"

@@ -1,4 +1,8 @@
-#include "StoreTestHome.h"
+#include "AppPaths.h"
+#include "Settings.h"
+#include "TestHome.h"
+#include "TestMain.h"
+#include "WriteFailure.h"
 
 #include "Clock.h"
 #include "FileStore.h"
@@ -10,6 +14,9 @@
 #include "UnsavedChanges.h"
 #include "WidgetReload.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -37,7 +44,7 @@ MatrixTask task(const QString &title, Quadrant q = Quadrant::doNow,
 
 QList<MatrixTask> fileTasks(const QString &name)
 {
-    return RecordCoder::decodeTasks(StoreTestHome::bytes(name)).value_or(QList<MatrixTask>{task(u"?"_s)});
+    return RecordCoder::decodeTasks(TestHome::bytes(name)).value_or(QList<MatrixTask>{task(u"?"_s)});
 }
 
 QStringList titles(const QList<MatrixTask> &tasks)
@@ -76,7 +83,7 @@ private Q_SLOTS:
     void saveAsksWidgetsToReload();
 
 private:
-    StoreTestHome m_home;
+    TestHome m_home;
 };
 
 void tst_TaskStore::initTestCase()
@@ -87,7 +94,7 @@ void tst_TaskStore::initTestCase()
 
 void tst_TaskStore::init()
 {
-    StoreTestHome::clear();
+    TestHome::clear();
     Clock::setTimeZone(QTimeZone("Europe/Moscow"));
     Clock::setNow(at("2025-03-10T09:00:00Z"));
     // No daily backup in these cases: they are about the task file alone.
@@ -130,14 +137,14 @@ void tst_TaskStore::profileStoreStartsAsSavedCopy()
     QFETCH(bool, localExists);
     const QList<MatrixTask> local{task(u"one"_s), task(u"two"_s, Quadrant::plan)};
     if (localExists)
-        QVERIFY(StoreTestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks(local)));
+        QVERIFY(TestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks(local)));
     int calls = 0;
     TaskStore store(u"tasks_x.json"_s);
     store.setOnChange([&] { ++calls; });
     QCOMPARE(store.tasks(), localExists ? local : QList<MatrixTask>());
     QCOMPARE(fileTasks(u"tasks_x.json"_s), store.tasks());
     QVERIFY(store.deleted().isEmpty());
-    QCOMPARE(QFile::exists(StoreTestHome::path(u"tasks.json"_s)), localExists);
+    QCOMPARE(QFile::exists(TestHome::path(u"tasks.json"_s)), localExists);
 }
 
 void tst_TaskStore::damagedFileIsSetAsideAtLoad_data()
@@ -155,10 +162,10 @@ void tst_TaskStore::damagedFileIsSetAsideAtLoad()
     QFETCH(QString, file);
     QFETCH(QByteArray, content);
     if (content.isEmpty())
-        QVERIFY(QDir().mkpath(StoreTestHome::path(file)));
+        QVERIFY(QDir().mkpath(TestHome::path(file)));
     else
-        QVERIFY(StoreTestHome::put(file, content));
-    QVERIFY(StoreTestHome::put(u"tasks.json.other"_s, "unrelated"));
+        QVERIFY(TestHome::put(file, content));
+    QVERIFY(TestHome::put(u"tasks.json.other"_s, "unrelated"));
 
     TaskStore store(file);
     QVERIFY(store.tasks().isEmpty());
@@ -167,26 +174,26 @@ void tst_TaskStore::damagedFileIsSetAsideAtLoad()
             .entryList({file + u".unreadable-*"_s}, QDir::AllEntries | QDir::NoDotAndDotDot);
     QCOMPARE(aside.size(), 1);
     if (!content.isEmpty())
-        QCOMPARE(StoreTestHome::bytes(aside.first()), content);
-    QCOMPARE(KeptFiles::shared().paths().last(), StoreTestHome::path(aside.first()));
+        QCOMPARE(TestHome::bytes(aside.first()), content);
+    QCOMPARE(KeptFiles::shared().paths().last(), TestHome::path(aside.first()));
     // Loading wrote nothing in its place, but for an empty list on "tasks.json": no widget's store may take
     // the missing file for a first run.
     if (file == u"tasks.json"_s)
-        QCOMPARE(StoreTestHome::bytes(file), RecordCoder::encodeTasks({}));
+        QCOMPARE(TestHome::bytes(file), RecordCoder::encodeTasks({}));
     else
-        QVERIFY(!QFileInfo::exists(StoreTestHome::path(file)));
+        QVERIFY(!QFileInfo::exists(TestHome::path(file)));
 
     // A save without a change (the settings window does this) writes the empty list and keeps nothing more.
     store.save();
     QCOMPARE(fileTasks(file), QList<MatrixTask>());
     QCOMPARE(QDir(AppPaths::container()).entryList({file + u".unreadable-*"_s}, QDir::AllEntries).size(), 1);
-    QCOMPARE(StoreTestHome::bytes(u"tasks.json.other"_s), QByteArray("unrelated"));
+    QCOMPARE(TestHome::bytes(u"tasks.json.other"_s), QByteArray("unrelated"));
 }
 
 void tst_TaskStore::stampsNewAndChangedTasksOnly()
 {
     const MatrixTask a = task(u"a"_s), b = task(u"b"_s), c = task(u"c"_s);
-    QVERIFY(StoreTestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks({a, b, c})));
+    QVERIFY(TestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks({a, b, c})));
     TaskStore store(u"tasks.json"_s);
     QCOMPARE(store.tasks(), (QList<MatrixTask>{a, b, c}));
 
@@ -221,7 +228,7 @@ void tst_TaskStore::equalListStillSavesAndReports()
 void tst_TaskStore::tombstonesInProfileStoresOnly()
 {
     for (const QString &file : {u"tasks.json"_s, u"tasks_p.json"_s}) {
-        StoreTestHome::clear();
+        TestHome::clear();
         Clock::setNow(at("2025-03-10T09:00:00Z"));
         TaskStore store(file);
         store.setTasks({task(u"a"_s), task(u"b"_s)});
@@ -247,7 +254,7 @@ void tst_TaskStore::tombstonesInProfileStoresOnly()
 
 void tst_TaskStore::editsOfUnknownIds()
 {
-    QVERIFY(StoreTestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks({task(u"a"_s)})));
+    QVERIFY(TestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks({task(u"a"_s)})));
     TaskStore store(u"tasks.json"_s);
     int calls = 0;
     store.setOnChange([&] { ++calls; });
@@ -306,7 +313,7 @@ void tst_TaskStore::itemsOrder()
         task(u"open, no due 2"_s),
         task(u"done, no due"_s, Quadrant::doNow, std::nullopt, true),
     };
-    QVERIFY(StoreTestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks(list)));
+    QVERIFY(TestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks(list)));
     TaskStore store(u"tasks.json"_s);
     QCOMPARE(titles(store.items(Quadrant::doNow)),
              (QStringList{u"open 10:00"_s, u"open 15:00"_s, u"open, no due"_s, u"open, no due 2"_s,
@@ -319,22 +326,21 @@ void tst_TaskStore::failedWriteKeepsOldFile()
 {
     TaskStore store(u"tasks.json"_s);
     store.setTasks({task(u"kept"_s)});
-    const QByteArray before = StoreTestHome::bytes(u"tasks.json"_s);
+    const QByteArray before = TestHome::bytes(u"tasks.json"_s);
     QList<MatrixTask> many;
     for (int i = 0; i < 300; ++i)
         many.append(task(u"task "_s + QString::number(i)));
     {
-        FileSizeLimit limit(4096);
-        QVERIFY(limit.isActive());
+        WriteFailure failure(4096);
         store.setTasks(many);
     }
-    QCOMPARE(StoreTestHome::bytes(u"tasks.json"_s), before);
+    QCOMPARE(TestHome::bytes(u"tasks.json"_s), before);
     QCOMPARE(store.tasks().size(), 300);
-    QCOMPARE(StoreTestHome::rootEntries(), QStringList{u"tasks.json"_s});
+    QCOMPARE(TestHome::rootEntries(), QStringList{u"tasks.json"_s});
     // The system's reason, kept until a save works: the next change writes everything.
-    QCOMPARE(store.saveError(), qt_error_string(EFBIG));
+    QCOMPARE(store.saveError(), WriteFailure::reason());
     QCOMPARE(UnsavedChanges::shared().file(), u"tasks.json"_s);
-    QCOMPARE(UnsavedChanges::shared().reason(), qt_error_string(EFBIG));
+    QCOMPARE(UnsavedChanges::shared().reason(), WriteFailure::reason());
     store.add(task(u"one more"_s));
     QVERIFY(store.saveError().isEmpty());
     QVERIFY(UnsavedChanges::shared().isEmpty());
@@ -427,5 +433,5 @@ void tst_TaskStore::saveAsksWidgetsToReload()
     QTRY_COMPARE(reloads.count(), 1);
 }
 
-QTEST_GUILESS_MAIN(tst_TaskStore)
+PELLANOR_TEST_MAIN(tst_TaskStore)
 #include "tst_TaskStore.moc"

@@ -1,5 +1,6 @@
 #include "L10n.h"
 #include "Settings.h"
+#include "TestMain.h"
 #include "ThemeColors.h"
 
 #include <QCoreApplication>
@@ -76,9 +77,10 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char **argv)
+// The settings folder, shared with the child through the environment; as a child, the choice of a theme.
+std::optional<int> themeFolder(int argc, char **argv)
 {
-    QTemporaryDir home; // the child inherits the folder through the environment
+    static QTemporaryDir home;
     if (qEnvironmentVariableIsEmpty("PELLANOR_TEST_CONFIG"))
         qputenv("PELLANOR_TEST_CONFIG", QFile::encodeName(home.path()));
     qputenv("XDG_CONFIG_HOME", qgetenv("PELLANOR_TEST_CONFIG"));
@@ -86,9 +88,9 @@ int main(int argc, char **argv)
         AppThemes::setCurrent(AppTheme::sage);
         return AppThemes::current() == AppTheme::sage ? 0 : 1;
     }
-    QCoreApplication app(argc, argv);
-    tst_Themes t;
-    return QTest::qExec(&t, argc, argv);
+    return std::nullopt;
 }
+
+PELLANOR_TEST_MAIN(tst_Themes, .setUp = themeFolder)
 
 #include "tst_Themes.moc"

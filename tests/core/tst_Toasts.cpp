@@ -1,3 +1,4 @@
+#include "TestMain.h"
 #include "Toasts.h"
 
 #include <QSignalSpy>
@@ -72,5 +73,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_Toasts)
+PELLANOR_TEST_MAIN(tst_Toasts)
 #include "tst_Toasts.moc"

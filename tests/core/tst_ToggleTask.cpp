@@ -1,4 +1,7 @@
-#include "StoreTestHome.h"
+#include "CaseStore.h"
+#include "Settings.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "Clock.h"
 #include "FileStore.h"
@@ -9,6 +12,7 @@
 #include "WidgetReload.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -33,7 +37,7 @@ MatrixTask task(const QString &title)
 
 QList<MatrixTask> fileTasks()
 {
-    return RecordCoder::decodeTasks(StoreTestHome::bytes(u"tasks.json"_s)).value_or(QList<MatrixTask>());
+    return RecordCoder::decodeTasks(TestHome::bytes(u"tasks.json"_s)).value_or(QList<MatrixTask>());
 }
 
 // Runs the toggle as the widget host does: on a worker thread, with a store of its own.
@@ -67,7 +71,7 @@ private Q_SLOTS:
     void secondProcessIsSeenByTheFirst();
 
 private:
-    StoreTestHome m_home;
+    TestHome m_home;
 };
 
 void tst_ToggleTask::initTestCase()
@@ -79,7 +83,7 @@ void tst_ToggleTask::initTestCase()
 
 void tst_ToggleTask::init()
 {
-    StoreTestHome::clear();
+    TestHome::clear();
     Clock::setNow(at("2025-03-10T09:00:00Z").addMSecs(250));
     Settings::group().setValue(u"lastBackup"_s, u"2025-03-10T08:00:00Z"_s);
 }
@@ -87,7 +91,7 @@ void tst_ToggleTask::init()
 void tst_ToggleTask::togglesTwice()
 {
     const MatrixTask a = task(u"a"_s), b = task(u"b"_s);
-    QVERIFY(StoreTestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks({a, b})));
+    QVERIFY(TestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks({a, b})));
 
     QVERIFY(performOnWorker(ToggleTask::parameter(b.id)));
     QList<MatrixTask> saved = fileTasks();
@@ -114,7 +118,7 @@ void tst_ToggleTask::idInEitherCase()
 {
     QFETCH(bool, lower);
     const MatrixTask a = task(u"a"_s);
-    QVERIFY(StoreTestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks({a})));
+    QVERIFY(TestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks({a})));
     const QString id = ToggleTask::parameter(a.id);
     QCOMPARE(id, id.toUpper());
     QVERIFY(ToggleTask::perform(lower ? id.toLower() : id));
@@ -134,9 +138,9 @@ void tst_ToggleTask::nothingWrittenForUnknownOrBadIds()
 {
     QFETCH(QString, id);
     const QByteArray before = RecordCoder::encodeTasks({task(u"a"_s)});
-    QVERIFY(StoreTestHome::put(u"tasks.json"_s, before));
+    QVERIFY(TestHome::put(u"tasks.json"_s, before));
     QVERIFY(!performOnWorker(id));
-    QCOMPARE(StoreTestHome::bytes(u"tasks.json"_s), before);
+    QCOMPARE(TestHome::bytes(u"tasks.json"_s), before);
 }
 
 void tst_ToggleTask::firstRunSeedsAreShared()
@@ -166,7 +170,7 @@ void tst_ToggleTask::everySaveKeepsAnotherProcesssTick()
     QFETCH(QString, road);
     QFETCH(bool, waitForReload);
     const MatrixTask a = task(u"a"_s), b = task(u"b"_s);
-    QVERIFY(StoreTestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks({a, b})));
+    QVERIFY(TestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks({a, b})));
     TaskStore window(u"tasks.json"_s);
     window.follow();
 
@@ -202,7 +206,7 @@ void tst_ToggleTask::everySaveKeepsAnotherProcesssTick()
 void tst_ToggleTask::dueBackupIsMadeOnTheWorker()
 {
     Settings::group().remove(u"lastBackup"_s);
-    QVERIFY(StoreTestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks({task(u"a"_s)})));
+    QVERIFY(TestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks({task(u"a"_s)})));
     QVERIFY(CaseStore::write({CourtCase::blank()}, u"cases.json"_s));
     bool hookUsed = false;
     CaseStore::setLocalProvider([&] {
@@ -222,7 +226,7 @@ void tst_ToggleTask::dueBackupIsMadeOnTheWorker()
 void tst_ToggleTask::secondProcessIsSeenByTheFirst()
 {
     const MatrixTask a = task(u"a"_s);
-    QVERIFY(StoreTestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks({a})));
+    QVERIFY(TestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks({a})));
     WidgetReload listener;
     QSignalSpy reloads(&listener, &WidgetReload::reloadRequested);
 
@@ -239,18 +243,18 @@ void tst_ToggleTask::secondProcessIsSeenByTheFirst()
 }
 
 // Run with "--toggle <id>" this executable is the other process of secondProcessIsSeenByTheFirst().
-int main(int argc, char *argv[])
+// A second process toggling a task from a thread of its own, as the widget does.
+std::optional<int> togglerMode(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--toggle") == 0) {
         bool flipped = false;
         std::thread worker([&] { flipped = ToggleTask::perform(QString::fromLocal8Bit(argv[2])); });
         worker.join();
         return flipped ? 0 : 1;
     }
-    tst_ToggleTask test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return std::nullopt;
 }
+
+PELLANOR_TEST_MAIN(tst_ToggleTask, .setUp = togglerMode)
 
 #include "tst_ToggleTask.moc"

@@ -1,4 +1,5 @@
 #include "FuzzTargets.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,5 +46,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_FuzzReplay)
+PELLANOR_TEST_MAIN(tst_FuzzReplay, .app = TestMain::App::widgets)
 #include "tst_FuzzReplay.moc"

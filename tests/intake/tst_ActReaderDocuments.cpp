@@ -3,6 +3,7 @@
 #include "ActReader.h"
 #include "ActReaderFixtures.h"
 #include "DocReader.h"
+#include "TestMain.h"
 #include "ZipArchive.h"
 
 #include <QDir>
@@ -348,5 +349,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_ActReaderDocuments)
+PELLANOR_TEST_MAIN(tst_ActReaderDocuments, .app = TestMain::App::widgets)
 #include "tst_ActReaderDocuments.moc"

@@ -4,6 +4,7 @@
 #include "ActReaderFixtures.h"
 #include "Clock.h"
 #include "DocReader.h"
+#include "TestMain.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -464,5 +465,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_ActReaderFetch)
+PELLANOR_TEST_MAIN(tst_ActReaderFetch, .app = TestMain::App::widgets)
 #include "tst_ActReaderFetch.moc"

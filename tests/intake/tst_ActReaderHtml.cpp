@@ -2,6 +2,7 @@
 #include "ActReader.h"
 #include "ActReaderFixtures.h"
 #include "HtmlText.h"
+#include "TestMain.h"
 
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -176,5 +177,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_ActReaderHtml)
+PELLANOR_TEST_MAIN(tst_ActReaderHtml, .app = TestMain::App::widgets)
 #include "tst_ActReaderHtml.moc"

@@ -4,6 +4,7 @@
 #include "ActReaderFixtures.h"
 #include "ImageFile.h"
 #include "OcrEngine.h"
+#include "TestMain.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -272,5 +273,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_ActReaderImages)
+PELLANOR_TEST_MAIN(tst_ActReaderImages, .app = TestMain::App::widgets)
 #include "tst_ActReaderImages.moc"

@@ -4,6 +4,7 @@
 #include "ActReaderFixtures.h"
 #include "GraphemeCount.h"
 #include "PdfText.h"
+#include "TestMain.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -248,5 +249,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_ActReaderPdf)
+PELLANOR_TEST_MAIN(tst_ActReaderPdf, .app = TestMain::App::widgets)
 #include "tst_ActReaderPdf.moc"

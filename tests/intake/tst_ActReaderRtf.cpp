@@ -2,6 +2,7 @@
 #include "ActReader.h"
 #include "ActReaderFixtures.h"
 #include "RtfReader.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -190,5 +191,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_ActReaderRtf)
+PELLANOR_TEST_MAIN(tst_ActReaderRtf, .app = TestMain::App::widgets)
 #include "tst_ActReaderRtf.moc"

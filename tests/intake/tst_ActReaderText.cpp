@@ -4,6 +4,7 @@
 #include "ActReaderFixtures.h"
 #include "GraphemeCount.h"
 #include "L10n.h"
+#include "TestMain.h"
 #include "TextDecoder.h"
 
 #include <QStringEncoder>
@@ -190,5 +191,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_ActReaderText)
+PELLANOR_TEST_MAIN(tst_ActReaderText, .app = TestMain::App::widgets)
 #include "tst_ActReaderText.moc"

@@ -1,4 +1,5 @@
 #include "CaseParser.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -575,5 +576,5 @@ void tst_CaseParser::readsAtMostTheLimit()
         QVERIFY(field.isEmpty() || !field.back().isHighSurrogate());
 }
 
-QTEST_GUILESS_MAIN(tst_CaseParser)
+PELLANOR_TEST_MAIN(tst_CaseParser)
 #include "tst_CaseParser.moc"

@@ -1,5 +1,6 @@
 #include "CaseParser.h"
 #include "Clock.h"
+#include "TestMain.h"
 
 #include <QTest>
 #include <QTimeZone>
@@ -433,5 +434,5 @@ void tst_CaseParserDates::zoneIsTakenOnce()
     QCOMPARE(after.hearing->toMSecsSinceEpoch(), before.hearing->toMSecsSinceEpoch());
 }
 
-QTEST_GUILESS_MAIN(tst_CaseParserDates)
+PELLANOR_TEST_MAIN(tst_CaseParserDates)
 #include "tst_CaseParserDates.moc"

@@ -1,18 +1,23 @@
 #include "CaseParser.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 
 #include <atomic>
+#include <iterator>
 #include <thread>
 #include <vector>
 
 // Whole acts against the result a reader takes from them: each tests/fixtures/acts/NAME.txt has NAME.json
 // beside it with every field of the parsed act. Dates are local: "actDate" a day, "hearing" a day or a day
-// and a time.
+// and a time. CTest runs each act as an entry of its own (golden_NAME: "parse:NAME"); with
+// PELLANOR_GOLDEN_REWRITE=1 in the environment each act's NAME.json is written from what the parser gives,
+// for review in the diff, instead of compared.
 class tst_CaseParserGolden : public QObject
 {
     Q_OBJECT
@@ -20,6 +25,7 @@ class tst_CaseParserGolden : public QObject
 private Q_SLOTS:
     void parse_data();
     void parse();
+    void everyActHasAnEntry();
     void sameResultOnEveryThread();
 };
 
@@ -43,12 +49,12 @@ QByteArray readAll(const QString &path)
     return f.readAll();
 }
 
-[[maybe_unused]] QString dayText(const std::optional<QDateTime> &d)
+QString dayText(const std::optional<QDateTime> &d)
 {
     return d ? d->toLocalTime().date().toString(Qt::ISODate) : QString();
 }
 
-[[maybe_unused]] QString hearingText(const ParsedAct &act)
+QString hearingText(const ParsedAct &act)
 {
     if (!act.hearing)
         return {};
@@ -59,6 +65,38 @@ QByteArray readAll(const QString &path)
 QString text(const QJsonObject &o, const char *key)
 {
     return o.value(QLatin1String(key)).toString();
+}
+
+const char *const fields[] = {"number",         "court",  "judge",         "title",   "plaintiff",
+                              "defendant",      "others", "actType",       "actDate", "hearing",
+                              "hearingHasTime", "room",   "isPostponement"};
+
+// The expected file for `act`, in the fields' order with two-space indents, as the files are kept.
+QByteArray expectedFile(const ParsedAct &act)
+{
+    const auto orNull = [](const QString &t) { return t.isEmpty() ? QJsonValue() : QJsonValue(t); };
+    const QJsonObject values{{u"number"_qs, act.number},
+                             {u"court"_qs, act.court},
+                             {u"judge"_qs, act.judge},
+                             {u"title"_qs, act.title},
+                             {u"plaintiff"_qs, act.plaintiff},
+                             {u"defendant"_qs, act.defendant},
+                             {u"others"_qs, act.others},
+                             {u"actType"_qs, act.actType},
+                             {u"actDate"_qs, orNull(dayText(act.actDate))},
+                             {u"hearing"_qs, orNull(hearingText(act))},
+                             {u"hearingHasTime"_qs, act.hearingHasTime},
+                             {u"room"_qs, act.room},
+                             {u"isPostponement"_qs, act.isPostponement}};
+    QByteArray out = "{\n";
+    for (const char *key : fields) {
+        // One value as JSON: an array of it, written compactly, without its brackets.
+        const QByteArray value =
+            QJsonDocument(QJsonArray{values.value(QLatin1String(key))}).toJson(QJsonDocument::Compact);
+        out += "  \"" + QByteArray(key) + "\": " + value.mid(1, value.size() - 2);
+        out += key == fields[std::size(fields) - 1] ? "\n" : ",\n";
+    }
+    return out + "}\n";
 }
 
 } // namespace
@@ -76,12 +114,17 @@ void tst_CaseParserGolden::parse()
 {
     QFETCH(QString, name);
     const QString actText = QString::fromUtf8(readAll(actsFolder + u'/' + name + u".txt"));
+    if (qEnvironmentVariableIntValue("PELLANOR_GOLDEN_REWRITE") == 1) {
+        QFile out(actsFolder + u'/' + name + u".json");
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(out.write(expectedFile(CaseParser::parse(actText))) > 0);
+        return;
+    }
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(readAll(actsFolder + u'/' + name + u".json"), &error);
     QVERIFY2(error.error == QJsonParseError::NoError && doc.isObject(), qPrintable(name + u".json"));
     const QJsonObject expected = doc.object();
-    for (const char *key : {"number", "court", "judge", "title", "plaintiff", "defendant", "others",
-                            "actType", "actDate", "hearing", "hearingHasTime", "room", "isPostponement"})
+    for (const char *key : fields)
         QVERIFY2(expected.contains(QLatin1String(key)), key);
 
     const ParsedAct act = CaseParser::parse(actText);
@@ -103,6 +146,16 @@ void tst_CaseParserGolden::parse()
     QCOMPARE(act.isPostponement, expected.value(u"isPostponement"_qs).toBool());
     // Parsing the same text again gives the same result.
     QCOMPARE(CaseParser::parse(actText), act);
+}
+
+// An act without its CTest entry would only run in the whole-table run: the build lists every act.
+void tst_CaseParserGolden::everyActHasAnEntry()
+{
+    QStringList listed = QStringLiteral(PELLANOR_GOLDEN_ACTS).split(u',', Qt::SkipEmptyParts);
+    listed.sort();
+    QCOMPARE(listed, actNames());
+    for (const QString &name : listed)
+        QVERIFY2(QFile::exists(actsFolder + u'/' + name + u".json"), qPrintable(name));
 }
 
 void tst_CaseParserGolden::sameResultOnEveryThread()
@@ -131,5 +184,5 @@ void tst_CaseParserGolden::sameResultOnEveryThread()
     QCOMPARE(mismatches.load(), 0);
 }
 
-QTEST_GUILESS_MAIN(tst_CaseParserGolden)
+PELLANOR_TEST_MAIN(tst_CaseParserGolden)
 #include "tst_CaseParserGolden.moc"

@@ -1,4 +1,5 @@
 #include "CaseParser.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -127,5 +128,5 @@ void tst_CaseParserKey::moreComplete()
     QCOMPARE(CaseParser::moreComplete(oldValue, newValue), expected);
 }
 
-QTEST_GUILESS_MAIN(tst_CaseParserKey)
+PELLANOR_TEST_MAIN(tst_CaseParserKey)
 #include "tst_CaseParserKey.moc"

@@ -1,4 +1,5 @@
 #include "CaseParser.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -333,5 +334,5 @@ void tst_CaseParserParties::parse()
     QCOMPARE(CaseParser::parse(text), a);
 }
 
-QTEST_GUILESS_MAIN(tst_CaseParserParties)
+PELLANOR_TEST_MAIN(tst_CaseParserParties)
 #include "tst_CaseParserParties.moc"

@@ -1,6 +1,7 @@
 #include "CaseParser.h"
 #include "ClaimSearch.h"
 #include "PatternCache.h"
+#include "TestMain.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -244,5 +245,5 @@ void tst_ClaimSearch::surrogatePairsCountAsOneCharacter()
     QCOMPARE(CaseParser::grp(text, m, 4), u"😀😀😀"_qs);
 }
 
-QTEST_GUILESS_MAIN(tst_ClaimSearch)
+PELLANOR_TEST_MAIN(tst_ClaimSearch)
 #include "tst_ClaimSearch.moc"

@@ -1,7 +1,8 @@
 // The intake controller's sheet and review queue, link normalisation, reviews made from read results and
 // manual entries, and the small types it shares with the sheets.
-#include "../core/StoreTestHome.h"
 #include "CourtTestSupport.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "ActReaderError.h"
 #include "CaseField.h"
@@ -10,12 +11,14 @@
 #include "CourtController.h"
 #include "FileOps.h"
 #include "L10n.h"
+#include "PauseTimer.h"
 #include "Settings.h"
 #include "TaskStore.h"
 #include "Toasts.h"
 #include "UuidText.h"
 #include "Workspace.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTest>
@@ -27,7 +30,7 @@ class tst_CourtController : public QObject
 {
     Q_OBJECT
 
-    StoreTestHome m_home;
+    TestHome m_home;
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<CourtController> m_court;
 
@@ -50,7 +53,7 @@ private Q_SLOTS:
 
     void init()
     {
-        StoreTestHome::clear();
+        TestHome::clear();
         QFile::remove(Settings::app().filePath());
         Settings::app().reload();
         m_workspace = std::make_unique<Workspace>(std::nullopt);
@@ -189,7 +192,7 @@ private Q_SLOTS:
 
         // Nothing waits: closing leaves the window without a sheet.
         m_court->setSheet(std::nullopt);
-        QTest::qWait(2 * CourtController::nextReviewDelayMs);
+        QCOMPARE(PauseTimer::fireAll(), 1); // the look at the queue after the pause, now
         QVERIFY(!m_court->sheet());
     }
 
@@ -203,8 +206,7 @@ private Q_SLOTS:
         const QUuid b = m_court->pending().at(1).id;
         m_court->setSheet(std::nullopt);
         m_court->setSheet(std::nullopt);
-        QTRY_VERIFY(shownReview());
-        QTest::qWait(CourtController::nextReviewDelayMs); // the second look at the queue has come and gone
+        QCOMPARE(PauseTimer::fireAll(), 2); // both looks at the queue, one after the other
         QCOMPARE(shownReview(), std::optional<QUuid>(a));
         QCOMPARE(m_court->pending().size(), 1);
         m_court->setSheet(std::nullopt);
@@ -310,7 +312,7 @@ private Q_SLOTS:
         m_court->ingest(u"  nonsense  "_s, std::nullopt);
         QTRY_COMPARE(Toasts::shared().message(), L(u"link.bad"_s));
         QCOMPARE(m_court->busy(), 0);
-        QTest::qWait(CourtController::browserOverSheetDelayMs + 100);
+        PauseTimer::fireAll();
         QVERIFY(!m_court->sheet());
         QVERIFY(m_court->pending().isEmpty());
     }
@@ -450,11 +452,11 @@ private Q_SLOTS:
         QCOMPARE(m_court->busy(), 5);
         m_court.reset();
         QThreadPool::globalInstance()->waitForDone();
-        QTest::qWait(50);
+        QCoreApplication::processEvents(); // the results the reads posted arrive with nobody to take them
         m_court = std::make_unique<CourtController>(m_workspace.get());
         QVERIFY(!m_court->sheet());
     }
 };
 
-QTEST_GUILESS_MAIN(tst_CourtController)
+PELLANOR_TEST_MAIN(tst_CourtController)
 #include "tst_CourtController.moc"

@@ -1,7 +1,8 @@
 // Applying a reviewed act to the workspace's case store: which fields are taken, the hearing rules (same
 // hearing within a minute, marking the previous one postponed), the attached act, positions and toasts.
-#include "../core/StoreTestHome.h"
 #include "CourtTestSupport.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "CaseStore.h"
 #include "Clock.h"
@@ -47,7 +48,7 @@ class tst_CourtControllerApply : public QObject
 {
     Q_OBJECT
 
-    StoreTestHome m_home;
+    TestHome m_home;
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<CourtController> m_court;
 
@@ -132,7 +133,7 @@ private Q_SLOTS:
 
     void init()
     {
-        StoreTestHome::clear();
+        TestHome::clear();
         Clock::setTimeZone(zone);
         Clock::setNow(QDateTime(QDate(2026, 3, 12), QTime(9, 0), zone));
         clearToast();
@@ -275,13 +276,13 @@ private Q_SLOTS:
     {
         storedCase({});
         const QList<CourtCase> before = store().cases();
-        const QByteArray file = StoreTestHome::bytes(store().file());
+        const QByteArray file = TestHome::bytes(store().file());
         Clock::advance(60);
         m_court->apply(review(act(), attachment(u"act.pdf"_s)),
                        CourtController::Mode::update(QUuid::createUuid()), {CaseField::number}, true, true);
         QCOMPARE(store().cases(), before);
-        QCOMPARE(StoreTestHome::bytes(store().file()), file);
-        QTest::qWait(50);
+        QCOMPARE(TestHome::bytes(store().file()), file);
+        QCoreApplication::processEvents(); // what the apply queued has run
         QCOMPARE(Toasts::shared().message(), QString());
     }
 
@@ -332,5 +333,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_CourtControllerApply)
+PELLANOR_TEST_MAIN(tst_CourtControllerApply)
 #include "tst_CourtControllerApply.moc"

@@ -1,9 +1,10 @@
 // The road of a court act through the intake controller, without a window: real files (PDFs made by the test)
 // and links to a server on 127.0.0.1 become queued reviews, and applied reviews end up in the workspace's
 // case file with their stored acts.
-#include "../core/StoreTestHome.h"
 #include "ActReaderFixtures.h"
 #include "CourtTestSupport.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "ActReader.h"
 #include "AppPaths.h"
@@ -18,6 +19,8 @@
 #include "Workspace.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -33,7 +36,7 @@ class tst_CourtControllerIntake : public QObject
 {
     Q_OBJECT
 
-    StoreTestHome m_home;
+    TestHome m_home;
     QTemporaryDir m_drops; // where dropped files come from, outside the act folder
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<CourtController> m_court;
@@ -72,7 +75,7 @@ private Q_SLOTS:
 
     void init()
     {
-        StoreTestHome::clear();
+        TestHome::clear();
         QFile::remove(Settings::app().filePath());
         Settings::app().reload();
         clearToast();
@@ -371,7 +374,7 @@ private Q_SLOTS:
     {
         const QString acts = AppPaths::acts();
         QVERIFY(QDir(acts).removeRecursively());
-        QVERIFY(StoreTestHome::put(QFileInfo(acts).fileName(), "a file where the folder should be"));
+        QVERIFY(TestHome::put(QFileInfo(acts).fileName(), "a file where the folder should be"));
         const QString path = dropFile(u"u"_s, u"act.txt"_s, CourtActs::ruling().toUtf8());
         m_court->ingest(QList<QUrl>{QUrl::fromLocalFile(path)}, std::nullopt);
         QVERIFY(waitForSheet());
@@ -517,5 +520,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_CourtControllerIntake)
+PELLANOR_TEST_MAIN(tst_CourtControllerIntake, .app = TestMain::App::widgets)
 #include "tst_CourtControllerIntake.moc"

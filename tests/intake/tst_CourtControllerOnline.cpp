@@ -2,7 +2,9 @@
 // server (the TLS test server on 127.0.0.1) into the act folder and opened, once; without a sign-in, or when
 // the server has no such file, the act's link opens instead.
 #include "../cloud/SyncHarness.h"
+#include "Clock.h"
 #include "CourtTestSupport.h"
+#include "TestMain.h"
 
 #include "AppPaths.h"
 #include "CloudClient.h"
@@ -11,6 +13,7 @@
 #include "Toasts.h"
 #include "Workspace.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -147,5 +150,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_CourtControllerOnline)
+PELLANOR_TEST_MAIN(tst_CourtControllerOnline)
 #include "tst_CourtControllerOnline.moc"

@@ -1,7 +1,8 @@
 // Opening attached acts of the local database (stored copies and links, and what is refused), deleting a case
 // after the alert, and the two hearing exports through the save panel.
-#include "../core/StoreTestHome.h"
 #include "CourtTestSupport.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "AppPaths.h"
 #include "CaseStore.h"
@@ -16,6 +17,9 @@
 #include "Workspace.h"
 
 #include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,7 +29,7 @@ class tst_CourtControllerOpen : public QObject
 {
     Q_OBJECT
 
-    StoreTestHome m_home;
+    TestHome m_home;
     QTemporaryDir m_out;
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<CourtController> m_court;
@@ -71,7 +75,7 @@ private Q_SLOTS:
 
     void init()
     {
-        StoreTestHome::clear();
+        TestHome::clear();
         Clock::setTimeZone(QTimeZone("Europe/Moscow"));
         Clock::setNow(QDateTime(QDate(2026, 3, 12), QTime(9, 5), QTimeZone("Europe/Moscow")));
         clearToast();
@@ -281,5 +285,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_CourtControllerOpen)
+PELLANOR_TEST_MAIN(tst_CourtControllerOpen)
 #include "tst_CourtControllerOpen.moc"

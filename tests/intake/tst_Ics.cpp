@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "Ics.h"
 #include "L10n.h"
+#include "TestMain.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -63,8 +64,9 @@ private Q_SLOTS:
         QCOMPARE(cal.events, 3);
         const QStringList lines = unfolded(cal.text);
         QVERIFY(cal.text.endsWith(u"END:VCALENDAR\r\n"_s));
-        QCOMPARE(lines.mid(0, 5), (QStringList{u"BEGIN:VCALENDAR"_s, u"VERSION:2.0"_s, u"PRODID:-//Pellanor//RU"_s,
-                                               u"CALSCALE:GREGORIAN"_s, u"X-WR-CALNAME:Pellanor"_s}));
+        QCOMPARE(lines.mid(0, 5),
+                 (QStringList{u"BEGIN:VCALENDAR"_s, u"VERSION:2.0"_s, u"PRODID:-//Pellanor//RU"_s,
+                              u"CALSCALE:GREGORIAN"_s, u"X-WR-CALNAME:Pellanor"_s}));
         QVERIFY(lines.contains(u"DTSTART:20250315T070000Z"_s));
         QVERIFY(lines.contains(u"DTEND:20250315T080000Z"_s));
         QVERIFY(lines.contains(u"DTSTART;VALUE=DATE:20250320"_s));
@@ -73,7 +75,8 @@ private Q_SLOTS:
         QVERIFY(lines.contains(u"SUMMARY:А40-1/2025 — Debt"_s));
         QVERIFY(lines.contains(u"LOCATION:Arbitration court\\, Moscow\\, room 5"_s));
         QVERIFY(lines.contains(u"DESCRIPTION:Preliminary\\nJudge: Ivanova\\nPlaintiff: Alpha"_s));
-        QVERIFY(lines.contains(u"UID:"_s + timed.id.toString(QUuid::WithoutBraces).toUpper() + u"@pellanor"_s));
+        QVERIFY(
+            lines.contains(u"UID:"_s + timed.id.toString(QUuid::WithoutBraces).toUpper() + u"@pellanor"_s));
         QCOMPARE(lines.count(u"BEGIN:VALARM"_s), 6);
         QCOMPARE(lines.count(u"TRIGGER:-P1D"_s), 3);
         QCOMPARE(lines.count(u"TRIGGER:-PT2H"_s), 3);
@@ -121,7 +124,8 @@ sys.stdout.buffer.write((str(e['SUMMARY']) + '\x1e' + str(e['DESCRIPTION'])).enc
         const QStringList fields = QString::fromUtf8(reader.readAllStandardOutput()).split(QChar(0x1e));
         QCOMPARE(fields.size(), 2);
         QCOMPARE(fields.at(0), c.number + u" — "_s + c.title);
-        QCOMPARE(fields.at(1), h.kind + u"\nPlaintiff: ООО «Северные линии»\nи партнёры; представитель — Иванов, И. И."_s);
+        QCOMPARE(fields.at(1),
+                 h.kind + u"\nPlaintiff: ООО «Северные линии»\nи партнёры; представитель — Иванов, И. И."_s);
     }
 
     void emptyFields()
@@ -141,22 +145,20 @@ sys.stdout.buffer.write((str(e['SUMMARY']) + '\x1e' + str(e['DESCRIPTION'])).enc
         QCOMPARE(unfolded(none.text).size(), 6);
     }
 
-    void escaping()
-    {
-        QCOMPARE(Ics::escape(u"a\\b;c,d\ne\rf\r\ng"_s), u"a\\\\b\\;c\\,d\\ne\\nf\\ng"_s);
-    }
+    void escaping() { QCOMPARE(Ics::escape(u"a\\b;c,d\ne\rf\r\ng"_s), u"a\\\\b\\;c\\,d\\ne\\nf\\ng"_s); }
 
     void folding_data()
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QStringList>("physical");
-        QTest::newRow("ascii 100") << QString(100, u'a') << QStringList{QString(73, u'a'), u" "_s + QString(27, u'a')};
-        QTest::newRow("cyrillic") << QString(40, u'ж') << QStringList{QString(36, u'ж'), u" "_s + QString(4, u'ж')};
+        QTest::newRow("ascii 100") << QString(100, u'a')
+                                   << QStringList{QString(73, u'a'), u" "_s + QString(27, u'a')};
+        QTest::newRow("cyrillic") << QString(40, u'ж')
+                                  << QStringList{QString(36, u'ж'), u" "_s + QString(4, u'ж')};
         QTest::newRow("empty") << QString() << QStringList{QString()};
         QTest::newRow("exact") << QString(73, u'b') << QStringList{QString(73, u'b')};
         // A flag is one character of 8 bytes: it moves to the next line whole.
-        QTest::newRow("grapheme") << QString(70, u'c') + u"🇦🇲"_s
-                                  << QStringList{QString(70, u'c'), u" 🇦🇲"_s};
+        QTest::newRow("grapheme") << QString(70, u'c') + u"🇦🇲"_s << QStringList{QString(70, u'c'), u" 🇦🇲"_s};
     }
     void folding()
     {
@@ -166,5 +168,5 @@ sys.stdout.buffer.write((str(e['SUMMARY']) + '\x1e' + str(e['DESCRIPTION'])).enc
     }
 };
 
-QTEST_GUILESS_MAIN(tst_Ics)
+PELLANOR_TEST_MAIN(tst_Ics)
 #include "tst_Ics.moc"

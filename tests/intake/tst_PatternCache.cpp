@@ -1,5 +1,6 @@
 #include "CaseParser.h"
 #include "PatternCache.h"
+#include "TestMain.h"
 
 #include <QTest>
 
@@ -210,5 +211,5 @@ void tst_PatternCache::sharedAcrossThreads()
     QVERIFY(CaseParser::badPatterns().count(u"(bad"_qs) >= 8 * 300);
 }
 
-QTEST_GUILESS_MAIN(tst_PatternCache)
+PELLANOR_TEST_MAIN(tst_PatternCache)
 #include "tst_PatternCache.moc"

@@ -1,6 +1,7 @@
 // The in-app browser's decisions without a web engine: stored names of downloads, never replacing an act
 // already in the folder, one result at most, and the status line of failures, pages and the slow-site notice.
 #include "CourtTestSupport.h"
+#include "TestMain.h"
 
 #include "L10n.h"
 #include "Lang.h"
@@ -200,5 +201,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_WebActCoordinator)
+PELLANOR_TEST_MAIN(tst_WebActCoordinator, .app = TestMain::App::widgets)
 #include "tst_WebActCoordinator.moc"

@@ -1,9 +1,10 @@
 // The in-app browser on the real web engine against pages served on 127.0.0.1: a document the page gives out
 // is downloaded into the act folder and read by the window's intake controller, a court page's text is taken
 // as the act, and short pages, failures, a silent site and cancelling hand nothing over.
-#include "../window/WidgetTestHome.h"
 #include "ActReaderFixtures.h"
 #include "CourtTestSupport.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "AppPaths.h"
 #include "CourtController.h"
@@ -119,7 +120,7 @@ private Q_SLOTS:
 
     void init()
     {
-        WidgetTestHome::clear();
+        TestHome::clear();
         clearToast();
         m_workspace = std::make_unique<Workspace>(std::nullopt);
         m_court = std::make_unique<CourtController>(m_workspace.get());
@@ -259,16 +260,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    static WidgetTestHome home;
-    // The engine's sandbox does not run for the superuser.
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QApplication app(argc, argv);
-    tst_WebActSheet tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+PELLANOR_TEST_MAIN(tst_WebActSheet, .app = TestMain::App::widgets, .home = true, .webEngine = true)
 
 #include "tst_WebActSheet.moc"

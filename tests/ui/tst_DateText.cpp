@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "DateText.h"
+#include "TestMain.h"
 #include "ViewPalette.h"
 
 #include <QTest>
@@ -59,5 +60,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_DateText)
+PELLANOR_TEST_MAIN(tst_DateText, .app = TestMain::App::widgets)
 #include "tst_DateText.moc"

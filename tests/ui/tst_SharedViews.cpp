@@ -2,6 +2,7 @@
 #include "ElidedLabel.h"
 #include "Icons.h"
 #include "StatCard.h"
+#include "TestMain.h"
 #include "TintedIcon.h"
 #include "ViewPalette.h"
 #include "ViewStyle.h"
@@ -169,5 +170,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_SharedViews)
+PELLANOR_TEST_MAIN(tst_SharedViews, .app = TestMain::App::widgets)
 #include "tst_SharedViews.moc"

@@ -1,4 +1,5 @@
-#include "../core/StoreTestHome.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "CaseStore.h"
 #include "Clock.h"
@@ -16,7 +17,7 @@ class tst_HProvider : public QObject
 {
     Q_OBJECT
 
-    StoreTestHome m_home;
+    TestHome m_home;
     const QDateTime m_now = QDateTime(QDate(2026, 3, 10), QTime(12, 0), QTimeZone::utc());
 
     static CourtCase makeCase(const QString &number, const QList<Hearing> &hearings)
@@ -48,12 +49,12 @@ private Q_SLOTS:
 
     void init()
     {
-        StoreTestHome::clear();
+        TestHome::clear();
         Clock::setTimeZone(QTimeZone::utc());
         Clock::setNow(m_now);
     }
 
-    void cleanupTestCase() { StoreTestHome::clear(); }
+    void cleanupTestCase() { TestHome::clear(); }
 
     void filesRead_data()
     {
@@ -84,14 +85,14 @@ private Q_SLOTS:
         if (profileFile.isEmpty())
             writeFile(u"p1.json"_s, {makeCase(u"B"_s, {at(48)})});
         else
-            QVERIFY(StoreTestHome::put(u"p1.json"_s, profileFile));
+            QVERIFY(TestHome::put(u"p1.json"_s, profileFile));
         if (!caseFiles.isUndefined())
             Settings::group().setValue(u"caseFiles"_s, caseFiles);
-        const QStringList before = StoreTestHome::rootEntries();
+        const QStringList before = TestHome::rootEntries();
 
         QCOMPARE(numbers(HProvider().timeline().entries.first()), expected);
         QCOMPARE(numbers(HProvider().snapshot()), expected);
-        QCOMPARE(StoreTestHome::rootEntries(), before); // writes nothing
+        QCOMPARE(TestHome::rootEntries(), before); // writes nothing
     }
 
     void sameHearingInTwoFilesShowsOnce()
@@ -170,9 +171,9 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, file);
         QFETCH(int, shown);
-        QVERIFY(StoreTestHome::put(u"cases.json"_s, file));
-        const QList<UpcomingHearing> quick = NextHearings::ofFile(StoreTestHome::path(u"cases.json"_s),
-                                                                  Clock::startOfToday(), HProvider::limit);
+        QVERIFY(TestHome::put(u"cases.json"_s, file));
+        const QList<UpcomingHearing> quick =
+            NextHearings::ofFile(TestHome::path(u"cases.json"_s), Clock::startOfToday(), HProvider::limit);
         const QList<UpcomingHearing> full = CaseStore::upcomingOf(CaseStore::loadFile(u"cases.json"_s), 8);
         QCOMPARE(quick.size(), shown);
         QCOMPARE(full.size(), shown);
@@ -222,5 +223,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_HProvider)
+PELLANOR_TEST_MAIN(tst_HProvider)
 #include "tst_HProvider.moc"

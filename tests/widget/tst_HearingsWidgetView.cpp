@@ -1,4 +1,5 @@
-#include "../window/WidgetTestHome.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "Clock.h"
 #include "HearingsWidgetView.h"
@@ -37,7 +38,7 @@ class tst_HearingsWidgetView : public QObject
 private Q_SLOTS:
     void init()
     {
-        WidgetTestHome::clear();
+        TestHome::clear();
         Clock::setTimeZone(QTimeZone::utc());
         Clock::setNow(m_now);
     }
@@ -138,5 +139,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_WIDGET_TEST_MAIN(tst_HearingsWidgetView)
+PELLANOR_TEST_MAIN(tst_HearingsWidgetView, .app = TestMain::App::widgets, .home = true, .dpi96 = true)
 #include "tst_HearingsWidgetView.moc"

@@ -1,4 +1,5 @@
-#include "../core/StoreTestHome.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "Clock.h"
 #include "CurrentTasks.h"
@@ -7,6 +8,7 @@
 #include "Settings.h"
 #include "TaskStore.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -16,7 +18,7 @@ class tst_Provider : public QObject
 {
     Q_OBJECT
 
-    StoreTestHome m_home;
+    TestHome m_home;
     const QDateTime m_now = QDateTime(QDate(2026, 3, 10), QTime(12, 0), QTimeZone::utc());
 
     static std::shared_ptr<const Entry> entryOf(const WidgetEntryPtr &e)
@@ -42,14 +44,14 @@ private Q_SLOTS:
 
     void init()
     {
-        StoreTestHome::clear();
+        TestHome::clear();
         Clock::setTimeZone(QTimeZone::utc());
         Clock::setNow(m_now);
         // A backup made this morning: none is due unless a test says so.
         Settings::group().setValue(u"lastBackup"_s, u"2026-03-10T08:00:00Z"_s);
     }
 
-    void cleanupTestCase() { StoreTestHome::clear(); }
+    void cleanupTestCase() { TestHome::clear(); }
 
     void timelineReadsTheFileEveryTime()
     {
@@ -89,13 +91,13 @@ private Q_SLOTS:
     void placeholderIsAlwaysTheSample()
     {
         writeTasks();
-        const QByteArray before = StoreTestHome::bytes(u"tasks.json"_s);
+        const QByteArray before = TestHome::bytes(u"tasks.json"_s);
         const auto entry = entryOf(Provider().placeholder());
         QCOMPARE(entry->date, m_now);
         QCOMPARE(entry->tasks.size(), TaskStore::sample().size());
         for (qsizetype i = 0; i < entry->tasks.size(); ++i)
             QCOMPARE(entry->tasks.at(i).title, TaskStore::sample().at(i).title);
-        QCOMPARE(StoreTestHome::bytes(u"tasks.json"_s), before);
+        QCOMPARE(TestHome::bytes(u"tasks.json"_s), before);
     }
 
     void unusualFiles_data()
@@ -115,15 +117,15 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         QFETCH(int, expected);
         if (present)
-            QVERIFY(StoreTestHome::put(u"tasks.json"_s, content));
+            QVERIFY(TestHome::put(u"tasks.json"_s, content));
         const auto entry = entryOf(Provider().timeline().entries.first());
         if (expected < 0)
             QCOMPARE(entry->tasks.size(), TaskStore::sample().size());
         else
             QCOMPARE(entry->tasks.size(), expected);
-        QCOMPARE(QFile::exists(StoreTestHome::path(u"tasks.json"_s)), present);
+        QCOMPARE(QFile::exists(TestHome::path(u"tasks.json"_s)), present);
         if (present)
-            QCOMPARE(StoreTestHome::bytes(u"tasks.json"_s), content); // read, never rewritten
+            QCOMPARE(TestHome::bytes(u"tasks.json"_s), content); // read, never rewritten
     }
 
     // The daily backup is the application's: a timeline writes nothing, even when one is due, and decodes
@@ -132,16 +134,16 @@ private Q_SLOTS:
     {
         const QList<MatrixTask> written = writeTasks();
         Settings::group().setValue(u"lastBackup"_s, u"2026-03-09T11:59:59Z"_s); // a day and a second ago
-        const QStringList before = StoreTestHome::rootEntries();
+        const QStringList before = TestHome::rootEntries();
         const int start = CurrentTasks::decodes();
         QCOMPARE(entryOf(Provider().timeline().entries.first())->tasks, written);
         QCOMPARE(entryOf(Provider().snapshot())->tasks, written);
         QCOMPARE(CurrentTasks::decodes(), start + 1);
-        QCOMPARE(StoreTestHome::rootEntries(), before);
+        QCOMPARE(TestHome::rootEntries(), before);
         QVERIFY(TaskStore::backups().isEmpty());
         QCOMPARE(Settings::group().string(u"lastBackup"_s), u"2026-03-09T11:59:59Z"_s);
     }
 };
 
-QTEST_GUILESS_MAIN(tst_Provider)
+PELLANOR_TEST_MAIN(tst_Provider)
 #include "tst_Provider.moc"

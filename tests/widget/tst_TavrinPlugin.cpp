@@ -1,4 +1,5 @@
-#include "../window/WidgetTestHome.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "L10n.h"
 #include "RecordCoder.h"
@@ -44,7 +45,7 @@ private Q_SLOTS:
         QVERIFY(m_extension);
     }
 
-    void init() { WidgetTestHome::clear(); }
+    void init() { TestHome::clear(); }
 
     void bundle()
     {
@@ -163,5 +164,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_WIDGET_TEST_MAIN(tst_TavrinPlugin)
+PELLANOR_TEST_MAIN(tst_TavrinPlugin, .app = TestMain::App::widgets, .home = true, .dpi96 = true)
 #include "tst_TavrinPlugin.moc"

@@ -1,4 +1,5 @@
-#include "../core/StoreTestHome.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "Clock.h"
 #include "RecordCoder.h"
@@ -6,6 +7,7 @@
 #include "TaskStore.h"
 #include "ToggleTaskIntent.h"
 
+#include <QFile>
 #include <QTest>
 #include <thread>
 
@@ -16,7 +18,7 @@ class tst_ToggleTaskIntent : public QObject
 {
     Q_OBJECT
 
-    StoreTestHome m_home;
+    TestHome m_home;
     MatrixTask m_open, m_done;
 
     static bool performOnWorker(const QString &parameter)
@@ -29,7 +31,7 @@ class tst_ToggleTaskIntent : public QObject
 
     static QList<MatrixTask> onDisk()
     {
-        return RecordCoder::decodeTasks(StoreTestHome::bytes(u"tasks.json"_s)).value_or(QList<MatrixTask>());
+        return RecordCoder::decodeTasks(TestHome::bytes(u"tasks.json"_s)).value_or(QList<MatrixTask>());
     }
 
 private Q_SLOTS:
@@ -37,7 +39,7 @@ private Q_SLOTS:
 
     void init()
     {
-        StoreTestHome::clear();
+        TestHome::clear();
         Clock::setNow(QDateTime(QDate(2026, 3, 10), QTime(12, 0), QTimeZone::utc()));
         Settings::group().setValue(u"lastBackup"_s, u"2026-03-10T08:00:00Z"_s); // no backup due
         m_open = MatrixTask::create(u"Open"_s, Quadrant::doNow);
@@ -47,7 +49,7 @@ private Q_SLOTS:
         store.setTasks({m_open, m_done});
     }
 
-    void cleanupTestCase() { StoreTestHome::clear(); }
+    void cleanupTestCase() { TestHome::clear(); }
 
     void parameterIsTheUpperCaseId()
     {
@@ -103,18 +105,18 @@ private Q_SLOTS:
             parameter = ToggleTaskIntent(m_done.id).taskID();
         else if (which == u"unknown")
             parameter = ToggleTaskIntent(QUuid::createUuid()).taskID();
-        const QByteArray before = StoreTestHome::bytes(u"tasks.json"_s);
+        const QByteArray before = TestHome::bytes(u"tasks.json"_s);
         QVERIFY(!performOnWorker(parameter));
-        QCOMPARE(StoreTestHome::bytes(u"tasks.json"_s), before);
+        QCOMPARE(TestHome::bytes(u"tasks.json"_s), before);
     }
 
     void missingFileStaysMissing()
     {
-        QVERIFY(QFile::remove(StoreTestHome::path(u"tasks.json"_s)));
+        QVERIFY(QFile::remove(TestHome::path(u"tasks.json"_s)));
         QVERIFY(!performOnWorker(ToggleTaskIntent(m_open.id).taskID()));
-        QVERIFY(!QFile::exists(StoreTestHome::path(u"tasks.json"_s)));
+        QVERIFY(!QFile::exists(TestHome::path(u"tasks.json"_s)));
     }
 };
 
-QTEST_GUILESS_MAIN(tst_ToggleTaskIntent)
+PELLANOR_TEST_MAIN(tst_ToggleTaskIntent)
 #include "tst_ToggleTaskIntent.moc"

@@ -1,4 +1,6 @@
-#include "../window/WidgetTestHome.h"
+#include "AppPaths.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "CaseStore.h"
 #include "Clock.h"
@@ -16,6 +18,8 @@
 #include "WidgetWindow.h"
 
 #include <QAbstractButton>
+#include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
 #include <QSaveFile>
@@ -77,7 +81,7 @@ class tst_WidgetHost : public QObject
 private Q_SLOTS:
     void init()
     {
-        WidgetTestHome::clear();
+        TestHome::clear();
         QFile::remove(placements());
         Settings::group().setValue(u"lastBackup"_s, u"2100-01-01T00:00:00Z"_s); // no backups in these tests
         m_first = MatrixTask::create(u"Draft the appeal"_s, Quadrant::doNow);
@@ -259,7 +263,7 @@ private Q_SLOTS:
         QCOMPARE(finished.first().at(2).toBool(), true);
 
         const QList<MatrixTask> onDisk =
-            RecordCoder::decodeTasks(WidgetTestHomeBytes(u"tasks.json"_s)).value_or(QList<MatrixTask>());
+            RecordCoder::decodeTasks(TestHome::bytes(u"tasks.json"_s)).value_or(QList<MatrixTask>());
         QCOMPARE(onDisk.size(), 2);
         QVERIFY(onDisk.at(0).done);
         QVERIFY(!onDisk.at(1).done);
@@ -344,14 +348,7 @@ private Q_SLOTS:
         QVERIFY(room.contains(tasks->window()->geometry()));
         QCOMPARE(moved.count(), 1);
     }
-
-private:
-    static QByteArray WidgetTestHomeBytes(const QString &name)
-    {
-        QFile f(AppPaths::container() + u'/' + name);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
 };
 
-PELLANOR_WIDGET_TEST_MAIN(tst_WidgetHost)
+PELLANOR_TEST_MAIN(tst_WidgetHost, .app = TestMain::App::widgets, .home = true, .dpi96 = true)
 #include "tst_WidgetHost.moc"

@@ -1,4 +1,5 @@
-#include "../window/WidgetTestHome.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "Clock.h"
 #include "L10n.h"
@@ -42,7 +43,7 @@ class tst_WidgetView : public QObject
     static QSize viewSize(WidgetFamily f) { return WidgetFamilies::size(f) - QSize(24, 24); }
 
 private Q_SLOTS:
-    void init() { WidgetTestHome::clear(); }
+    void init() { TestHome::clear(); }
 
     void families_data()
     {
@@ -126,5 +127,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_WIDGET_TEST_MAIN(tst_WidgetView)
+PELLANOR_TEST_MAIN(tst_WidgetView, .app = TestMain::App::widgets, .home = true, .dpi96 = true)
 #include "tst_WidgetView.moc"

@@ -1,8 +1,8 @@
 #pragma once
 
-// Main views for widget tests against real stores in the test home of WidgetTestHome.h.
+// Main views for widget tests against real stores in the test home of TestHome.h.
 
-#include "WidgetTestHome.h"
+#include "TestHome.h"
 
 #include "Clock.h"
 #include "CourtController.h"
@@ -66,7 +66,7 @@ struct MainViewGround
 {
     void enter(const QTimeZone &zone, const QDateTime &now)
     {
-        WidgetTestHome::clear();
+        TestHome::clear();
         Clock::setTimeZone(zone);
         Clock::setNow(now);
         Langs::setCurrent(Lang::en);

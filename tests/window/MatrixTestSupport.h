@@ -1,11 +1,9 @@
 #pragma once
 
-// The task matrix's widget tests run on a real task store in a home of their own: HOME and XDG_* point into a
-// fresh temporary folder before the application object exists, and the offscreen platform is used unless the
-// run asks for another.
+// What the task matrix's widget tests share: layout-free typing and the task store's file. They run on a real
+// task store in a home of their own (PELLANOR_TEST_MAIN's `.home`).
 
 #include "AppPaths.h"
-#include "Clock.h"
 #include "RecordCoder.h"
 #include "TaskStore.h"
 
@@ -13,39 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
 
 namespace MatrixTest {
-
-inline QTemporaryDir &home()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-inline void prepareHome()
-{
-    const QString path = home().path();
-    qputenv("HOME", QFile::encodeName(path));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(path + QStringLiteral("/.local/share")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(path + QStringLiteral("/.config")));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(path + QStringLiteral("/.cache")));
-    qputenv("XDG_STATE_HOME", QFile::encodeName(path + QStringLiteral("/.local/state")));
-    const QString run = path + QStringLiteral("/run");
-    QDir().mkpath(run);
-    QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-}
-
-inline bool homeIsUsed()
-{
-    return home().isValid() && AppPaths::container().startsWith(home().path());
-}
 
 // Types `text` one key event per character, so letters outside Latin-1 arrive as typed.
 inline void type(QWidget *widget, const QString &text)
@@ -95,15 +65,3 @@ inline std::unique_ptr<TaskStore> freshStore(const QList<MatrixTask> &tasks, con
 }
 
 } // namespace MatrixTest
-
-// QTEST_MAIN with the test home prepared first.
-#define PELLANOR_MATRIX_TEST_MAIN(TestClass)                                                                 \
-    int main(int argc, char *argv[])                                                                         \
-    {                                                                                                        \
-        MatrixTest::prepareHome();                                                                           \
-        QApplication app(argc, argv);                                                                        \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
-        TestClass tc;                                                                                        \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
-        return QTest::qExec(&tc, argc, argv);                                                                \
-    }

@@ -1,4 +1,5 @@
-#include "WidgetTestHome.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "BackupMenuModel.h"
 #include "L10n.h"
@@ -99,11 +100,5 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    static WidgetTestHome home;
-    QCoreApplication app(argc, argv);
-    tst_BackupMenuModel tc;
-    return QTest::qExec(&tc, argc, argv);
-}
+PELLANOR_TEST_MAIN(tst_BackupMenuModel, .home = true)
 #include "tst_BackupMenuModel.moc"

@@ -1,4 +1,7 @@
-#include "WidgetTestHome.h"
+#include "Clock.h"
+#include "Settings.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "ClockColors.h"
 #include "ClockFaces.h"
@@ -29,7 +32,7 @@ class tst_ClockFaces : public QObject
 private Q_SLOTS:
     void init()
     {
-        WidgetTestHome::clear();
+        TestHome::clear();
         Clock::setTimeZone(kZone);
     }
 
@@ -235,11 +238,5 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    static WidgetTestHome home; // before the settings find their folder
-    QCoreApplication app(argc, argv);
-    tst_ClockFaces tc;
-    return QTest::qExec(&tc, argc, argv);
-}
+PELLANOR_TEST_MAIN(tst_ClockFaces, .home = true)
 #include "tst_ClockFaces.moc"

@@ -1,4 +1,5 @@
-#include "WidgetTestHome.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "ClockStyle.h"
 #include "L10n.h"
@@ -19,7 +20,7 @@ class tst_ClockStyle : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        WidgetTestHome::clear();
+        TestHome::clear();
         Langs::setCurrent(Lang::en);
     }
 
@@ -114,11 +115,5 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    static WidgetTestHome home; // before the settings find their folder
-    QCoreApplication app(argc, argv);
-    tst_ClockStyle tc;
-    return QTest::qExec(&tc, argc, argv);
-}
+PELLANOR_TEST_MAIN(tst_ClockStyle, .home = true)
 #include "tst_ClockStyle.moc"

@@ -1,4 +1,7 @@
-#include "WidgetTestHome.h"
+#include "Clock.h"
+#include "Settings.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "AnalogClock.h"
 #include "ClockColors.h"
@@ -13,6 +16,7 @@
 #include "SideClock.h"
 #include "ViewPalette.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
@@ -65,7 +69,7 @@ class tst_DeskClock : public QObject
 private Q_SLOTS:
     void init()
     {
-        WidgetTestHome::clear();
+        TestHome::clear();
         Clock::setTimeZone(kZone);
         Clock::setNow(at(9, 5, 7));
         Langs::setCurrent(Lang::en);
@@ -294,5 +298,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_WIDGET_TEST_MAIN(tst_DeskClock)
+PELLANOR_TEST_MAIN(tst_DeskClock, .app = TestMain::App::widgets, .home = true, .dpi96 = true)
 #include "tst_DeskClock.moc"

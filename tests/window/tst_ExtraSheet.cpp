@@ -2,6 +2,7 @@
 // test's own: links made on a profile's own server and on the default one, what a failure leaves, a link
 // the server points elsewhere, and feedback with and without a profile.
 #include "../cloud/SyncHarness.h"
+#include "TestMain.h"
 
 #include "CloudError.h"
 #include "ExtraSheetModel.h"
@@ -199,10 +200,12 @@ private Q_SLOTS:
     void linkArrivesAfterClosing()
     {
         Workspace ws(signedIn(h().url(0)));
-        h().fault({{u"path"_s, u"api/calendar"_s}, {u"delay"_s, 1}});
+        h().hold(u"calendar"_s, u"POST"_s, u"api/calendar"_s);
         auto *view = new ExtraSheetView(ExtraSheet::calendar, ws, nullptr, servers());
         view->findChild<QPushButton *>(u"calendarMake"_s)->click();
+        QVERIFY(h().waitHeld(u"calendar"_s));
         delete view;
+        h().release(u"calendar"_s);
         QVERIFY(QTest::qWaitFor([&] { return !stored(ws).isEmpty(); }, 30000));
         QCOMPARE(stored(ws), h().url(0) + serverPath());
     }
@@ -307,5 +310,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(tst_ExtraSheet)
+PELLANOR_TEST_MAIN(tst_ExtraSheet, .app = TestMain::App::widgets)
 #include "tst_ExtraSheet.moc"

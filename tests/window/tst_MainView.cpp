@@ -1,4 +1,8 @@
-#include "WidgetTestHome.h"
+#include "CaseStore.h"
+#include "Clock.h"
+#include "Settings.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "CaseListView.h"
 #include "CasePainting.h"
@@ -501,5 +505,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_WIDGET_TEST_MAIN(tst_MainView)
+PELLANOR_TEST_MAIN(tst_MainView, .app = TestMain::App::widgets, .home = true, .dpi96 = true)
 #include "tst_MainView.moc"

@@ -1,4 +1,6 @@
+#include "Clock.h"
 #include "MatrixTestSupport.h"
+#include "TestMain.h"
 
 #include "AppTheme.h"
 #include "L10n.h"
@@ -14,7 +16,10 @@
 #include "UuidText.h"
 #include "ViewPalette.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QDrag>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -95,7 +100,6 @@ class tst_MatrixPage : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(MatrixTest::homeIsUsed());
         Langs::setCurrent(Lang::en);
         AppThemes::setCurrent(AppTheme::ivory);
         Clock::setTimeZone(m_zone);
@@ -492,5 +496,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_MATRIX_TEST_MAIN(tst_MatrixPage)
+PELLANOR_TEST_MAIN(tst_MatrixPage, .app = TestMain::App::widgets, .home = true, .dpi96 = true)
 #include "tst_MatrixPage.moc"

@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "L10n.h"
 #include "MatrixQuery.h"
+#include "TestMain.h"
 #include "ThemeColors.h"
 
 #include <QTemporaryDir>
@@ -195,5 +196,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_MatrixQuery)
+PELLANOR_TEST_MAIN(tst_MatrixQuery)
 #include "tst_MatrixQuery.moc"

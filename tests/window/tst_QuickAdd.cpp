@@ -1,4 +1,6 @@
+#include "Clock.h"
 #include "MatrixTestSupport.h"
+#include "TestMain.h"
 
 #include "AppTheme.h"
 #include "L10n.h"
@@ -24,7 +26,6 @@ class tst_QuickAdd : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(MatrixTest::homeIsUsed());
         Langs::setCurrent(Lang::en);
         AppThemes::setCurrent(AppTheme::ivory);
         Clock::setTimeZone(m_zone);
@@ -110,5 +111,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_MATRIX_TEST_MAIN(tst_QuickAdd)
+PELLANOR_TEST_MAIN(tst_QuickAdd, .app = TestMain::App::widgets, .home = true, .dpi96 = true)
 #include "tst_QuickAdd.moc"

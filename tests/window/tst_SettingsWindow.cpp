@@ -1,11 +1,15 @@
 // The settings window offscreen: each control writes its setting at once, a second window and a second
 // process see it; the reminders switch asks for permission on every change and rebuilds the reminders once;
 // the clock picker shows only offered styles; the backups list, "Create now" and restore.
-#include "WidgetTestHome.h"
+#include "Clock.h"
+#include "Settings.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "L10n.h"
 #include "MatrixTask.h"
 #include "Notifier.h"
+#include "PauseTimer.h"
 #include "RecordCoder.h"
 #include "SettingsView.h"
 #include "SettingsWindow.h"
@@ -15,6 +19,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -102,12 +108,13 @@ private Q_SLOTS:
     {
         m_manager.reset();
         m_notifier.reset();
-        WidgetTestHome::clear();
+        TestHome::clear();
         Langs::setCurrent(Lang::en);
         TaskStore::shared().setTasks({});
         m_notifier = std::make_unique<Notifier>();
         m_manager = std::make_unique<WorkspaceManager>(m_notifier.get());
     }
+    void cleanup() { PauseTimer::setManual(false); }
 
     void cleanupTestCase()
     {
@@ -208,9 +215,11 @@ private Q_SLOTS:
     }
 
     // Showing the window asks nothing; every change of the switch writes "notify" and asks for permission;
-    // two changes in a row rebuild the reminders once, with the final setting.
+    // two changes in a row rebuild the reminders once, with the final setting (the pause before the rebuild
+    // is ended by the test).
     void remindersSwitch()
     {
+        PauseTimer::setManual(true);
         QSignalSpy asked(m_notifier.get(), &Notifier::permissionRequested);
         QSignalSpy rebuilt(m_manager.get(), &WorkspaceManager::notificationsScheduled);
         QSignalSpy rescheduled(m_notifier.get(), &Notifier::rescheduled);
@@ -227,9 +236,10 @@ private Q_SLOTS:
         QCOMPARE(asked.count(), 2);
         QCOMPARE(Settings::app().value(u"notify"_s), QJsonValue(true));
 
+        QVERIFY(PauseTimer::fireAll() >= 1);
         QVERIFY(rebuilt.wait(10000));
         QCOMPARE(rescheduled.count(), 1);
-        QVERIFY(!rebuilt.wait(2 * WorkspaceManager::notifyDelayMs));
+        QCOMPARE(PauseTimer::pending(), 0); // nothing else is on its way
         QCOMPARE(rebuilt.count(), 1);
 
         const auto second = open();
@@ -293,5 +303,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_WIDGET_TEST_MAIN(tst_SettingsWindow)
+PELLANOR_TEST_MAIN(tst_SettingsWindow, .app = TestMain::App::widgets, .home = true, .dpi96 = true)
 #include "tst_SettingsWindow.moc"

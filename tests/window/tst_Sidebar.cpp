@@ -1,4 +1,8 @@
-#include "WidgetTestHome.h"
+#include "CaseStore.h"
+#include "Clock.h"
+#include "Settings.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "AppTheme.h"
 #include "Appearance.h"
@@ -22,7 +26,9 @@
 #include "WorkspaceManager.h"
 #include "WorkspaceWindow.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -492,5 +498,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_WIDGET_TEST_MAIN(tst_Sidebar)
+PELLANOR_TEST_MAIN(tst_Sidebar, .app = TestMain::App::widgets, .home = true, .dpi96 = true)
 #include "tst_Sidebar.moc"

@@ -1,4 +1,6 @@
-#include "WidgetTestHome.h"
+#include "Clock.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "CaseIndex.h"
 #include "CaseStore.h"
@@ -80,7 +82,7 @@ class tst_SidebarCounts : public QObject
 private Q_SLOTS:
     void init()
     {
-        WidgetTestHome::clear();
+        TestHome::clear();
         Clock::setTimeZone(kZone);
         Clock::setNow(local(0, 12));
     }
@@ -140,11 +142,5 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    static WidgetTestHome home;
-    QCoreApplication app(argc, argv);
-    tst_SidebarCounts tc;
-    return QTest::qExec(&tc, argc, argv);
-}
+PELLANOR_TEST_MAIN(tst_SidebarCounts, .home = true)
 #include "tst_SidebarCounts.moc"

@@ -1,4 +1,6 @@
+#include "Clock.h"
 #include "MatrixTestSupport.h"
+#include "TestMain.h"
 
 #include "AppTheme.h"
 #include "L10n.h"
@@ -11,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -46,7 +49,6 @@ class tst_TaskEditor : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(MatrixTest::homeIsUsed());
         AppThemes::setCurrent(AppTheme::ivory);
         Clock::setTimeZone(m_zone);
     }
@@ -264,5 +266,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_MATRIX_TEST_MAIN(tst_TaskEditor)
+PELLANOR_TEST_MAIN(tst_TaskEditor, .app = TestMain::App::widgets, .home = true, .dpi96 = true)
 #include "tst_TaskEditor.moc"

@@ -1,8 +1,9 @@
 // The update banner in a real main view: it checks when the view appears, shows the offered version above the
 // content and goes with "Later"; the TLS test server on 127.0.0.1 offers the build.
 #include "MainViewWindow.h"
+#include "TestHome.h"
+#include "TestMain.h"
 #include "UpdateTestServer.h"
-#include "WidgetTestHome.h"
 
 #include "CloudConfig.h"
 #include "CourtController.h"
@@ -32,7 +33,7 @@ private Q_SLOTS:
         Langs::setCurrent(Lang::en);
         QString why;
         QVERIFY2(m_tls.start(&why), qPrintable(why));
-        WidgetTestHome::clear();
+        TestHome::clear();
         m_tls.pin();
         QVERIFY(m_tls.server.rule(
             {{u"downloads"_s,
@@ -62,5 +63,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_WIDGET_TEST_MAIN(tst_UpdateBar)
+PELLANOR_TEST_MAIN(tst_UpdateBar, .app = TestMain::App::widgets, .home = true, .dpi96 = true)
 #include "tst_UpdateBar.moc"

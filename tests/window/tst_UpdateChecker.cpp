@@ -1,7 +1,8 @@
 // The update check against the TLS test server on 127.0.0.1 (its "api/downloads" answer set per test): which
 // answers offer a build, at most one request a day, "Later" and a restart, and the banner.
+#include "TestHome.h"
+#include "TestMain.h"
 #include "UpdateTestServer.h"
-#include "WidgetTestHome.h"
 
 #include "Clock.h"
 #include "CloudConfig.h"
@@ -73,7 +74,7 @@ private Q_SLOTS:
 
     void init()
     {
-        WidgetTestHome::clear();
+        TestHome::clear();
         Clock::setNow(m_now);
         m_tls.server.resetAll();
         // The default server's pin, as a sign-in on it leaves it.
@@ -281,5 +282,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_WIDGET_TEST_MAIN(tst_UpdateChecker)
+PELLANOR_TEST_MAIN(tst_UpdateChecker, .app = TestMain::App::widgets, .home = true, .dpi96 = true)
 #include "tst_UpdateChecker.moc"

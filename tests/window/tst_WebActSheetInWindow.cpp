@@ -3,7 +3,8 @@
 #include "../intake/ActReaderFixtures.h"
 #include "../intake/CourtTestSupport.h"
 #include "MainViewWindow.h"
-#include "WidgetTestHome.h"
+#include "TestHome.h"
+#include "TestMain.h"
 
 #include "CourtController.h"
 #include "CourtSheetView.h"
@@ -29,7 +30,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         Langs::setCurrent(Lang::en);
-        WidgetTestHome::clear();
+        TestHome::clear();
         QVERIFY(m_server.listen(QHostAddress::LocalHost));
         m_server.answers.insert(
             "/act.pdf", {200, ActReaderFixtures::pdfWithText({CourtActs::ruling()}), "application/pdf"});
@@ -63,16 +64,6 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    static WidgetTestHome home;
-    // The engine's sandbox does not run for the superuser.
-    if (::geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QApplication app(argc, argv);
-    tst_WebActSheetInWindow tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+PELLANOR_TEST_MAIN(tst_WebActSheetInWindow, .app = TestMain::App::widgets, .home = true, .webEngine = true)
 
 #include "tst_WebActSheetInWindow.moc"

@@ -21,9 +21,9 @@ public:
         TiedToTest::tie(m_daemon);
         m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
                                 QStringLiteral("--print-address=1")});
-        if (!m_daemon.waitForStarted(5000))
+        if (!m_daemon.waitForStarted(30000))
             return;
-        while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(5000)) {
+        while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(30000)) {
         }
         const QByteArray address = m_daemon.readLine().trimmed();
         if (address.isEmpty())

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QTest>
+#include <functional>
+#include <optional>
+
+// The one main() of the test programs: PELLANOR_TEST_MAIN(tst_Name), or with what the test needs, e.g.
+// PELLANOR_TEST_MAIN(tst_Name, .app = TestMain::App::widgets, .home = true). The home folder, the platform
+// and the session bus are in place before the application object, and the application before the test object.
+namespace TestMain {
+
+enum class App
+{
+    none,
+    core,
+    gui,
+    widgets
+};
+
+struct Setup
+{
+    App app = App::core;
+    bool home = false;       // a TestHome for the whole run
+    bool sessionBus = false; // a dbus-daemon of the test's own as the session bus
+    bool display =
+        false;          // the X server when there is one, else offscreen (GUI tests are offscreen otherwise)
+    bool dpi96 = false; // sizes in pixels as on a 96 dpi screen
+    bool webEngine = false; // the web engine, whose sandbox does not run for the superuser
+    // Runs once the application exists, before the test object: the application's look, or a child mode of
+    // the test program. A value ends the program with it as the exit code.
+    std::function<std::optional<int>(int argc, char **argv)> setUp;
+};
+
+int run(int argc, char **argv, const Setup &setup, const std::function<int(int, char **)> &test);
+
+} // namespace TestMain
+
+#define PELLANOR_TEST_MAIN(TestClass, ...)                                                                   \
+    int main(int argc, char *argv[])                                                                         \
+    {                                                                                                        \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return TestMain::run(argc, argv, TestMain::Setup{__VA_ARGS__}, [](int c, char **v) {                 \
+            TestClass test;                                                                                  \
+            return QTest::qExec(&test, c, v);                                                                \
+        });                                                                                                  \
+    }

@@ -85,6 +85,7 @@ CaseStore::Loaded CaseStore::readAndDecode(const QString &path)
     FileStore::ReadResult read = FileStore::read(path);
     loaded.state = read.state;
     if (read.state == FileStore::ReadState::ok) {
+        read.data.reserve(read.data.size() + 64); // room after the bytes: the reader takes them in place
         loaded.cases = RecordCoder::decodeCases(read.data);
         read.data.clear(); // the bytes go before the list is handed over
     }

@@ -60,6 +60,15 @@ CaseStore::CaseStore(const QString &file, Opening opening, QObject *parent)
         if (gate)
             gate(m_file);
         Loaded loaded = readAndDecode(path);
+        if (loaded.cases) {
+            Preparer prepare;
+            {
+                const std::lock_guard lock(m_preparerLock);
+                prepare = m_preparer;
+            }
+            if (prepare)
+                loaded.prepared = prepare(*loaded.cases);
+        }
         QMetaObject::invokeMethod(
             this, [this] { land(true); }, Qt::QueuedConnection);
         return loaded;
@@ -71,6 +80,17 @@ CaseStore::~CaseStore()
     if (m_decoding.valid())
         m_decoding.wait();
     m_writer.flush();
+}
+
+void CaseStore::setPreparer(Preparer preparer)
+{
+    const std::lock_guard lock(m_preparerLock);
+    m_preparer = std::move(preparer);
+}
+
+std::shared_ptr<const void> CaseStore::takePrepared()
+{
+    return std::exchange(m_prepared, nullptr);
 }
 
 void CaseStore::setLoadGate(std::function<void(const QString &)> gate)
@@ -110,7 +130,10 @@ void CaseStore::land(bool announce)
 {
     if (m_ready)
         return;
-    take(m_decoding.get());
+    Loaded loaded = m_decoding.get();
+    m_prepared = std::move(loaded.prepared);
+    setPreparer(nullptr);
+    take(std::move(loaded));
     m_ready = true;
     if (announce)
         Q_EMIT casesChanged();

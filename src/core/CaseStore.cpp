@@ -20,6 +20,7 @@
 #include <QJsonArray>
 #include <QSet>
 #include <algorithm>
+#include <malloc.h>
 #include <mutex>
 
 using namespace Qt::Literals::StringLiterals;
@@ -69,6 +70,8 @@ CaseStore::CaseStore(const QString &file, Opening opening, QObject *parent)
             if (prepare)
                 loaded.prepared = prepare(*loaded.cases);
         }
+        // What the decode used and freed goes back to the system rather than staying in this thread's pool.
+        malloc_trim(0);
         QMetaObject::invokeMethod(
             this, [this] { land(true); }, Qt::QueuedConnection);
         return loaded;

@@ -4,6 +4,9 @@
 #include "IsoDate.h"
 #include "UuidText.h"
 
+#include <QThread>
+#include <algorithm>
+#include <future>
 #include <simdjson.h>
 #include <string_view>
 #include <unordered_map>
@@ -11,6 +14,11 @@
 namespace od = simdjson::ondemand;
 
 namespace {
+
+// A thread reads at least this many cases of a long list.
+constexpr size_t casesPerThread = 1000;
+// At most this many threads read one list.
+constexpr int readingThreads = 4;
 
 // Texts up to this long are looked up among those read before; longer ones are rarely repeated.
 constexpr size_t sharedTextLimit = 160;
@@ -301,34 +309,64 @@ std::optional<QList<CourtCase>> CaseListReader::read(const QByteArray &json)
 {
     // The parser reads a little past the end: bytes with room after them are read in place.
     simdjson::padded_string copy;
-    simdjson::padded_string_view view;
-    if (size_t(json.capacity() - json.size()) >= simdjson::SIMDJSON_PADDING) {
-        view = simdjson::padded_string_view(json.constData(), size_t(json.size()), size_t(json.capacity()));
-    } else {
+    const char *bytes = json.constData();
+    size_t capacity = size_t(json.capacity());
+    if (capacity - size_t(json.size()) < simdjson::SIMDJSON_PADDING) {
         copy = simdjson::padded_string(json.constData(), size_t(json.size()));
-        view = copy;
+        bytes = copy.data();
+        capacity = copy.size() + simdjson::SIMDJSON_PADDING;
     }
-    od::parser parser;
-    od::document doc;
-    if (parser.iterate(view).get(doc))
-        return std::nullopt;
-    od::array list;
-    if (doc.get_array().get(list))
-        return std::nullopt;
-    Reader reader;
-    QList<CourtCase> cases;
-    for (auto item : list) {
-        od::object o;
-        if (item.get_object().get(o))
+    // First where each case's text lies, which takes only the outline of the file; then the cases, by
+    // several threads for a long list.
+    std::vector<std::string_view> items;
+    {
+        od::parser parser;
+        od::document doc;
+        od::array list;
+        if (parser.iterate(simdjson::padded_string_view(bytes, size_t(json.size()), capacity)).get(doc) ||
+            doc.get_array().get(list))
             return std::nullopt;
-        CourtCase c;
-        if (!reader.readCase(o, c))
+        for (auto item : list) {
+            od::object o;
+            std::string_view raw;
+            if (item.get_object().get(o) || o.raw_json().get(raw))
+                return std::nullopt;
+            items.push_back(raw);
+        }
+        // Nothing may follow the list.
+        const char *rest = nullptr;
+        if (doc.current_location().get(rest) != simdjson::OUT_OF_BOUNDS)
             return std::nullopt;
-        cases.append(std::move(c));
     }
-    // Nothing may follow the list.
-    const char *rest = nullptr;
-    if (doc.current_location().get(rest) != simdjson::OUT_OF_BOUNDS)
+
+    QList<CourtCase> cases(qsizetype(items.size()));
+    CourtCase *out = cases.data();
+    const char *end = bytes + capacity;
+    const auto readRange = [&items, out, end](size_t from, size_t to) {
+        od::parser parser;
+        Reader reader;
+        for (size_t i = from; i < to; ++i) {
+            const std::string_view raw = items[i];
+            od::document doc;
+            od::object o;
+            if (parser.iterate(simdjson::padded_string_view(raw.data(), raw.size(), size_t(end - raw.data())))
+                    .get(doc) ||
+                doc.get_object().get(o) || !reader.readCase(o, out[i]))
+                return false;
+        }
+        return true;
+    };
+    const size_t threads = std::clamp<size_t>(
+        items.size() / casesPerThread, 1, size_t(std::clamp(QThread::idealThreadCount(), 1, readingThreads)));
+    const size_t step = (items.size() + threads - 1) / threads;
+    std::vector<std::future<bool>> others;
+    for (size_t t = 1; t < threads; ++t)
+        others.push_back(std::async(std::launch::async, readRange, std::min(items.size(), t * step),
+                                    std::min(items.size(), (t + 1) * step)));
+    bool ok = readRange(0, std::min(items.size(), step));
+    for (std::future<bool> &f : others)
+        ok = f.get() && ok;
+    if (!ok)
         return std::nullopt;
     return cases;
 }

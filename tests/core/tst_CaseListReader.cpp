@@ -64,6 +64,25 @@ private Q_SLOTS:
         QCOMPARE(CaseListReader::read("[]"), std::optional(QList<CourtCase>()));
     }
 
+    // A long list is read by several threads, each its own part, in order.
+    void longListsReadInOrder()
+    {
+        QList<CourtCase> cases;
+        for (int i = 0; i < 2500; ++i) {
+            CourtCase c = CourtCase::blank();
+            c.number = QString::number(i);
+            c.court = i % 2 ? u"Суд"_s : u"Court"_s;
+            cases.append(c);
+        }
+        const auto quick = CaseListReader::read(RecordCoder::encodeCases(cases, RecordCoder::Style::Compact));
+        QVERIFY(quick);
+        QCOMPARE(*quick, cases);
+        cases[1700].number = u"x"_s;
+        QByteArray damaged = RecordCoder::encodeCases(cases, RecordCoder::Style::Compact);
+        damaged.replace(R"("number":"x")", R"("number":7)");
+        QVERIFY(!CaseListReader::read(damaged));
+    }
+
     void otherInput_data()
     {
         QTest::addColumn<QByteArray>("json");

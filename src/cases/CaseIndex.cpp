@@ -2,9 +2,14 @@
 
 #include "CaseStore.h"
 
+#include <QThread>
 #include <algorithm>
+#include <future>
 
 namespace {
+
+// A thread works out the keys of at least this many cases of a long list.
+constexpr qsizetype casesPerThread = 1000;
 
 // Past a handful of changed cases ordering every case again is as quick.
 constexpr qsizetype oneByOneLimit = 64;
@@ -76,9 +81,23 @@ CaseIndex::whole(const QList<CourtCase> &cases, const HFilters::Moment &moment, 
 {
     auto w = std::make_shared<Whole>();
     w->cases = cases;
-    w->keys.reserve(cases.size());
-    for (const CourtCase &c : cases)
-        w->keys.append(CaseKeys::of(c, moment, locale));
+    // Each case's keys on their own: a long list is shared among a few threads.
+    w->keys.resize(cases.size());
+    CaseKeys *out = w->keys.data();
+    const auto work = [&cases, out, &moment, locale](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i)
+            out[i] = CaseKeys::of(cases.at(i), moment, locale);
+    };
+    const qsizetype threads = std::clamp<qsizetype>(cases.size() / casesPerThread, 1,
+                                                    std::clamp(QThread::idealThreadCount(), 1, 4));
+    const qsizetype step = (cases.size() + threads - 1) / threads;
+    std::vector<std::future<void>> others;
+    for (qsizetype t = 1; t < threads; ++t)
+        others.push_back(std::async(std::launch::async, work, std::min(cases.size(), t * step),
+                                    std::min(cases.size(), (t + 1) * step)));
+    work(0, std::min(cases.size(), step));
+    for (std::future<void> &f : others)
+        f.get();
     indexPositions(cases, w->positions);
     sortGroups(w->keys, w->order);
     return w;

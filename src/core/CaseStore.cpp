@@ -21,6 +21,7 @@
 #include <QSet>
 #include <algorithm>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <mutex>
 
 using namespace Qt::Literals::StringLiterals;
@@ -32,6 +33,13 @@ CaseStore::StoreHook g_localStore;
 std::mutex g_loadGateLock;
 std::function<void(const QString &)> g_loadGate;
 
+// A decode at start-up runs beside the making of the window: the window goes first when the cores are busy.
+// The threads this one starts inherit its niceness.
+void yieldToInterface()
+{
+    setpriority(PRIO_PROCESS, 0, 4); // on Linux this thread only
+}
+
 // Every toast lands on the default task store, which lives on the main thread.
 void tell(const QString &message)
 {
@@ -40,19 +48,41 @@ void tell(const QString &message)
 }
 } // namespace
 
+struct CaseStore::Ahead
+{
+    QString path;
+    qint64 size = -1;
+    QDateTime modified;
+    std::future<Loaded> result;
+    bool stale = false;
+
+    static std::pair<qint64, QDateTime> stamp(const QString &path)
+    {
+        const QFileInfo info(path);
+        return {info.exists() ? info.size() : -1, info.fileTime(QFileDevice::FileModificationTime)};
+    }
+    // What was read ahead, or the file read now when it changed since.
+    Loaded get(const QString &file)
+    {
+        Loaded loaded = result.get();
+        return stale ? readAndDecode(file) : loaded;
+    }
+};
+
 CaseStore::CaseStore(const QString &file, QObject *parent) : CaseStore(file, Opening::now, parent) {}
 
 CaseStore::CaseStore(const QString &file, Opening opening, QObject *parent)
     : QObject(parent), m_file(file), m_writer(FileStore::pathInRoot(file))
 {
     const QString path = filePath();
-    if (opening == Opening::now || QFileInfo(path).size() < backgroundLoadBytes) {
-        take(readAndDecode(path));
+    std::optional<Ahead> ahead = takeAhead(path);
+    if (opening == Opening::now || (!ahead && QFileInfo(path).size() < backgroundLoadBytes)) {
+        take(ahead ? ahead->get(path) : readAndDecode(path));
         return;
     }
     m_ready = false;
     // The store outlives the thread: its destructor waits for the decode.
-    m_decoding = std::async(std::launch::async, [this, path] {
+    m_decoding = std::async(std::launch::async, [this, path, ahead = std::move(ahead)]() mutable {
         std::function<void(const QString &)> gate;
         {
             const std::lock_guard lock(g_loadGateLock);
@@ -60,7 +90,8 @@ CaseStore::CaseStore(const QString &file, Opening opening, QObject *parent)
         }
         if (gate)
             gate(m_file);
-        Loaded loaded = readAndDecode(path);
+        yieldToInterface();
+        Loaded loaded = ahead ? ahead->get(path) : readAndDecode(path);
         if (loaded.cases) {
             Preparer prepare;
             {
@@ -83,6 +114,42 @@ CaseStore::~CaseStore()
     if (m_decoding.valid())
         m_decoding.wait();
     m_writer.flush();
+}
+
+std::vector<CaseStore::Ahead> &CaseStore::aheads()
+{
+    static std::vector<Ahead> all;
+    return all;
+}
+
+void CaseStore::readAhead(const QString &file)
+{
+    const QString path = FileStore::pathInRoot(file);
+    if (!PlainFileName::isPlain(file) || QFileInfo(path).size() < backgroundLoadBytes)
+        return;
+    for (const Ahead &a : aheads())
+        if (a.path == path)
+            return;
+    Ahead ahead;
+    ahead.path = path;
+    std::tie(ahead.size, ahead.modified) = Ahead::stamp(path); // before the read: a later change shows
+    ahead.result = std::async(std::launch::async, [path] {
+        yieldToInterface();
+        return readAndDecode(path);
+    });
+    aheads().push_back(std::move(ahead));
+}
+
+std::optional<CaseStore::Ahead> CaseStore::takeAhead(const QString &path)
+{
+    std::vector<Ahead> &all = aheads();
+    const auto it = std::find_if(all.begin(), all.end(), [&](const Ahead &a) { return a.path == path; });
+    if (it == all.end())
+        return std::nullopt;
+    Ahead ahead = std::move(*it);
+    all.erase(it);
+    ahead.stale = Ahead::stamp(path) != std::pair(ahead.size, ahead.modified);
+    return ahead;
 }
 
 void CaseStore::setPreparer(Preparer preparer)

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 // The case list of one workspace (the local database or one online profile), kept in its file in the storage
 // root. Every change of the list is written, asks the widgets to reload and is reported through the change
@@ -120,6 +121,11 @@ public:
     // The preparer's result for the list that landed, once; null when there was none.
     std::shared_ptr<const void> takePrepared();
 
+    // Starts reading and decoding a big file of the storage root on a worker, before any store opens it (the
+    // first window's, at start-up); the store that opens it takes what was read, unless the file changed
+    // since. Main thread only.
+    static void readAhead(const QString &file);
+
     // For tests: runs on the decoding thread before a background decode reads its file, so a test can hold
     // it.
     static void setLoadGate(std::function<void(const QString &file)> gate);
@@ -135,6 +141,9 @@ private:
         std::shared_ptr<const void> prepared;
     };
     static Loaded readAndDecode(const QString &path);
+    struct Ahead;
+    static std::vector<Ahead> &aheads();
+    static std::optional<Ahead> takeAhead(const QString &path);
     void take(Loaded loaded);
     // Puts the decoded list in place; `announce` says whether casesChanged goes out now or from the event
     // loop.

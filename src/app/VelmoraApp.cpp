@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "AppIcon.h"
 #include "Appearance.h"
+#include "CaseStore.h"
 #include "CommandLine.h"
 #include "FileMenu.h"
 #include "FileStore.h"
@@ -62,6 +63,9 @@ void VelmoraApp::start()
     m_appearance->apply();
     // The settings' folders are watched from now on, so a language or theme chosen elsewhere reaches us.
     SettingsWatch::shared();
+    // The local database of the first window is read while the window is made.
+    if (defaultProfile() == Workspace::localID)
+        CaseStore::readAhead(Workspace::caseFile(std::nullopt));
     openMainWindow();
     m_delegate->didFinishLaunching();
     if (m_options.tray)

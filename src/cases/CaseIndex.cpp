@@ -2,9 +2,14 @@
 
 #include "CaseStore.h"
 
+#include <QThread>
 #include <algorithm>
+#include <future>
 
 namespace {
+
+// A thread works out the keys of at least this many cases of a long list.
+constexpr qsizetype casesPerThread = 1000;
 
 // Past a handful of changed cases ordering every case again is as quick.
 constexpr qsizetype oneByOneLimit = 64;
@@ -40,9 +45,14 @@ CaseIndex &CaseIndex::of(CaseStore &store)
 
 CaseIndex::CaseIndex(CaseStore &store) : QObject(&store), m_store(&store), m_moment(HFilters::Moment::now())
 {
-    // A store still decoding a big file is followed from when its cases land, without waiting for them here.
+    // A store still decoding a big file is followed from when its cases land, without waiting for them here;
+    // the decoding thread works out their keys and order meanwhile.
     if (store.isReady())
         m_cases = store.cases();
+    else
+        store.setPreparer([moment = m_moment, locale = m_locale](const QList<CourtCase> &cases) {
+            return std::shared_ptr<const void>(whole(cases, moment, locale));
+        });
     m_keys.reserve(m_cases.size());
     for (const CourtCase &c : std::as_const(m_cases))
         m_keys.append(CaseKeys::of(c, m_moment, m_locale));
@@ -66,8 +76,56 @@ bool CaseIndex::checkDay()
     return true;
 }
 
+std::shared_ptr<const CaseIndex::Whole>
+CaseIndex::whole(const QList<CourtCase> &cases, const HFilters::Moment &moment, const QLocale &locale)
+{
+    auto w = std::make_shared<Whole>();
+    w->cases = cases;
+    // Each case's keys on their own: a long list is shared among a few threads.
+    w->keys.resize(cases.size());
+    CaseKeys *out = w->keys.data();
+    const auto work = [&cases, out, &moment, locale](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i)
+            out[i] = CaseKeys::of(cases.at(i), moment, locale);
+    };
+    const qsizetype threads = std::clamp<qsizetype>(cases.size() / casesPerThread, 1,
+                                                    std::clamp(QThread::idealThreadCount(), 1, 4));
+    const qsizetype step = (cases.size() + threads - 1) / threads;
+    std::vector<std::future<void>> others;
+    for (qsizetype t = 1; t < threads; ++t)
+        others.push_back(std::async(std::launch::async, work, std::min(cases.size(), t * step),
+                                    std::min(cases.size(), (t + 1) * step)));
+    work(0, std::min(cases.size(), step));
+    for (std::future<void> &f : others)
+        f.get();
+    indexPositions(cases, w->positions);
+    sortGroups(w->keys, w->order);
+    return w;
+}
+
+bool CaseIndex::adoptPrepared()
+{
+    const auto w = std::static_pointer_cast<const Whole>(m_store->takePrepared());
+    const QList<CourtCase> &now = m_store->cases();
+    if (!w || !m_cases.isEmpty() || w->cases.constData() != now.constData() || w->cases.size() != now.size())
+        return false;
+    // Taken for the moment the index had when the decode began: a day passed meanwhile changes every group.
+    if (!sameMoment(HFilters::Moment::now(), m_moment))
+        return false;
+    m_cases = now;
+    m_keys = w->keys;
+    m_positions = w->positions;
+    m_order = w->order;
+    recount();
+    return true;
+}
+
 void CaseIndex::follow()
 {
+    if (adoptPrepared()) {
+        Q_EMIT rebuilt();
+        return;
+    }
     const QList<CourtCase> &now = m_store->cases();
     // A list the store only saved again is the very list already followed.
     if (now.constData() == m_cases.constData() && now.size() == m_cases.size())
@@ -135,12 +193,20 @@ void CaseIndex::follow()
 
 void CaseIndex::sortAll()
 {
-    for (QList<qsizetype> &list : m_order)
+    sortGroups(m_keys, m_order);
+}
+
+void CaseIndex::sortGroups(const QList<CaseKeys> &keys, Order &order)
+{
+    for (QList<qsizetype> &list : order)
         list.clear();
-    for (qsizetype i = 0; i < m_keys.size(); ++i)
-        m_order[m_keys.at(i).group].append(i);
-    for (QList<qsizetype> &list : m_order)
-        std::sort(list.begin(), list.end(), [this](qsizetype a, qsizetype b) { return before(a, b); });
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        order[keys.at(i).group].append(i);
+    for (QList<qsizetype> &list : order)
+        std::sort(list.begin(), list.end(), [&keys](qsizetype a, qsizetype b) {
+            const int c = CaseKeys::compare(keys.at(a), keys.at(b));
+            return c != 0 ? c < 0 : a < b;
+        });
 }
 
 void CaseIndex::reorder(const Change &change)
@@ -170,10 +236,15 @@ void CaseIndex::reorder(const Change &change)
 
 void CaseIndex::reindex()
 {
-    m_positions.clear();
-    m_positions.reserve(m_cases.size());
-    for (qsizetype i = m_cases.size() - 1; i >= 0; --i)
-        m_positions.insert(m_cases.at(i).id, i);
+    indexPositions(m_cases, m_positions);
+}
+
+void CaseIndex::indexPositions(const QList<CourtCase> &cases, QHash<QUuid, qsizetype> &positions)
+{
+    positions.clear();
+    positions.reserve(cases.size());
+    for (qsizetype i = cases.size() - 1; i >= 0; --i)
+        positions.insert(cases.at(i).id, i);
 }
 
 void CaseIndex::recount()

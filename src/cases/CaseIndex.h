@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QObject>
 #include <array>
+#include <memory>
 
 class CaseStore;
 
@@ -65,8 +66,25 @@ Q_SIGNALS:
     void rebuilt();
 
 private:
+    using Order = std::array<QList<qsizetype>, CaseKeys::groupCount>;
+    // Everything worked out from a whole list at once: on the decoding thread for a list that is still
+    // being read.
+    struct Whole
+    {
+        QList<CourtCase> cases;
+        QList<CaseKeys> keys;
+        QHash<QUuid, qsizetype> positions;
+        Order order;
+    };
+    static std::shared_ptr<const Whole> whole(const QList<CourtCase> &cases, const HFilters::Moment &moment,
+                                              const QLocale &locale);
+    static void indexPositions(const QList<CourtCase> &cases, QHash<QUuid, qsizetype> &positions);
+    static void sortGroups(const QList<CaseKeys> &keys, Order &order);
+
     explicit CaseIndex(CaseStore &store);
     void follow();
+    // Takes what the decoding thread worked out for the list now in the store; false when there is none.
+    bool adoptPrepared();
     void recount();
     void reindex();
     void sortAll();
@@ -76,7 +94,7 @@ private:
     QList<CourtCase> m_cases; // shares the store's list
     QList<CaseKeys> m_keys;
     QHash<QUuid, qsizetype> m_positions;
-    std::array<QList<qsizetype>, CaseKeys::groupCount> m_order;
+    Order m_order;
     std::array<qint64, 6> m_counts{};
     HearingStats m_stats;
     HFilters::Moment m_moment;

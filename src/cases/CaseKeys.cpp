@@ -1,7 +1,5 @@
 #include "CaseKeys.h"
 
-#include "Clock.h"
-
 #include <QStringList>
 
 namespace {
@@ -35,19 +33,32 @@ CaseKeys CaseKeys::of(const CourtCase &c, const HFilters::Moment &moment, const 
 
 void CaseKeys::setDay(const CourtCase &c, const HFilters::Moment &moment)
 {
-    filters = 0;
-    for (HFilter f : HFilters::all())
-        if (HFilters::includes(f, c, moment))
-            filters |= quint8(1u << int(f));
-
+    // As HFilters::includes decides, from the one next hearing worked out here.
     const std::optional<Hearing> next = c.next(moment.dayStart);
+    const auto bit = [](HFilter f) { return quint8(1u << int(f)); };
+    filters = 0;
+    if (c.archived) {
+        filters = bit(HFilter::archive);
+    } else {
+        filters = bit(HFilter::all);
+        if (next) {
+            filters |= bit(HFilter::upcoming);
+            if (next->date < moment.tomorrowStart)
+                filters |= bit(HFilter::today);
+            if (next->date < moment.weekEnd)
+                filters |= bit(HFilter::week);
+        } else if (!c.hearings.isEmpty()) {
+            filters |= bit(HFilter::past);
+        }
+    }
+
     sortDate = {};
     if (next) {
-        const QDate day = Clock::localDate(next->date);
-        group = day == moment.today              ? today
-                : day == moment.today.addDays(1) ? tomorrow
-                : next->date < moment.weekEnd    ? week
-                                                 : later;
+        // A next hearing is never before the start of today.
+        group = next->date < moment.tomorrowStart   ? today
+                : next->date < moment.dayAfterStart ? tomorrow
+                : next->date < moment.weekEnd       ? week
+                                                    : later;
         sortDate = next->date;
     } else if (c.hearings.isEmpty()) {
         group = nodate;
@@ -65,7 +76,7 @@ void CaseKeys::setDay(const CourtCase &c, const HFilters::Moment &moment)
         ++upcomingHearings;
         if (h.date < moment.weekEnd)
             ++weekHearings;
-        if (Clock::localDate(h.date) == moment.today)
+        if (h.date < moment.tomorrowStart)
             ++todayHearings;
     }
 }

@@ -35,6 +35,11 @@ CaseListView::CaseListView(QWidget *parent)
     verticalScrollBar()->setSingleStep(24);
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(false);
+    // At the top of the list the rows are measured a batch at a time, so the first ones show at once
+    // however many follow; a reader further down keeps their place only when every row is measured first.
+    setLayoutMode(QListView::Batched);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int value) { setLayoutMode(value > 0 ? QListView::SinglePass : QListView::Batched); });
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setMouseTracking(true);

@@ -37,7 +37,10 @@ QString label(HFilter f)
 
 Moment Moment::now()
 {
-    return {Clock::startOfToday(), Clock::today(), HearingsQuery::weekEnd()};
+    const QTimeZone zone = Clock::timeZone();
+    const QDate today = Clock::today();
+    return {today.startOfDay(zone), today, HearingsQuery::weekEnd(), today.addDays(1).startOfDay(zone),
+            today.addDays(2).startOfDay(zone)};
 }
 
 bool includes(HFilter f, const CourtCase &c)

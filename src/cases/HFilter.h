@@ -7,7 +7,15 @@
 #include <optional>
 
 // The hearings filter chosen in the sidebar.
-enum class HFilter { all, today, week, upcoming, past, archive };
+enum class HFilter
+{
+    all,
+    today,
+    week,
+    upcoming,
+    past,
+    archive
+};
 
 namespace HFilters {
 const QList<HFilter> &all();
@@ -22,6 +30,10 @@ struct Moment
     QDateTime dayStart;
     QDate today;
     QDateTime weekEnd;
+    // The starts of tomorrow and of the day after, in the time zone of `dayStart`: an instant's day is then
+    // known by comparing, without converting it.
+    QDateTime tomorrowStart;
+    QDateTime dayAfterStart;
     static Moment now();
 };
 bool includes(HFilter f, const CourtCase &c, const Moment &m);

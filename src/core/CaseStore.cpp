@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <algorithm>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <mutex>
 
 using namespace Qt::Literals::StringLiterals;
@@ -30,6 +32,13 @@ CaseStore::StoreHook g_localStore;
 std::mutex g_loadGateLock;
 std::function<void(const QString &)> g_loadGate;
 
+// A decode at start-up runs beside the making of the window: the window goes first when the cores are busy.
+// The threads this one starts inherit its niceness.
+void yieldToInterface()
+{
+    setpriority(PRIO_PROCESS, 0, 4); // on Linux this thread only
+}
+
 // The toast lives on the main thread; messages from workers are not shown.
 void tell(const QString &message)
 {
@@ -38,19 +47,41 @@ void tell(const QString &message)
 }
 } // namespace
 
+struct CaseStore::Ahead
+{
+    QString path;
+    qint64 size = -1;
+    QDateTime modified;
+    std::future<Loaded> result;
+    bool stale = false;
+
+    static std::pair<qint64, QDateTime> stamp(const QString &path)
+    {
+        const QFileInfo info(path);
+        return {info.exists() ? info.size() : -1, info.fileTime(QFileDevice::FileModificationTime)};
+    }
+    // What was read ahead, or the file read now when it changed since.
+    Loaded get(const QString &file)
+    {
+        Loaded loaded = result.get();
+        return stale ? readAndDecode(file) : loaded;
+    }
+};
+
 CaseStore::CaseStore(const QString &file, QObject *parent) : CaseStore(file, Opening::now, parent) {}
 
 CaseStore::CaseStore(const QString &file, Opening opening, QObject *parent)
     : QObject(parent), m_file(file), m_writer(FileStore::pathInRoot(file))
 {
     const QString path = filePath();
-    if (opening == Opening::now || QFileInfo(path).size() < backgroundLoadBytes) {
-        take(readAndDecode(path));
+    std::optional<Ahead> ahead = takeAhead(path);
+    if (opening == Opening::now || (!ahead && QFileInfo(path).size() < backgroundLoadBytes)) {
+        take(ahead ? ahead->get(path) : readAndDecode(path));
         return;
     }
     m_ready = false;
     // The store outlives the thread: its destructor waits for the decode.
-    m_decoding = std::async(std::launch::async, [this, path] {
+    m_decoding = std::async(std::launch::async, [this, path, ahead = std::move(ahead)]() mutable {
         std::function<void(const QString &)> gate;
         {
             const std::lock_guard lock(g_loadGateLock);
@@ -58,7 +89,19 @@ CaseStore::CaseStore(const QString &file, Opening opening, QObject *parent)
         }
         if (gate)
             gate(m_file);
-        Loaded loaded = readAndDecode(path);
+        yieldToInterface();
+        Loaded loaded = ahead ? ahead->get(path) : readAndDecode(path);
+        if (loaded.cases) {
+            Preparer prepare;
+            {
+                const std::lock_guard lock(m_preparerLock);
+                prepare = m_preparer;
+            }
+            if (prepare)
+                loaded.prepared = prepare(*loaded.cases);
+        }
+        // What the decode used and freed goes back to the system rather than staying in this thread's pool.
+        malloc_trim(0);
         QMetaObject::invokeMethod(
             this, [this] { land(true); }, Qt::QueuedConnection);
         return loaded;
@@ -70,6 +113,53 @@ CaseStore::~CaseStore()
     if (m_decoding.valid())
         m_decoding.wait();
     m_writer.flush();
+}
+
+std::vector<CaseStore::Ahead> &CaseStore::aheads()
+{
+    static std::vector<Ahead> all;
+    return all;
+}
+
+void CaseStore::readAhead(const QString &file)
+{
+    const QString path = FileStore::pathInRoot(file);
+    if (!PlainFileName::isPlain(file) || QFileInfo(path).size() < backgroundLoadBytes)
+        return;
+    for (const Ahead &a : aheads())
+        if (a.path == path)
+            return;
+    Ahead ahead;
+    ahead.path = path;
+    std::tie(ahead.size, ahead.modified) = Ahead::stamp(path); // before the read: a later change shows
+    ahead.result = std::async(std::launch::async, [path] {
+        yieldToInterface();
+        return readAndDecode(path);
+    });
+    aheads().push_back(std::move(ahead));
+}
+
+std::optional<CaseStore::Ahead> CaseStore::takeAhead(const QString &path)
+{
+    std::vector<Ahead> &all = aheads();
+    const auto it = std::find_if(all.begin(), all.end(), [&](const Ahead &a) { return a.path == path; });
+    if (it == all.end())
+        return std::nullopt;
+    Ahead ahead = std::move(*it);
+    all.erase(it);
+    ahead.stale = Ahead::stamp(path) != std::pair(ahead.size, ahead.modified);
+    return ahead;
+}
+
+void CaseStore::setPreparer(Preparer preparer)
+{
+    const std::lock_guard lock(m_preparerLock);
+    m_preparer = std::move(preparer);
+}
+
+std::shared_ptr<const void> CaseStore::takePrepared()
+{
+    return std::exchange(m_prepared, nullptr);
 }
 
 void CaseStore::setLoadGate(std::function<void(const QString &)> gate)
@@ -84,6 +174,7 @@ CaseStore::Loaded CaseStore::readAndDecode(const QString &path)
     FileStore::ReadResult read = FileStore::read(path);
     loaded.state = read.state;
     if (read.state == FileStore::ReadState::ok) {
+        read.data.reserve(read.data.size() + 64); // room after the bytes: the reader takes them in place
         loaded.cases = RecordCoder::decodeCases(read.data);
         read.data.clear(); // the bytes go before the list is handed over
     }
@@ -108,7 +199,10 @@ void CaseStore::land(bool announce)
 {
     if (m_ready)
         return;
-    take(m_decoding.get());
+    Loaded loaded = m_decoding.get();
+    m_prepared = std::move(loaded.prepared);
+    setPreparer(nullptr);
+    take(std::move(loaded));
     m_ready = true;
     if (announce)
         Q_EMIT casesChanged();

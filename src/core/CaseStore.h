@@ -12,7 +12,10 @@
 #include <QString>
 #include <functional>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 // The case list of one workspace (the local database or one online profile), kept in its file in the storage
 // root. Every change of the list is written, asks the widgets to reload and is reported through the change
@@ -110,6 +113,19 @@ public:
     static QList<UpcomingHearing> allUpcoming(qsizetype limit);
     static QList<UpcomingHearing> upcomingOf(const QList<CourtCase> &cases, qsizetype limit);
 
+    // What the first reader of a list decoding in the background would otherwise work out on the main
+    // thread when it lands: run on the decoding thread right after the decode, when set before it ends, and
+    // kept for takePrepared().
+    using Preparer = std::function<std::shared_ptr<const void>(const QList<CourtCase> &)>;
+    void setPreparer(Preparer preparer);
+    // The preparer's result for the list that landed, once; null when there was none.
+    std::shared_ptr<const void> takePrepared();
+
+    // Starts reading and decoding a big file of the storage root on a worker, before any store opens it (the
+    // first window's, at start-up); the store that opens it takes what was read, unless the file changed
+    // since. Main thread only.
+    static void readAhead(const QString &file);
+
     // For tests: runs on the decoding thread before a background decode reads its file, so a test can hold
     // it.
     static void setLoadGate(std::function<void(const QString &file)> gate);
@@ -122,8 +138,12 @@ private:
     {
         FileStore::ReadState state = FileStore::ReadState::missing;
         std::optional<QList<CourtCase>> cases;
+        std::shared_ptr<const void> prepared;
     };
     static Loaded readAndDecode(const QString &path);
+    struct Ahead;
+    static std::vector<Ahead> &aheads();
+    static std::optional<Ahead> takeAhead(const QString &path);
     void take(Loaded loaded);
     // Puts the decoded list in place; `announce` says whether casesChanged goes out now or from the event
     // loop.
@@ -136,6 +156,9 @@ private:
 
     QList<CourtCase> m_cases;
     bool m_ready = true;
+    std::mutex m_preparerLock;
+    Preparer m_preparer;
+    std::shared_ptr<const void> m_prepared;
     std::future<Loaded> m_decoding;
     bool m_loading = false;
     ChangeCallback m_onChange;

@@ -3,6 +3,7 @@
 #include "FileStore.h"
 
 #include <QList>
+#include <malloc.h>
 #include <mutex>
 
 namespace {
@@ -57,6 +58,8 @@ void FileWriter::start(Job job)
             gate(path);
         Result result;
         result.ok = FileStore::writeAtomically(path, produce, &result.reason);
+        // The encoded bytes were freed on this thread, whose pool the allocator would keep for itself.
+        malloc_trim(0);
         // Reported through the owner's event loop; a flush may have taken the result before.
         QMetaObject::invokeMethod(
             this, [this] { collect(false); }, Qt::QueuedConnection);

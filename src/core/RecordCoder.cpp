@@ -1,5 +1,6 @@
 #include "RecordCoder.h"
 
+#include "CaseListReader.h"
 #include "Clock.h"
 #include "IsoDate.h"
 
@@ -311,6 +312,12 @@ QList<MatrixTask> RecordCoder::readTasks(JsonReader &r, const QJsonValue &array)
 
 std::optional<QList<CourtCase>> RecordCoder::decodeCases(const QByteArray &json, QString *error)
 {
+    // A list as we write it reads without a document tree; anything else is left to the general decode.
+    if (std::optional<QList<CourtCase>> cases = CaseListReader::read(json)) {
+        if (error)
+            error->clear();
+        return cases;
+    }
     JsonReader r;
     const QJsonValue v = parse(r, json);
     QList<CourtCase> cases = r.failed() ? QList<CourtCase>() : readCases(r, v);

@@ -98,6 +98,7 @@ private Q_SLOTS:
     void legacyMode_data();
     void legacyMode();
     void staticWriteKeepsDamagedFileAside();
+    void readAheadIsTakenUnlessTheFileChanged();
 
 private:
     TestHome m_home;
@@ -591,6 +592,31 @@ void tst_CaseStore::staticWriteKeepsDamagedFileAside()
     // A good file is simply replaced.
     QVERIFY(CaseStore::write({}, u"cases.json"_s));
     QCOMPARE(QDir(AppPaths::container()).entryList({u"cases.json.unreadable-*"_s}, QDir::Files).size(), 1);
+}
+
+void tst_CaseStore::readAheadIsTakenUnlessTheFileChanged()
+{
+    // Big enough to be read ahead and decoded in the background.
+    QList<CourtCase> list;
+    for (int i = 0; list.size() < 2 || RecordCoder::encodeCases(list).size() < CaseStore::backgroundLoadBytes;
+         ++i) {
+        CourtCase c = makeCase(u"N-%1"_s.arg(i));
+        c.notes = QString(400, QChar(u'x'));
+        list.append(c);
+    }
+    QVERIFY(CaseStore::write(list, u"cases.json"_s));
+    CaseStore::readAhead(u"cases.json"_s);
+    {
+        CaseStore store(u"cases.json"_s, CaseStore::Opening::inBackground);
+        QCOMPARE(store.cases(), list);
+    }
+
+    // Changed after the read began (whether or not it is over): the store reads the file as it is now.
+    CaseStore::readAhead(u"cases.json"_s);
+    list.removeLast();
+    QVERIFY(CaseStore::write(list, u"cases.json"_s));
+    CaseStore store(u"cases.json"_s, CaseStore::Opening::inBackground);
+    QCOMPARE(store.cases(), list);
 }
 
 PELLANOR_TEST_MAIN(tst_CaseStore)

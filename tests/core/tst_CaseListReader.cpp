@@ -1,0 +1,124 @@
+#include "CaseListReader.h"
+#include "Clock.h"
+#include "RecordCoder.h"
+#include "TestMain.h"
+
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+// The quick reader of case files gives what the general decode gives, or nothing and leaves the bytes to it.
+class tst_CaseListReader : public QObject
+{
+    Q_OBJECT
+
+private:
+    static std::optional<QList<CourtCase>> general(const QByteArray &json)
+    {
+        JsonReader r;
+        const QJsonValue v = RecordCoder::parse(r, json);
+        QList<CourtCase> cases = r.failed() ? QList<CourtCase>() : RecordCoder::readCases(r, v);
+        if (r.failed())
+            return std::nullopt;
+        return cases;
+    }
+
+private Q_SLOTS:
+    void init() { Clock::setNow(QDateTime(QDate(2026, 3, 5), QTime(10, 15, 30), Qt::UTC)); }
+    void cleanup() { Clock::setNow(std::nullopt); }
+
+    void writtenListsReadAlike()
+    {
+        QList<CourtCase> cases;
+        for (int i = 0; i < 3; ++i) {
+            CourtCase c = CourtCase::blank();
+            c.number = u"А40-%1/2024"_s.arg(i);
+            c.court = u"Арбитражный суд \"города\" Москвы\\"_s;
+            c.title = u"Line one\nline two\t\u0001 \u0540\u0561\u0575"_s;
+            c.judge = u"Иванова М. П."_s;
+            c.notes = i == 1 ? QString() : u"заметка 😀"_s;
+            c.archived = i == 2;
+            Hearing h = Hearing::create(QDateTime(QDate(2026, 4, 1 + i), QTime(9, 30), Qt::UTC), i != 1);
+            h.room = u"зал 5"_s;
+            h.postponed = i == 0;
+            c.hearings = {h, Hearing::create(QDateTime(QDate(2026, 5, 1), QTime(0, 0), Qt::UTC))};
+            CaseAttachment a;
+            a.id = QUuid::createUuid();
+            a.name = u"Определение"_s;
+            if (i != 0)
+                a.file = u"x.pdf"_s;
+            if (i != 1)
+                a.link = QString();
+            a.actDate =
+                i == 2 ? std::nullopt : std::optional(QDateTime(QDate(2026, 1, 2), QTime(0, 0), Qt::UTC));
+            a.added = QDateTime(QDate(2026, 1, 3), QTime(8, 0), Qt::UTC);
+            c.attachments = {a};
+            cases.append(c);
+        }
+        for (const auto style : {RecordCoder::Style::Pretty, RecordCoder::Style::Compact}) {
+            const QByteArray json = RecordCoder::encodeCases(cases, style);
+            const auto quick = CaseListReader::read(json);
+            QVERIFY(quick);
+            QCOMPARE(*quick, cases);
+            QCOMPARE(*quick, *general(json));
+        }
+        QCOMPARE(CaseListReader::read("[]"), std::optional(QList<CourtCase>()));
+    }
+
+    // A long list is read by several threads, each its own part, in order.
+    void longListsReadInOrder()
+    {
+        QList<CourtCase> cases;
+        for (int i = 0; i < 2500; ++i) {
+            CourtCase c = CourtCase::blank();
+            c.number = QString::number(i);
+            c.court = i % 2 ? u"Суд"_s : u"Court"_s;
+            cases.append(c);
+        }
+        const auto quick = CaseListReader::read(RecordCoder::encodeCases(cases, RecordCoder::Style::Compact));
+        QVERIFY(quick);
+        QCOMPARE(*quick, cases);
+        cases[1700].number = u"x"_s;
+        QByteArray damaged = RecordCoder::encodeCases(cases, RecordCoder::Style::Compact);
+        damaged.replace(R"("number":"x")", R"("number":7)");
+        QVERIFY(!CaseListReader::read(damaged));
+    }
+
+    void otherInput_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        const QByteArray id = R"("id":"1B4E28BA-2FA1-11D2-883F-0016D3CCA427")";
+        QTest::newRow("members left out") << "[{" + id + "}]";
+        QTest::newRow("left-out hearing members")
+            << "[{" + id +
+                   R"(,"hearings":[{"id":"2B4E28BA-2FA1-11D2-883F-0016D3CCA427","date":"2026-01-01T10:00:00Z"}]}])";
+        QTest::newRow("null member") << "[{" + id + R"(,"court":null}])";
+        QTest::newRow("null list") << "[{" + id + R"(,"hearings":null}])";
+        QTest::newRow("unknown member") << "[{" + id + R"(,"colour":[1,2,3]}])";
+        QTest::newRow("repeated member") << "[{" + id + R"(,"court":"a","court":"b"}])";
+        QTest::newRow("number for a text") << "[{" + id + R"(,"court":5}])";
+        QTest::newRow("bad date") << "[{" + id + R"(,"created":"2026-02-30T10:00:00Z"}])";
+        QTest::newRow("bad id") << QByteArray(R"([{"id":"nope"}])");
+        QTest::newRow("no id") << QByteArray(R"([{"court":"a"}])");
+        QTest::newRow("hearing without date") << "[{" + id + R"(,"hearings":[{"room":"1"}]}])";
+        QTest::newRow("not a list") << "{" + id + "}";
+        QTest::newRow("something after the list") << "[{" + id + "}] []";
+        QTest::newRow("cut short") << "[{" + id + ",";
+        QTest::newRow("bad UTF-8") << "[{" + id + ",\"court\":\"\xC3\x28\"}]";
+        QTest::newRow("empty") << QByteArray();
+    }
+    void otherInput()
+    {
+        QFETCH(QByteArray, json);
+        const auto quick = CaseListReader::read(json);
+        const auto slow = general(json);
+        if (quick) {
+            QVERIFY(slow);
+            QCOMPARE(*quick, *slow);
+        }
+        QCOMPARE(RecordCoder::decodeCases(json).has_value(), slow.has_value());
+    }
+};
+
+PELLANOR_TEST_MAIN(tst_CaseListReader)
+#include "tst_CaseListReader.moc"

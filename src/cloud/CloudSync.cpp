@@ -114,7 +114,12 @@ CloudSync::CloudSync(SavedProfile profile, CaseStore *store, TaskStore *tasks, Q
     }
 }
 
-CloudSync::~CloudSync() = default;
+CloudSync::~CloudSync()
+{
+    // Callers still waiting for a pass go on once this engine is gone: they find it gone and end, so whoever
+    // awaits them goes on too and their frames are freed.
+    resumeLater(std::exchange(m_waiting, {}));
+}
 
 bool CloudSync::isIdle() const
 {
@@ -262,17 +267,19 @@ QCoro::Task<> CloudSync::sync()
 
 void CloudSync::wakeWaiting()
 {
-    if (m_waiting.isEmpty())
+    resumeLater(std::exchange(m_waiting, {}));
+}
+
+void CloudSync::resumeLater(const QList<std::coroutine_handle<>> &waiting)
+{
+    if (waiting.isEmpty())
         return;
-    // From the event loop, never from inside the pass that ended. An engine destroyed before then leaves its
-    // waiters suspended rather than resumed into it.
-    QMetaObject::invokeMethod(
-        this,
-        [waiting = std::exchange(m_waiting, {})] {
-            for (std::coroutine_handle<> h : waiting)
-                h.resume();
-        },
-        Qt::QueuedConnection);
+    // From the event loop, never from inside the pass that ended or the destructor; and without this engine
+    // as the context, so that its end does not drop them: each checks whether the engine is still there.
+    QTimer::singleShot(0, [waiting] {
+        for (std::coroutine_handle<> h : waiting)
+            h.resume();
+    });
 }
 
 // The one runner of passes: a push or a sync asked for while a pass runs waits for it, so two uploads of one

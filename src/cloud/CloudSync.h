@@ -91,6 +91,7 @@ private:
         void await_resume() const noexcept {}
     };
     void wakeWaiting();
+    static void resumeLater(const QList<std::coroutine_handle<>> &waiting);
 
     // The case store's change, queued inside the store's assignment and written before anything can merge.
     void changed(const QList<CourtCase> &before, const QList<CourtCase> &after);

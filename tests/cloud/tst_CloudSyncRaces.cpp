@@ -8,6 +8,7 @@
 #include "AppPaths.h"
 #include "CaseQueue.h"
 #include "Clock.h"
+#include "CloudClient.h"
 #include "IsoDate.h"
 #include "TaskSync.h"
 #include "UuidText.h"
@@ -282,6 +283,25 @@ private Q_SLOTS:
         QVERIFY(!Settings::app().contains(CaseQueue::uploadedKey(a->profile.id())));
         QVERIFY(!Settings::app().contains(CaseQueue::putKey(a->profile.id())));
         QVERIFY(!m_h.requestLines(u"api/cases/"_s).contains(u"PUT api/cases/"_s + UuidText::toString(c.id)));
+    }
+
+    // An engine closed while syncs wait for its pass (a profile closed mid-sync): they still end, so whoever
+    // awaits them goes on.
+    void syncsEndWhenTheirEngineCloses()
+    {
+        auto a = computer(0);
+        QVERIFY(a);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), 10000);
+        m_h.fault(
+            {{u"method"_s, u"GET"_s}, {u"path"_s, u"api/cases"_s}, {u"hold"_s, u"fetch"_s}, {u"times"_s, 1}});
+        QCoro::Task<> running = a->sync->sync();
+        QVERIFY(m_h.control("POST", u"/hold/wait"_s, {{u"hold"_s, u"fetch"_s}}).value(u"ok"_s).toBool());
+        QCoro::Task<> waiting = a->sync->sync();
+        const std::weak_ptr<CloudClient> client = a->sync->client();
+        a->sync.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(running.isReady() && waiting.isReady(), 10000);
+        m_h.control("POST", u"/hold/release"_s, {{u"hold"_s, u"fetch"_s}});
+        QTRY_VERIFY_WITH_TIMEOUT(client.expired(), 10000); // the pass that held it has ended too
     }
 };
 

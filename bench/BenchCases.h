@@ -10,7 +10,7 @@ namespace BenchCases {
 struct Shape
 {
     QDateTime base = QDateTime(QDate(2025, 1, 10), QTime(9, 0), Qt::UTC);
-    int seed = 0; // another seed gives other numbers and dates, as another profile would
+    int seed = 0;                      // another seed gives other numbers and dates, as another profile would
     bool postponedAndArchived = false; // every seventh hearing postponed, every tenth case archived
 };
 

@@ -1,8 +1,9 @@
 // The hearings page with 10,000 cases: filtering and grouping them, a search keystroke, measuring every row,
 // painting the visible rows and rebuilding the page after a change, each beside a plain sort of the 10,000
-// next-hearing dates in the same run (the ratios are printed at the end). Then a whole main window over 10,000
-// and 50,000 realistic cases read from their file: the main-thread time of one edit, and of one key typed into
-// the search field (narrowing and widening). The memory of the whole window is measured by bench_Startup.
+// next-hearing dates in the same run (the ratios are printed at the end). Then a whole main window over
+// 10,000 and 50,000 realistic cases read from their file: the main-thread time of one edit, and of one key
+// typed into the search field (narrowing and widening). The memory of the whole window is measured by
+// bench_Startup.
 #include "BenchCases.h"
 #include "CaseListModel.h"
 #include "CaseListView.h"

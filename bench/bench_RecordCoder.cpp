@@ -9,7 +9,6 @@
 
 namespace {
 
-
 const QList<CourtCase> &cases()
 {
     static const QList<CourtCase> list = BenchCases::make(10000);
@@ -59,7 +58,6 @@ void bareJsonWrite(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * file().size());
 }
 
-
 } // namespace
 
 BENCHMARK(decodeCases)->Unit(benchmark::kMillisecond);
@@ -84,5 +82,5 @@ void readRecordsOnly(benchmark::State &state)
         benchmark::DoNotOptimize(cases);
     }
 }
-}
+} // namespace
 BENCHMARK(readRecordsOnly)->Unit(benchmark::kMillisecond);

@@ -1,11 +1,11 @@
 #include "CaseDetailSheet.h"
 
 #include "CardSection.h"
-#include "GrowingTextEdit.h"
 #include "CaseHearingRow.h"
 #include "CaseStore.h"
 #include "CourtController.h"
 #include "DateText.h"
+#include "GrowingTextEdit.h"
 #include "L10n.h"
 #include "TextStyles.h"
 #include "ThemeColors.h"

@@ -11,7 +11,11 @@ class GrowingTextEdit : public QPlainTextEdit
 {
     Q_OBJECT
 public:
-    enum class Frame { outside, own };
+    enum class Frame
+    {
+        outside,
+        own
+    };
 
     GrowingTextEdit(int minLines, int maxLines, QWidget *parent = nullptr);
     GrowingTextEdit(int minLines, int maxLines, Frame frame, QWidget *parent = nullptr);

@@ -18,8 +18,8 @@ void SheetHeading::add(QVBoxLayout *column, QWidget *sheet, const QString &icon,
     titleFont.setBold(true);
     const int iconSize = QFontMetrics(titleFont).height();
     auto *iconLabel = new QLabel(sheet);
-    iconLabel->setPixmap(
-        TintedIcon::pixmap(icon, sheet->palette().color(QPalette::WindowText), iconSize, sheet->devicePixelRatioF()));
+    iconLabel->setPixmap(TintedIcon::pixmap(icon, sheet->palette().color(QPalette::WindowText), iconSize,
+                                            sheet->devicePixelRatioF()));
     auto *titleLabel = new QLabel(title, sheet);
     titleLabel->setFont(titleFont);
     heading->addWidget(iconLabel);

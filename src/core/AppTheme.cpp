@@ -11,8 +11,8 @@ namespace AppThemes {
 
 const QList<AppTheme> &all()
 {
-    static const QList<AppTheme> list{AppTheme::ivory,    AppTheme::classic,  AppTheme::sage,
-                                      AppTheme::sepia,    AppTheme::graphite, AppTheme::midnight};
+    static const QList<AppTheme> list{AppTheme::ivory, AppTheme::classic,  AppTheme::sage,
+                                      AppTheme::sepia, AppTheme::graphite, AppTheme::midnight};
     return list;
 }
 

@@ -6,7 +6,15 @@
 
 // The six colour themes, four light and two dark. The choice lives in the shared settings under "theme", so
 // the application and the widget host draw alike.
-enum class AppTheme { ivory, classic, sage, sepia, graphite, midnight };
+enum class AppTheme
+{
+    ivory,
+    classic,
+    sage,
+    sepia,
+    graphite,
+    midnight
+};
 
 namespace AppThemes {
 const QList<AppTheme> &all();

@@ -14,8 +14,8 @@ bool sameOptional(const std::optional<QString> &a, const std::optional<QString> 
 bool operator==(const CaseAttachment &a, const CaseAttachment &b)
 {
     return a.id == b.id && TextEquality::same(a.name, b.name) && sameOptional(a.file, b.file) &&
-           sameOptional(a.link, b.link) && TextEquality::same(a.actType, b.actType) && a.actDate == b.actDate &&
-           a.added == b.added;
+           sameOptional(a.link, b.link) && TextEquality::same(a.actType, b.actType) &&
+           a.actDate == b.actDate && a.added == b.added;
 }
 
 size_t qHash(const CaseAttachment &a, size_t seed)

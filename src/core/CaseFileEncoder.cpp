@@ -7,14 +7,14 @@ namespace {
 // Record equality treats canonically equivalent texts as equal; reusing bytes needs the very same text.
 bool identical(const Hearing &a, const Hearing &b)
 {
-    return a.id == b.id && a.date == b.date && a.hasTime == b.hasTime && a.room == b.room && a.kind == b.kind &&
-           a.postponed == b.postponed && a.note == b.note;
+    return a.id == b.id && a.date == b.date && a.hasTime == b.hasTime && a.room == b.room &&
+           a.kind == b.kind && a.postponed == b.postponed && a.note == b.note;
 }
 
 bool identical(const CaseAttachment &a, const CaseAttachment &b)
 {
-    return a.id == b.id && a.name == b.name && a.file == b.file && a.link == b.link && a.actType == b.actType &&
-           a.actDate == b.actDate && a.added == b.added;
+    return a.id == b.id && a.name == b.name && a.file == b.file && a.link == b.link &&
+           a.actType == b.actType && a.actDate == b.actDate && a.added == b.added;
 }
 
 template <typename T> bool identicalLists(const QList<T> &a, const QList<T> &b)
@@ -31,10 +31,11 @@ template <typename T> bool identicalLists(const QList<T> &a, const QList<T> &b)
 
 bool CaseFileEncoder::identical(const CourtCase &a, const CourtCase &b)
 {
-    return a.id == b.id && a.number == b.number && a.court == b.court && a.title == b.title && a.judge == b.judge &&
-           a.plaintiff == b.plaintiff && a.defendant == b.defendant && a.others == b.others && a.notes == b.notes &&
-           identicalLists(a.hearings, b.hearings) && identicalLists(a.attachments, b.attachments) &&
-           a.archived == b.archived && a.created == b.created && a.updated == b.updated;
+    return a.id == b.id && a.number == b.number && a.court == b.court && a.title == b.title &&
+           a.judge == b.judge && a.plaintiff == b.plaintiff && a.defendant == b.defendant &&
+           a.others == b.others && a.notes == b.notes && identicalLists(a.hearings, b.hearings) &&
+           identicalLists(a.attachments, b.attachments) && a.archived == b.archived &&
+           a.created == b.created && a.updated == b.updated;
 }
 
 QByteArray CaseFileEncoder::encodeElement(const CourtCase &c)

@@ -8,9 +8,9 @@
 #include <QList>
 #include <QUuid>
 
-// Builds the bytes of a case file (exactly what the record coder writes for the list), encoding again only the
-// cases that changed since the last call. Every edit of a case list rewrites the whole file, and nearly all of
-// it is the same as last time.
+// Builds the bytes of a case file (exactly what the record coder writes for the list), encoding again only
+// the cases that changed since the last call. Every edit of a case list rewrites the whole file, and nearly
+// all of it is the same as last time.
 class CaseFileEncoder
 {
 public:
@@ -22,7 +22,7 @@ private:
     {
         CourtCase value;
         QByteArray bytes; // the case as an element of the file's array, without the separator
-        quint64 pass = 0;  // the last encode() that met this id
+        quint64 pass = 0; // the last encode() that met this id
     };
     static QByteArray encodeElement(const CourtCase &c);
     static bool identical(const CourtCase &a, const CourtCase &b);

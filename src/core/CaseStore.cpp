@@ -20,8 +20,8 @@
 #include <QJsonArray>
 #include <algorithm>
 #include <malloc.h>
-#include <sys/resource.h>
 #include <mutex>
+#include <sys/resource.h>
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -67,7 +67,8 @@ size_t qHash(const CourtCase &c, size_t seed)
     using TextEquality::hash;
     QtPrivate::QHashCombine combine;
     seed = combine(seed, c.id);
-    for (const QString *s : {&c.number, &c.court, &c.title, &c.judge, &c.plaintiff, &c.defendant, &c.others, &c.notes})
+    for (const QString *s :
+         {&c.number, &c.court, &c.title, &c.judge, &c.plaintiff, &c.defendant, &c.others, &c.notes})
         seed = hash(*s, seed);
     for (const Hearing &h : c.hearings)
         seed = combine(seed, qHash(h));

@@ -34,11 +34,12 @@ QString CsvWriter::cell(const QString &text, Quoting quoting)
     QString value = text;
     if (!value.isEmpty()) {
         const QChar first = value.front();
-        if (first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' || first == u'\r')
+        if (first == u'=' || first == u'+' || first == u'-' || first == u'@' || first == u'\t' ||
+            first == u'\r')
             value.prepend(u'\'');
     }
-    const bool needed = value.contains(u';') || value.contains(u'"') || value.contains(u'\n') ||
-                        value.contains(u'\r');
+    const bool needed =
+        value.contains(u';') || value.contains(u'"') || value.contains(u'\n') || value.contains(u'\r');
     if (quoting == Quoting::whenNeeded && !needed)
         return value;
     value.replace(u'"', QStringLiteral("\"\""));

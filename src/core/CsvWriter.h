@@ -11,7 +11,11 @@
 class CsvWriter
 {
 public:
-    enum class Quoting { always, whenNeeded };
+    enum class Quoting
+    {
+        always,
+        whenNeeded
+    };
 
     explicit CsvWriter(Quoting quoting);
 

@@ -12,7 +12,11 @@
 class JsonWriter
 {
 public:
-    enum class Style { Pretty, Compact };
+    enum class Style
+    {
+        Pretty,
+        Compact
+    };
     explicit JsonWriter(Style style = Style::Pretty, qsizetype reserve = 0);
 
     void beginObject();

@@ -56,7 +56,8 @@ QString lookup(const Table &table, const QString &key, Lang lang)
 int pluralIndex(qint64 n, Lang lang)
 {
     const qint64 mod10 = n % 10, mod100 = n % 100; // signed remainders, as the rules are written
-    const bool few = (mod10 == 2 || mod10 == 3 || mod10 == 4) && !(mod100 == 12 || mod100 == 13 || mod100 == 14);
+    const bool few =
+        (mod10 == 2 || mod10 == 3 || mod10 == 4) && !(mod100 == 12 || mod100 == 13 || mod100 == 14);
     switch (lang) {
     case Lang::ru:
     case Lang::uk:

@@ -12,14 +12,14 @@ struct LangInfo
 };
 
 constexpr LangInfo kLangs[] = {
-    {Lang::en, u"en", u"en_US", u"English"},     {Lang::ru, u"ru", u"ru_RU", u"Русский"},
-    {Lang::hy, u"hy", u"hy_AM", u"Հայերեն"},     {Lang::es, u"es", u"es_ES", u"Español"},
-    {Lang::fr, u"fr", u"fr_FR", u"Français"},    {Lang::de, u"de", u"de_DE", u"Deutsch"},
-    {Lang::it, u"it", u"it_IT", u"Italiano"},    {Lang::pt, u"pt", u"pt_PT", u"Português"},
-    {Lang::uk, u"uk", u"uk_UA", u"Українська"},  {Lang::pl, u"pl", u"pl_PL", u"Polski"},
-    {Lang::tr, u"tr", u"tr_TR", u"Türkçe"},      {Lang::zh, u"zh", u"zh_Hans_CN", u"中文"},
-    {Lang::ja, u"ja", u"ja_JP", u"日本語"},      {Lang::ko, u"ko", u"ko_KR", u"한국어"},
-    {Lang::ar, u"ar", u"ar", u"العربية"},        {Lang::hi, u"hi", u"hi_IN", u"हिन्दी"},
+    {Lang::en, u"en", u"en_US", u"English"},    {Lang::ru, u"ru", u"ru_RU", u"Русский"},
+    {Lang::hy, u"hy", u"hy_AM", u"Հայերեն"},    {Lang::es, u"es", u"es_ES", u"Español"},
+    {Lang::fr, u"fr", u"fr_FR", u"Français"},   {Lang::de, u"de", u"de_DE", u"Deutsch"},
+    {Lang::it, u"it", u"it_IT", u"Italiano"},   {Lang::pt, u"pt", u"pt_PT", u"Português"},
+    {Lang::uk, u"uk", u"uk_UA", u"Українська"}, {Lang::pl, u"pl", u"pl_PL", u"Polski"},
+    {Lang::tr, u"tr", u"tr_TR", u"Türkçe"},     {Lang::zh, u"zh", u"zh_Hans_CN", u"中文"},
+    {Lang::ja, u"ja", u"ja_JP", u"日本語"},     {Lang::ko, u"ko", u"ko_KR", u"한국어"},
+    {Lang::ar, u"ar", u"ar", u"العربية"},       {Lang::hi, u"hi", u"hi_IN", u"हिन्दी"},
 };
 
 const LangInfo &info(Lang lang)

@@ -7,7 +7,25 @@
 
 // The 16 interface languages, stored as their two-letter code. The choice lives in the shared settings under
 // "lang", so the application and the widget host always speak the same language.
-enum class Lang { en, ru, hy, es, fr, de, it, pt, uk, pl, tr, zh, ja, ko, ar, hi };
+enum class Lang
+{
+    en,
+    ru,
+    hy,
+    es,
+    fr,
+    de,
+    it,
+    pt,
+    uk,
+    pl,
+    tr,
+    zh,
+    ja,
+    ko,
+    ar,
+    hi
+};
 
 namespace Langs {
 const QList<Lang> &all();

@@ -18,8 +18,8 @@ MatrixTask MatrixTask::create(const QString &title, Quadrant quadrant, std::opti
 
 bool operator==(const MatrixTask &a, const MatrixTask &b)
 {
-    return a.id == b.id && a.title == b.title && a.quadrant == b.quadrant && a.done == b.done && a.due == b.due &&
-           a.notes == b.notes && a.created == b.created && a.updated == b.updated;
+    return a.id == b.id && a.title == b.title && a.quadrant == b.quadrant && a.done == b.done &&
+           a.due == b.due && a.notes == b.notes && a.created == b.created && a.updated == b.updated;
 }
 
 size_t qHash(const MatrixTask &t, size_t seed)

@@ -6,7 +6,8 @@
 #include <QUuid>
 #include <optional>
 
-// One task of the matrix. `updated` is stamped by the task store; a task made in the program starts at the epoch.
+// One task of the matrix. `updated` is stamped by the task store; a task made in the program starts at the
+// epoch.
 struct MatrixTask
 {
     QUuid id;
@@ -18,7 +19,8 @@ struct MatrixTask
     QDateTime created;
     QDateTime updated;
 
-    static MatrixTask create(const QString &title, Quadrant quadrant, std::optional<QDateTime> due = std::nullopt);
+    static MatrixTask create(const QString &title, Quadrant quadrant,
+                             std::optional<QDateTime> due = std::nullopt);
 
     // Texts compared exactly, dates as instants.
     friend bool operator==(const MatrixTask &a, const MatrixTask &b);

@@ -100,9 +100,9 @@ void RecordCoder::write(JsonWriter &w, const CourtCase &c)
     w.key("id"_L1);
     w.uuid(c.id);
     const std::pair<QLatin1StringView, const QString *> texts[] = {
-        {"number"_L1, &c.number},       {"court"_L1, &c.court},         {"title"_L1, &c.title},
-        {"judge"_L1, &c.judge},         {"plaintiff"_L1, &c.plaintiff}, {"defendant"_L1, &c.defendant},
-        {"others"_L1, &c.others},       {"notes"_L1, &c.notes}};
+        {"number"_L1, &c.number}, {"court"_L1, &c.court},         {"title"_L1, &c.title},
+        {"judge"_L1, &c.judge},   {"plaintiff"_L1, &c.plaintiff}, {"defendant"_L1, &c.defendant},
+        {"others"_L1, &c.others}, {"notes"_L1, &c.notes}};
     for (const auto &[key, value] : texts) {
         w.key(key);
         w.string(*value);

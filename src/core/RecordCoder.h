@@ -10,8 +10,8 @@
 #include <optional>
 
 // The one coder of case and task records: every case file, task file, backup and record exchanged with the
-// server goes through it. Dates are whole-second UTC ("…Z"), UUIDs upper-case; one record that fails to decode
-// fails the whole document.
+// server goes through it. Dates are whole-second UTC ("…Z"), UUIDs upper-case; one record that fails to
+// decode fails the whole document.
 class RecordCoder
 {
 public:

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QStringList>
-#include <array>
-#include <optional>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
 
 // A settings domain: one JSON object in one file, written atomically on every change and read again whenever
 // the file changed on disk, so the application and the widget host see each other's writes at once. Keys are

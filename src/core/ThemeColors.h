@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-// The colour tables of every theme as 0xRRGGBB (sRGB, opaque). One table serves the windows, the views and the
-// widget; where two roles are one colour (the success colour is the plan tint, the muted text is the secondary
-// ink) they are one entry here.
+// The colour tables of every theme as 0xRRGGBB (sRGB, opaque). One table serves the windows, the views and
+// the widget; where two roles are one colour (the success colour is the plan tint, the muted text is the
+// secondary ink) they are one entry here.
 struct ThemeColors
 {
     uint32_t background[3]; // top-leading, middle, bottom-trailing

@@ -29,7 +29,8 @@ WidgetReload::WidgetReload(QObject *parent) : QObject(parent)
 WidgetReload::~WidgetReload()
 {
     if (m_listening)
-        QDBusConnection::sessionBus().disconnect(QString(), path, interfaceName, member, this, SLOT(onRequest()));
+        QDBusConnection::sessionBus().disconnect(QString(), path, interfaceName, member, this,
+                                                 SLOT(onRequest()));
 }
 
 void WidgetReload::onRequest()

@@ -39,7 +39,8 @@ void appendEvent(QStringList &lines, const CourtCase &c, const Hearing &h, const
         lines << u"DTSTART:"_s + utcStamp(h.date) << u"DTEND:"_s + utcStamp(h.date.addSecs(3600));
     } else {
         const QDate day = Clock::localDate(h.date);
-        lines << u"DTSTART;VALUE=DATE:"_s + localDate(day) << u"DTEND;VALUE=DATE:"_s + localDate(day.addDays(1));
+        lines << u"DTSTART;VALUE=DATE:"_s + localDate(day)
+              << u"DTEND;VALUE=DATE:"_s + localDate(day.addDays(1));
     }
     lines << u"SUMMARY:"_s + escape(joinNonEmpty({c.number, c.title}, u" — "_s));
     const QString room = h.room.isEmpty() ? QString() : L(u"room"_s) + u' ' + h.room;
@@ -103,8 +104,8 @@ Calendar text(const QList<CourtCase> &cases)
     const QDateTime now = Clock::now();
     // 30 calendar days back in the user's time zone.
     const QDateTime cutoff = now.toTimeZone(Clock::timeZone()).addDays(-30);
-    QStringList lines{u"BEGIN:VCALENDAR"_s, u"VERSION:2.0"_s, u"PRODID:-//Pellanor//RU"_s, u"CALSCALE:GREGORIAN"_s,
-                      u"X-WR-CALNAME:"_s + escape(L(u"app"_s))};
+    QStringList lines{u"BEGIN:VCALENDAR"_s, u"VERSION:2.0"_s, u"PRODID:-//Pellanor//RU"_s,
+                      u"CALSCALE:GREGORIAN"_s, u"X-WR-CALNAME:"_s + escape(L(u"app"_s))};
     Calendar out;
     for (const CourtCase &c : cases) {
         if (c.archived)

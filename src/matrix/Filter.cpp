@@ -19,7 +19,8 @@ namespace Filters {
 
 const QList<Filter> &all()
 {
-    static const QList<Filter> list{Filter::all, Filter::today, Filter::week, Filter::important, Filter::noDate};
+    static const QList<Filter> list{Filter::all, Filter::today, Filter::week, Filter::important,
+                                    Filter::noDate};
     return list;
 }
 
@@ -54,7 +55,8 @@ bool includes(Filter f, const MatrixTask &task)
     case Filter::today:
         return task.due && Clock::localDate(*task.due) == Clock::today();
     case Filter::week:
-        return task.due && sameWeek(Clock::localDate(*task.due), Clock::today(), QLocale::system().firstDayOfWeek());
+        return task.due &&
+               sameWeek(Clock::localDate(*task.due), Clock::today(), QLocale::system().firstDayOfWeek());
     case Filter::important:
         return task.quadrant == Quadrant::doNow || task.quadrant == Quadrant::plan;
     case Filter::noDate:

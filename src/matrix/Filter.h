@@ -7,7 +7,14 @@
 #include <optional>
 
 // The task filter offered in the sidebar. Done tasks pass whatever their due date and quadrant pass.
-enum class Filter { all, today, week, important, noDate };
+enum class Filter
+{
+    all,
+    today,
+    week,
+    important,
+    noDate
+};
 
 namespace Filters {
 const QList<Filter> &all();

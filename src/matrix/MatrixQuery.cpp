@@ -62,7 +62,8 @@ DueTag tag(const MatrixTask &task)
     if (day == today.addDays(1))
         return {L(QStringLiteral("t.tomorrow")), own};
     const bool overdue = !task.done && *task.due < Clock::startOfToday();
-    return {DateText::format(*task.due, QStringLiteral("dMMM")), overdue ? colors.tint(Quadrant::doNow) : own};
+    return {DateText::format(*task.due, QStringLiteral("dMMM")),
+            overdue ? colors.tint(Quadrant::doNow) : own};
 }
 
 QString time(const MatrixTask &task)

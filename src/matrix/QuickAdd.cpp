@@ -2,8 +2,8 @@
 
 #include "Clock.h"
 #include "L10n.h"
-#include "TintedIcon.h"
 #include "TaskStore.h"
+#include "TintedIcon.h"
 #include "ViewPalette.h"
 
 #include <QHBoxLayout>
@@ -34,8 +34,8 @@ QuickAdd::QuickAdd(TaskStore *store, Quadrant quadrant, QWidget *parent)
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(8);
     const int iconSize = QFontMetrics(font()).height() + 2;
-    m_icon->setPixmap(TintedIcon::pixmap(QStringLiteral("plus.circle"), ViewPalette::tint(quadrant),
-                                             iconSize, devicePixelRatioF()));
+    m_icon->setPixmap(TintedIcon::pixmap(QStringLiteral("plus.circle"), ViewPalette::tint(quadrant), iconSize,
+                                         devicePixelRatioF()));
     m_icon->setFixedSize(iconSize, iconSize);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
 

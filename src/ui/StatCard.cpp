@@ -6,7 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-StatCard::StatCard(const QString &icon, const QColor &color, qint64 value, const QString &label, QWidget *parent)
+StatCard::StatCard(const QString &icon, const QColor &color, qint64 value, const QString &label,
+                   QWidget *parent)
     : QWidget(parent), m_icon(icon), m_color(color), m_value(value), m_label(label)
 {
     setMinimumHeight(80);

@@ -8,7 +8,8 @@ class StatCard : public QWidget
 {
     Q_OBJECT
 public:
-    StatCard(const QString &icon, const QColor &color, qint64 value, const QString &label, QWidget *parent = nullptr);
+    StatCard(const QString &icon, const QColor &color, qint64 value, const QString &label,
+             QWidget *parent = nullptr);
 
     void setValue(qint64 value);
     void setLabel(const QString &label);

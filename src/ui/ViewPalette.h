@@ -6,8 +6,8 @@
 #include <QLinearGradient>
 #include <QPalette>
 
-// The theme colours as Qt paints them: colours, the window gradient, the panel glass and the palette the Fusion
-// style draws standard controls with.
+// The theme colours as Qt paints them: colours, the window gradient, the panel glass and the palette the
+// Fusion style draws standard controls with.
 namespace ViewPalette {
 QColor color(uint32_t rgb, qreal opacity = 1.0);
 // From the top-left to the bottom-right corner of `rect`, stops at 0, 0.5 and 1.

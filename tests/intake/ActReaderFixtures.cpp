@@ -62,7 +62,8 @@ QImage renderText(const QStringList &lines, int pixelSize, int width)
 
 namespace {
 
-// Typed pages are drawn as text at `pointSize`, the others as the scan at the same index, at `resolution` dpi.
+// Typed pages are drawn as text at `pointSize`, the others as the scan at the same index, at `resolution`
+// dpi.
 QByteArray pdfOfPages(const QStringList &typed, const QList<QImage> &scans, int pointSize, int resolution)
 {
     QBuffer buffer;

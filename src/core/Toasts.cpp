@@ -34,8 +34,9 @@ void Toasts::show(const QString &message)
         this,
         [this, message] {
             set(message);
-            m_timer(lifetimeMs, this, [self = QPointer<Toasts>(this), message] {
-                if (self)
+            const quint64 showing = ++m_shown;
+            m_timer(lifetimeMs, this, [self = QPointer<Toasts>(this), message, showing] {
+                if (self && self->m_shown == showing)
                     self->expire(message);
             });
         },

@@ -5,8 +5,8 @@
 #include <functional>
 
 // The application-wide toast: one short message at a time, which every main window shows at once, cleared
-// after lifetimeMs unless a newer message replaced it. A "\n" in a message starts a second line. Lives on the
-// main thread; show() may be called from any thread.
+// after lifetimeMs unless a newer message replaced it (the same message shown again lives anew). A "\n" in a
+// message starts a second line. Lives on the main thread; show() may be called from any thread.
 class Toasts : public QObject
 {
     Q_OBJECT
@@ -39,5 +39,6 @@ private:
     void set(const QString &message);
 
     QString m_message;
+    quint64 m_shown = 0; // counts show()s, so an earlier showing's expiry leaves a later one alone
     ExpiryTimer m_timer;
 };

@@ -56,6 +56,15 @@ private Q_SLOTS:
         QCOMPARE(toasts.message(), u"B"_s);
         held.fire(1);
         QVERIFY(toasts.message().isEmpty());
+
+        // The same message raised again lives its own lifetime: the first showing's expiry leaves it.
+        toasts.show(u"C"_s);
+        toasts.show(u"C"_s);
+        QTRY_COMPARE(held.expiries.size(), 4);
+        held.fire(2);
+        QCOMPARE(toasts.message(), u"C"_s);
+        held.fire(3);
+        QVERIFY(toasts.message().isEmpty());
     }
 
     void raisedFromAWorker()

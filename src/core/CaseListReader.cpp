@@ -31,8 +31,8 @@ public:
 private:
     bool readHearing(od::object o, Hearing &h);
     bool readAttachment(od::object o, CaseAttachment &a);
-    bool readHearings(od::value v, QList<Hearing> &out);
-    bool readAttachments(od::value v, QList<CaseAttachment> &out);
+    // An array of objects, each read by `one`; any other shape gives up.
+    template <typename T> bool readList(od::value v, QList<T> &out, bool (Reader::*one)(od::object, T &));
 
     static bool text(od::value v, QString &out)
     {
@@ -145,10 +145,10 @@ bool Reader::readCase(od::object o, CourtCase &c)
             ok = text(v, c.notes);
             break;
         case 9:
-            ok = readHearings(v, c.hearings);
+            ok = readList(v, c.hearings, &Reader::readHearing);
             break;
         case 10:
-            ok = readAttachments(v, c.attachments);
+            ok = readList(v, c.attachments, &Reader::readAttachment);
             break;
         case 11:
             ok = flag(v, c.archived);
@@ -174,7 +174,7 @@ bool Reader::readCase(od::object o, CourtCase &c)
     return true;
 }
 
-bool Reader::readHearings(od::value v, QList<Hearing> &out)
+template <typename T> bool Reader::readList(od::value v, QList<T> &out, bool (Reader::*one)(od::object, T &))
 {
     od::array list;
     if (v.get_array().get(list))
@@ -183,27 +183,10 @@ bool Reader::readHearings(od::value v, QList<Hearing> &out)
         od::object o;
         if (item.get_object().get(o))
             return false;
-        Hearing h;
-        if (!readHearing(o, h))
+        T value;
+        if (!(this->*one)(o, value))
             return false;
-        out.append(std::move(h));
-    }
-    return true;
-}
-
-bool Reader::readAttachments(od::value v, QList<CaseAttachment> &out)
-{
-    od::array list;
-    if (v.get_array().get(list))
-        return false;
-    for (auto item : list) {
-        od::object o;
-        if (item.get_object().get(o))
-            return false;
-        CaseAttachment a;
-        if (!readAttachment(o, a))
-            return false;
-        out.append(std::move(a));
+        out.append(std::move(value));
     }
     return true;
 }

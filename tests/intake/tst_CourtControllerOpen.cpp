@@ -147,8 +147,8 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         if (refused)
             QCOMPARE(Toasts::shared().message(), L(u"act.refused"_s) + u'\n' + a.name);
-        else
-            QCOMPARE(Toasts::shared().message(), QString());
+        else // a daily backup's notice may come at any moment; no refusal may
+            QVERIFY(!Toasts::shared().message().startsWith(L(u"act.refused"_s)));
         // The local database never asks a server, and nothing is written into the act folder.
         if (PlainFileName::isPlain(file))
             QCOMPARE(QFileInfo::exists(storedPath(file)), present);

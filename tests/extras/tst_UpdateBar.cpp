@@ -1,6 +1,6 @@
 // The update banner in a real main view: it checks when the view appears, shows the offered version above the
 // content and goes with "Later"; the TLS test server on 127.0.0.1 offers the build.
-#include "MainViewWindow.h"
+#include "../window/MainViewWindow.h"
 #include "TestHome.h"
 #include "TestMain.h"
 #include "TestServer.h"

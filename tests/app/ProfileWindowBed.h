@@ -65,7 +65,7 @@ public:
     static inline const QString anna = u"anna@example.org"_s;
     static inline const QString boris = u"boris@example.org"_s;
 
-    explicit ProfileWindowBed(SyncHarness &h) : m_h(h), m_bed(h) {}
+    explicit ProfileWindowBed(TestServer &h) : m_h(h), m_bed(h) {}
     ~ProfileWindowBed() { reset(); }
 
     // Both profiles signed in, then the application with its first window (on the local database).
@@ -116,7 +116,7 @@ public:
     QString borisId;
 
 private:
-    SyncHarness &m_h;
+    TestServer &m_h;
     ProfileTestBed m_bed;
 };
 
@@ -127,7 +127,9 @@ class ProfileWindowTest : public QObject
     Q_OBJECT
 
 protected:
-    SyncHarness m_h;
+    // First: HOME and XDG_* point into a folder of its own before anything reads them.
+    SecretServiceSession m_session{SecretServiceSession::Keyring::unlocked};
+    TestServer m_h;
     ProfileWindowBed m_w{m_h};
 
     WindowRoot *first() { return m_w.app->windows().first(); }
@@ -136,6 +138,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString why;
+        QVERIFY2(m_session.isValid(), "no session bus with a Secret Service");
         QVERIFY2(m_h.start(&why), qPrintable(why));
     }
 

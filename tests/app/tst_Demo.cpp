@@ -6,8 +6,8 @@
 #include "Settings.h"
 #include "TestMain.h"
 
-#include "CloudTestServer.h"
 #include "TestHome.h"
+#include "TestServer.h"
 
 #include "CloudConfig.h"
 #include "Profiles.h"
@@ -98,14 +98,14 @@ class tst_Demo : public QObject
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_certs;
-    std::optional<CloudTestServer::Certificate> m_cert;
-    CloudTestServer m_server;
+    std::optional<TestServer::Certificate> m_cert;
+    TestServer m_server;
 
 private Q_SLOTS:
     void initTestCase()
     {
         m_certs = std::make_unique<QTemporaryDir>();
-        m_cert = CloudTestServer::makeCertificate(m_certs->path(), u"self"_s, u"ec"_s, u"server"_s);
+        m_cert = TestServer::makeCertificate(m_certs->path(), u"self"_s, u"ec"_s, u"server"_s);
         QVERIFY(m_cert);
         QVERIFY(m_server.start(m_cert));
     }
@@ -113,7 +113,7 @@ private Q_SLOTS:
     void init()
     {
         TestHome::clear();
-        m_server.resetAll();
+        m_server.reset();
     }
 
     void demo()
@@ -167,7 +167,7 @@ private Q_SLOTS:
 
     void loginTestReportsAServerWithoutTrust()
     {
-        m_server.account(u"judge@example.com"_s, kPassword);
+        m_server.session(u"judge@example.com"_s, kPassword);
         ProgramRun run;
         QVERIFY(run.start({u"--demo"_s, u"--cloud-login-test"_s, m_server.url(), u"judge@example.com"_s},
                           kPassword.toUtf8() + '\n'));
@@ -204,7 +204,7 @@ private Q_SLOTS:
 
     void refusedRegistration()
     {
-        m_server.account(u"taken@example.com"_s, u"another password"_s);
+        m_server.session(u"taken@example.com"_s, u"another password"_s);
         Settings::app().setValue(CloudConfig::pinKey(m_server.url()), m_cert->keyFingerprint);
         ProgramRun run;
         QVERIFY(run.start({u"--demo"_s, u"--cloud-test"_s, m_server.url(), u"taken@example.com"_s},

@@ -1,10 +1,12 @@
 #pragma once
 
 // The profile operations under test run on a workspace manager of the test's own, against the TLS test
-// server and the Secret Service of SyncHarness. Profiles are signed in through the real sign-in, with the
-// server's fingerprint confirmed as a user would.
+// server and the Secret Service of the test (TestServer, SecretServiceSession). Profiles are signed in
+// through the real sign-in, with the server's fingerprint confirmed as a user would.
 
-#include "SyncHarness.h"
+#include "Computer.h"
+#include "SecretServiceSession.h"
+#include "TestServer.h"
 
 #include "AppPaths.h"
 #include "CaseQueue.h"
@@ -114,9 +116,9 @@ inline QSslCertificate serverCertificate(int port)
 class ProfileTestBed
 {
 public:
-    static constexpr const char *password = SyncHarness::password;
+    static constexpr const char *password = TestServer::password;
 
-    explicit ProfileTestBed(SyncHarness &h) : m_h(h) {}
+    explicit ProfileTestBed(TestServer &h) : m_h(h) {}
     ~ProfileTestBed() { reset(); }
 
     // Everything of the previous test gone: the manager with its workspaces, the files, settings and server.
@@ -172,5 +174,5 @@ public:
     std::unique_ptr<ProfileActions> actions;
 
 private:
-    SyncHarness &m_h;
+    TestServer &m_h;
 };

@@ -1,5 +1,5 @@
-#include "CloudTestServer.h"
 #include "TestMain.h"
+#include "TestServer.h"
 
 #include "CertificatePin.h"
 #include "CloudClient.h"
@@ -7,6 +7,7 @@
 #include "TrustCheck.h"
 
 #include <QCoroTask>
+#include <QNetworkReply>
 #include <QTest>
 
 #include <map>
@@ -27,27 +28,27 @@ class tst_CertificatePinning : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QHash<QString, CloudTestServer::Certificate> m_certs;
-    std::map<QString, std::unique_ptr<CloudTestServer>> m_servers;
+    QHash<QString, TestServer::Certificate> m_certs;
+    std::map<QString, std::unique_ptr<TestServer>> m_servers;
 
     // One server per certificate for the whole run, started when first needed and reset for each use.
-    CloudTestServer *serverWith(const QString &name)
+    TestServer *serverWith(const QString &name)
     {
         auto &srv = m_servers[name];
         if (!srv) {
-            srv = std::make_unique<CloudTestServer>();
+            srv = std::make_unique<TestServer>();
             if (!srv->start(cert(name)))
                 return nullptr;
         }
-        srv->resetAll();
+        srv->reset();
         return srv.get();
     }
 
-    const CloudTestServer::Certificate &cert(const QString &name) const { return m_certs.find(name).value(); }
+    const TestServer::Certificate &cert(const QString &name) const { return m_certs.find(name).value(); }
 
     QList<QSslCertificate> authority(const QString &folder) const
     {
-        return CloudTestServer::load(m_dir.filePath(folder) + u"/ca.crt"_s);
+        return TestServer::load(m_dir.filePath(folder) + u"/ca.crt"_s);
     }
 
     static CloudResult<QByteArray> get(const std::shared_ptr<CloudClient> &client,
@@ -68,9 +69,9 @@ private Q_SLOTS:
                              {"rsa2", "self", "rsa", "self"}, {"ca-rsa", "ca", "rsa", "ca1"},
                              {"ca-ec", "ca", "ec", "ca1"},    {"other-ca", "ca", "rsa", "ca2"}};
         for (const Made &m : made) {
-            const auto c = CloudTestServer::makeCertificate(m_dir.filePath(QLatin1String(m.folder)),
-                                                            QLatin1String(m.kind), QLatin1String(m.key),
-                                                            QLatin1String(m.name));
+            const auto c =
+                TestServer::makeCertificate(m_dir.filePath(QLatin1String(m.folder)), QLatin1String(m.kind),
+                                            QLatin1String(m.key), QLatin1String(m.name));
             QVERIFY2(c, m.name);
             m_certs.insert(QLatin1String(m.name), *c);
         }
@@ -88,7 +89,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, name);
         const auto &c = cert(name);
-        const CertificatePin pin(CloudTestServer::load(c.leaf).value(0));
+        const CertificatePin pin(TestServer::load(c.leaf).value(0));
         QCOMPARE(pin.certificateFingerprint(), c.certFingerprint);
         QVERIFY(!c.keyFingerprint.isEmpty());
         QCOMPARE(pin.keyFingerprint(), std::optional<QString>(c.keyFingerprint));
@@ -122,7 +123,7 @@ private Q_SLOTS:
         QFETCH(bool, trusted);
         const TrustCheck trust =
             authorities.isEmpty() ? TrustCheck() : TrustCheck::withAuthorities(authority(authorities));
-        QCOMPARE(trust.evaluate(CloudTestServer::load(cert(name).crt), host), trusted);
+        QCOMPARE(trust.evaluate(TestServer::load(cert(name).crt), host), trusted);
     }
 
     void connection_data()
@@ -161,9 +162,9 @@ private Q_SLOTS:
         QFETCH(QString, authorities);
         QFETCH(int, outcome);
 
-        CloudTestServer *server_ = serverWith(server);
+        TestServer *server_ = serverWith(server);
         QVERIFY(server_);
-        CloudTestServer &srv = *server_;
+        TestServer &srv = *server_;
         QString stored;
         if (!pin.isEmpty()) {
             const auto &c = cert(pin.section(u':', 1));
@@ -207,7 +208,7 @@ private Q_SLOTS:
     // The fingerprint shown for an untrusted server becomes the pin once the user confirms it.
     void confirmedFingerprintIsThePin()
     {
-        CloudTestServer srv;
+        TestServer srv;
         QVERIFY(srv.start(cert(u"ec"_s)));
         auto first = CloudClient::create(CloudConfig{srv.url(), u"a@b.c"_s, QString(), QString()});
         const auto refused = get(first);
@@ -222,7 +223,7 @@ private Q_SLOTS:
     // One check per connection: the session keeps its connection for later requests.
     void oneCheckPerConnection()
     {
-        CloudTestServer srv;
+        TestServer srv;
         QVERIFY(srv.start(cert(u"rsa"_s)));
         auto client =
             CloudClient::create(CloudConfig{srv.url(), u"a@b.c"_s, QString(), cert(u"rsa"_s).keyFingerprint});
@@ -238,7 +239,7 @@ private Q_SLOTS:
     // connection, and a time-out on a server that presents the pinned certificate again.
     void mismatchStaysForLaterFailures()
     {
-        CloudTestServer srv;
+        TestServer srv;
         QVERIFY(srv.start(cert(u"rsa2"_s)));
         const int port = srv.port();
         auto client =
@@ -274,7 +275,7 @@ private Q_SLOTS:
     // acceptance.
     void sameComplaintsAboutAnotherCertificate()
     {
-        CloudTestServer srv;
+        TestServer srv;
         QVERIFY(srv.start(cert(u"ca-rsa"_s)));
         const int port = srv.port();
         auto client = CloudClient::create(
@@ -291,7 +292,7 @@ private Q_SLOTS:
 
     void plainLoopbackHasNoFingerprint()
     {
-        CloudTestServer srv;
+        TestServer srv;
         QVERIFY(srv.start(std::nullopt));
         auto client = CloudClient::create(CloudConfig{srv.url(), u"a@b.c"_s, QString(), QString()});
         QVERIFY(get(client).ok());

@@ -1,5 +1,5 @@
-#include "CloudTestServer.h"
 #include "TestMain.h"
+#include "TestServer.h"
 
 #include "CloudClient.h"
 #include "IsoDate.h"
@@ -9,6 +9,8 @@
 #include "UuidText.h"
 
 #include <QCoroTask>
+#include <QJsonDocument>
+#include <QNetworkReply>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -30,8 +32,8 @@ class tst_CloudClient : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    std::optional<CloudTestServer::Certificate> m_cert;
-    CloudTestServer m_server;
+    std::optional<TestServer::Certificate> m_cert;
+    TestServer m_server;
     QString m_token;
     const QString m_email = u"anna@example.org"_s;
     const QString m_password = u"correct horse 1"_s;
@@ -68,15 +70,15 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        m_cert = CloudTestServer::makeCertificate(m_dir.path(), u"self"_s, u"rsa"_s, u"server"_s);
+        m_cert = TestServer::makeCertificate(m_dir.path(), u"self"_s, u"rsa"_s, u"server"_s);
         QVERIFY(m_cert);
         QVERIFY(m_server.start(m_cert));
     }
 
     void init()
     {
-        m_server.resetAll();
-        m_token = m_server.account(m_email, m_password);
+        m_server.reset();
+        m_token = m_server.session(m_email, m_password);
         QVERIFY(!m_token.isEmpty());
         m_server.clearRequests();
     }
@@ -305,9 +307,9 @@ private Q_SLOTS:
 
     void plainHttpOnThisComputer()
     {
-        CloudTestServer plain;
+        TestServer plain;
         QVERIFY(plain.start(std::nullopt));
-        const QString token = plain.account(m_email, m_password);
+        const QString token = plain.session(m_email, m_password);
         for (const QString &host : {u"127.0.0.1"_s, u"localhost"_s}) {
             const auto r = wait(
                 CloudClient::create(CloudConfig{plain.url(host), m_email, token, QString()})->fetchCases());
@@ -362,7 +364,7 @@ private Q_SLOTS:
     // A redirect is answered as an error and never followed, so a password is not sent on to another place.
     void redirectsAreNotFollowed()
     {
-        CloudTestServer target;
+        TestServer target;
         QVERIFY(target.start(std::nullopt));
         QTcpServer redirector;
         QVERIFY(redirector.listen(QHostAddress::LocalHost));
@@ -418,10 +420,8 @@ private Q_SLOTS:
         auto c = client();
         auto task = c->fetchCases();
         c.reset();
-        QVERIFY(m_server.control("POST", u"/_control/hold/wait"_s, {{"hold"_L1, "late"_L1}})
-                    .value("ok"_L1)
-                    .toBool());
-        m_server.control("POST", u"/_control/hold/release"_s, {{"hold"_L1, "late"_L1}});
+        QVERIFY(m_server.waitHeld(u"late"_s));
+        m_server.release(u"late"_s);
         const auto r = QCoro::waitFor(std::move(task));
         QVERIFY2(r.ok(), why(r).constData());
     }
@@ -582,8 +582,7 @@ private Q_SLOTS:
     {
         QVERIFY(wait(client(QString())->feedback(u"Спасибо!"_s, QString())).ok());
         QCOMPARE(lastRequest()["authorization"_L1], QJsonValue());
-        const QJsonObject sent =
-            m_server.control("GET", u"/_control/feedback"_s)["feedback"_L1][0].toObject();
+        const QJsonObject sent = m_server.control("GET", u"/feedback"_s)["feedback"_L1][0].toObject();
         QCOMPARE(sent["text"_L1].toString(), u"Спасибо!"_s);
         QCOMPARE(sent["email"_L1].toString(), QString());
         QVERIFY(sent["app"_L1].toString().startsWith(u"linux "_s));

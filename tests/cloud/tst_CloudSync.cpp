@@ -1,14 +1,17 @@
 // The case sync end to end: engines of one account on two "computers" against the real TLS test server.
 #include "CaseStore.h"
+#include "Computer.h"
+#include "SecretServiceSession.h"
 #include "Settings.h"
-#include "SyncHarness.h"
 #include "TestMain.h"
+#include "TestServer.h"
 
 #include "AppPaths.h"
 #include "CaseQueue.h"
 #include "Clock.h"
 #include "IsoDate.h"
 #include "L10n.h"
+#include "RecordCoder.h"
 #include "ServerCaseList.h"
 #include "TaskSync.h"
 #include "Toasts.h"
@@ -17,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QSignalSpy>
 
 using namespace Qt::Literals::StringLiterals;
@@ -63,7 +67,9 @@ class tst_CloudSync : public QObject
 {
     Q_OBJECT
 
-    SyncHarness m_h;
+    // First: HOME and XDG_* point into a folder of its own before anything reads them.
+    SecretServiceSession m_session{SecretServiceSession::Keyring::unlocked};
+    TestServer m_h;
 
     SavedProfile profile(int n) const { return SavedProfile{m_h.url(n), email}; }
 
@@ -94,6 +100,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString why;
+        QVERIFY2(m_session.isValid(), "no session bus with a Secret Service");
         QVERIFY2(m_h.start(&why), qPrintable(why));
     }
 
@@ -137,7 +144,7 @@ private Q_SLOTS:
         QVERIFY(a && b);
         QTRY_VERIFY(settled(*a) && settled(*b));
 
-        m_h.fault({{u"path"_s, u"api/"_s}, {u"drop"_s, true}});
+        m_h.rule({{u"path"_s, u"api/"_s}, {u"drop"_s, true}});
         const CourtCase c = newCase(u"А40-3/2025"_s);
         a->store->upsert(c);
         QTRY_COMPARE_WITH_TIMEOUT(a->sync->status().kind(), Kind::offline, 10000);
@@ -147,7 +154,7 @@ private Q_SLOTS:
         QVERIFY(a->find(c.id));
         QVERIFY(a->sync->queue().pendingPut().contains(c.id));
 
-        m_h.clearFaults();
+        m_h.clearRules();
         a->syncNow();
         QVERIFY(settled(*a));
         QVERIFY(findIn(m_h.serverCases(email), c.id));
@@ -207,15 +214,15 @@ private Q_SLOTS:
         b->syncNow();
         QVERIFY(b->find(c.id));
 
-        m_h.fault({{u"method"_s, u"DELETE"_s},
-                   {u"answer"_s, QJsonObject{{u"status"_s, 503}, {u"body"_s, u"busy"_s}}}});
+        m_h.rule({{u"method"_s, u"DELETE"_s},
+                  {u"answer"_s, QJsonObject{{u"status"_s, 503}, {u"body"_s, u"busy"_s}}}});
         a->store->remove(c.id);
         QTRY_COMPARE_WITH_TIMEOUT(a->sync->status().kind(), Kind::offline, 10000);
         a->syncNow(); // the server still lists it
         QVERIFY(!a->find(c.id));
         QVERIFY(findIn(m_h.serverCases(email), c.id));
 
-        m_h.clearFaults();
+        m_h.clearRules();
         a->syncNow();
         QVERIFY(settled(*a));
         QVERIFY(!a->find(c.id));
@@ -257,7 +264,7 @@ private Q_SLOTS:
         addCase(*a, gone);
         addCase(*a, edited);
 
-        m_h.fault(rule);
+        m_h.rule(rule);
         edited = *a->find(edited.id);
         edited.notes = u"changed"_s;
         QList<CourtCase> list = a->store->cases();
@@ -271,7 +278,7 @@ private Q_SLOTS:
         Settings::app().reload();
         QCOMPARE(CaseQueue::loadSet(CaseQueue::deleteKey(a->profile.id())).contains(gone.id), !done);
 
-        m_h.clearFaults();
+        m_h.clearRules();
         m_h.clearRequests();
         a->syncNow();
         QVERIFY(settled(*a));
@@ -290,7 +297,7 @@ private Q_SLOTS:
         early.created = early.updated = early.created.addDays(-30);
         m_h.control("POST", u"/account"_s,
                     {{u"email"_s, email},
-                     {u"password"_s, QString::fromLatin1(SyncHarness::password)},
+                     {u"password"_s, QString::fromLatin1(TestServer::password)},
                      {u"cases"_s, QJsonArray{json(late), json(early)}}});
 
         auto a = computer(0);
@@ -329,7 +336,7 @@ private Q_SLOTS:
         b->store->upsert(fromB);
         QTRY_VERIFY_WITH_TIMEOUT(settled(*b), 10000);
 
-        m_h.fault(
+        m_h.rule(
             {{u"method"_s, u"PUT"_s}, {u"answer"_s, QJsonObject{{u"status"_s, 500}, {u"body"_s, u"x"_s}}}});
         Clock::setNow(Clock::now().addSecs(5)); // A's edit is the later one
         CourtCase fromA = *a->find(c.id);
@@ -342,7 +349,7 @@ private Q_SLOTS:
         a->syncNow();
         QCOMPARE(a->find(c.id)->notes, u"from A"_s);
 
-        m_h.clearFaults();
+        m_h.clearRules();
         a->syncNow();
         QVERIFY(settled(*a));
         QCOMPARE(findIn(m_h.serverCases(email), c.id)->notes, u"from A"_s);
@@ -448,7 +455,7 @@ private Q_SLOTS:
         CourtCase c = newCase(u"А40-12/2025"_s);
         addCase(*a, c);
 
-        m_h.fault(
+        m_h.rule(
             {{u"method"_s, u"PUT"_s}, {u"path"_s, u"api/cases/"_s}, {u"conflict"_s, kind}, {u"times"_s, 1}});
         m_h.clearRequests();
         c = *a->find(c.id);
@@ -494,7 +501,7 @@ private Q_SLOTS:
             QVERIFY(a->sync->queue().pendingPut().contains(c.id));
         } else {
             QFETCH(QString, code);
-            m_h.fault({{u"method"_s, u"GET"_s}, {u"path"_s, u"api/cases"_s}, {u"error"_s, code}});
+            m_h.rule({{u"method"_s, u"GET"_s}, {u"path"_s, u"api/cases"_s}, {u"error"_s, code}});
             a->syncNow();
             QCOMPARE(a->sync->status().kind(), Kind::needsLogin);
         }
@@ -516,12 +523,12 @@ private Q_SLOTS:
             auto a = computer(0);
             QVERIFY(a);
             addCase(*a, gone);
-            m_h.fault({{u"path"_s, u"api/"_s}, {u"drop"_s, true}});
+            m_h.rule({{u"path"_s, u"api/"_s}, {u"drop"_s, true}});
             a->store->upsert(kept);
             a->store->remove(gone.id);
             QTRY_COMPARE_WITH_TIMEOUT(a->sync->status().kind(), Kind::offline, 10000);
         }
-        m_h.clearFaults();
+        m_h.clearRules();
         Settings::app().reload();
 
         Computer again(profile(0));
@@ -574,7 +581,7 @@ private Q_SLOTS:
         auto a = computer(0);
         auto b = computer(1);
         QVERIFY(a && b);
-        m_h.fault({{u"path"_s, u"api/"_s}, {u"drop"_s, true}});
+        m_h.rule({{u"path"_s, u"api/"_s}, {u"drop"_s, true}});
         for (Computer *c : {a.get(), b.get()}) {
             c->store->upsert(newCase(u"x"_s));
             MatrixTask t = MatrixTask::create(u"call the court"_s, Quadrant::doNow);

@@ -1,20 +1,24 @@
 // Races of the case sync against a test server that holds a request until the test lets it go: an edit while
 // a fetch or an upload is on its way, an act file that failed to go up, a profile removed while a pass still
 // runs. Each would lose data if the engine dequeued, merged or wrote at the wrong moment.
+#include "Computer.h"
+#include "SecretServiceSession.h"
 #include "Settings.h"
-#include "SyncHarness.h"
 #include "TestMain.h"
+#include "TestServer.h"
 
 #include "AppPaths.h"
 #include "CaseQueue.h"
 #include "Clock.h"
 #include "CloudClient.h"
 #include "IsoDate.h"
+#include "RecordCoder.h"
 #include "TaskSync.h"
 #include "UuidText.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QJsonDocument>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -63,7 +67,9 @@ class tst_CloudSyncRaces : public QObject
 {
     Q_OBJECT
 
-    SyncHarness m_h;
+    // First: HOME and XDG_* point into a folder of its own before anything reads them.
+    SecretServiceSession m_session{SecretServiceSession::Keyring::unlocked};
+    TestServer m_h;
 
     std::unique_ptr<Computer> computer(int n)
     {
@@ -86,6 +92,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString why;
+        QVERIFY2(m_session.isValid(), "no session bus with a Secret Service");
         QVERIFY2(m_h.start(&why), qPrintable(why));
     }
 
@@ -174,9 +181,9 @@ private Q_SLOTS:
         CourtCase c = newCase(u"А40-22/2025"_s);
         c.attachments.append(actFile(u"ruling 3 March.pdf"_s, bytes));
 
-        m_h.fault({{u"method"_s, u"PUT"_s},
-                   {u"path"_s, u"api/files/"_s},
-                   {u"answer"_s, QJsonObject{{u"status"_s, 507}, {u"body"_s, u"full"_s}}}});
+        m_h.rule({{u"method"_s, u"PUT"_s},
+                  {u"path"_s, u"api/files/"_s},
+                  {u"answer"_s, QJsonObject{{u"status"_s, 507}, {u"body"_s, u"full"_s}}}});
         a->store->upsert(c);
         QTRY_COMPARE_WITH_TIMEOUT(a->sync->status().kind(), Kind::offline, 10000);
         QVERIFY(a->sync->status().message().contains(u"507"_s));
@@ -186,7 +193,7 @@ private Q_SLOTS:
         a->syncNow(); // still failing: still offline, not "synced"
         QCOMPARE(a->sync->status().kind(), Kind::offline);
 
-        m_h.clearFaults();
+        m_h.clearRules();
         a->syncNow();
         QVERIFY(settled(*a));
         QCOMPARE(serverFiles().value(u"ruling 3 March.pdf"_s).toObject().value(u"sha256"_s).toString(),
@@ -292,7 +299,7 @@ private Q_SLOTS:
         auto a = computer(0);
         QVERIFY(a);
         QTRY_VERIFY_WITH_TIMEOUT(settled(*a), 10000);
-        m_h.fault(
+        m_h.rule(
             {{u"method"_s, u"GET"_s}, {u"path"_s, u"api/cases"_s}, {u"hold"_s, u"fetch"_s}, {u"times"_s, 1}});
         QCoro::Task<> running = a->sync->sync();
         QVERIFY(m_h.control("POST", u"/hold/wait"_s, {{u"hold"_s, u"fetch"_s}}).value(u"ok"_s).toBool());

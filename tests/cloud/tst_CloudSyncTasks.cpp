@@ -1,13 +1,17 @@
 // The task sync against the real test server: the pause after changes, tombstones, quiet replacement and
 // edits made while a request is on its way (held by the server until the test lets it go). The pause is
 // ended by the test (PauseTimer), not waited for.
+#include "Computer.h"
+#include "SecretServiceSession.h"
 #include "Settings.h"
-#include "SyncHarness.h"
 #include "TestMain.h"
+#include "TestServer.h"
 
+#include "RecordCoder.h"
 #include "TaskSync.h"
 #include "UuidText.h"
 
+#include <QJsonDocument>
 #include <QSignalSpy>
 
 using namespace Qt::Literals::StringLiterals;
@@ -32,7 +36,9 @@ class tst_CloudSyncTasks : public QObject
 {
     Q_OBJECT
 
-    SyncHarness m_h;
+    // First: HOME and XDG_* point into a folder of its own before anything reads them.
+    SecretServiceSession m_session{SecretServiceSession::Keyring::unlocked};
+    TestServer m_h;
 
     std::unique_ptr<Computer> computer(int n)
     {
@@ -83,6 +89,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString why;
+        QVERIFY2(m_session.isValid(), "no session bus with a Secret Service");
         QVERIFY2(m_h.start(&why), qPrintable(why));
     }
 
@@ -188,8 +195,8 @@ private Q_SLOTS:
         QVERIFY(findIn(serverTasks(), t.id));
 
         m_h.clearRequests();
-        m_h.fault({{u"path"_s, u"api/tasks/sync"_s},
-                   {u"answer"_s, QJsonObject{{u"status"_s, 500}, {u"body"_s, u"x"_s}}}});
+        m_h.rule({{u"path"_s, u"api/tasks/sync"_s},
+                  {u"answer"_s, QJsonObject{{u"status"_s, 500}, {u"body"_s, u"x"_s}}}});
         const CloudSync::Status before = a->sync->status();
         a->tasks->remove(t.id);
         const QList<MatrixTask> tasks = a->tasks->tasks();
@@ -205,7 +212,7 @@ private Q_SLOTS:
         Computer again(SavedProfile{m_h.url(0), email});
         QCOMPARE(again.tasks->deleted().value(t.id), when);
 
-        m_h.clearFaults();
+        m_h.clearRules();
         again.sync->start();
         QTRY_VERIFY_WITH_TIMEOUT(again.tasks->deleted().isEmpty(), 10000);
         QVERIFY(!findIn(serverTasks(), t.id));

@@ -1,8 +1,10 @@
 // Two computers of one account, each offline on its own, against the real TLS test server: whichever syncs
 // first, and with one clock an hour fast, every edit of both survives on all three copies or is kept in a
 // conflict copy the user is told about.
-#include "SyncHarness.h"
+#include "Computer.h"
+#include "SecretServiceSession.h"
 #include "TestMain.h"
+#include "TestServer.h"
 
 #include "AppPaths.h"
 #include "BackupBundle.h"
@@ -10,11 +12,13 @@
 #include "Clock.h"
 #include "IsoDate.h"
 #include "L10n.h"
+#include "RecordCoder.h"
 #include "Toasts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -42,7 +46,9 @@ class tst_CloudSyncTwoComputers : public QObject
 {
     Q_OBJECT
 
-    SyncHarness m_h;
+    // First: HOME and XDG_* point into a folder of its own before anything reads them.
+    SecretServiceSession m_session{SecretServiceSession::Keyring::unlocked};
+    TestServer m_h;
     QDateTime m_start;
     Fast m_fast = Fast::none;
     QStringList m_toasts;
@@ -165,6 +171,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString why;
+        QVERIFY2(m_session.isValid(), "no session bus with a Secret Service");
         QVERIFY2(m_h.start(&why), qPrintable(why));
         QObject::connect(&Toasts::shared(), &Toasts::changed, this, [this] {
             if (!Toasts::shared().message().isEmpty())
@@ -185,7 +192,7 @@ private Q_SLOTS:
     void cleanup()
     {
         Clock::setNow(std::nullopt);
-        m_h.clearFaults();
+        m_h.clearRules();
         m_h.control("POST", QString(), {{u"clockOffset"_s, 0}, {u"maxBody"_s, 64 * 1024 * 1024}});
     }
 
@@ -432,7 +439,7 @@ private Q_SLOTS:
         QVERIFY(c);
 
         // Only A's requests: B's address writes its paths with one more "/".
-        m_h.fault(
+        m_h.rule(
             {{u"method"_s, u"PUT"_s}, {u"path"_s, u"api/cases/"_s}, {u"hold"_s, u"A"_s}, {u"times"_s, 1}});
         at(1, Fast::a);
         CourtCase onA = *a->find(c->id);
@@ -479,7 +486,7 @@ private Q_SLOTS:
         const auto c = shared(*a, *b);
         QVERIFY(c);
 
-        m_h.fault(
+        m_h.rule(
             {{u"method"_s, u"PUT"_s}, {u"path"_s, u"api/cases/"_s}, {u"hold"_s, u"A"_s}, {u"times"_s, 1}});
         at(1, Fast::a);
         CourtCase onA = *a->find(c->id);
@@ -546,7 +553,7 @@ private Q_SLOTS:
     {
         auto a = computer(0);
         QVERIFY(a);
-        m_h.fault({{u"method"_s, u"PUT"_s}, {u"path"_s, u"api/cases/"_s}, {u"nonJson"_s, true}});
+        m_h.rule({{u"method"_s, u"PUT"_s}, {u"path"_s, u"api/cases/"_s}, {u"nonJson"_s, true}});
         CourtCase c = CourtCase::blank();
         c.number = u"А40-5/2026"_s;
         a->store->upsert(c);
@@ -556,7 +563,7 @@ private Q_SLOTS:
         QCOMPARE(a->sync->status().message(), L(u"cloud.err.answer"_s));
         QVERIFY(!onServer(c.id));
 
-        m_h.clearFaults();
+        m_h.clearRules();
         QVERIFY(syncAndSettle(*a));
         QVERIFY(a->sync->queue().isEmpty());
         QVERIFY(onServer(c.id));

@@ -12,6 +12,7 @@
 #include "Toasts.h"
 #include "UuidText.h"
 
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
@@ -52,7 +53,9 @@ class tst_ProfileActionsCopy : public QObject
 {
     Q_OBJECT
 
-    SyncHarness m_h;
+    // First: HOME and XDG_* point into a folder of its own before anything reads them.
+    SecretServiceSession m_session{SecretServiceSession::Keyring::unlocked};
+    TestServer m_h;
     ProfileTestBed m_bed{m_h};
 
     // An online profile of `email` whose workspace is open and has synced.
@@ -91,6 +94,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString why;
+        QVERIFY2(m_session.isValid(), "no session bus with a Secret Service");
         QVERIFY2(m_h.start(&why), qPrintable(why));
     }
 

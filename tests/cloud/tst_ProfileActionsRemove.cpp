@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QStandardPaths>
 
@@ -29,7 +30,9 @@ class tst_ProfileActionsRemove : public QObject
 {
     Q_OBJECT
 
-    SyncHarness m_h;
+    // First: HOME and XDG_* point into a folder of its own before anything reads them.
+    SecretServiceSession m_session{SecretServiceSession::Keyring::unlocked};
+    TestServer m_h;
     ProfileTestBed m_bed{m_h};
 
     void remove(const QString &id) { QCoro::waitFor(m_bed.actions->remove(id)); }
@@ -81,6 +84,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString why;
+        QVERIFY2(m_session.isValid(), "no session bus with a Secret Service");
         QVERIFY2(m_h.start(&why), qPrintable(why));
     }
 
@@ -94,13 +98,13 @@ private Q_SLOTS:
         QVERIFY(ws);
         const QString id = ws->profile()->id();
         QCOMPARE(ProfileActions::unsentChanges(id), 0);
-        m_h.fault({{u"path"_s, u"api/"_s}, {u"error"_s, u"server_error"_s}, {u"status"_s, 500}});
+        m_h.rule({{u"path"_s, u"api/"_s}, {u"error"_s, u"server_error"_s}, {u"status"_s, 500}});
         const QList<CourtCase> before = ws->store().cases();
         ws->store().upsert(newCase(u"А40-11/2025"_s));
         ws->store().remove(before.first().id);
         ws->tasks().remove(ws->tasks().tasks().first().id);
         QCOMPARE(ProfileActions::unsentChanges(id), 3);
-        m_h.clearFaults();
+        m_h.clearRules();
     }
 
     void nothingToRemove_data()
@@ -273,7 +277,7 @@ private Q_SLOTS:
 
         m_h.hold(u"pass"_s, method, path);
         if (signOutRefused)
-            m_h.fault({{u"path"_s, u"api/logout"_s}, {u"error"_s, u"server_error"_s}, {u"status"_s, 500}});
+            m_h.rule({{u"path"_s, u"api/logout"_s}, {u"error"_s, u"server_error"_s}, {u"status"_s, 500}});
         if (passEndsDuringSignOut)
             m_h.hold(u"sign-out"_s, u"POST"_s, u"api/logout"_s);
         QCoro::Task<> pass = ws->sync()->sync();
@@ -295,7 +299,7 @@ private Q_SLOTS:
             QCoro::waitFor(pass);
         }
         QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*ws->sync()), 15000);
-        m_h.clearFaults();
+        m_h.clearRules();
         QCOMPARE(leftBehind(p), QStringList());
         QVERIFY(ws->sync()->status().kind() == CloudSync::Status::Kind::off);
     }

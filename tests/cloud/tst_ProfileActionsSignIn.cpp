@@ -15,6 +15,7 @@
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDir>
+#include <QJsonDocument>
 
 using namespace ProfileTest;
 
@@ -35,7 +36,9 @@ class tst_ProfileActionsSignIn : public QObject
 {
     Q_OBJECT
 
-    SyncHarness m_h;
+    // First: HOME and XDG_* point into a folder of its own before anything reads them.
+    SecretServiceSession m_session{SecretServiceSession::Keyring::unlocked};
+    TestServer m_h;
     ProfileTestBed m_bed{m_h};
     QSslCertificate m_cert;
 
@@ -65,6 +68,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString why;
+        QVERIFY2(m_session.isValid(), "no session bus with a Secret Service");
         QVERIFY2(m_h.start(&why), qPrintable(why));
         m_cert = serverCertificate(m_h.port());
         QVERIFY(!m_cert.isNull());
@@ -82,7 +86,7 @@ private Q_SLOTS:
         const QString url = m_h.url(0);
         const Stored before = stored(url + u'|' + email);
 
-        const Result refused = signIn(url, email, QString::fromLatin1(SyncHarness::password));
+        const Result refused = signIn(url, email, QString::fromLatin1(TestServer::password));
         QVERIFY(!refused.ok());
         QVERIFY(refused.error);
         QCOMPARE(refused.error->kind(), CloudError::Kind::certUntrusted);
@@ -91,7 +95,7 @@ private Q_SLOTS:
         QVERIFY(m_h.requestLines().isEmpty()); // the password never left
         QCOMPARE(stored(url + u'|' + email), before);
 
-        const Result r = signIn(url, email, QString::fromLatin1(SyncHarness::password), false, true,
+        const Result r = signIn(url, email, QString::fromLatin1(TestServer::password), false, true,
                                 refused.error->fingerprint());
         QVERIFY2(r.ok(), qPrintable(r.message));
         QCOMPARE(pinOf(url), refused.error->fingerprint());
@@ -110,19 +114,19 @@ private Q_SLOTS:
         const QString url = m_h.url(0);
         const QString keyPin = CertificatePin(m_cert).observed();
 
-        QVERIFY(signIn(url, email, QString::fromLatin1(SyncHarness::password)).ok());
+        QVERIFY(signIn(url, email, QString::fromLatin1(TestServer::password)).ok());
         QCOMPARE(pinOf(url), keyPin);
 
         // A pin stored in another form (the certificate's, in pairs) stays as it is.
         const QString other = CloudConfig::pretty(m_h.fingerprint()).toLower();
         Settings::app().setValue(CloudConfig::pinKey(url), other);
-        QVERIFY(signIn(url, email, QString::fromLatin1(SyncHarness::password)).ok());
+        QVERIFY(signIn(url, email, QString::fromLatin1(TestServer::password)).ok());
         QCOMPARE(pinOf(url), other);
 
         // A pin the server does not match: a trusted server is still accepted, and the pin stays.
         const QString stale = QString(64, u'A');
         Settings::app().setValue(CloudConfig::pinKey(url), stale);
-        QVERIFY(signIn(url, email, QString::fromLatin1(SyncHarness::password)).ok());
+        QVERIFY(signIn(url, email, QString::fromLatin1(TestServer::password)).ok());
         QCOMPARE(pinOf(url), stale);
     }
 
@@ -137,7 +141,7 @@ private Q_SLOTS:
         m_h.clearRequests();
         const Stored before = stored(url + u'|' + email);
 
-        const Result r = signIn(url, email, QString::fromLatin1(SyncHarness::password));
+        const Result r = signIn(url, email, QString::fromLatin1(TestServer::password));
         QVERIFY(!r.ok());
         QVERIFY(r.error);
         QCOMPARE(r.error->kind(), CloudError::Kind::certChanged);
@@ -148,7 +152,7 @@ private Q_SLOTS:
         QCOMPARE(stored(url + u'|' + email), before);
         QCOMPARE(pinOf(url), stale);
 
-        const Result confirmed = signIn(url, email, QString::fromLatin1(SyncHarness::password), false, true,
+        const Result confirmed = signIn(url, email, QString::fromLatin1(TestServer::password), false, true,
                                         r.error->fingerprint());
         QVERIFY2(confirmed.ok(), qPrintable(confirmed.message));
         QCOMPARE(pinOf(url), r.error->fingerprint());
@@ -220,7 +224,7 @@ private Q_SLOTS:
         m_h.session(email);
         m_h.clearRequests();
         const QString url = m_h.url(0);
-        const Result r = signIn(url, u"Anna@EXAMPLE.org"_s, QString::fromLatin1(SyncHarness::password), false,
+        const Result r = signIn(url, u"Anna@EXAMPLE.org"_s, QString::fromLatin1(TestServer::password), false,
                                 true, m_h.fingerprint());
         QVERIFY2(r.ok(), qPrintable(r.message));
         const QJsonArray requests = m_h.requests();
@@ -232,7 +236,7 @@ private Q_SLOTS:
         QCOMPARE(*r.profile, (SavedProfile{url, email}));
         QCOMPARE(r.profile->id(), url + u'|' + email);
         QVERIFY(StoredSecrets::get(CloudConfig::sessionAccount(r.profile->id())));
-        QCOMPARE(StoredSecrets::password(*r.profile), QString::fromLatin1(SyncHarness::password));
+        QCOMPARE(StoredSecrets::password(*r.profile), QString::fromLatin1(TestServer::password));
         QVERIFY(!StoredSecrets::get(CloudConfig::sessionAccount(url + u"|Anna@EXAMPLE.org"_s)));
         QVERIFY(r.profile->file().contains(u"anna_example_org"_s));
     }
@@ -242,13 +246,13 @@ private Q_SLOTS:
     {
         m_h.session(email);
         const QString url = m_h.url(0);
-        QVERIFY(signIn(url, email, QString::fromLatin1(SyncHarness::password), false, true, m_h.fingerprint())
+        QVERIFY(signIn(url, email, QString::fromLatin1(TestServer::password), false, true, m_h.fingerprint())
                     .ok());
         const SavedProfile p{url, email};
-        QCOMPARE(StoredSecrets::password(p), QString::fromLatin1(SyncHarness::password));
+        QCOMPARE(StoredSecrets::password(p), QString::fromLatin1(TestServer::password));
 
-        QVERIFY(signIn(url, u"ANNA@example.org"_s, QString::fromLatin1(SyncHarness::password), false, false)
-                    .ok());
+        QVERIFY(
+            signIn(url, u"ANNA@example.org"_s, QString::fromLatin1(TestServer::password), false, false).ok());
         QVERIFY(!StoredSecrets::password(p));
         QVERIFY(!StoredSecrets::get(Profiles::passwordAccount(p.id())));
         QCOMPARE(Profiles::all(), QList<SavedProfile>{p});
@@ -272,7 +276,7 @@ private Q_SLOTS:
         QCOMPARE(ws->sync()->status().kind(), CloudSync::Status::Kind::needsLogin);
 
         m_h.clearRequests();
-        const Result r = signIn(url, email, QString::fromLatin1(SyncHarness::password));
+        const Result r = signIn(url, email, QString::fromLatin1(TestServer::password));
         QVERIFY2(r.ok(), qPrintable(r.message));
         QCOMPARE(m_bed.manager->openWorkspace(first->id()), ws);
         QVERIFY(ws->sync()->client());
@@ -301,7 +305,7 @@ private Q_SLOTS:
         const QByteArray settings = fileBytes(Settings::app().filePath());
         const int sessionsBefore = int(m_h.account(email).value(u"sessions"_s).toArray().size());
         m_h.clearRequests();
-        const Result r = signIn(url, email, QString::fromLatin1(SyncHarness::password));
+        const Result r = signIn(url, email, QString::fromLatin1(TestServer::password));
         QVERIFY(!r.ok());
         QVERIFY(!r.error);
         QVERIFY(!r.message.isEmpty());

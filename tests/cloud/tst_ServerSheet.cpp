@@ -30,7 +30,7 @@ using namespace ProfileTest;
 namespace {
 
 const QString email = u"anna@example.org"_s;
-const QString rightPassword = QString::fromLatin1(SyncHarness::password);
+const QString rightPassword = QString::fromLatin1(TestServer::password);
 using Mode = ServerSheetModel::Mode;
 
 QString pinOf(const QString &url)
@@ -125,7 +125,9 @@ class tst_ServerSheet : public QObject
 {
     Q_OBJECT
 
-    SyncHarness m_h;
+    // First: HOME and XDG_* point into a folder of its own before anything reads them.
+    SecretServiceSession m_session{SecretServiceSession::Keyring::unlocked};
+    TestServer m_h;
     ProfileTestBed m_bed{m_h};
     QSslCertificate m_cert;
 
@@ -139,6 +141,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString why;
+        QVERIFY2(m_session.isValid(), "no session bus with a Secret Service");
         QVERIFY2(m_h.start(&why), qPrintable(why));
         m_cert = serverCertificate(m_h.port());
         QVERIFY(!m_cert.isNull());
@@ -446,7 +449,7 @@ private Q_SLOTS:
         QFETCH(bool, byEmail);
         trustServer();
         m_h.session(email);
-        m_h.fault({{u"forgotByEmail"_s, byEmail}, {u"resetCode"_s, u"424242"_s}});
+        m_h.rule({{u"forgotByEmail"_s, byEmail}, {u"resetCode"_s, u"424242"_s}});
         const QString url = m_h.url(0);
         auto s = addAccount();
         s->typeAddress(url);
@@ -458,7 +461,7 @@ private Q_SLOTS:
         typeText(s->view->emailField(), email);
         QTest::keyClick(s->view->emailField(), Qt::Key_Return);
         QVERIFY(s->waitIdle());
-        m_h.clearFaults();
+        m_h.clearRules();
 
         if (!byEmail) {
             QCOMPARE(s->banner(), L(u"acc.reqSent"_s));

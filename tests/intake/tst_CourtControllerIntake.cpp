@@ -1,7 +1,7 @@
 // The road of a court act through the intake controller, without a window: real files (PDFs made by the test)
 // and links to a server on 127.0.0.1 become queued reviews, and applied reviews end up in the workspace's
 // case file with their stored acts.
-#include "ActReaderFixtures.h"
+#include "../reader/ActReaderFixtures.h"
 #include "CourtTestSupport.h"
 #include "TestHome.h"
 #include "TestMain.h"

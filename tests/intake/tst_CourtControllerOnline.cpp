@@ -1,10 +1,12 @@
 // Opening an attached act of an online profile whose stored copy is missing: it is fetched from the profile's
 // server (the TLS test server on 127.0.0.1) into the act folder and opened, once; without a sign-in, or when
 // the server has no such file, the act's link opens instead.
-#include "../cloud/SyncHarness.h"
+#include "../cloud/Computer.h"
+#include "../cloud/SecretServiceSession.h"
 #include "Clock.h"
 #include "CourtTestSupport.h"
 #include "TestMain.h"
+#include "TestServer.h"
 
 #include "AppPaths.h"
 #include "CloudClient.h"
@@ -26,7 +28,9 @@ class tst_CourtControllerOnline : public QObject
 {
     Q_OBJECT
 
-    SyncHarness m_h;
+    // First: HOME and XDG_* point into a folder of its own before anything reads them.
+    SecretServiceSession m_session{SecretServiceSession::Keyring::unlocked};
+    TestServer m_h;
 
     static QString storedPath(const QString &name) { return AppPaths::acts() + u'/' + name; }
 
@@ -67,6 +71,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString why;
+        QVERIFY2(m_session.isValid(), "no session bus with a Secret Service");
         QVERIFY2(m_h.start(&why), qPrintable(why));
         Langs::setCurrent(Lang::en);
     }

@@ -1,8 +1,8 @@
 // The in-app browser as a main window shows it: the intake controller's web sheet opens in the window's sheet
 // host, and the act the page gives out closes it and comes back as the review sheet of that window.
-#include "../intake/ActReaderFixtures.h"
 #include "../intake/CourtTestSupport.h"
-#include "MainViewWindow.h"
+#include "../reader/ActReaderFixtures.h"
+#include "../window/MainViewWindow.h"
 #include "TestHome.h"
 #include "TestMain.h"
 

@@ -1,8 +1,8 @@
 // The in-app browser on the real web engine against pages served on 127.0.0.1: a document the page gives out
 // is downloaded into the act folder and read by the window's intake controller, a court page's text is taken
 // as the act, and short pages, failures, a silent site and cancelling hand nothing over.
-#include "ActReaderFixtures.h"
-#include "CourtTestSupport.h"
+#include "../intake/CourtTestSupport.h"
+#include "../reader/ActReaderFixtures.h"
 #include "TestHome.h"
 #include "TestMain.h"
 

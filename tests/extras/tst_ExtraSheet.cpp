@@ -1,8 +1,10 @@
 // The calendar-link and feedback sheet against the TLS test server on 127.0.0.1 and a Secret Service of the
 // test's own: links made on a profile's own server and on the default one, what a failure leaves, a link
 // the server points elsewhere, and feedback with and without a profile.
-#include "../cloud/SyncHarness.h"
+#include "../cloud/Computer.h"
+#include "../cloud/SecretServiceSession.h"
 #include "TestMain.h"
+#include "TestServer.h"
 
 #include "CloudError.h"
 #include "ExtraSheetModel.h"
@@ -35,8 +37,10 @@ class tst_ExtraSheet : public QObject
 {
     Q_OBJECT
 
-    SyncHarness m_h; // first: it points HOME and XDG_* at a folder of its own
-    SyncHarness &h() { return m_h; }
+    // First: HOME and XDG_* point into a folder of its own before anything reads them.
+    SecretServiceSession m_session{SecretServiceSession::Keyring::unlocked};
+    TestServer m_h;
+    TestServer &h() { return m_h; }
 
     // An online profile at `url`, signed in.
     SavedProfile signedIn(const QString &url)
@@ -74,6 +78,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QString why;
+        if (!m_session.isValid())
+            QSKIP("no session bus with a Secret Service");
         if (!h().start(&why))
             QSKIP(qPrintable(why));
         Langs::setCurrent(Lang::en);
@@ -183,7 +189,7 @@ private Q_SLOTS:
         Workspace ws(signedIn(h().url(0)));
         const QString earlier = h().url(0) + u"/cal/earlier.ics"_s;
         QVERIFY(StoredSecrets::set(ExtraSheetModel::linkAccount(ws.id()), earlier));
-        h().fault(fault);
+        h().rule(fault);
         ExtraSheetModel model(ExtraSheet::calendar, ws, servers());
         QVERIFY(read(model));
         QCOMPARE(model.link(), earlier);
@@ -294,7 +300,7 @@ private Q_SLOTS:
         const QString url = h().url(0);
         Settings::app().setValue(CloudConfig::pinKey(url), h().fingerprint());
         Workspace ws(signedIn(url + u'/'));
-        h().fault({{u"path"_s, u"api/feedback"_s}, {u"answer"_s, QJsonObject{{u"status"_s, 500}}}});
+        h().rule({{u"path"_s, u"api/feedback"_s}, {u"answer"_s, QJsonObject{{u"status"_s, 500}}}});
         ExtraSheetView view(ExtraSheet::feedback, ws, nullptr, servers(url));
         view.show();
         auto *email = view.findChild<QLineEdit *>(u"feedbackEmail"_s);

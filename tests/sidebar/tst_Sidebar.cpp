@@ -4,6 +4,7 @@
 #include "TestHome.h"
 #include "TestMain.h"
 
+#include "../window/MainViewWindow.h"
 #include "AppTheme.h"
 #include "Appearance.h"
 #include "BackupMenu.h"
@@ -13,7 +14,6 @@
 #include "ExtraSheetView.h"
 #include "L10n.h"
 #include "MainView.h"
-#include "MainViewWindow.h"
 #include "PrefsRow.h"
 #include "SettingsWatch.h"
 #include "SideClock.h"

@@ -2,7 +2,7 @@
 // answers offer a build, at most one request a day, "Later" and a restart, and the banner.
 #include "TestHome.h"
 #include "TestMain.h"
-#include "UpdateTestServer.h"
+#include "TestServer.h"
 
 #include "Clock.h"
 #include "CloudConfig.h"
@@ -34,14 +34,14 @@ class tst_UpdateChecker : public QObject
 {
     Q_OBJECT
 
-    UpdateTestServer m_tls;
+    TestServer m_tls; // on a self-signed EC certificate of its own
     const QDateTime m_now = QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC);
 
     UpdateChecker::Config config(const QString &build = u"7"_s, QStringList arguments = {})
     {
-        return {m_tls.server.url(), build, arguments};
+        return {m_tls.url(), build, arguments};
     }
-    void offer(const QJsonObject &downloads) { QVERIFY(m_tls.server.rule({{u"downloads"_s, downloads}})); }
+    void offer(const QJsonObject &downloads) { QVERIFY(m_tls.rule({{u"downloads"_s, downloads}})); }
     static QJsonObject forLinux(const QJsonValue &build, const QJsonValue &version = u"2.0"_s)
     {
         QJsonObject entry{{u"build"_s, build}};
@@ -52,7 +52,7 @@ class tst_UpdateChecker : public QObject
     int downloadRequests()
     {
         int n = 0;
-        for (const QJsonValue &r : m_tls.server.requests())
+        for (const QJsonValue &r : m_tls.requests())
             n += r.toObject().value(u"path"_s).toString() == u"api/downloads"_s;
         return n;
     }
@@ -69,16 +69,17 @@ private Q_SLOTS:
     {
         Langs::setCurrent(Lang::en);
         QString why;
-        QVERIFY2(m_tls.start(&why), qPrintable(why));
+        QVERIFY2(m_tls.start(&why, u"ec"_s), qPrintable(why));
     }
 
     void init()
     {
         TestHome::clear();
         Clock::setNow(m_now);
-        m_tls.server.resetAll();
+        m_tls.reset();
         // The default server's pin, as a sign-in on it leaves it.
-        m_tls.pin();
+        // The server's key pinned, as a sign-in on it leaves it.
+        Settings::app().setValue(CloudConfig::pinKey(m_tls.url()), m_tls.certificate()->keyFingerprint);
     }
 
     void offers_data()
@@ -140,7 +141,7 @@ private Q_SLOTS:
         QFETCH(int, build);
         offer(downloads);
         if (!fault.isEmpty())
-            QVERIFY(m_tls.server.rule(fault));
+            QVERIFY(m_tls.rule(fault));
         if (skipped)
             Settings::app().setValue(UpdateChecker::skipKey, skipped);
         UpdateChecker checker(config(ownBuild));
@@ -170,12 +171,12 @@ private Q_SLOTS:
 
     void failureWaitsADay()
     {
-        QVERIFY(m_tls.server.rule(
-            {{u"path"_s, u"api/downloads"_s}, {u"answer"_s, QJsonObject{{u"status"_s, 503}}}}));
+        QVERIFY(
+            m_tls.rule({{u"path"_s, u"api/downloads"_s}, {u"answer"_s, QJsonObject{{u"status"_s, 503}}}}));
         UpdateChecker checker(config());
         QVERIFY(checkNow(checker));
         QVERIFY(!checker.available());
-        m_tls.server.clearRules();
+        m_tls.clearRules();
         offer(forLinux(8));
         checker.check();
         QCOMPARE(downloadRequests(), 1);
@@ -194,7 +195,7 @@ private Q_SLOTS:
     void changedCertificateIsQuiet()
     {
         offer(forLinux(8));
-        Settings::app().setValue(CloudConfig::pinKey(m_tls.server.url()), QString(64, u'A'));
+        Settings::app().setValue(CloudConfig::pinKey(m_tls.url()), QString(64, u'A'));
         UpdateChecker checker(config());
         QVERIFY(checkNow(checker));
         QVERIFY(!checker.available());

@@ -1,9 +1,9 @@
 // The update banner in a real main view: it checks when the view appears, shows the offered version above the
 // content and goes with "Later"; the TLS test server on 127.0.0.1 offers the build.
-#include "MainViewWindow.h"
+#include "../window/MainViewWindow.h"
 #include "TestHome.h"
 #include "TestMain.h"
-#include "UpdateTestServer.h"
+#include "TestServer.h"
 
 #include "CloudConfig.h"
 #include "CourtController.h"
@@ -25,24 +25,25 @@ class tst_UpdateBar : public QObject
 {
     Q_OBJECT
 
-    UpdateTestServer m_tls;
+    TestServer m_tls; // on a self-signed EC certificate of its own
 
 private Q_SLOTS:
     void initTestCase()
     {
         Langs::setCurrent(Lang::en);
         QString why;
-        QVERIFY2(m_tls.start(&why), qPrintable(why));
+        QVERIFY2(m_tls.start(&why, u"ec"_s), qPrintable(why));
         TestHome::clear();
-        m_tls.pin();
-        QVERIFY(m_tls.server.rule(
+        // The server's key pinned, as a sign-in on it leaves it.
+        Settings::app().setValue(CloudConfig::pinKey(m_tls.url()), m_tls.certificate()->keyFingerprint);
+        QVERIFY(m_tls.rule(
             {{u"downloads"_s,
               QJsonObject{{u"linux"_s, QJsonObject{{u"build"_s, 8}, {u"version"_s, u"2.0"_s}}}}}}));
     }
 
     void bannerInTheMainView()
     {
-        UpdateChecker checker({m_tls.server.url(), u"7"_s, {}});
+        UpdateChecker checker({m_tls.url(), u"7"_s, {}});
         LocalMainView local;
         MainView &view = local.view;
         UpdateBar::follow(&view, checker);

@@ -1,6 +1,6 @@
 // The in-app browser's decisions without a web engine: stored names of downloads, never replacing an act
 // already in the folder, one result at most, and the status line of failures, pages and the slow-site notice.
-#include "CourtTestSupport.h"
+#include "../intake/CourtTestSupport.h"
 #include "TestMain.h"
 
 #include "L10n.h"

@@ -13,6 +13,20 @@ function(pellanor_add_test name)
   target_compile_definitions(${name} PRIVATE PELLANOR_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures")
   add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  if(PELLANOR_SANITIZE)
+    # The name now: a deferred call reads its variables when it runs.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL pellanor_scale_timeout [[${name}]])")
+  endif()
+endfunction()
+
+# The sanitizers make every test several times slower: a test's own time limit (a guard against a hang, set
+# by its folder after adding it) grows with them. scripts/sanitize raises the default limit likewise.
+function(pellanor_scale_timeout name)
+  get_test_property(${name} TIMEOUT limit)
+  if(limit)
+    math(EXPR limit "${limit} * 3")
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${limit})
+  endif()
 endfunction()
 
 # pellanor_label_tests(LABELS label ... TESTS name ...): gives tests their labels in place of the default.

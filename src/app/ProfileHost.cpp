@@ -94,7 +94,7 @@ void ProfileHost::manageAccount(CourtController *court) const
 void ProfileHost::syncNow(Workspace *workspace) const
 {
     if (CloudSync *sync = workspace ? workspace->sync() : nullptr)
-        sync->sync(); // runs on by itself; its outcome shows in the status line
+        sync->requestSync(); // its outcome shows in the status line
 }
 
 void ProfileHost::copyAll(Workspace *workspace, const QString &to) const

@@ -21,6 +21,7 @@
 #include <QCoroSignal>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -87,12 +88,11 @@ QString CloudSync::backupKey(const QString &profileId)
 CloudSync::CloudSync(SavedProfile profile, CaseStore *store, TaskStore *tasks, QObject *parent)
     : QObject(parent), m_profile(std::move(profile)), m_store(store), m_tasks(tasks), m_queue(m_profile.id())
 {
-    m_timer.setInterval(intervalMs);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
+    connect(&m_timer, &IntervalTimer::timeout, this, [this] {
         if (m_keychainFailed && !m_client)
             start();
         else
-            sync();
+            requestSync();
     });
     m_taskSync = new TaskSync(m_profile.id(), tasks, this);
 
@@ -184,7 +184,7 @@ void CloudSync::startWith(const CloudConfig::Loaded &loaded)
     m_client = CloudClient::create(loaded.cfg);
     m_taskSync->setClient(m_client);
     m_timer.start();
-    sync();
+    requestSync();
 }
 
 void CloudSync::stop()
@@ -259,10 +259,18 @@ QCoro::Task<> CloudSync::sync()
         co_await qCoro(this, &CloudSync::startEnded);
     if (!self || !m_client || m_purged)
         co_return;
-    const quint64 ticket = ++m_syncWanted;
-    work();
+    requestSync();
+    const quint64 ticket = m_syncWanted;
     while (self && m_working && m_syncDone < ticket)
         co_await PassWait{this};
+}
+
+void CloudSync::requestSync()
+{
+    if (m_starting || !m_client || m_purged)
+        return;
+    ++m_syncWanted;
+    work();
 }
 
 void CloudSync::wakeWaiting()

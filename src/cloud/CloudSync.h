@@ -3,6 +3,7 @@
 #include "CaseQueue.h"
 #include "CloudConfig.h"
 #include "CloudSyncStatus.h"
+#include "IntervalTimer.h"
 #include "SavedProfile.h"
 
 #include <QCoroTask>
@@ -10,7 +11,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
-#include <QTimer>
 #include <coroutine>
 #include <memory>
 
@@ -52,6 +52,9 @@ public:
     // One full pass: push, fetch, merge, task sync. Returns when a pass begun after the call has ended; does
     // nothing without a client (after a start still reading the token).
     QCoro::Task<> sync();
+    // The same pass for a caller that does not wait for it (the timer, "sync now"): nothing is left waiting
+    // on the engine. During a start it does nothing: the start syncs once it has the token.
+    void requestSync();
     // No timer, no client, `off`. A pass under way ends with the client it took.
     void stop();
     // Ends the server session (its outcome ignored), forgets the token, stops and asks for a sign-in.
@@ -144,7 +147,7 @@ private:
     CaseQueue m_queue;
     TaskSync *m_taskSync = nullptr;
     std::shared_ptr<CloudClient> m_client;
-    QTimer m_timer;
+    IntervalTimer m_timer{intervalMs};
     Status m_status;
     std::optional<Status> m_certChange; // seen by this pass
 

@@ -9,6 +9,7 @@
 #include "AppPaths.h"
 #include "CaseQueue.h"
 #include "Clock.h"
+#include "IntervalTimer.h"
 #include "IsoDate.h"
 #include "L10n.h"
 #include "RecordCoder.h"
@@ -93,7 +94,7 @@ class tst_CloudSync : public QObject
     void addCase(Computer &c, const CourtCase &added)
     {
         c.store->upsert(added);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(c), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(c), TestMain::hangGuardMs);
     }
 
 private Q_SLOTS:
@@ -113,7 +114,7 @@ private Q_SLOTS:
     {
         auto a = computer(0);
         QVERIFY(a);
-        QTRY_VERIFY(settled(*a));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
         const CourtCase c = newCase(u"А40-1/2025"_s);
         a->store->upsert(c);
         QVERIFY(a->sync->queue().pendingPut().contains(c.id));
@@ -133,7 +134,7 @@ private Q_SLOTS:
         Computer again(profile(0));
         QVERIFY(again.sync->queue().pendingPut().contains(c.id));
         again.sync->start();
-        QTRY_VERIFY_WITH_TIMEOUT(settled(again), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(again), TestMain::hangGuardMs);
         QVERIFY(findIn(m_h.serverCases(email), c.id));
     }
 
@@ -142,12 +143,12 @@ private Q_SLOTS:
         auto a = computer(0);
         auto b = computer(1);
         QVERIFY(a && b);
-        QTRY_VERIFY(settled(*a) && settled(*b));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*a) && settled(*b), TestMain::hangGuardMs);
 
         m_h.rule({{u"path"_s, u"api/"_s}, {u"drop"_s, true}});
         const CourtCase c = newCase(u"А40-3/2025"_s);
         a->store->upsert(c);
-        QTRY_COMPARE_WITH_TIMEOUT(a->sync->status().kind(), Kind::offline, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(a->sync->status().kind(), Kind::offline, TestMain::hangGuardMs);
         QVERIFY(!a->sync->status().message().isEmpty());
         a->syncNow(); // the fetch fails too: the store is left alone
         QCOMPARE(a->sync->status().kind(), Kind::offline);
@@ -167,7 +168,7 @@ private Q_SLOTS:
     {
         auto a = computer(0);
         QVERIFY(a);
-        QTRY_VERIFY(settled(*a));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
         QCoro::waitFor(a->sync->signOut());
         QCOMPARE(a->sync->status().kind(), Kind::needsLogin);
         QVERIFY(!a->sync->client());
@@ -177,13 +178,13 @@ private Q_SLOTS:
         m_h.clearRequests();
         const CourtCase c = newCase(u"А40-4/2025"_s);
         a->store->upsert(c);
-        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), TestMain::hangGuardMs);
         QVERIFY(m_h.requestLines().isEmpty());
         QVERIFY(a->sync->queue().pendingPut().contains(c.id));
 
         QVERIFY(Computer::signIn(a->profile, m_h.session(email), m_h.fingerprint()));
         a->sync->start();
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
         QVERIFY(findIn(m_h.serverCases(email), c.id));
     }
 
@@ -192,14 +193,14 @@ private Q_SLOTS:
     {
         auto a = computer(0);
         QVERIFY(a);
-        QTRY_VERIFY(settled(*a));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
         m_h.clearRequests();
         const CourtCase c = newCase(u"А40-5/2025"_s);
         a->store->upsert(c);
         a->store->remove(c.id);
         QVERIFY(a->sync->queue().pendingPut().isEmpty());
         QVERIFY(a->sync->queue().pendingDelete().contains(c.id));
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
         QCOMPARE(m_h.requestLines(u"api/cases/"_s),
                  QStringList{u"DELETE api/cases/"_s + UuidText::toString(c.id)});
     }
@@ -217,7 +218,7 @@ private Q_SLOTS:
         m_h.rule({{u"method"_s, u"DELETE"_s},
                   {u"answer"_s, QJsonObject{{u"status"_s, 503}, {u"body"_s, u"busy"_s}}}});
         a->store->remove(c.id);
-        QTRY_COMPARE_WITH_TIMEOUT(a->sync->status().kind(), Kind::offline, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(a->sync->status().kind(), Kind::offline, TestMain::hangGuardMs);
         a->syncNow(); // the server still lists it
         QVERIFY(!a->find(c.id));
         QVERIFY(findIn(m_h.serverCases(email), c.id));
@@ -271,7 +272,8 @@ private Q_SLOTS:
         list.removeIf([&](const CourtCase &c) { return c.id == gone.id; });
         list.last() = edited;
         a->store->setCases(list); // one change: a deletion and an edit in the same pass
-        QTRY_VERIFY_WITH_TIMEOUT(a->sync->queue().pendingPut().isEmpty() && a->sync->isIdle(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(a->sync->queue().pendingPut().isEmpty() && a->sync->isIdle(),
+                                 TestMain::hangGuardMs);
         QCOMPARE(a->sync->queue().pendingDelete().contains(gone.id), !done);
         QCOMPARE(a->sync->status().kind(), done ? Kind::ok : Kind::offline);
         QCOMPARE(findIn(m_h.serverCases(email), edited.id)->notes, u"changed"_s);
@@ -302,7 +304,7 @@ private Q_SLOTS:
 
         auto a = computer(0);
         QVERIFY(a);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
         QCOMPARE(numbers(a->store->cases()), (QStringList{u"S-early"_s, u"S-late"_s}));
 
         // Local order wins over the server's arrival order.
@@ -310,7 +312,7 @@ private Q_SLOTS:
         list.prepend(newCase(u"P"_s));
         std::swap(list[1], list[2]);
         a->store->setCases(list);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
         CourtCase newest = newCase(u"S-new"_s);
         CourtCase older = newCase(u"S-older"_s);
         older.created = older.updated = older.created.addDays(-5);
@@ -334,7 +336,7 @@ private Q_SLOTS:
         CourtCase fromB = *b->find(c.id);
         fromB.notes = u"from B"_s;
         b->store->upsert(fromB);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*b), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*b), TestMain::hangGuardMs);
 
         m_h.rule(
             {{u"method"_s, u"PUT"_s}, {u"answer"_s, QJsonObject{{u"status"_s, 500}, {u"body"_s, u"x"_s}}}});
@@ -345,7 +347,7 @@ private Q_SLOTS:
         QObject::connect(&Toasts::shared(), &Toasts::changed, a->sync.get(),
                          [&] { toasts.append(Toasts::shared().message()); });
         a->store->upsert(fromA);
-        QTRY_COMPARE_WITH_TIMEOUT(a->sync->status().kind(), Kind::offline, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(a->sync->status().kind(), Kind::offline, TestMain::hangGuardMs);
         a->syncNow();
         QCOMPARE(a->find(c.id)->notes, u"from A"_s);
 
@@ -395,7 +397,7 @@ private Q_SLOTS:
         CourtCase fromB = *b->find(c.id);
         fromB.notes = u"from B"_s;
         b->store->upsert(fromB);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*b), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*b), TestMain::hangGuardMs);
 
         Clock::setNow(start.addSecs(50)); // A's clock is behind: its edit is older than the server's copy
         CourtCase fromA = *a->find(c.id);
@@ -406,7 +408,7 @@ private Q_SLOTS:
         a->store->upsert(fromA);
         QVERIFY(a->sync->queue().pendingPut().contains(c.id));
         // Settled means dequeued: putting the server's copy in place did not queue the case again.
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
         QCOMPARE(a->find(c.id)->notes, u"from B"_s);
         QCOMPARE(*a->find(c.id), *b->find(c.id));
         QCOMPARE(CaseStore::loadFile(a->profile.file()), a->store->cases()); // saved
@@ -419,7 +421,7 @@ private Q_SLOTS:
         const auto kept = RecordCoder::decodeCase(copy.readAll());
         QVERIFY(kept);
         QCOMPARE(kept->notes, u"from A"_s);
-        QTRY_VERIFY(!toasts.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!toasts.isEmpty(), TestMain::hangGuardMs);
         QVERIFY(toasts.first().startsWith(L(u"cloud.err.conflict"_s) + u'\n'));
         QVERIFY(toasts.first().contains(u"Backups/"_s + copies.first()));
         QVERIFY(toasts.first().contains(c.number));
@@ -461,7 +463,8 @@ private Q_SLOTS:
         c = *a->find(c.id);
         c.notes = u"mine"_s;
         a->store->upsert(c);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_h.requestLines(u"api/cases/"_s).isEmpty() && a->sync->isIdle(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_h.requestLines(u"api/cases/"_s).isEmpty() && a->sync->isIdle(),
+                                 TestMain::hangGuardMs);
         QCOMPARE(!a->sync->queue().pendingPut().contains(c.id), dequeued);
         QCOMPARE(a->sync->status().kind(), status);
         const QStringList copies =
@@ -490,14 +493,14 @@ private Q_SLOTS:
         QFETCH(QString, how);
         auto a = computer(0);
         QVERIFY(a);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
         QVERIFY(a->sync->isTimerRunning());
 
         const CourtCase c = newCase(u"А40-13/2025"_s);
         if (how == "endSessions"_L1 || how == "disabled"_L1) {
             m_h.control("POST", u"/account"_s, {{u"email"_s, email}, {how, true}});
             a->store->upsert(c);
-            QTRY_COMPARE_WITH_TIMEOUT(a->sync->status().kind(), Kind::needsLogin, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(a->sync->status().kind(), Kind::needsLogin, TestMain::hangGuardMs);
             QVERIFY(a->sync->queue().pendingPut().contains(c.id));
         } else {
             QFETCH(QString, code);
@@ -514,6 +517,24 @@ private Q_SLOTS:
         QVERIFY(m_h.requestLines().isEmpty());
     }
 
+    // The engine's timer asks for a pass like "sync now" does; a stopped engine's timer is stopped too.
+    void timerTickSyncs()
+    {
+        auto a = computer(0);
+        QVERIFY(a);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
+        QVERIFY(a->sync->isTimerRunning());
+        m_h.clearRequests();
+        QCOMPARE(IntervalTimer::fireAll(), 1);
+        QVERIFY(!a->sync->isIdle());
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
+        QVERIFY(m_h.requestLines(u"api/cases"_s).contains(u"GET api/cases"_s));
+
+        a->sync->stop();
+        QVERIFY(!a->sync->isTimerRunning());
+        QCOMPARE(IntervalTimer::fireAll(), 0);
+    }
+
     // A restart builds the queues again from the settings and sends them.
     void restartRebuildsTheQueues()
     {
@@ -526,7 +547,7 @@ private Q_SLOTS:
             m_h.rule({{u"path"_s, u"api/"_s}, {u"drop"_s, true}});
             a->store->upsert(kept);
             a->store->remove(gone.id);
-            QTRY_COMPARE_WITH_TIMEOUT(a->sync->status().kind(), Kind::offline, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(a->sync->status().kind(), Kind::offline, TestMain::hangGuardMs);
         }
         m_h.clearRules();
         Settings::app().reload();
@@ -536,7 +557,7 @@ private Q_SLOTS:
         QCOMPARE(again.sync->queue().pendingPut(), QSet<QUuid>{kept.id});
         QCOMPARE(again.sync->queue().pendingDelete(), QSet<QUuid>{gone.id});
         again.sync->start();
-        QTRY_VERIFY_WITH_TIMEOUT(settled(again), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(again), TestMain::hangGuardMs);
         const QList<CourtCase> server = m_h.serverCases(email);
         QVERIFY(findIn(server, kept.id));
         QVERIFY(!findIn(server, gone.id));
@@ -546,7 +567,7 @@ private Q_SLOTS:
     {
         auto a = computer(0);
         QVERIFY(a);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
         QSignalSpy statuses(a->sync.get(), &CloudSync::statusChanged);
         a->sync->stop();
         QCOMPARE(a->sync->status().kind(), Kind::off);
@@ -555,7 +576,7 @@ private Q_SLOTS:
         a->syncNow();
         const CourtCase c = newCase(u"А40-16/2025"_s);
         a->store->upsert(c);
-        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), TestMain::hangGuardMs);
         QCOMPARE(a->sync->status().kind(), Kind::off);
         QVERIFY(m_h.requestLines().isEmpty());
         QVERIFY(a->sync->queue().pendingPut().contains(c.id));
@@ -566,12 +587,12 @@ private Q_SLOTS:
     {
         auto a = computer(0);
         QVERIFY(a);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
         const QDateTime before = a->sync->status().at();
         Clock::setNow(Clock::now().addSecs(10));
         m_h.clearRequests();
         a->store->setCases(a->store->cases());
-        QTRY_VERIFY(a->sync->status().at() != before);
+        QTRY_VERIFY_WITH_TIMEOUT(a->sync->status().at() != before, TestMain::hangGuardMs);
         QCOMPARE(a->sync->status().kind(), Kind::ok);
         QVERIFY(m_h.requestLines().isEmpty());
     }
@@ -588,8 +609,9 @@ private Q_SLOTS:
             c->tasks->add(t);
             c->tasks->remove(t.id);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(
-            a->sync->status().kind() == Kind::offline && b->sync->status().kind() == Kind::offline, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(a->sync->status().kind() == Kind::offline &&
+                                     b->sync->status().kind() == Kind::offline,
+                                 TestMain::hangGuardMs);
         QVERIFY(QFileInfo::exists(a->tasks->filePath()));
         a->sync->purge();
         const QString id = a->profile.id();

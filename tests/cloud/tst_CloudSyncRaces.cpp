@@ -103,7 +103,7 @@ private Q_SLOTS:
     {
         auto a = computer(0);
         QVERIFY(a);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
         m_h.clearRequests();
         m_h.hold(u"fetch"_s, u"GET"_s, u"api/cases"_s);
         QCoro::Task<> pass = a->sync->sync();
@@ -113,7 +113,7 @@ private Q_SLOTS:
         m_h.release(u"fetch"_s);
         QCoro::waitFor(pass);
         QVERIFY(a->find(added.id));
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
         QVERIFY(findIn(m_h.serverCases(email), added.id));
         a->syncNow();
         QVERIFY(a->find(added.id));
@@ -126,7 +126,7 @@ private Q_SLOTS:
         auto a = computer(0);
         auto b = computer(1);
         QVERIFY(a && b);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a) && settled(*b), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*a) && settled(*b), TestMain::hangGuardMs);
         m_h.clearRequests();
         m_h.hold(u"upload"_s, u"PUT"_s, u"api/cases/"_s);
         CourtCase c = newCase(u"А40-20/2025"_s);
@@ -138,7 +138,7 @@ private Q_SLOTS:
         const QString put = u"PUT api/cases/"_s + UuidText::toString(c.id);
         QCOMPARE(m_h.requestLines(u"api/cases/"_s), QStringList{put});
         m_h.release(u"upload"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
 
         QCOMPARE(m_h.requestLines(u"api/cases/"_s), (QStringList{put, put}));
         QCOMPARE(findIn(m_h.serverCases(email), c.id)->notes, u"second"_s);
@@ -153,7 +153,7 @@ private Q_SLOTS:
     {
         auto a = computer(0);
         QVERIFY(a);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
         m_h.clearRequests();
         m_h.hold(u"fetch"_s, u"GET"_s, u"api/cases"_s);
         QCoro::Task<> pass = a->sync->sync();
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QVERIFY(!m_h.requestLines(u"api/cases/"_s).contains(u"PUT api/cases/"_s + UuidText::toString(c.id)));
         m_h.release(u"fetch"_s);
         QCoro::waitFor(pass);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
         QVERIFY(findIn(m_h.serverCases(email), c.id));
     }
 
@@ -176,7 +176,7 @@ private Q_SLOTS:
     {
         auto a = computer(0);
         QVERIFY(a);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
         const QByteArray bytes = "%PDF-1.4 ruling of 3 March\n";
         CourtCase c = newCase(u"А40-22/2025"_s);
         c.attachments.append(actFile(u"ruling 3 March.pdf"_s, bytes));
@@ -185,7 +185,7 @@ private Q_SLOTS:
                   {u"path"_s, u"api/files/"_s},
                   {u"answer"_s, QJsonObject{{u"status"_s, 507}, {u"body"_s, u"full"_s}}}});
         a->store->upsert(c);
-        QTRY_COMPARE_WITH_TIMEOUT(a->sync->status().kind(), Kind::offline, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(a->sync->status().kind(), Kind::offline, TestMain::hangGuardMs);
         QVERIFY(a->sync->status().message().contains(u"507"_s));
         QVERIFY(a->sync->queue().pendingPut().contains(c.id));
         QVERIFY(!a->sync->queue().uploaded().contains(u"ruling 3 March.pdf"_s));
@@ -208,7 +208,7 @@ private Q_SLOTS:
         CourtCase other = newCase(u"А40-23/2025"_s);
         other.attachments.append(c.attachments.first());
         a->store->upsert(other);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
         QVERIFY(m_h.requestLines(u"api/files/"_s).isEmpty());
     }
 
@@ -218,7 +218,7 @@ private Q_SLOTS:
     {
         auto a = computer(0);
         QVERIFY(a);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
         m_h.clearRequests();
         CourtCase c = newCase(u"А40-24/2025"_s);
         CaseAttachment missing;
@@ -229,7 +229,7 @@ private Q_SLOTS:
         outside.file = u"../settings.json"_s;
         c.attachments = {missing, outside};
         a->store->upsert(c);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
         QVERIFY(m_h.requestLines(u"api/files/"_s).isEmpty());
         QVERIFY(findIn(m_h.serverCases(email), c.id));
     }
@@ -239,7 +239,7 @@ private Q_SLOTS:
     {
         auto a = computer(0);
         QVERIFY(a);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
         const CourtCase remote = newCase(u"only on the server"_s);
         m_h.control(
             "POST", u"/account"_s,
@@ -247,7 +247,8 @@ private Q_SLOTS:
              {u"cases"_s, QJsonArray{QJsonDocument::fromJson(RecordCoder::encodeCase(remote)).object()}}});
         MatrixTask t = MatrixTask::create(u"file the appeal"_s, Quadrant::doNow);
         a->tasks->add(t);
-        QTRY_VERIFY_WITH_TIMEOUT(!m_h.account(email).value(u"tasks"_s).toArray().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_h.account(email).value(u"tasks"_s).toArray().isEmpty(),
+                                 TestMain::hangGuardMs);
 
         m_h.clearRequests();
         m_h.hold(u"fetch"_s, u"GET"_s, u"api/cases"_s);
@@ -258,7 +259,7 @@ private Q_SLOTS:
         a->tasks->remove(t.id); // a window still on the removed profile
         m_h.release(u"fetch"_s);
         QCoro::waitFor(pass);
-        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), TestMain::hangGuardMs);
 
         QVERIFY(!findIn(a->store->cases(), remote.id));
         QCOMPARE(fileIdentity(a->store->filePath()), caseFile);
@@ -276,7 +277,7 @@ private Q_SLOTS:
     {
         auto a = computer(0);
         QVERIFY(a);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
         m_h.hold(u"upload"_s, u"PUT"_s, u"api/files/"_s);
         CourtCase c = newCase(u"А40-25/2025"_s);
         c.attachments.append(actFile(u"notice.pdf"_s, "notice"));
@@ -284,8 +285,8 @@ private Q_SLOTS:
         QVERIFY(m_h.waitHeld(u"upload"_s));
         a->sync->purge();
         m_h.release(u"upload"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(serverFiles().contains(u"notice.pdf"_s), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(serverFiles().contains(u"notice.pdf"_s), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), TestMain::hangGuardMs);
         Settings::app().reload();
         QVERIFY(!Settings::app().contains(CaseQueue::uploadedKey(a->profile.id())));
         QVERIFY(!Settings::app().contains(CaseQueue::putKey(a->profile.id())));
@@ -298,7 +299,7 @@ private Q_SLOTS:
     {
         auto a = computer(0);
         QVERIFY(a);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
         m_h.rule(
             {{u"method"_s, u"GET"_s}, {u"path"_s, u"api/cases"_s}, {u"hold"_s, u"fetch"_s}, {u"times"_s, 1}});
         QCoro::Task<> running = a->sync->sync();
@@ -306,9 +307,10 @@ private Q_SLOTS:
         QCoro::Task<> waiting = a->sync->sync();
         const std::weak_ptr<CloudClient> client = a->sync->client();
         a->sync.reset();
-        QTRY_VERIFY_WITH_TIMEOUT(running.isReady() && waiting.isReady(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(running.isReady() && waiting.isReady(), TestMain::hangGuardMs);
         m_h.control("POST", u"/hold/release"_s, {{u"hold"_s, u"fetch"_s}});
-        QTRY_VERIFY_WITH_TIMEOUT(client.expired(), 10000); // the pass that held it has ended too
+        QTRY_VERIFY_WITH_TIMEOUT(client.expired(),
+                                 TestMain::hangGuardMs); // the pass that held it has ended too
     }
 };
 

@@ -71,10 +71,10 @@ class tst_CloudSyncTasks : public QObject
         auto c = computer(n);
         if (!c)
             return c;
-        if (!QTest::qWaitFor([&] { return settled(*c); }, 10000))
+        if (!QTest::qWaitFor([&] { return settled(*c); }, TestMain::hangGuardMs))
             return nullptr;
         c->syncNow(); // the task sync of the first pass has ended too
-        if (!QTest::qWaitFor([&] { return syncQuiet(*c->sync); }, 10000))
+        if (!QTest::qWaitFor([&] { return syncQuiet(*c->sync); }, TestMain::hangGuardMs))
             return nullptr;
         return c;
     }
@@ -110,7 +110,7 @@ private Q_SLOTS:
         QCOMPARE(taskRequests(), 0);
         QCOMPARE(PauseTimer::pending(), 1);
         QCOMPARE(PauseTimer::fireAll(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), 10000); // and no second one follows
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), TestMain::hangGuardMs); // and no second one follows
         QCOMPARE(taskRequests(), 1);
         const std::optional<MatrixTask> onServer = findIn(serverTasks(), t.id);
         QVERIFY(onServer);
@@ -135,7 +135,7 @@ private Q_SLOTS:
                 x.title = u"second title"_s;
         a->tasks->setTasks(list);
         m_h.release(u"tasks"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), TestMain::hangGuardMs);
         QCOMPARE(taskRequests(), 2);
         QCOMPARE(findIn(serverTasks(), t.id)->title, u"second title"_s);
         QCOMPARE(findIn(a->tasks->tasks(), t.id)->title, u"second title"_s);
@@ -149,7 +149,7 @@ private Q_SLOTS:
         QVERIFY(a);
         MatrixTask t = MatrixTask::create(u"call the client"_s, Quadrant::delegate);
         a->tasks->add(t);
-        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), TestMain::hangGuardMs);
         QVERIFY(findIn(serverTasks(), t.id));
 
         m_h.clearRequests();
@@ -161,7 +161,7 @@ private Q_SLOTS:
         QCoro::waitFor(pass);
         QVERIFY(!findIn(a->tasks->tasks(), t.id)); // the answer (which still had it) was not applied
         QVERIFY(a->tasks->deleted().contains(t.id));
-        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), TestMain::hangGuardMs);
         QVERIFY(a->tasks->deleted().isEmpty());
         QVERIFY(!findIn(serverTasks(), t.id));
         QVERIFY(serverTombstones().contains(UuidText::toString(t.id)));
@@ -174,11 +174,11 @@ private Q_SLOTS:
         QVERIFY(a);
         MatrixTask t = MatrixTask::create(u"old task"_s, Quadrant::drop);
         a->tasks->add(t);
-        QTRY_VERIFY_WITH_TIMEOUT(findIn(serverTasks(), t.id), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findIn(serverTasks(), t.id), TestMain::hangGuardMs);
         a->tasks->remove(t.id);
         const QJsonObject stored = storedTombstones(a->profile.id());
         QVERIFY(stored.value(UuidText::toString(t.id)).isDouble());
-        QTRY_VERIFY_WITH_TIMEOUT(a->tasks->deleted().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(a->tasks->deleted().isEmpty(), TestMain::hangGuardMs);
         QVERIFY(storedTombstones(a->profile.id()).isEmpty());
         QVERIFY(Settings::app().contains(TaskSync::key(a->profile.id()))); // an empty map, the key stays
         QVERIFY(!findIn(serverTasks(), t.id));
@@ -191,7 +191,7 @@ private Q_SLOTS:
         QVERIFY(a);
         MatrixTask t = MatrixTask::create(u"kept"_s, Quadrant::plan);
         a->tasks->add(t);
-        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), TestMain::hangGuardMs);
         QVERIFY(findIn(serverTasks(), t.id));
 
         m_h.clearRequests();
@@ -200,7 +200,7 @@ private Q_SLOTS:
         const CloudSync::Status before = a->sync->status();
         a->tasks->remove(t.id);
         const QList<MatrixTask> tasks = a->tasks->tasks();
-        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), TestMain::hangGuardMs);
         QCOMPARE(taskRequests(), 1);
         QCOMPARE(a->sync->status(), before);
         QCOMPARE(a->tasks->tasks(), tasks);
@@ -214,7 +214,7 @@ private Q_SLOTS:
 
         m_h.clearRules();
         again.sync->start();
-        QTRY_VERIFY_WITH_TIMEOUT(again.tasks->deleted().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(again.tasks->deleted().isEmpty(), TestMain::hangGuardMs);
         QVERIFY(!findIn(serverTasks(), t.id));
     }
 
@@ -224,7 +224,7 @@ private Q_SLOTS:
         auto a = ready(0);
         QVERIFY(a);
         a->tasks->add(MatrixTask::create(u"one"_s, Quadrant::doNow));
-        QTRY_VERIFY_WITH_TIMEOUT(serverTasks().size() == 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(serverTasks().size() == 1, TestMain::hangGuardMs);
         a->syncNow(); // the answer brought whole-second times; now both sides are equal
         const auto before = fileIdentity(a->tasks->filePath());
         QSignalSpy changes(a->tasks.get(), &TaskStore::tasksChanged);
@@ -241,11 +241,11 @@ private Q_SLOTS:
         QVERIFY(a && b);
         MatrixTask t = MatrixTask::create(u"shared"_s, Quadrant::plan);
         a->tasks->add(t);
-        QTRY_VERIFY_WITH_TIMEOUT(findIn(serverTasks(), t.id), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(findIn(serverTasks(), t.id), TestMain::hangGuardMs);
         b->syncNow();
         QVERIFY(findIn(b->tasks->tasks(), t.id));
         b->tasks->remove(t.id);
-        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*b->sync), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*b->sync), TestMain::hangGuardMs);
         QVERIFY(!findIn(serverTasks(), t.id));
         a->syncNow();
         QVERIFY(!findIn(a->tasks->tasks(), t.id));
@@ -263,7 +263,7 @@ private Q_SLOTS:
         a.tasks->remove(t.id);
         QVERIFY(storedTombstones(p.id()).contains(UuidText::toString(t.id)));
         QCOMPARE(PauseTimer::fireAll(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a.sync), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a.sync), TestMain::hangGuardMs);
         QCOMPARE(taskRequests(), 0);
         QCOMPARE(a.sync->status().kind(), Kind::off);
     }
@@ -281,10 +281,10 @@ private Q_SLOTS:
         QVERIFY(m_h.waitHeld(u"tasks"_s));
         QSignalSpy passes(a->sync.get(), &CloudSync::passEnded);
         a->syncNow();
-        QTRY_VERIFY_WITH_TIMEOUT(!passes.isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!passes.isEmpty(), TestMain::hangGuardMs);
         QCOMPARE(taskRequests(), 1);
         m_h.release(u"tasks"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), TestMain::hangGuardMs);
         QCOMPARE(serverTasks().size(), 1);
         QCOMPARE(taskRequests(), 1);
     }

@@ -79,7 +79,7 @@ class tst_CloudSyncTwoComputers : public QObject
     // A pass, and whatever it asked for after it, has ended.
     static bool waitIdle(Computer &c)
     {
-        return QTest::qWaitFor([&] { return c.sync->isIdle(); }, 20000);
+        return QTest::qWaitFor([&] { return c.sync->isIdle(); }, TestMain::hangGuardMs);
     }
 
     static bool syncAndSettle(Computer &c)

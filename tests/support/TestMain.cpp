@@ -1,5 +1,6 @@
 #include "TestMain.h"
 
+#include "IntervalTimer.h"
 #include "PrivateSessionBus.h"
 #include "TestHome.h"
 
@@ -53,6 +54,9 @@ int run(int argc, char **argv, const Setup &setup, const std::function<int(int, 
         qWarning("the test home is not where the application looks for its files");
         return 1;
     }
+    // Periodic work (a sync engine's pass every 30 s) comes only when a test fires it: a slow run never meets
+    // a pass it did not ask for.
+    IntervalTimer::setManual(true);
     if (setup.setUp)
         if (const std::optional<int> exit = setup.setUp(argc, argv))
             return *exit;

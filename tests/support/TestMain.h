@@ -33,6 +33,10 @@ struct Setup
 
 int run(int argc, char **argv, const Setup &setup, const std::function<int(int, char **)> &test);
 
+// The limit of a wait for an event (a pass that ends, a server's answer): only a guard against a hang, never
+// a time the event must take, so a loaded machine or a sanitizer build waits as long as it takes.
+inline constexpr int hangGuardMs = 120'000;
+
 } // namespace TestMain
 
 #define PELLANOR_TEST_MAIN(TestClass, ...)                                                                   \

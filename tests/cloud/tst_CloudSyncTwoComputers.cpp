@@ -591,7 +591,7 @@ private Q_SLOTS:
         m_h.clearRequests();
         a->store->upsert(c);
         QVERIFY(syncAndSettle(*a));
-        QVERIFY(a->sync->queue().isEmpty());
+        QVERIFY2(a->sync->queue().isEmpty(), qPrintable(a->sync->status().message()));
         QCOMPARE(a->sync->status().kind(), Kind::ok);
         QVERIFY(onServer(c.id));
         QVERIFY(m_toasts.join(u'|').contains(u"Decision of 1 March"_s));

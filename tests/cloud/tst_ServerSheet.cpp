@@ -376,7 +376,7 @@ private Q_SLOTS:
         Settings::app().setValue(CloudConfig::pinKey(url), old);
         m_h.clearRequests();
         ws->sync()->start();
-        QVERIFY(QTest::qWaitFor([&] { return ws->sync()->isIdle(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return ws->sync()->isIdle(); }, TestMain::hangGuardMs));
         const CloudSync::Status status = ws->sync()->status();
         QCOMPARE(status.kind(), CloudSync::Status::Kind::certChanged);
         const QString observed = CertificatePin(m_cert).observed();
@@ -425,7 +425,8 @@ private Q_SLOTS:
         QTest::keyClick(s->view->password2Field(), Qt::Key_Return);
         QVERIFY(s->waitIdle());
         QCOMPARE(s->banner(), L(u"acc.err.mismatch"_s));
-        QVERIFY(m_h.requestLines().isEmpty());
+        // (Only the registration counts: the previous test's account may still be syncing.)
+        QVERIFY(m_h.requestLines(u"api/register"_s).isEmpty());
 
         s->view->password2Field()->clear();
         typeText(s->view->password2Field(), u"12345678"_s);

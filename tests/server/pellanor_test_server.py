@@ -699,8 +699,19 @@ class Handler(BaseHTTPRequestHandler):
             raise ApiError("bad_request", "bad Content-Length", close=True)
         length = int(length)
         if length > self.server.config["maxBody"]:
+            # Read the refused body away first, as web servers do before closing: closing with it unread
+            # resets the connection, and the client may lose the answer depending on how far its upload got.
+            self.discard(length)
             raise ApiError("too_large", close=True)
         return self.rfile.read(length) if length else b""
+
+    def discard(self, length, limit=256 * 1024 * 1024):
+        left = length if length <= limit else 0
+        while left > 0:
+            chunk = self.rfile.read(min(left, 65536))
+            if not chunk:
+                break
+            left -= len(chunk)
 
     def json_body(self, body):
         ctype = (self.headers.get("Content-Type") or "").split(";")[0].strip().lower()

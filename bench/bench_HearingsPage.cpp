@@ -366,6 +366,8 @@ BENCHMARK(BM_Edit)->ArgName("cases")->Arg(10000)->Arg(50000)->UseManualTime()->U
 void BM_Save(benchmark::State &state)
 {
     FullWindow &w = fullWindow(int(state.range(0)));
+    // The first save encodes every case, later ones only the changed: as after the window's first edit.
+    w.workspace->store().save();
     double cpu = 0;
     for (auto _ : state) {
         const double start = threadSeconds();

@@ -21,6 +21,7 @@
 #include "ViewPalette.h"
 #include "Workspace.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -274,6 +275,9 @@ struct FullWindow
         view = std::make_unique<MainView>(context, TaskStore::shared());
         view->resize(1400, 900);
         view->show();
+        // A big file is decoded in the background: the hearings page is built once its cases land.
+        while (!qobject_cast<HearingsPage *>(view->page(AppSection::hearings)))
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
         settle();
     }
     ~FullWindow()
@@ -283,12 +287,20 @@ struct FullWindow
         workspace.reset();
         QThreadPool::globalInstance()->waitForDone();
     }
-    HearingsPage *page() const { return static_cast<HearingsPage *>(view->page(AppSection::hearings)); }
+    HearingsPage *page() const { return qobject_cast<HearingsPage *>(view->page(AppSection::hearings)); }
     // What the event loop does after a change: delayed layouts, repaints.
     void settle() const
     {
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
+    }
+    // Until the loop has nothing left to do: the list lays out its rows a batch per turn, after a change as
+    // when it first shows.
+    void settleAll() const
+    {
+        for (int i = 0;
+             i < 100000 && QCoreApplication::eventDispatcher()->processEvents(QEventLoop::AllEvents); ++i) {
+        }
     }
 };
 
@@ -305,7 +317,8 @@ FullWindow &fullWindow(int count)
 
 // One edit of a case in the middle of the list, as the postponement does it: its first hearing moves to
 // tomorrow and back again, so the row changes its group on every edit. Times everything the main thread does
-// until the window is idle again (the store's save, the page, the counts, the repaint).
+// until the window is idle again (the store's save, the page, the counts, the list's layout in its batches,
+// the repaint).
 void BM_Edit(benchmark::State &state)
 {
     FullWindow &w = fullWindow(int(state.range(0)));
@@ -324,9 +337,10 @@ void BM_Edit(benchmark::State &state)
         moved = !moved;
         store.upsert(c);
         saved = threadSeconds();
-        w.settle();
+        w.settleAll();
     };
-    edit(); // the first edit also finishes what showing the window left to do
+    w.settleAll(); // what showing the window left to do (the first layout of every row) is not an edit's
+    edit();
     // The store tells the views first and saves after: what the views do is the edit less the save.
     const QMetaObject::Connection afterViews =
         QObject::connect(&store, &CaseStore::casesChanged, [&changed] { changed = threadSeconds(); });
@@ -352,6 +366,8 @@ BENCHMARK(BM_Edit)->ArgName("cases")->Arg(10000)->Arg(50000)->UseManualTime()->U
 void BM_Save(benchmark::State &state)
 {
     FullWindow &w = fullWindow(int(state.range(0)));
+    // The first save encodes every case, later ones only the changed: as after the window's first edit.
+    w.workspace->store().save();
     double cpu = 0;
     for (auto _ : state) {
         const double start = threadSeconds();

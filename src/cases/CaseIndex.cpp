@@ -145,6 +145,22 @@ void CaseIndex::follow()
         return;
     }
 
+    // One case edited in place: only it is looked at, not every case of a long list.
+    if (const qsizetype at = m_store->editedPosition(m_cases);
+        at >= 0 && at < now.size() && now.size() == m_cases.size() && now.at(at).id == m_cases.at(at).id) {
+        const bool same = sameData(m_cases.at(at), now.at(at)) || m_cases.at(at) == now.at(at);
+        m_cases = now;
+        if (same)
+            return;
+        m_keys[at] = CaseKeys::of(now.at(at), m_moment, m_locale);
+        Change change;
+        change.changed = {at};
+        reorder(change);
+        recount();
+        Q_EMIT changed(change);
+        return;
+    }
+
     Change change;
     QList<qsizetype> moved(m_cases.size(), -1);
     QList<CaseKeys> keys(now.size());
@@ -256,7 +272,7 @@ void CaseIndex::recount()
         for (int f = 0; f < 6; ++f)
             if (k.filters & (1u << f))
                 ++m_counts[f];
-        if (m_cases.at(i).archived)
+        if (k.includes(HFilter::archive)) // the keys of an archived case, and of no other
             continue;
         ++m_stats.cases;
         m_stats.today += k.todayHearings;

@@ -38,6 +38,8 @@ CaseListView::CaseListView(QWidget *parent)
     // At the top of the list the rows are measured a batch at a time, so the first ones show at once
     // however many follow; a reader further down keeps their place only when every row is measured first.
     setLayoutMode(QListView::Batched);
+    // A first batch fills the tallest window; more would only hold back the first paint.
+    setBatchSize(40);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this](int value) { setLayoutMode(value > 0 ? QListView::SinglePass : QListView::Batched); });
     setSelectionMode(QAbstractItemView::NoSelection);

@@ -17,6 +17,7 @@
 #include <QSslConfiguration>
 #include <QTimeZone>
 #include <QTimer>
+#include <qcoro/qcorofuture.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -195,8 +196,11 @@ CloudClient::request(QString method, QString path, std::optional<QByteArray> bod
     req.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     if (url->scheme() == "https"_L1) {
+        // Made beforehand: GCC 12 destroys temporaries of a co_await expression twice.
+        QFuture<QList<QSslCertificate>> loading = m_trust.loaded();
+        const QList<QSslCertificate> authorities = co_await loading;
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-        tls.setCaCertificates(m_trust.authorities());
+        tls.setCaCertificates(authorities);
         tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
         // Every connection shows its certificate in full, so every connection is checked in full.
         tls.setSslOption(QSsl::SslOptionDisableSessionSharing, true);

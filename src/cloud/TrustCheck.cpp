@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QSslConfiguration>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
@@ -36,6 +37,13 @@ std::unique_ptr<X509, X509Free> toX509(const QSslCertificate &cert)
     return std::unique_ptr<X509, X509Free>(d2i_X509(nullptr, &p, der.size()));
 }
 
+QFuture<QList<QSslCertificate>> systemAuthorities()
+{
+    static const QFuture<QList<QSslCertificate>> reading =
+        QtConcurrent::run([] { return QSslConfiguration::systemCaCertificates(); });
+    return reading;
+}
+
 } // namespace
 
 TrustCheck TrustCheck::withAuthorities(const QList<QSslCertificate> &authorities)
@@ -47,7 +55,14 @@ TrustCheck TrustCheck::withAuthorities(const QList<QSslCertificate> &authorities
 
 QList<QSslCertificate> TrustCheck::authorities() const
 {
-    return m_authorities ? *m_authorities : QSslConfiguration::systemCaCertificates();
+    return m_authorities ? *m_authorities : systemAuthorities().result();
+}
+
+QFuture<QList<QSslCertificate>> TrustCheck::loaded() const
+{
+    if (!m_authorities)
+        return systemAuthorities();
+    return QtFuture::makeReadyFuture<QList<QSslCertificate>>(QList<QSslCertificate>(*m_authorities));
 }
 
 bool TrustCheck::evaluate(const QList<QSslCertificate> &chain, const QString &host) const

@@ -2,6 +2,7 @@
 
 #include "CertificatePin.h"
 
+#include <QFuture>
 #include <QList>
 #include <QSslCertificate>
 #include <QString>
@@ -31,7 +32,11 @@ public:
     TrustCheck() = default; // the system's authorities
     static TrustCheck withAuthorities(const QList<QSslCertificate> &authorities);
 
+    // Waits for the system's authorities when they are still being read.
     QList<QSslCertificate> authorities() const;
+    // The authorities, for awaiting: the system's are read from disk once per process, on a worker (a fifth
+    // of a second of CPU for a usual store, too long for the main thread); a test's are ready at once.
+    QFuture<QList<QSslCertificate>> loaded() const;
 
     // The standard evaluation of `chain` (leaf first, then whatever else the server sent) for `host`.
     bool evaluate(const QList<QSslCertificate> &chain, const QString &host) const;

@@ -286,6 +286,55 @@ bool Reader::readAttachment(od::object o, CaseAttachment &a)
     return true;
 }
 
+bool blank(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// Where the cases lie when the list is laid out as the case coder writes it: each case opens with "{" alone
+// on a line indented by two spaces, which no text (a string holds no raw line break) and no deeper object
+// (more indented) has. Found by a plain search, without the parser's pass over the whole file. Only what lies
+// between the cases is checked here; each case is checked when it is read, as one whole object. Nothing when
+// the bytes are laid out otherwise.
+std::vector<std::string_view> laidOutCases(std::string_view all)
+{
+    constexpr std::string_view opening = "\n  {\n";
+    size_t first = 0, last = all.size();
+    while (first < last && blank(all[first]))
+        ++first;
+    while (last > first && blank(all[last - 1]))
+        --last;
+    if (last - first < 2 || all[first] != '[' || all[last - 1] != ']')
+        return {};
+    const std::string_view list = all.substr(first + 1, last - first - 2);
+    std::vector<size_t> starts;
+    for (size_t at = list.find(opening); at != std::string_view::npos; at = list.find(opening, at + 1))
+        starts.push_back(at + 3); // the "{"
+    if (starts.empty())
+        return {};
+    for (size_t i = 0; i + 3 < starts.front(); ++i)
+        if (!blank(list[i]))
+            return {};
+    std::vector<std::string_view> items;
+    items.reserve(starts.size());
+    for (size_t i = 0; i < starts.size(); ++i) {
+        size_t end = i + 1 < starts.size() ? starts[i + 1] - 3 : list.size();
+        while (end > starts[i] && blank(list[end - 1]))
+            --end;
+        if (i + 1 < starts.size()) {
+            if (end == starts[i] || list[end - 1] != ',')
+                return {};
+            --end;
+            while (end > starts[i] && blank(list[end - 1]))
+                --end;
+        }
+        if (end - starts[i] < 2 || list[end - 1] != '}')
+            return {};
+        items.push_back(list.substr(starts[i], end - starts[i]));
+    }
+    return items;
+}
+
 } // namespace
 
 std::optional<QList<CourtCase>> CaseListReader::read(const QByteArray &json)
@@ -299,10 +348,10 @@ std::optional<QList<CourtCase>> CaseListReader::read(const QByteArray &json)
         bytes = copy.data();
         capacity = copy.size() + simdjson::SIMDJSON_PADDING;
     }
-    // First where each case's text lies, which takes only the outline of the file; then the cases, by
-    // several threads for a long list.
-    std::vector<std::string_view> items;
-    {
+    // First where each case's text lies, from the layout or else from the outline of the file; then the
+    // cases, by several threads for a long list.
+    std::vector<std::string_view> items = laidOutCases(std::string_view(bytes, size_t(json.size())));
+    if (items.empty()) {
         od::parser parser;
         od::document doc;
         od::array list;
@@ -335,6 +384,10 @@ std::optional<QList<CourtCase>> CaseListReader::read(const QByteArray &json)
             if (parser.iterate(simdjson::padded_string_view(raw.data(), raw.size(), size_t(end - raw.data())))
                     .get(doc) ||
                 doc.get_object().get(o) || !reader.readCase(o, out[i]))
+                return false;
+            // One whole object and nothing after it.
+            const char *rest = nullptr;
+            if (doc.current_location().get(rest) != simdjson::OUT_OF_BOUNDS)
                 return false;
         }
         return true;

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QThreadPool>
 #include <algorithm>
 #include <malloc.h>
 #include <mutex>
@@ -37,6 +38,14 @@ std::function<void(const QString &)> g_loadGate;
 void yieldToInterface()
 {
     setpriority(PRIO_PROCESS, 0, 4); // on Linux this thread only
+}
+
+// Freeing a long list that nothing else holds touches every case: a worker does it, not the interface.
+void releaseInBackground(QList<CourtCase> &&list)
+{
+    if (list.size() < CaseStore::backgroundSaveCases || !list.isDetached())
+        return; // shared or short: freeing it here is cheap
+    QThreadPool::globalInstance()->start([old = std::move(list)]() mutable { old = {}; });
 }
 
 // The toast lives on the main thread; messages from workers are not shown.
@@ -244,6 +253,7 @@ void CaseStore::setCases(QList<CourtCase> cases)
     saveChange();
     if (m_onChange)
         m_onChange(before, m_cases);
+    releaseInBackground(std::move(before));
 }
 
 bool CaseStore::save()
@@ -303,13 +313,26 @@ void CaseStore::upsert(CourtCase c)
     // Whole seconds, as the file keeps them: the list in memory then equals what is read back.
     c.updated = IsoDate::floorToSecond(Clock::now());
     ensureReady();
+    const auto it =
+        std::find_if(m_cases.cbegin(), m_cases.cend(), [&](const CourtCase &x) { return x.id == c.id; });
+    if (it != m_cases.cend()) {
+        setCaseAt(it - m_cases.cbegin(), std::move(c));
+        return;
+    }
     QList<CourtCase> list = m_cases;
-    const auto it = std::find_if(list.begin(), list.end(), [&](const CourtCase &x) { return x.id == c.id; });
-    if (it != list.end())
-        *it = std::move(c);
-    else
-        list.append(std::move(c));
+    list.append(std::move(c));
     setCases(std::move(list));
+}
+
+void CaseStore::setCaseAt(qsizetype position, CourtCase c)
+{
+    QList<CourtCase> list = m_cases;
+    list[position] = std::move(c);
+    m_editedBase = m_cases.constData();
+    m_editedAt = position;
+    setCases(std::move(list));
+    m_editedBase = nullptr;
+    m_editedAt = -1;
 }
 
 void CaseStore::remove(const QUuid &id)
@@ -328,13 +351,14 @@ void CaseStore::remove(const QUuid &id)
 void CaseStore::toggleArchive(const QUuid &id)
 {
     ensureReady();
-    QList<CourtCase> list = m_cases;
-    const auto it = std::find_if(list.begin(), list.end(), [&](const CourtCase &c) { return c.id == id; });
-    if (it == list.end())
+    const auto it =
+        std::find_if(m_cases.cbegin(), m_cases.cend(), [&](const CourtCase &c) { return c.id == id; });
+    if (it == m_cases.cend())
         return;
-    it->archived = !it->archived;
-    it->updated = IsoDate::floorToSecond(Clock::now());
-    setCases(std::move(list));
+    CourtCase c = *it;
+    c.archived = !c.archived;
+    c.updated = IsoDate::floorToSecond(Clock::now());
+    setCaseAt(it - m_cases.cbegin(), std::move(c));
 }
 
 QList<UpcomingHearing> CaseStore::upcoming(qsizetype limit) const

@@ -85,6 +85,14 @@ public:
     void remove(const QUuid &id);
     void toggleArchive(const QUuid &id);
 
+    // While casesChanged goes out for an edit of one case in place (upsert, toggleArchive): that case's
+    // position, when `previous` is the list the edit started from; otherwise -1, and a follower compares
+    // the lists.
+    qsizetype editedPosition(const QList<CourtCase> &previous) const
+    {
+        return previous.constData() == m_editedBase ? m_editedAt : -1;
+    }
+
     QList<UpcomingHearing> upcoming(qsizetype limit) const;
     // The hearings table as ";"-separated text; returns false (with the reason) when the file cannot be
     // written.
@@ -153,6 +161,8 @@ private:
     // Writes after a change: in the background for a long list or while a write is under way.
     void saveChange();
     void report(bool ok, const QString &reason);
+    // Replaces the case at `position` of the list, as setCases does with the whole list.
+    void setCaseAt(qsizetype position, CourtCase c);
 
     QList<CourtCase> m_cases;
     bool m_ready = true;
@@ -169,4 +179,7 @@ private:
     // The file was there but could not be read or decoded: keep it aside before the first save.
     bool m_keepAside = false;
     QString m_saveError;
+    // The edit under way (editedPosition()).
+    const CourtCase *m_editedBase = nullptr;
+    qsizetype m_editedAt = -1;
 };

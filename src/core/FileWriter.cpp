@@ -48,23 +48,27 @@ void FileWriter::start(Job job)
 {
     m_runningDone = std::move(job.done);
     // The writer outlives the thread: its destructor waits for the write.
-    m_running = std::async(std::launch::async, [this, path = m_path, produce = std::move(job.produce)] {
-        std::function<void(const QString &)> gate;
-        {
-            const std::lock_guard lock(g_gateLock);
-            gate = g_gate;
-        }
-        if (gate)
-            gate(path);
-        Result result;
-        result.ok = FileStore::writeAtomically(path, produce, &result.reason);
-        // The encoded bytes were freed on this thread, whose pool the allocator would keep for itself.
-        malloc_trim(0);
-        // Reported through the owner's event loop; a flush may have taken the result before.
-        QMetaObject::invokeMethod(
-            this, [this] { collect(false); }, Qt::QueuedConnection);
-        return result;
-    });
+    m_running =
+        std::async(std::launch::async, [this, path = m_path, produce = std::move(job.produce)]() mutable {
+            std::function<void(const QString &)> gate;
+            {
+                const std::lock_guard lock(g_gateLock);
+                gate = g_gate;
+            }
+            if (gate)
+                gate(path);
+            Result result;
+            result.ok = FileStore::writeAtomically(path, produce, &result.reason);
+            // What the content held (a store's whole list) is freed here, not when the owner takes the
+            // result.
+            produce = nullptr;
+            // The encoded bytes were freed on this thread, whose pool the allocator would keep for itself.
+            malloc_trim(0);
+            // Reported through the owner's event loop; a flush may have taken the result before.
+            QMetaObject::invokeMethod(
+                this, [this] { collect(false); }, Qt::QueuedConnection);
+            return result;
+        });
 }
 
 void FileWriter::collect(bool wait)

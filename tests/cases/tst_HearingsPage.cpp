@@ -9,6 +9,7 @@
 #include "TestMain.h"
 #include "WidgetTestSupport.h"
 
+#include "CaseIndex.h"
 #include "CaseListModel.h"
 #include "CaseListView.h"
 #include "CaseRowDelegate.h"
@@ -439,6 +440,17 @@ private Q_SLOTS:
         }
         QCOMPARE(seen, touched);
         QCOMPARE(rowsOf(model), freshRows());
+        // The counts and statistics follow the edit as a count of the whole list gives them.
+        const CaseIndex &index = CaseIndex::of(store());
+        for (HFilter f : HFilters::all())
+            QCOMPARE(index.count(f),
+                     std::count_if(store().cases().cbegin(), store().cases().cend(),
+                                   [f](const CourtCase &c) { return HFilters::includes(f, c); }));
+        const HearingStats stats = HearingsQuery::stats(store().cases());
+        QCOMPARE(index.stats().cases, stats.cases);
+        QCOMPARE(index.stats().today, stats.today);
+        QCOMPARE(index.stats().week, stats.week);
+        QCOMPARE(index.stats().upcoming, stats.upcoming);
         // What is drawn follows: the edited case's row has the height of its new content.
         settle();
         if (!editedId.isNull()) {

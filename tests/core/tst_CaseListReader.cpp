@@ -75,13 +75,18 @@ private Q_SLOTS:
             c.court = i % 2 ? u"Суд"_s : u"Court"_s;
             cases.append(c);
         }
-        const auto quick = CaseListReader::read(RecordCoder::encodeCases(cases, RecordCoder::Style::Compact));
-        QVERIFY(quick);
-        QCOMPARE(*quick, cases);
+        for (const auto style : {RecordCoder::Style::Pretty, RecordCoder::Style::Compact}) {
+            const auto quick = CaseListReader::read(RecordCoder::encodeCases(cases, style));
+            QVERIFY(quick);
+            QCOMPARE(*quick, cases);
+        }
         cases[1700].number = u"x"_s;
-        QByteArray damaged = RecordCoder::encodeCases(cases, RecordCoder::Style::Compact);
-        damaged.replace(R"("number":"x")", R"("number":7)");
-        QVERIFY(!CaseListReader::read(damaged));
+        for (const auto style : {RecordCoder::Style::Pretty, RecordCoder::Style::Compact}) {
+            QByteArray damaged = RecordCoder::encodeCases(cases, style);
+            QVERIFY(damaged.contains(R"("x")"));
+            damaged.replace(R"("x")", "7");
+            QVERIFY(!CaseListReader::read(damaged));
+        }
     }
 
     void otherInput_data()
@@ -106,6 +111,24 @@ private Q_SLOTS:
         QTest::newRow("cut short") << "[{" + id + ",";
         QTest::newRow("bad UTF-8") << "[{" + id + ",\"court\":\"\xC3\x28\"}]";
         QTest::newRow("empty") << QByteArray();
+        // Laid out as the coder lays out cases, but not all of it: a case is found by its "{" alone on a line
+        // indented by two spaces.
+        const QByteArray other = R"("id":"3B4E28BA-2FA1-11D2-883F-0016D3CCA427")";
+        const QByteArray hearing =
+            R"("id":"4B4E28BA-2FA1-11D2-883F-0016D3CCA427","date":"2026-01-01T10:00:00Z")";
+        QTest::newRow("laid out") << "[\n  {\n" + id + "\n  },\n  {\n" + other + "\n  }\n]\n";
+        QTest::newRow("a hearing laid out as a case") << "[\n  {\n" + id + ",\"hearings\":[{" + hearing +
+                                                             "},\n  {\n" + hearing + "\n  }]\n  },\n  {\n" +
+                                                             other + "\n  }\n]";
+        QTest::newRow("a hearing list opening as a case")
+            << "[\n  {\n" + id + ",\"hearings\":[\n  {\n" + hearing + "\n  }]\n  }\n]";
+        QTest::newRow("two cases on one line")
+            << "[\n  {\n" + id + "}, {" + other + "},\n  {\n" + id + "\n  }\n]";
+        QTest::newRow("laid out, no comma") << "[\n  {\n" + id + "\n  }\n  {\n" + other + "\n  }\n]";
+        QTest::newRow("laid out, two commas") << "[\n  {\n" + id + "\n  },,\n  {\n" + other + "\n  }\n]";
+        QTest::newRow("laid out, something before") << "[ 1,\n  {\n" + id + "\n  }\n]";
+        QTest::newRow("laid out, something after the list") << "[\n  {\n" + id + "\n  }\n] 1";
+        QTest::newRow("laid out, cut short") << "[\n  {\n" + id + ",\n  {\n" + other + "\n  }\n]";
     }
     void otherInput()
     {

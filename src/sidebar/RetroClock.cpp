@@ -38,12 +38,11 @@ QFont markerFont(const QFont &base)
     return f;
 }
 
+// The colours' own bytes: made on every paint, so nothing is formatted.
 QByteArray colourKey(std::initializer_list<uint32_t> colours)
 {
-    QByteArray key;
-    for (uint32_t c : colours)
-        key += QByteArray::number(c, 16) + ' ';
-    return key;
+    return QByteArray(reinterpret_cast<const char *>(colours.begin()),
+                      qsizetype(colours.size() * sizeof(uint32_t)));
 }
 } // namespace
 
@@ -189,18 +188,30 @@ void RetroClock::paintFace(QPainter &p, const QRect &area)
                         QRectF(face.digits[i] * cell.width() * ratio, 0, cell.width() * ratio,
                                cell.height() * ratio));
 
-    p.setRenderHint(QPainter::Antialiasing);
     const QRectF colon = colonRect();
     if (colon.intersects(area)) {
-        // The colon: two dots in the digits' height, 1 clear on each side.
-        QColor dot = digit;
-        dot.setAlphaF(face.colonOpacity);
-        p.setPen(Qt::NoPen);
-        p.setBrush(dot);
-        const qreal mid = colon.center().y();
-        p.drawEllipse(QRectF(colon.left() + 1, mid - 4 - 4, 4, 4));
-        p.drawEllipse(QRectF(colon.left() + 1, mid + 4, 4, 4));
+        // The colon's two looks side by side, dimmed then lit (the face's rule: lit on even seconds): two
+        // dots in the digits' height, 1 clear on each side.
+        const qreal opacities[] = {ClockFaces::retro(ClockTime{.s = 1}).colonOpacity,
+                                   ClockFaces::retro(ClockTime{.s = 0}).colonOpacity};
+        const QImage &colons = m_colons.get(
+            QSizeF(2 * colon.width(), colon.height()), ratio, colourKey({c.digit}), [&](QPainter &cp) {
+                cp.setPen(Qt::NoPen);
+                for (int look = 0; look < 2; ++look) {
+                    QColor dot = digit;
+                    dot.setAlphaF(opacities[look]);
+                    cp.setBrush(dot);
+                    const qreal left = look * colon.width() + 1, mid = colon.height() / 2;
+                    cp.drawEllipse(QRectF(left, mid - 4 - 4, 4, 4));
+                    cp.drawEllipse(QRectF(left, mid + 4, 4, 4));
+                }
+            });
+        const int look = face.colonOpacity == opacities[1] ? 1 : 0;
+        p.drawImage(colon, colons,
+                    QRectF(look * colon.width() * ratio, 0, colon.width() * ratio, colon.height() * ratio));
     }
+
+    p.setRenderHint(QPainter::Antialiasing);
 
     // Laid out and shaped only when it is to be drawn: text costs more than the rest of a tick.
     if (!face.marker.isEmpty() && markerRect().intersects(area)) {

@@ -40,4 +40,5 @@ private:
     FacePane *m_pane;
     FaceImage m_body;   // everything but the digits, the colon and the marker
     FaceImage m_digits; // 0 to 9 side by side, each in a cell with its glow
+    FaceImage m_colons; // dimmed, then lit
 };

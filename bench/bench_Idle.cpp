@@ -4,7 +4,8 @@
 // run (run it under a virtual display), left to settle, then watched from outside. Target: at most 0.1 % of
 // one core with a clock showing.
 //
-// Each face runs for PELLANOR_IDLE_SECONDS (60 unless set) after PELLANOR_IDLE_SETTLE seconds (20).
+// Each face runs for PELLANOR_IDLE_SECONDS (60 unless set) after PELLANOR_IDLE_SETTLE seconds (20);
+// PELLANOR_IDLE_PROGRAM names another build of the program to compare with.
 #include "AppPaths.h"
 #include "BenchCases.h"
 #include "CaseStore.h"
@@ -90,7 +91,8 @@ void BM_Idle(benchmark::State &state)
     for (auto _ : state) {
         QProcess app;
         app.setProcessChannelMode(QProcess::ForwardedChannels);
-        app.start(QStringLiteral(VELMORA_PATH), {});
+        const QString program = qEnvironmentVariable("PELLANOR_IDLE_PROGRAM", QStringLiteral(VELMORA_PATH));
+        app.start(program, {});
         if (!app.waitForStarted(30000)) {
             state.SkipWithError("the application did not start");
             break;

@@ -55,7 +55,7 @@ long wakeups()
     return total;
 }
 
-// Counts the face's paint events and the pixels they cover.
+// Counts the paint events of what it watches and the pixels they cover.
 class PaintCount : public QObject
 {
 public:
@@ -100,8 +100,11 @@ void BM_ClockTick(benchmark::State &state)
 
     Desk desk;
     SideClock *clock = desk.clock;
-    PaintCount count;
+    PaintCount count, behind;
     clock->faceWidget()->installEventFilter(&count);
+    for (QWidget *part : clock->faceWidget()->findChildren<QWidget *>())
+        part->installEventFilter(&count);
+    desk.window.installEventFilter(&behind);
     const long before = wakeups();
     for (auto _ : state) {
         Clock::advance(step);
@@ -112,6 +115,8 @@ void BM_ClockTick(benchmark::State &state)
     state.counters["wakeupsPerTick"] = double(wakeups() - before) / double(state.iterations());
     state.counters["paintsPerTick"] = double(count.paints) / double(state.iterations());
     state.counters["pixelsPerTick"] = double(count.pixels) / double(state.iterations());
+    // The window behind the face drawn again for it: none where the changed part is opaque.
+    state.counters["behindPixelsPerTick"] = double(behind.pixels) / double(state.iterations());
     Clock::setNow(std::nullopt);
 }
 

@@ -9,7 +9,9 @@
 #include "CaseStore.h"
 #include "Clock.h"
 #include "FileStore.h"
+#include "HProvider.h"
 #include "IsoDate.h"
+#include "NextHearings.h"
 #include "RecordCoder.h"
 #include "Settings.h"
 #include "TaskStore.h"
@@ -174,10 +176,31 @@ void BM_FirstReloadOfDay(benchmark::State &state)
     report(state);
 }
 
+// The hearings widget's read of the changed case file alone, on this thread, as a reload reads it.
+void BM_ReadNextHearings(benchmark::State &state)
+{
+    const QString path = AppPaths::container() + u"/cases.json";
+    qsizetype shown = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Touched, so that its stamp changed: the reader reads it again.
+        QFile file(path);
+        file.open(QIODevice::ReadWrite);
+        file.setFileTime(file.fileTime(QFileDevice::FileModificationTime).addSecs(1),
+                         QFileDevice::FileModificationTime);
+        file.close();
+        state.ResumeTiming();
+        shown = NextHearings::all(HProvider::limit).size();
+    }
+    state.counters["shown"] = double(shown);
+}
+
 } // namespace
 
 BENCHMARK(BM_SaveReload)->MeasureProcessCPUTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstReloadOfDay)->MeasureProcessCPUTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+// Last: the reader's own buffers in this process would count in the host's memory above.
+BENCHMARK(BM_ReadNextHearings)->MeasureProcessCPUTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -41,7 +41,11 @@ QString name(AppTheme theme)
 
 AppTheme current()
 {
-    return fromRaw(Settings::group().string(QStringLiteral("theme"))).value_or(AppTheme::ivory);
+    static std::atomic<quint64> kept{0};
+    return static_cast<AppTheme>(Settings::group().derived(kept, [] {
+        return static_cast<int>(
+            fromRaw(Settings::group().string(QStringLiteral("theme"))).value_or(AppTheme::ivory));
+    }));
 }
 
 void setCurrent(AppTheme theme)

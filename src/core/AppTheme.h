@@ -23,7 +23,7 @@ QString raw(AppTheme theme);
 bool isDark(AppTheme theme);
 QString name(AppTheme theme); // "theme." + raw, in the interface language
 
-// Read anew on every call; absent or unknown means ivory.
+// Absent or unknown means ivory. Read anew whenever the settings may have changed (Settings::derived).
 AppTheme current();
 void setCurrent(AppTheme theme);
 } // namespace AppThemes

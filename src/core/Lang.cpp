@@ -82,7 +82,11 @@ Lang resolve(const QString &stored, const QStringList &preferred)
 
 Lang current()
 {
-    return resolve(Settings::group().string(QStringLiteral("lang")), QLocale::system().uiLanguages());
+    static std::atomic<quint64> kept{0};
+    return static_cast<Lang>(Settings::group().derived(kept, [] {
+        return static_cast<int>(
+            resolve(Settings::group().string(QStringLiteral("lang")), QLocale::system().uiLanguages()));
+    }));
 }
 
 void setCurrent(Lang lang)

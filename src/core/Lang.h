@@ -35,7 +35,8 @@ QString name(Lang lang);             // the native name
 QString localeIdentifier(Lang lang); // "ru_RU", "zh_Hans_CN", ...
 QLocale locale(Lang lang);
 
-// The stored choice, else the user's first preferred language cut to two letters, else English.
+// The stored choice, else the user's first preferred language cut to two letters, else English. Read anew
+// whenever the settings may have changed (Settings::derived).
 Lang current();
 void setCurrent(Lang lang);
 // The same choice from a given list of preferred languages (the system's, or a test's).

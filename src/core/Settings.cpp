@@ -48,6 +48,7 @@ void Settings::refreshLocked() const
         return;
     m_loaded = true;
     m_stamp = stamp;
+    m_generation.fetch_add(1, std::memory_order_acq_rel);
     m_values = {};
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly))
@@ -128,6 +129,7 @@ bool Settings::setValue(const QString &key, const QJsonValue &v)
     QMutexLocker lock(&m_mutex);
     refreshLocked(); // keep what another process wrote meanwhile
     m_values.insert(key, v);
+    m_generation.fetch_add(1, std::memory_order_acq_rel);
     return saveLocked();
 }
 
@@ -138,6 +140,7 @@ bool Settings::remove(const QString &key)
     if (!m_values.contains(key))
         return true;
     m_values.remove(key);
+    m_generation.fetch_add(1, std::memory_order_acq_rel);
     return saveLocked();
 }
 
@@ -145,4 +148,20 @@ void Settings::reload()
 {
     QMutexLocker lock(&m_mutex);
     m_loaded = false;
+    m_generation.fetch_add(1, std::memory_order_acq_rel);
+}
+
+int Settings::derived(std::atomic<quint64> &slot, int (*compute)()) const
+{
+    // The slot holds the generation the value was worked out at, and the value in the low 16 bits.
+    if (!isWatched())
+        return compute();
+    const quint64 generation = m_generation.load(std::memory_order_acquire);
+    const quint64 kept = slot.load(std::memory_order_acquire);
+    if (kept >> 16 == generation)
+        return int(kept & 0xffff);
+    // The generation is taken before the value: a change meanwhile leaves the slot outdated, never wrong.
+    const int value = compute();
+    slot.store(generation << 16 | quint64(value & 0xffff), std::memory_order_release);
+    return value;
 }

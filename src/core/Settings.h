@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <atomic>
 #include <optional>
 
 // A settings domain: one JSON object in one file, written atomically on every change and read again whenever
@@ -39,6 +40,16 @@ public:
     // Forgets the cached copy (tests point HOME elsewhere between cases).
     void reload();
 
+    // Whether another process's writes reach this one through a watch on the file's folder, which reads the
+    // file again when it changes (SettingsWatch). Each watch says so when it starts and when it ends.
+    void setWatched(bool watched) { m_watches.fetch_add(watched ? 1 : -1, std::memory_order_acq_rel); }
+    bool isWatched() const { return m_watches.load(std::memory_order_acquire) > 0; }
+
+    // A small value worked out from this domain and asked for on every paint (the theme, the language):
+    // `compute` runs again only when the domain may have changed, that is when it is not watched or when
+    // this process wrote it or read a change since. `slot` keeps the value between calls.
+    int derived(std::atomic<quint64> &slot, int (*compute)()) const;
+
 private:
     void refreshLocked() const;
     bool saveLocked();
@@ -49,4 +60,7 @@ private:
     // Atomic writes replace the file, so its inode changes with every write, even within one clock tick.
     mutable std::array<qint64, 4> m_stamp{}; // inode, size, mtime seconds, mtime nanoseconds
     mutable bool m_loaded = false;
+    // Counts the changes of m_values: this process's writes and every new content read from the file.
+    mutable std::atomic<quint64> m_generation{1};
+    std::atomic<int> m_watches{0};
 };

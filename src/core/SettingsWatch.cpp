@@ -50,12 +50,23 @@ SettingsWatch::SettingsWatch(QObject *parent) : QObject(parent)
 
 void SettingsWatch::watchFolders()
 {
-    for (const QString &file : {Settings::group().filePath(), Settings::app().filePath()}) {
-        const QString folder = QFileInfo(file).absolutePath();
+    for (Settings *settings : {&Settings::group(), &Settings::app()}) {
+        const QString folder = QFileInfo(settings->filePath()).absolutePath();
         QDir().mkpath(folder);
         if (!m_watcher.directories().contains(folder))
             m_watcher.addPath(folder);
+        // Values worked out from the settings may now be kept until this watch reads a change.
+        if (m_watcher.directories().contains(folder) && !m_watched.contains(settings)) {
+            settings->setWatched(true);
+            m_watched.append(settings);
+        }
     }
+}
+
+SettingsWatch::~SettingsWatch()
+{
+    for (Settings *settings : std::as_const(m_watched))
+        settings->setWatched(false);
 }
 
 void SettingsWatch::check()

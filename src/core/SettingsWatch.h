@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QObject>
 
+class Settings;
+
 // Tells the views when a setting of either domain changes, whoever wrote it: this process (which may call
 // check() to be told at once) or another one, such as the widget host. The settings themselves stay in
 // Settings; this only compares what they hold now with what they held at the last check.
@@ -14,6 +16,7 @@ public:
     static SettingsWatch &shared();
 
     explicit SettingsWatch(QObject *parent = nullptr);
+    ~SettingsWatch() override;
 
     // Compares both domains with the last check and reports every key whose value differs.
     void check();
@@ -26,6 +29,7 @@ private:
     void watchFolders();
 
     QFileSystemWatcher m_watcher;
+    QList<Settings *> m_watched; // the domains whose folder this watch holds
     QJsonObject m_group;
     QJsonObject m_app;
 };

@@ -4,6 +4,7 @@
 #include "ClockFaces.h"
 #include "ViewPalette.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -63,7 +64,7 @@ void FlipClock::paintCards(QPainter &p) const
     }
 }
 
-void FlipClock::paintEvent(QPaintEvent *)
+void FlipClock::paintEvent(QPaintEvent *event)
 {
     const ClockColors &c = ClockColors::current();
     const ClockFaces::Flip face = ClockFaces::flip(m_time);
@@ -80,6 +81,9 @@ void FlipClock::paintEvent(QPaintEvent *)
     p.setPen(ViewPalette::color(c.digit));
     for (int i = 0; i < 2; ++i) {
         const QRectF r = card(i);
+        // A card the repaint does not reach is not laid out at all: text costs more than the rest of a tick.
+        if (!r.intersects(event->rect()))
+            continue;
         p.drawText(r, Qt::AlignCenter, i == 0 ? face.hours : face.minutes);
         p.fillRect(QRectF(r.left(), r.center().y() - 0.75, kCardW, 1.5), QColor(0, 0, 0, 140));
     }

@@ -2,6 +2,7 @@
 
 #include "ClockColors.h"
 #include "ClockFaces.h"
+#include "FacePane.h"
 #include "SegmentDigit.h"
 #include "ThemeColors.h"
 #include "ViewPalette.h"
@@ -37,19 +38,21 @@ QFont markerFont(const QFont &base)
     return f;
 }
 
+// The colours' own bytes: made on every paint, so nothing is formatted.
 QByteArray colourKey(std::initializer_list<uint32_t> colours)
 {
-    QByteArray key;
-    for (uint32_t c : colours)
-        key += QByteArray::number(c, 16) + ' ';
-    return key;
+    return QByteArray(reinterpret_cast<const char *>(colours.begin()),
+                      qsizetype(colours.size() * sizeof(uint32_t)));
 }
 } // namespace
 
-RetroClock::RetroClock(QWidget *parent) : QWidget(parent)
+RetroClock::RetroClock(QWidget *parent)
+    : QWidget(parent),
+      m_pane(new FacePane(this, [this](QPainter &p, const QRect &area) { paintFace(p, area); }))
 {
     setObjectName(QStringLiteral("retroClock"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_pane->setGeometry(paneRect());
 }
 
 void RetroClock::setTime(const ClockTime &time)
@@ -71,11 +74,12 @@ void RetroClock::setTime(const ClockTime &time)
             changed |= digitCell(i);
     if (before.colonOpacity != after.colonOpacity)
         changed |= colonRect();
-    if (before.marker != after.marker)
-        changed |= markerRect();
     // One rectangle: a clip of several would send the copies through the slower span-by-span path.
     if (!changed.isEmpty())
-        update(changed.toAlignedRect());
+        m_pane->update(changed.toAlignedRect().translated(-m_pane->pos()));
+    // Twice a day: the marker stands partly outside the display, so the face repaints it itself.
+    if (before.marker != after.marker)
+        update(markerRect().toAlignedRect());
 }
 
 qreal RetroClock::displayWidth() const
@@ -105,6 +109,13 @@ QRectF RetroClock::digitCell(int index) const
     // Hours, the colon, then minutes.
     const qreal x = kScreenLeft + 8 + index * (kDigitW + kGap) + (index >= 2 ? kColonW + kGap : 0);
     return QRectF(x, kRowTop + 8, kDigitW, kDigitH).adjusted(-kGlow, -kGlow, kGlow, kGlow);
+}
+
+QRect RetroClock::paneRect() const
+{
+    // Every digit cell, glow included, stays 5 inside the display, whose corners are rounded by 9: the pane
+    // only ever covers the display's solid colour.
+    return (digitCell(0) | digitCell(3)).toAlignedRect();
 }
 
 QRectF RetroClock::colonRect() const
@@ -147,13 +158,18 @@ void RetroClock::paintBody(QPainter &p) const
     p.fillPath(rounded(bar, 1.25), ViewPalette::color(ThemeColors::current().accent));
 }
 
-void RetroClock::paintEvent(QPaintEvent *)
+void RetroClock::paintEvent(QPaintEvent *event)
+{
+    QPainter p(this);
+    paintFace(p, event->rect());
+}
+
+void RetroClock::paintFace(QPainter &p, const QRect &area)
 {
     const ClockColors &c = ClockColors::current();
     const ClockFaces::Retro face = ClockFaces::retro(m_time);
     const qreal ratio = devicePixelRatioF();
     const QColor digit = ViewPalette::color(c.digit);
-    QPainter p(this);
 
     p.drawImage(QPointF(),
                 m_body.get(size(), ratio,
@@ -167,23 +183,38 @@ void RetroClock::paintEvent(QPaintEvent *)
                 SegmentDigit::paint(dp, QRectF(v * cell.width() + kGlow, kGlow, kDigitW, kDigitH), v, digit);
         });
     for (int i = 0; i < 4; ++i)
-        if (i != 0 || face.tensShown)
+        if ((i != 0 || face.tensShown) && digitCell(i).intersects(area))
             p.drawImage(digitCell(i), digits,
                         QRectF(face.digits[i] * cell.width() * ratio, 0, cell.width() * ratio,
                                cell.height() * ratio));
 
-    p.setRenderHint(QPainter::Antialiasing);
-    // The colon: two dots in the digits' height, 1 clear on each side.
-    QColor dot = digit;
-    dot.setAlphaF(face.colonOpacity);
-    p.setPen(Qt::NoPen);
-    p.setBrush(dot);
     const QRectF colon = colonRect();
-    const qreal mid = colon.center().y();
-    p.drawEllipse(QRectF(colon.left() + 1, mid - 4 - 4, 4, 4));
-    p.drawEllipse(QRectF(colon.left() + 1, mid + 4, 4, 4));
+    if (colon.intersects(area)) {
+        // The colon's two looks side by side, dimmed then lit (the face's rule: lit on even seconds): two
+        // dots in the digits' height, 1 clear on each side.
+        const qreal opacities[] = {ClockFaces::retro(ClockTime{.s = 1}).colonOpacity,
+                                   ClockFaces::retro(ClockTime{.s = 0}).colonOpacity};
+        const QImage &colons = m_colons.get(
+            QSizeF(2 * colon.width(), colon.height()), ratio, colourKey({c.digit}), [&](QPainter &cp) {
+                cp.setPen(Qt::NoPen);
+                for (int look = 0; look < 2; ++look) {
+                    QColor dot = digit;
+                    dot.setAlphaF(opacities[look]);
+                    cp.setBrush(dot);
+                    const qreal left = look * colon.width() + 1, mid = colon.height() / 2;
+                    cp.drawEllipse(QRectF(left, mid - 4 - 4, 4, 4));
+                    cp.drawEllipse(QRectF(left, mid + 4, 4, 4));
+                }
+            });
+        const int look = face.colonOpacity == opacities[1] ? 1 : 0;
+        p.drawImage(colon, colons,
+                    QRectF(look * colon.width() * ratio, 0, colon.width() * ratio, colon.height() * ratio));
+    }
 
-    if (!face.marker.isEmpty()) {
+    p.setRenderHint(QPainter::Antialiasing);
+
+    // Laid out and shaped only when it is to be drawn: text costs more than the rest of a tick.
+    if (!face.marker.isEmpty() && markerRect().intersects(area)) {
         p.setFont(markerFont(font()));
         p.setPen(digit);
         const QFontMetricsF fm(p.font());

@@ -3,6 +3,8 @@
 #include "ClockTime.h"
 #include "FaceImage.h"
 
+class FacePane;
+
 #include <QWidget>
 
 // The retro face: a speaker grille and a seven-segment display with a blinking colon on a small device body.
@@ -28,9 +30,15 @@ private:
     QRectF digitCell(int index) const;
     QRectF colonRect() const;
     QRectF markerRect() const;
+    // Over the digits and the colon, inside the display: what a tick repaints.
+    QRect paneRect() const;
     void paintBody(QPainter &p) const;
+    // The face where it meets `area`; what lies wholly outside it is not drawn at all.
+    void paintFace(QPainter &p, const QRect &area);
 
     ClockTime m_time;
+    FacePane *m_pane;
     FaceImage m_body;   // everything but the digits, the colon and the marker
     FaceImage m_digits; // 0 to 9 side by side, each in a cell with its glow
+    FaceImage m_colons; // dimmed, then lit
 };

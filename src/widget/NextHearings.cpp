@@ -2,6 +2,7 @@
 
 #include "CaseStore.h"
 #include "Clock.h"
+#include "FileBytes.h"
 #include "IsoDate.h"
 #include "PlainFileName.h"
 #include "RecordCoder.h"
@@ -10,9 +11,6 @@
 #include <QMutexLocker>
 #include <algorithm>
 #include <simdjson.h>
-#include <sys/mman.h>
-
-#include <unistd.h>
 
 namespace ondemand = simdjson::ondemand;
 
@@ -48,48 +46,6 @@ bool readFlag(ondemand::value v, bool fallback, bool &bad)
     return flag;
 }
 
-// A file's bytes with the zeroed room after them that the parser reads past the end. The pages are made in
-// one call, not one fault at a time, and go back to the system at once.
-class FileBytes
-{
-public:
-    explicit FileBytes(const QString &path)
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return;
-        const qint64 size = file.size();
-        const size_t capacity = size_t(size) + simdjson::SIMDJSON_PADDING;
-        void *pages = mmap(nullptr, capacity, PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-        if (pages == MAP_FAILED)
-            return;
-        m_data = static_cast<char *>(pages);
-        m_capacity = capacity;
-        if (file.read(m_data, size) == size && file.atEnd())
-            m_size = size_t(size);
-        else
-            m_size = std::string_view::npos; // changed while being read: taken as unreadable
-    }
-    ~FileBytes()
-    {
-        if (m_data)
-            munmap(m_data, m_capacity);
-    }
-    FileBytes(const FileBytes &) = delete;
-    FileBytes &operator=(const FileBytes &) = delete;
-
-    bool ok() const { return m_data && m_size != std::string_view::npos; }
-    const char *data() const { return m_data; }
-    size_t size() const { return m_size; }
-    size_t capacity() const { return m_capacity; }
-
-private:
-    char *m_data = nullptr;
-    size_t m_size = 0;
-    size_t m_capacity = 0;
-};
-
 // Kept between reads of the shared reader: a parser's buffers are large, and making them anew each time
 // costs more than the parse.
 ondemand::parser &keptParser()
@@ -102,16 +58,46 @@ struct Candidate
 {
     std::string_view date;
     size_t caseIndex;
+    std::string_view caseText;
     qsizetype hearingIndex;
 };
 
-// The hearings of one case that may be shown: stored date, position; false when the case cannot be read.
-bool scanCase(ondemand::object caseObject, std::string_view from, size_t caseIndex,
-              std::vector<Candidate> &found)
+// The earliest hearings found so far, at most `limit`, by date; among equal dates the one found first
+// comes first, as a stable sort of everything found would have them.
+class Earliest
+{
+public:
+    explicit Earliest(size_t limit) : m_limit(limit) { m_kept.reserve(limit + 1); }
+
+    // Whether a hearing on `date` found now would be kept.
+    bool wants(std::string_view date) const { return m_kept.size() < m_limit || date < m_kept.back().date; }
+
+    void offer(const Candidate &c)
+    {
+        if (!wants(c.date))
+            return;
+        const auto at = std::upper_bound(m_kept.begin(), m_kept.end(), c.date,
+                                         [](std::string_view d, const Candidate &k) { return d < k.date; });
+        m_kept.insert(at, c);
+        if (m_kept.size() > m_limit)
+            m_kept.pop_back();
+    }
+
+    const std::vector<Candidate> &kept() const { return m_kept; }
+
+private:
+    size_t m_limit;
+    std::vector<Candidate> m_kept;
+};
+
+// The hearings of one case that may be shown (stored date, position) into `own`; false when the case cannot
+// be read.
+bool scanCase(ondemand::object caseObject, std::string_view from, const Earliest &earliest, Candidate base,
+              std::vector<Candidate> &own, bool &archived)
 {
     bool bad = false;
-    bool archived = false;
-    std::vector<Candidate> own;
+    archived = false;
+    own.clear();
     for (auto field : caseObject) {
         // Keys as written: ours are never escaped, and comparing them in place saves copying every one.
         ondemand::raw_json_string key;
@@ -154,16 +140,17 @@ bool scanCase(ondemand::object caseObject, std::string_view from, size_t caseInd
                 }
                 if (!dated || bad) // a hearing without a date spoils the file, as it does for the coder
                     return false;
-                if (!postponed && date >= from)
-                    own.push_back({date, caseIndex, index});
+                if (!postponed && date >= from && earliest.wants(date)) {
+                    base.date = date;
+                    base.hearingIndex = index;
+                    own.push_back(base);
+                }
                 ++index;
             }
         }
         if (bad)
             return false;
     }
-    if (!archived)
-        found.insert(found.end(), own.begin(), own.end());
     return true;
 }
 
@@ -193,7 +180,8 @@ QList<UpcomingHearing> NextHearings::read(const QString &path, const QDateTime &
 {
     if (limit <= 0)
         return {};
-    const FileBytes bytes(path);
+    // Held until the cases shown are decoded: their texts are read from these bytes.
+    const FileBytes bytes(path, simdjson::SIMDJSON_PADDING);
     if (!bytes.ok())
         return {};
 
@@ -205,34 +193,38 @@ QList<UpcomingHearing> NextHearings::read(const QString &path, const QDateTime &
     if (parser.iterate(bytes.data(), bytes.size(), bytes.capacity()).get(doc) || doc.get_array().get(cases))
         return {};
 
-    // One pass over the file collects where every hearing that may be shown is; only the cases of the
-    // first `limit` of them are decoded.
-    std::vector<std::string_view> raw;
-    std::vector<Candidate> found;
+    // One pass over the file keeps where the earliest hearings that may be shown are; only their cases are
+    // decoded in full.
+    Earliest earliest{size_t(limit)};
+    std::vector<Candidate> own;
+    size_t index = 0;
     for (auto item : cases) {
+        // The case's text runs from here to its closing brace, the last thing before where the scan ends.
+        const char *start = nullptr;
+        const char *end = nullptr;
         ondemand::object caseObject;
-        std::string_view text;
-        if (item.get_object().get(caseObject) || caseObject.raw_json().get(text) ||
-            caseObject.reset().error())
+        Candidate base{{}, index++, {}, 0};
+        bool archived = false;
+        if (doc.current_location().get(start) || item.get_object().get(caseObject) ||
+            !scanCase(caseObject, from, earliest, base, own, archived) || doc.current_location().get(end))
             return {};
-        if (!scanCase(caseObject, from, raw.size(), found))
-            return {};
-        raw.push_back(text);
+        while (end > start && end[-1] != '}')
+            --end;
+        for (Candidate &c : own)
+            c.caseText = std::string_view(start, size_t(end - start));
+        if (!archived)
+            for (const Candidate &c : own)
+                earliest.offer(c);
     }
-    std::stable_sort(found.begin(), found.end(),
-                     [](const Candidate &a, const Candidate &b) { return a.date < b.date; });
-    if (found.size() > size_t(limit))
-        found.resize(size_t(limit));
 
     QList<UpcomingHearing> out;
-    out.reserve(qsizetype(found.size()));
+    out.reserve(qsizetype(earliest.kept().size()));
     QHash<size_t, CourtCase> decoded;
-    for (const Candidate &c : found) {
+    for (const Candidate &c : earliest.kept()) {
         auto it = decoded.find(c.caseIndex);
         if (it == decoded.end()) {
-            const std::string_view text = raw[c.caseIndex];
-            std::optional<CourtCase> one =
-                RecordCoder::decodeCase(QByteArray::fromRawData(text.data(), qsizetype(text.size())));
+            std::optional<CourtCase> one = RecordCoder::decodeCase(
+                QByteArray::fromRawData(c.caseText.data(), qsizetype(c.caseText.size())));
             if (!one || c.hearingIndex >= one->hearings.size())
                 return {};
             it = decoded.insert(c.caseIndex, std::move(*one));

@@ -40,21 +40,33 @@ QPointF centre(const QPolygonF &p)
     return sum / p.size();
 }
 
-// Collects the regions of a widget's paint events.
+// Collects the regions of the paint events of a widget and the widgets inside it, in the widget's
+// coordinates; `except` and what is inside it are left out.
 class PaintSpy : public QObject
 {
 public:
-    PaintSpy(QWidget *watched, QRegion &painted) : m_painted(painted) { watched->installEventFilter(this); }
+    PaintSpy(QWidget *watched, QRegion &painted, const QWidget *except = nullptr)
+        : m_watched(watched), m_painted(painted)
+    {
+        watched->installEventFilter(this);
+        for (QWidget *part : watched->findChildren<QWidget *>())
+            if (!except || (part != except && !except->isAncestorOf(part)))
+                part->installEventFilter(this);
+    }
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *object, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
-            m_painted += static_cast<QPaintEvent *>(event)->region();
+        if (event->type() == QEvent::Paint) {
+            const auto *w = static_cast<QWidget *>(object);
+            m_painted +=
+                static_cast<QPaintEvent *>(event)->region().translated(w->mapTo(m_watched, QPoint()));
+        }
         return false;
     }
 
 private:
+    QWidget *m_watched;
     QRegion &m_painted;
 };
 } // namespace
@@ -239,32 +251,39 @@ private Q_SLOTS:
         QTest::addColumn<QString>("style");
         QTest::addColumn<int>("seconds");
         QTest::addColumn<int>("widest");
-        QTest::newRow("retro: the colon") << u"retro"_s << 1 << 8;
-        QTest::newRow("retro: a minute digit") << u"retro"_s << 54 << 15 + 6 + 2;
-        QTest::newRow("flip: the minutes card") << u"flip"_s << 60 << 50 + 2;
-        QTest::newRow("analog: inside the ring") << u"analog"_s << 1 << 76 - 2;
+        QTest::addColumn<bool>("alone"); // nothing behind the face is drawn again
+        QTest::newRow("retro: the colon") << u"retro"_s << 1 << 8 << true;
+        QTest::newRow("retro: a minute digit") << u"retro"_s << 54 << 15 + 6 + 2 << true;
+        QTest::newRow("flip: the minutes card") << u"flip"_s << 60 << 50 + 2 << false;
+        QTest::newRow("analog: inside the ring") << u"analog"_s << 1 << 76 - 2 << false;
     }
     void tickRepaintsOnlyWhatChanged()
     {
         QFETCH(QString, style);
         QFETCH(int, seconds);
         QFETCH(int, widest);
+        QFETCH(bool, alone);
         Settings::group().setValue(u"clock"_s, style);
         QWidget window;
         auto *clock = new SideClock(&window);
         QWidget *face = clock->faceWidget();
-        QRegion painted;
+        QRegion painted, behind;
         PaintSpy spy(face, painted);
+        PaintSpy behindSpy(&window, behind, face);
         window.show();
         QTRY_VERIFY(!painted.isEmpty()); // the whole face, once
         QCoreApplication::processEvents();
         painted = QRegion();
+        behind = QRegion();
         Clock::advance(seconds);
         clock->tick();
         QTRY_VERIFY(!painted.isEmpty());
         QVERIFY2(painted.boundingRect().width() <= widest,
                  qPrintable(QString::number(painted.boundingRect().width())));
         QVERIFY(painted.boundingRect().width() < face->width());
+        // Painted in the same pass as the face.
+        if (alone)
+            QVERIFY2(behind.isEmpty(), qPrintable(QString::number(behind.boundingRect().width())));
     }
 
     void nextTick_data()

@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "HProvider.h"
 #include "NextHearings.h"
+#include "RecordCoder.h"
 #include "Settings.h"
 
 #include <QJsonArray>
@@ -206,6 +207,44 @@ private Q_SLOTS:
         CaseStore::setAllFiles({u"p1.json"_s});
         QCOMPARE(numbers(HProvider().timeline().entries.first()), QStringList{u"B"_s});
         QCOMPARE(NextHearings::reads(), start + 5);
+    }
+
+    // The file changed where it lies, not replaced as a store replaces it: what the widget shows follows it,
+    // and a file cut short or damaged shows nothing until it is whole again.
+    void followsTheFileChangedInPlace_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("rewritten") << u"rewritten"_s << QStringList{u"B"_s};
+        QTest::newRow("cut short") << u"cut short"_s << QStringList();
+        QTest::newRow("emptied") << u"emptied"_s << QStringList();
+        QTest::newRow("damaged") << u"damaged"_s << QStringList();
+    }
+    void followsTheFileChangedInPlace()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, expected);
+        writeFile(u"cases.json"_s, {makeCase(u"A"_s, {at(24)}), makeCase(u"Z"_s, {at(30)})});
+        QCOMPARE(numbers(HProvider().timeline().entries.first()), (QStringList{u"A"_s, u"Z"_s}));
+        const QByteArray whole = TestHome::bytes(u"cases.json"_s);
+
+        QFile file(TestHome::path(u"cases.json"_s));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        if (change == u"cut short") {
+            QVERIFY(file.resize(whole.size() / 2));
+        } else {
+            QVERIFY(file.resize(0));
+            if (change == u"rewritten")
+                file.write(RecordCoder::encodeCases({makeCase(u"B"_s, {at(5)})}));
+            else if (change == u"damaged")
+                file.write("[{\"id\": \"x\", \"hearings\": [{\"date\": 7}]}]");
+        }
+        file.close();
+        QCOMPARE(numbers(HProvider().timeline().entries.first()), expected);
+
+        // Whole again, in place.
+        QVERIFY(TestHome::put(u"cases.json"_s, whole));
+        QCOMPARE(numbers(HProvider().timeline().entries.first()), (QStringList{u"A"_s, u"Z"_s}));
     }
 
     void placeholderAndPolicy()

@@ -15,17 +15,27 @@ function(pellanor_add_test name)
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   if(PELLANOR_SANITIZE)
     # The name now: a deferred call reads its variables when it runs.
-    cmake_language(EVAL CODE "cmake_language(DEFER CALL pellanor_scale_timeout [[${name}]])")
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL pellanor_sanitized_test [[${name}]])")
   endif()
 endfunction()
 
-# The sanitizers make every test several times slower: a test's own time limit (a guard against a hang, set
-# by its folder after adding it) grows with them. scripts/sanitize raises the default limit likewise.
-function(pellanor_scale_timeout name)
+# A test of the sanitizer build, once its folder has set its properties. The sanitizers make every test
+# several times slower: its own time limit (a guard against a hang) grows with them; scripts/sanitize raises
+# the default limit likewise.
+function(pellanor_sanitized_test name)
   get_test_property(${name} TIMEOUT limit)
   if(limit)
     math(EXPR limit "${limit} * 3")
     set_tests_properties(${name} PROPERTIES TIMEOUT ${limit})
+  endif()
+  # The tests that run the web engine. libQt6WebEngineCore frees some of its own objects with a size other
+  # than the one they were made with, inside the engine, when a page closes (~QWebEnginePagePrivate);
+  # AddressSanitizer cannot suppress that check by library, so it is off for these tests only.
+  get_test_property(${name} ENVIRONMENT env)
+  get_target_property(libs ${name} LINK_LIBRARIES)
+  if("${env}" MATCHES "QTWEBENGINE" OR "pellanor_web" IN_LIST libs)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+                 "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0")
   endif()
 endfunction()
 

@@ -50,7 +50,8 @@ VelmoraApp::VelmoraApp(Options options, QObject *parent)
 VelmoraApp::~VelmoraApp()
 {
     // The windows hold the manager and the stores by reference: they go first.
-    const QList<QPointer<WindowRoot>> windows = std::exchange(m_windows, {});
+    const QList<WindowRoot *> open = std::exchange(m_windows, {});
+    const QList<QPointer<WindowRoot>> windows(open.cbegin(), open.cend());
     for (const QPointer<WindowRoot> &w : windows)
         delete w.data();
     delete m_settings.data();
@@ -136,7 +137,9 @@ WindowRoot *VelmoraApp::openMainWindow(std::optional<QString> profileId)
         ++slot;
     WindowGeometry::keep(window, u"main"_s + QString::number(slot));
     m_windows.append(window);
-    connect(window, &QObject::destroyed, this, [this] { m_windows.removeAll(nullptr); });
+    // By address: the signal comes from ~QWidget, when the object is no longer a WindowRoot and a guarded
+    // pointer to it is not yet cleared.
+    connect(window, &QObject::destroyed, this, [this, window] { m_windows.removeOne(window); });
     installMenu(window);
     window->show();
     Q_EMIT windowOpened(window);
@@ -145,11 +148,7 @@ WindowRoot *VelmoraApp::openMainWindow(std::optional<QString> profileId)
 
 QList<WindowRoot *> VelmoraApp::windows() const
 {
-    QList<WindowRoot *> out;
-    for (const QPointer<WindowRoot> &w : m_windows)
-        if (w)
-            out.append(w);
-    return out;
+    return m_windows;
 }
 
 SettingsWindow *VelmoraApp::showSettings()

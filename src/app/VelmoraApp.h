@@ -88,7 +88,7 @@ private:
     std::unique_ptr<Appearance> m_appearance;
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<TrayIcon> m_tray;
-    QList<QPointer<WindowRoot>> m_windows;
+    QList<WindowRoot *> m_windows; // each taken out as it goes
     QPointer<SettingsWindow> m_settings;
     QPointer<QMessageBox> m_quitQuestion;
     bool m_quitAnyway = false;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <future>
 #include <simdjson.h>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -51,10 +52,11 @@ private:
             out = QString::fromUtf8(s.data(), qsizetype(s.size()));
             return true;
         }
-        // The views point into the parser's own buffer, which lives as long as the read.
-        auto [it, added] = m_shared.try_emplace(s);
-        if (added)
-            it->second = QString::fromUtf8(s.data(), qsizetype(s.size()));
+        // Kept as a copy: the view points into the parser's buffer, which the next case overwrites or
+        // replaces by a larger one.
+        auto it = m_shared.find(s);
+        if (it == m_shared.end())
+            it = m_shared.emplace(std::string(s), QString::fromUtf8(s.data(), qsizetype(s.size()))).first;
         out = it->second;
         return true;
     }
@@ -84,7 +86,13 @@ private:
     // The stamp of a record that has none, as the general decode gives it.
     static QDateTime stampNow() { return IsoDate::floorToSecond(Clock::now()); }
 
-    std::unordered_map<std::string_view, QString> m_shared;
+    // Looked up by the view, without a copy.
+    struct TextHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, QString, TextHash, std::equal_to<>> m_shared;
 };
 
 // The member's place in `names`, or -1; a member met twice counts as unknown.

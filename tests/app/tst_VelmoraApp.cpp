@@ -261,6 +261,19 @@ private Q_SLOTS:
         QCOMPARE(VelmoraApp::defaultProfile(), u"local"_s);
     }
 
+    // A window that is going is no longer among the windows, already for those told of its end.
+    void closedWindowLeavesTheList()
+    {
+        VelmoraApp &app = m_run.start();
+        WindowRoot *w = AppRun::ready(app.openMainWindow());
+        QVERIFY(w);
+        QVERIFY(app.windows().contains(w));
+        bool listed = true;
+        connect(w, &QObject::destroyed, this, [&] { listed = app.windows().contains(w); });
+        delete w;
+        QVERIFY(!listed);
+    }
+
     void windowsOnOneProfileShareItsWorkspace()
     {
         QVERIFY(Profiles::write({kProfile, kOther}));

@@ -89,6 +89,22 @@ private Q_SLOTS:
         }
     }
 
+    // Texts shared between cases stay right after a long case made the reader take a larger buffer.
+    void sharedTextsOutliveALongerCase()
+    {
+        QList<CourtCase> cases;
+        for (int i = 0; i < 3; ++i) {
+            CourtCase c = CourtCase::blank();
+            c.court = u"Суд"_s;
+            c.judge = u"Петров"_s;
+            c.notes = i == 1 ? QString(200'000, u'н') : QString();
+            cases.append(c);
+        }
+        const auto quick = CaseListReader::read(RecordCoder::encodeCases(cases, RecordCoder::Style::Compact));
+        QVERIFY(quick);
+        QCOMPARE(*quick, cases);
+    }
+
     void otherInput_data()
     {
         QTest::addColumn<QByteArray>("json");

@@ -11,7 +11,7 @@
 #include "L10n.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDir>
@@ -294,12 +294,19 @@ private Q_SLOTS:
         const QString url = m_h.url(0);
         const auto first = m_bed.signIn(url, email);
         QVERIFY(first);
-        QDBusInterface secrets(u"org.freedesktop.secrets"_s, u"/org/freedesktop/secrets"_s,
-                               u"org.freedesktop.Secret.Service"_s);
-        const QDBusReply<QDBusObjectPath> collection = secrets.call(u"ReadAlias"_s, u"default"_s);
+        // Plain calls: an interface object would read the service's description, whose parsed form Qt D-Bus
+        // keeps unfreed to the end.
+        const auto secrets = [](const QString &method, const QVariant &arg) {
+            QDBusMessage m =
+                QDBusMessage::createMethodCall(u"org.freedesktop.secrets"_s, u"/org/freedesktop/secrets"_s,
+                                               u"org.freedesktop.Secret.Service"_s, method);
+            m << arg;
+            return QDBusConnection::sessionBus().call(m);
+        };
+        const QDBusReply<QDBusObjectPath> collection = secrets(u"ReadAlias"_s, u"default"_s);
         QVERIFY2(collection.isValid(), qPrintable(collection.error().message()));
         const QDBusMessage locked =
-            secrets.call(u"Lock"_s, QVariant::fromValue(QList<QDBusObjectPath>{collection.value()}));
+            secrets(u"Lock"_s, QVariant::fromValue(QList<QDBusObjectPath>{collection.value()}));
         QVERIFY2(locked.type() == QDBusMessage::ReplyMessage, qPrintable(locked.errorMessage()));
 
         const QByteArray settings = fileBytes(Settings::app().filePath());

@@ -8,6 +8,7 @@
 // PELLANOR_IDLE_PROGRAM names another build of the program to compare with.
 #include "AppPaths.h"
 #include "BenchCases.h"
+#include "BenchHome.h"
 #include "CaseStore.h"
 #include "ClockStyle.h"
 #include "IsoDate.h"
@@ -135,13 +136,7 @@ BENCHMARK(BM_Idle)
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    for (const char *var :
-         {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
-        const QString dir = home.path() + QLatin1Char('/') + QLatin1String(var);
-        QDir().mkpath(dir);
-        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv(var, QFile::encodeName(dir));
-    }
+    BenchHome::use(home, false); // the application it starts runs on the real display
     QCoreApplication app(argc, argv);
     {
         const BenchCases::Shape shape{.base = QDateTime::currentDateTimeUtc().addDays(-100),

@@ -12,6 +12,8 @@
 #include "WidgetReload.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -229,6 +231,10 @@ void tst_ToggleTask::secondProcessIsSeenByTheFirst()
     QVERIFY(TestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks({a})));
     WidgetReload listener;
     QSignalSpy reloads(&listener, &WidgetReload::reloadRequested);
+    // One round trip on the bus: the listener's match rule, sent before it, is in place before the other
+    // process signals (the bus answers a connection's messages in order).
+    if (listener.isListening())
+        QDBusConnection::sessionBus().interface()->isServiceRegistered(u"org.freedesktop.DBus"_s);
 
     QProcess other; // inherits HOME and XDG_* of this process, so it sees the same files
     other.start(QCoreApplication::applicationFilePath(), {u"--toggle"_s, ToggleTask::parameter(a.id)});

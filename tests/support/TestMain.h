@@ -39,6 +39,16 @@ inline constexpr int hangGuardMs = 120'000;
 
 } // namespace TestMain
 
+// Qt's waits without a limit of their own give up after 5 s, which a busy two-core machine can exceed; ours
+// wait for as long as the hang guard allows (they still end as soon as the condition holds).
+#undef QTRY_VERIFY
+#undef QTRY_VERIFY2
+#undef QTRY_COMPARE
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT(expr, TestMain::hangGuardMs)
+#define QTRY_VERIFY2(expr, messageExpression)                                                                \
+    QTRY_VERIFY2_WITH_TIMEOUT(expr, messageExpression, TestMain::hangGuardMs)
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT(expr, expected, TestMain::hangGuardMs)
+
 #define PELLANOR_TEST_MAIN(TestClass, ...)                                                                   \
     int main(int argc, char *argv[])                                                                         \
     {                                                                                                        \

@@ -13,6 +13,7 @@ import ssl
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import uuid
 from urllib.parse import quote
@@ -157,7 +158,13 @@ class ServerTest(unittest.TestCase):
             untrusting = Client(run.port, cafile=self.cert)
             with self.assertRaises(ssl.SSLError):
                 untrusting.call("GET", "api/downloads")
-            status, info = c.control()
+            # The server counts the refused handshake on the connection's own thread, which may end after the
+            # client has given up: wait for it (the bound only guards against a hang).
+            for _ in range(1200):
+                status, info = c.control()
+                if info["stats"]["handshakeFailures"]:
+                    break
+                time.sleep(0.1)
             self.assertEqual(info["stats"]["handshakeFailures"], 1)
             self.assertEqual(info["stats"]["requests"], 1)  # the refused client sent nothing
         finally:

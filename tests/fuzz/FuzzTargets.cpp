@@ -6,7 +6,7 @@ const QList<FuzzTargets::Target> &FuzzTargets::all()
         {QStringLiteral("parser"), &parser},   {QStringLiteral("rtf"), &rtf},
         {QStringLiteral("zip"), &zip},         {QStringLiteral("webarchive"), &webarchive},
         {QStringLiteral("html"), &html},       {QStringLiteral("charsets"), &charsets},
-        {QStringLiteral("records"), &records},
+        {QStringLiteral("records"), &records}, {QStringLiteral("caselist"), &caselist},
     };
     return targets;
 }

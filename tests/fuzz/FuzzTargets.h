@@ -17,6 +17,7 @@ QString webarchive(QByteArrayView input);
 QString html(QByteArrayView input);
 QString charsets(QByteArrayView input);
 QString records(QByteArrayView input);
+QString caselist(QByteArrayView input);
 
 struct Target
 {

@@ -347,11 +347,12 @@ std::vector<std::string_view> laidOutCases(std::string_view all)
 
 std::optional<QList<CourtCase>> CaseListReader::read(const QByteArray &json)
 {
-    // The parser reads a little past the end: bytes with room after them are read in place.
+    // The parser reads a little past the end: bytes with room after them are read in place. (Bytes that are
+    // not the array's own, such as a literal's, have no capacity at all.)
     simdjson::padded_string copy;
     const char *bytes = json.constData();
-    size_t capacity = size_t(json.capacity());
-    if (capacity - size_t(json.size()) < simdjson::SIMDJSON_PADDING) {
+    size_t capacity = size_t(std::max(json.capacity(), json.size()));
+    if (capacity < size_t(json.size()) + simdjson::SIMDJSON_PADDING) {
         copy = simdjson::padded_string(json.constData(), size_t(json.size()));
         bytes = copy.data();
         capacity = copy.size() + simdjson::SIMDJSON_PADDING;

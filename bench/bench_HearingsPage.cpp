@@ -5,6 +5,7 @@
 // typed into the search field (narrowing and widening). The memory of the whole window is measured by
 // bench_Startup.
 #include "BenchCases.h"
+#include "CaseKeys.h"
 #include "CaseListModel.h"
 #include "CaseListView.h"
 #include "CaseRowDelegate.h"
@@ -151,6 +152,19 @@ void BM_SortNextDates(benchmark::State &state)
     }
 }
 BENCHMARK(BM_SortNextDates)->Unit(benchmark::kMicrosecond);
+
+// What the index derives from every case: when a list lands (the search texts come later, on a worker), and
+// the search texts alone.
+void BM_CaseKeys(benchmark::State &state)
+{
+    const HFilters::Moment moment = HFilters::Moment::now();
+    const QLocale locale;
+    const auto search = state.range(0) ? CaseKeys::Search::now : CaseKeys::Search::later;
+    for (auto _ : state)
+        for (const CourtCase &c : cases())
+            benchmark::DoNotOptimize(CaseKeys::of(c, moment, locale, search));
+}
+BENCHMARK(BM_CaseKeys)->ArgName("search")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_FilterAndGroup(benchmark::State &state)
 {

@@ -59,14 +59,14 @@ VelmoraApp::~VelmoraApp()
 
 void VelmoraApp::start()
 {
+    // The local database of the first window is read while the window is made: asked first of all.
+    if (defaultProfile() == Workspace::localID)
+        CaseStore::readAhead(Workspace::caseFile(std::nullopt));
     QApplication::setWindowIcon(AppIcon::icon());
     qApp->installEventFilter(new ShortcutPriority(this));
     m_appearance->apply();
     // The settings' folders are watched from now on, so a language or theme chosen elsewhere reaches us.
     SettingsWatch::shared();
-    // The local database of the first window is read while the window is made.
-    if (defaultProfile() == Workspace::localID)
-        CaseStore::readAhead(Workspace::caseFile(std::nullopt));
     openMainWindow();
     m_delegate->didFinishLaunching();
     if (m_options.tray)

@@ -5,6 +5,7 @@
 #include <QThread>
 #include <algorithm>
 #include <future>
+#include <sys/resource.h>
 
 namespace {
 
@@ -86,7 +87,7 @@ CaseIndex::whole(const QList<CourtCase> &cases, const HFilters::Moment &moment, 
     CaseKeys *out = w->keys.data();
     const auto work = [&cases, out, &moment, locale](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i)
-            out[i] = CaseKeys::of(cases.at(i), moment, locale);
+            out[i] = CaseKeys::of(cases.at(i), moment, locale, CaseKeys::Search::later);
     };
     const qsizetype threads = std::clamp<qsizetype>(cases.size() / casesPerThread, 1,
                                                     std::clamp(QThread::idealThreadCount(), 1, 4));
@@ -117,7 +118,50 @@ bool CaseIndex::adoptPrepared()
     m_positions = w->positions;
     m_order = w->order;
     recount();
+    workOutSearchLater();
     return true;
+}
+
+void CaseIndex::workOutSearchLater()
+{
+    m_searchMissing = true;
+    m_searchFor = m_cases;
+    m_searchTexts = std::async(std::launch::async, [cases = m_cases, locale = m_locale] {
+        setpriority(PRIO_PROCESS, 0, 4); // behind the interface (this thread only, on Linux)
+        QList<QString> texts;
+        texts.reserve(cases.size());
+        for (const CourtCase &c : cases)
+            texts.append(CaseKeys::searchText(c, locale));
+        return texts;
+    });
+}
+
+void CaseIndex::ensureSearch()
+{
+    if (!m_searchMissing)
+        return;
+    m_searchMissing = false;
+    QList<QString> texts;
+    if (m_searchTexts.valid())
+        texts = m_searchTexts.get();
+    // Taken where the case is still the one they were worked out for; cases edited, added or moved since
+    // are worked out here.
+    for (qsizetype i = 0; i < m_keys.size(); ++i) {
+        if (!m_keys.at(i).search.isNull())
+            continue;
+        const bool same =
+            i < texts.size() && i < m_searchFor.size() && sameData(m_searchFor.at(i), m_cases.at(i));
+        m_keys[i].search = same ? texts.at(i) : CaseKeys::searchText(m_cases.at(i), m_locale);
+    }
+    m_searchFor = {};
+}
+
+bool CaseIndex::matches(qsizetype position, const QString &needle)
+{
+    if (needle.isEmpty())
+        return true;
+    ensureSearch();
+    return m_keys.at(position).search.contains(needle);
 }
 
 void CaseIndex::follow()
@@ -214,15 +258,32 @@ void CaseIndex::sortAll()
 
 void CaseIndex::sortGroups(const QList<CaseKeys> &keys, Order &order)
 {
-    for (QList<qsizetype> &list : order)
-        list.clear();
+    // The order CaseKeys::compare gives, from the date order laid out side by side: only cases of the same
+    // date look at their keys again.
+    struct Item
+    {
+        qint64 date;
+        qsizetype position;
+    };
+    std::array<std::vector<Item>, CaseKeys::groupCount> items;
     for (qsizetype i = 0; i < keys.size(); ++i)
-        order[keys.at(i).group].append(i);
-    for (QList<qsizetype> &list : order)
-        std::sort(list.begin(), list.end(), [&keys](qsizetype a, qsizetype b) {
-            const int c = CaseKeys::compare(keys.at(a), keys.at(b));
-            return c != 0 ? c < 0 : a < b;
+        items[keys.at(i).group].push_back({keys.at(i).dateOrder, i});
+    for (int g = 0; g < CaseKeys::groupCount; ++g) {
+        std::vector<Item> &list = items[g];
+        const bool past = g == CaseKeys::past;
+        std::sort(list.begin(), list.end(), [&keys, past](const Item &a, const Item &b) {
+            if (a.date != b.date)
+                return a.date < b.date;
+            if (!past)
+                if (const int c =
+                        CaseKeys::compareComposed(keys.at(a.position).number, keys.at(b.position).number))
+                    return c < 0;
+            return a.position < b.position;
         });
+        order[g].resize(qsizetype(list.size()));
+        for (size_t i = 0; i < list.size(); ++i)
+            order[g][qsizetype(i)] = list[i].position;
+    }
 }
 
 void CaseIndex::reorder(const Change &change)

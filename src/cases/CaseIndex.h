@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QObject>
 #include <array>
+#include <future>
 #include <memory>
 
 class CaseStore;
@@ -50,6 +51,10 @@ public:
         return c != 0 ? c < 0 : a < b;
     }
 
+    // Whether `needle` (as CaseKeys::searchable makes it) finds the case at `position`. The search texts of a
+    // list read at start-up are worked out on a worker after it lands: the first search waits for them.
+    bool matches(qsizetype position, const QString &needle);
+
     // Cases per HFilter, whatever any search says.
     qint64 count(HFilter f) const { return m_counts[int(f)]; }
     HearingStats stats() const { return m_stats; }
@@ -89,6 +94,8 @@ private:
     void reindex();
     void sortAll();
     void reorder(const Change &change);
+    void workOutSearchLater();
+    void ensureSearch();
 
     CaseStore *m_store;
     QList<CourtCase> m_cases; // shares the store's list
@@ -99,4 +106,8 @@ private:
     HearingStats m_stats;
     HFilters::Moment m_moment;
     QLocale m_locale = QLocale::system();
+    // Keys whose search text is still null, and the texts being worked out for the list `m_searchFor`.
+    bool m_searchMissing = false;
+    QList<CourtCase> m_searchFor;
+    std::future<QList<QString>> m_searchTexts;
 };

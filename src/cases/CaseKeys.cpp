@@ -21,12 +21,14 @@ QString composed(const QString &s)
 
 } // namespace
 
-CaseKeys CaseKeys::of(const CourtCase &c, const HFilters::Moment &moment, const QLocale &locale)
+CaseKeys CaseKeys::of(const CourtCase &c, const HFilters::Moment &moment, const QLocale &locale,
+                      Search search)
 {
     CaseKeys k;
-    k.search = searchText(c, locale);
+    if (search == Search::now)
+        k.search = searchText(c, locale);
     k.number = composed(c.number);
-    k.content = qHash(c);
+    k.content = contentHash(c);
     k.setDay(c, moment);
     return k;
 }
@@ -52,7 +54,7 @@ void CaseKeys::setDay(const CourtCase &c, const HFilters::Moment &moment)
         }
     }
 
-    sortDate = {};
+    QDateTime sortDate;
     if (next) {
         // A next hearing is never before the start of today.
         group = next->date < moment.tomorrowStart   ? today
@@ -66,6 +68,9 @@ void CaseKeys::setDay(const CourtCase &c, const HFilters::Moment &moment)
         group = past;
         sortDate = c.last()->date;
     }
+    dateOrder = !sortDate.isValid() ? std::numeric_limits<qint64>::max()
+                : group == past     ? -sortDate.toMSecsSinceEpoch()
+                                    : sortDate.toMSecsSinceEpoch();
 
     todayHearings = weekHearings = upcomingHearings = 0;
     if (c.archived)
@@ -102,18 +107,40 @@ QString CaseKeys::groupId(Group g)
 
 int CaseKeys::compare(const CaseKeys &a, const CaseKeys &b)
 {
-    if (a.group == past) {
-        // The latest first.
-        if (a.sortDate == b.sortDate)
-            return 0;
-        return a.sortDate > b.sortDate ? -1 : 1;
+    if (a.dateOrder != b.dateOrder)
+        return a.dateOrder < b.dateOrder ? -1 : 1;
+    // Past cases of one date keep their places; others go by number.
+    return a.group == past ? 0 : compareComposed(a.number, b.number);
+}
+
+size_t CaseKeys::contentHash(const CourtCase &c)
+{
+    QtPrivate::QHashCombine combine;
+    size_t seed = qHash(c.id);
+    for (const QString *s :
+         {&c.number, &c.court, &c.title, &c.judge, &c.plaintiff, &c.defendant, &c.others, &c.notes})
+        seed = combine(seed, *s);
+    for (const Hearing &h : c.hearings) {
+        seed = combine(seed, h.id);
+        seed = combine(seed, h.date.toMSecsSinceEpoch());
+        seed = combine(seed, h.hasTime);
+        seed = combine(seed, h.room);
+        seed = combine(seed, h.kind);
+        seed = combine(seed, h.postponed);
+        seed = combine(seed, h.note);
     }
-    // Cases without a next hearing sort as if dated in the distant future.
-    if (a.sortDate.isValid() != b.sortDate.isValid())
-        return a.sortDate.isValid() ? -1 : 1;
-    if (a.sortDate != b.sortDate)
-        return a.sortDate < b.sortDate ? -1 : 1;
-    return compareComposed(a.number, b.number);
+    for (const CaseAttachment &a : c.attachments) {
+        seed = combine(seed, a.id);
+        seed = combine(seed, a.name);
+        seed = combine(seed, a.file.value_or(QString()));
+        seed = combine(seed, a.link.value_or(QString()));
+        seed = combine(seed, a.actType);
+        seed = combine(seed, a.actDate ? a.actDate->toMSecsSinceEpoch() : qint64(-1));
+        seed = combine(seed, a.added.toMSecsSinceEpoch());
+    }
+    seed = combine(seed, c.archived);
+    seed = combine(seed, c.created.toMSecsSinceEpoch());
+    return combine(seed, c.updated.toMSecsSinceEpoch());
 }
 
 int CaseKeys::compareComposed(const QString &x, const QString &y)

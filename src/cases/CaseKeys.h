@@ -3,6 +3,7 @@
 #include "HFilter.h"
 
 #include <QLocale>
+#include <limits>
 
 // What the hearings section derives from one case, worked out once per change of the case rather than on
 // every key, layout or paint: its search text, its number for ordering and a hash of its content; and, for
@@ -21,20 +22,30 @@ struct CaseKeys
         groupCount
     };
 
-    QString search; // the eight texts, composed and lower-cased, joined by spaces
-    QString number; // composed
-    size_t content = 0;
-    QDateTime sortDate; // the next hearing, or the last one in the past group
+    // The eight texts, composed and lower-cased, joined by spaces; null until worked out (a whole list's are
+    // worked out after its cases are shown, see CaseIndex::matches).
+    QString search;
+    QString number;     // composed
+    size_t content = 0; // changes when anything shown of the case changes
+    // Orders the cases of a group by the next hearing, or the last one in the past group (the latest first):
+    // its time, negated in the past group; cases without a date after the others.
+    qint64 dateOrder = std::numeric_limits<qint64>::max();
     Group group = nodate;
     quint8 filters = 0; // one bit per HFilter
     quint16 todayHearings = 0, weekHearings = 0, upcomingHearings = 0;
 
-    static CaseKeys of(const CourtCase &c, const HFilters::Moment &moment, const QLocale &locale);
+    enum class Search
+    {
+        now,
+        later // the search text is left null
+    };
+    static CaseKeys of(const CourtCase &c, const HFilters::Moment &moment, const QLocale &locale,
+                       Search search = Search::now);
     // Only the parts bound to the day.
     void setDay(const CourtCase &c, const HFilters::Moment &moment);
 
     bool includes(HFilter f) const { return filters & (1u << int(f)); }
-    // `needle` as searchable() makes it; an empty one finds every case.
+    // `needle` as searchable() makes it; an empty one finds every case. The search text must be there.
     bool matches(const QString &needle) const { return needle.isEmpty() || search.contains(needle); }
 
     // Composed and lower-cased, as search texts are compared.
@@ -45,4 +56,7 @@ struct CaseKeys
     static int compare(const CaseKeys &a, const CaseKeys &b);
     // Composed strings by Unicode scalar values.
     static int compareComposed(const QString &a, const QString &b);
+    // Every text, date and flag of the case as stored, not composed: a text recomposed differently changes
+    // the hash too, which costs the views one measuring more and nothing else.
+    static size_t contentHash(const CourtCase &c);
 };

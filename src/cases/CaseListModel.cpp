@@ -62,8 +62,7 @@ void CaseListModel::fill(const std::array<QList<qsizetype>, CaseKeys::groupCount
 
 bool CaseListModel::shows(qsizetype position) const
 {
-    const CaseKeys &k = m_index->keys(position);
-    return k.includes(m_filter) && k.matches(m_needle);
+    return m_index->keys(position).includes(m_filter) && m_index->matches(position, m_needle);
 }
 
 void CaseListModel::apply(const CaseIndex::Change &change)

@@ -69,9 +69,9 @@ HearingsPage::HearingsPage(CaseStore *store, CourtController *court, QWidget *pa
     m_body->addWidget(m_list);
     auto *emptyColumn = new QVBoxLayout(m_empty);
     emptyColumn->setSpacing(10);
-    auto *icon = new QLabel(m_empty);
-    icon->setPixmap(emptyIcon(devicePixelRatioF()));
-    icon->setAlignment(Qt::AlignCenter);
+    m_emptyIcon = new QLabel(m_empty);
+    m_emptyIcon->setPixmap(emptyIcon(devicePixelRatioF()));
+    m_emptyIcon->setAlignment(Qt::AlignCenter);
     m_emptyText->setObjectName(u"emptyText"_s);
     m_emptyText->setAlignment(Qt::AlignCenter);
     m_emptyText->setWordWrap(true);
@@ -80,7 +80,7 @@ HearingsPage::HearingsPage(CaseStore *store, CourtController *court, QWidget *pa
     muted.setColor(QPalette::WindowText, ViewPalette::color(t.secondaryInk));
     m_emptyText->setPalette(muted);
     emptyColumn->addStretch(1);
-    emptyColumn->addWidget(icon);
+    emptyColumn->addWidget(m_emptyIcon);
     emptyColumn->addWidget(m_emptyText);
     emptyColumn->addStretch(1);
     m_body->addWidget(m_empty);
@@ -149,6 +149,16 @@ HearingsPage::HearingsPage(CaseStore *store, CourtController *court, QWidget *pa
             showState();
         });
         connect(m_index, &CaseIndex::rebuilt, this, [this] { showCases(true); });
+        // The index has followed the landing by the time this hears of it.
+        m_loading = !store->isReady();
+        if (m_loading)
+            connect(
+                store, &CaseStore::casesChanged, this,
+                [this] {
+                    m_loading = false;
+                    showState();
+                },
+                Qt::SingleShotConnection);
     }
     m_list->caseModel()->setIndex(m_index);
     if (court) {
@@ -238,7 +248,8 @@ void HearingsPage::showState()
 {
     const bool none = !m_index || m_index->cases().isEmpty();
     if (m_list->caseModel()->caseCount() == 0) {
-        m_emptyText->setText(L(none ? u"empty.cases"_s : u"empty.filter"_s));
+        m_emptyText->setText(L(m_loading ? u"case.loading"_s : none ? u"empty.cases"_s : u"empty.filter"_s));
+        m_emptyIcon->setVisible(!m_loading);
         m_body->setCurrentWidget(m_empty);
     } else {
         m_body->setCurrentWidget(m_list);

@@ -86,6 +86,8 @@ private:
     CaseListView *m_list;
     QStackedWidget *m_body;
     QWidget *m_empty;
+    QLabel *m_emptyIcon;
     QLabel *m_emptyText;
+    bool m_loading = false; // the store is still decoding its file
     QList<StatCard *> m_stats;
 };

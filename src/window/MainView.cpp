@@ -98,10 +98,8 @@ MainView::MainView(const WindowContext &context, TaskStore &backups, QWidget *pa
 
     m_pages = new QStackedWidget(m_panel);
     if (m_context.workspace) {
-        // A big case file is still being decoded: the page comes with the cases, a quiet word until then.
-        m_hearingsPage = m_context.workspace->store().isReady()
-                             ? buildHearingsPage()
-                             : placeholderPage(u"casesLoading"_s, L(u"case.loading"_s));
+        // A big case file may still be being decoded: the page says so quietly until its cases land.
+        m_hearingsPage = buildHearingsPage();
         auto *matrix = new MatrixPage(&m_context.workspace->tasks(), m_pages);
         matrix->setObjectName(u"matrixPage"_s);
         matrix->setFilter(m_filter);
@@ -131,10 +129,6 @@ MainView::MainView(const WindowContext &context, TaskStore &backups, QWidget *pa
     });
 
     if (m_context.workspace) {
-        // The index follows a store still decoding from when its cases land; the page comes with them.
-        if (!m_context.workspace->store().isReady())
-            connect(&m_context.workspace->store(), &CaseStore::casesChanged, this, &MainView::showCases,
-                    Qt::SingleShotConnection);
         CaseIndex &index = CaseIndex::of(m_context.workspace->store());
         connect(&index, &CaseIndex::changed, this, &MainView::updateCounts);
         connect(&index, &CaseIndex::rebuilt, this, &MainView::updateCounts);
@@ -200,18 +194,6 @@ HearingsPage *MainView::buildHearingsPage()
         });
     }
     return hearings;
-}
-
-void MainView::showCases()
-{
-    if (qobject_cast<HearingsPage *>(m_hearingsPage))
-        return;
-    QWidget *loading = m_hearingsPage;
-    m_hearingsPage = buildHearingsPage();
-    m_pages->insertWidget(m_pages->indexOf(loading), m_hearingsPage);
-    m_pages->removeWidget(loading);
-    loading->deleteLater();
-    m_pages->setCurrentWidget(page(m_section));
 }
 
 QWidget *MainView::placeholderPage(const QString &name, const QString &title)

@@ -90,7 +90,6 @@ private:
     QWidget *placeholderPage(const QString &name, const QString &title);
     HearingsPage *buildHearingsPage();
     // Puts the hearings page in place of the loading word once the cases are decoded.
-    void showCases();
 
     WindowContext m_context;
     AppSection m_section = AppSection::hearings;

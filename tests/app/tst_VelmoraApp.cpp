@@ -14,6 +14,7 @@
 #include "CourtController.h"
 #include "FileStore.h"
 #include "FileWriter.h"
+#include "HearingRows.h"
 #include "HearingsPage.h"
 #include "L10n.h"
 #include "MainView.h"
@@ -162,10 +163,21 @@ private Q_SLOTS:
     }
 
     // A case file that takes a while to decode: the window shows its frame, sidebar and a quiet word at once,
-    // and the cases once they are decoded, counted in the tab.
+    // and the cases once they are decoded, counted in the tab, in the order and with the search the page
+    // would work out itself (the decoding thread orders them; the search texts come later).
     void bigCaseFileShowsLoadingThenCases()
     {
-        QVERIFY(CaseStore::write(longList(400), u"cases.json"_s));
+        QList<CourtCase> cases = longList(400);
+        const QDateTime day = Clock::startOfToday().addDays(3).addSecs(10 * 3600);
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            if (i % 5 == 0)
+                cases[i].hearings.clear();
+            else if (i % 7 == 0)
+                cases[i].hearings.first().date = day.addDays(-20 - i % 3); // past, some on one day
+            else if (i % 3 == 0)
+                cases[i].hearings.first().date = day; // one day and hour: ordered by number
+        }
+        QVERIFY(CaseStore::write(cases, u"cases.json"_s));
         QVERIFY(QFileInfo(AppPaths::container() + u"/cases.json"_s).size() >= CaseStore::backgroundLoadBytes);
         QSemaphore decode;
         CaseStore::setLoadGate([&](const QString &) { decode.tryAcquire(1, 30000); });
@@ -174,19 +186,27 @@ private Q_SLOTS:
         QVERIFY(w);
         MainView *view = viewOf(w);
         QVERIFY(!w->workspace()->store().isReady());
-        QCOMPARE(view->page(AppSection::hearings)->objectName(), u"casesLoading"_s);
+        auto *page = qobject_cast<HearingsPage *>(view->page(AppSection::hearings));
+        QVERIFY(page);
+        QCOMPARE(page->emptyText(), L(u"case.loading"_s));
         QVERIFY(view->sidebar()->isVisibleTo(w));
         QCOMPARE(view->tab(AppSection::hearings)->count(), 0);
 
         decode.release();
         CaseStore::setLoadGate({});
-        QTRY_VERIFY(qobject_cast<HearingsPage *>(view->page(AppSection::hearings)));
-        auto *page = static_cast<HearingsPage *>(view->page(AppSection::hearings));
-        QCOMPARE(page->objectName(), u"hearingsPage"_s);
-        QVERIFY(page->model()->caseCount() > 0);
-        QCOMPARE(w->workspace()->store().cases().size(), 400);
+        QTRY_VERIFY(page->model()->caseCount() > 0);
+        QCOMPARE(page->emptyText(), QString());
+        const CaseStore &store = w->workspace()->store();
+        QCOMPARE(store.cases().size(), 400);
         QCOMPARE(view->tab(AppSection::hearings)->count(),
                  CaseIndex::of(w->workspace()->store()).count(HFilter::upcoming));
+        page->setFilter(HFilter::all);
+        QCOMPARE(HearingRows::shown(page->model()), HearingRows::expected(store.cases()));
+        for (const QString &search : {u"поставки № 12"_s, u"ПОСТАВКИ № 1"_s}) {
+            page->setSearch(search);
+            QCOMPARE(HearingRows::shown(page->model()),
+                     HearingRows::expected(store.cases(), HFilter::all, search));
+        }
     }
 
     // Quitting while an edit of a long list is being written and a newer one waits: both land first.

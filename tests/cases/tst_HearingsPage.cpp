@@ -17,6 +17,7 @@
 #include "CopyToProfileMenu.h"
 #include "CourtController.h"
 #include "DropBar.h"
+#include "HearingRows.h"
 #include "HearingsHeader.h"
 #include "HearingsPage.h"
 #include "HearingsQuery.h"
@@ -332,31 +333,9 @@ private Q_SLOTS:
     }
 
     // The table row by row: group headers with their counts, and case numbers.
-    static QStringList rowsOf(const CaseListModel *model)
-    {
-        QStringList rows;
-        for (int r = 0; r < model->rowCount(); ++r) {
-            const QModelIndex i = model->index(r);
-            rows.append(model->isHeader(i)
-                            ? i.data(CaseListModel::GroupIdRole).toString() + u'(' +
-                                  QString::number(i.data(CaseListModel::CountRole).toInt()) + u')'
-                            : model->caseAt(i)->number);
-        }
-        return rows;
-    }
-
+    static QStringList rowsOf(const CaseListModel *model) { return HearingRows::shown(model); }
     // The same table worked out afresh from the store.
-    QStringList freshRows() const
-    {
-        QStringList rows;
-        for (const CaseGroup &g :
-             HearingsQuery::groups(HearingsQuery::filtered(store().cases(), HFilter::all, {}))) {
-            rows.append(g.id + u'(' + QString::number(g.cases.size()) + u')');
-            for (const CourtCase &c : g.cases)
-                rows.append(c.number);
-        }
-        return rows;
-    }
+    QStringList freshRows() const { return HearingRows::expected(store().cases()); }
 
     void editTouchesOnlyItsRows_data()
     {

@@ -258,25 +258,27 @@ void CaseIndex::sortAll()
 
 void CaseIndex::sortGroups(const QList<CaseKeys> &keys, Order &order)
 {
-    // The order CaseKeys::compare gives, from the date order laid out side by side: only cases of the same
-    // date look at their keys again.
+    // The order CaseKeys::compare gives, from the date order and number laid out side by side: sorting
+    // then reads one small array instead of each case's keys.
     struct Item
     {
         qint64 date;
+        QStringView number;
         qsizetype position;
     };
     std::array<std::vector<Item>, CaseKeys::groupCount> items;
-    for (qsizetype i = 0; i < keys.size(); ++i)
-        items[keys.at(i).group].push_back({keys.at(i).dateOrder, i});
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        const CaseKeys &k = keys.at(i);
+        items[k.group].push_back({k.dateOrder, k.number, i});
+    }
     for (int g = 0; g < CaseKeys::groupCount; ++g) {
         std::vector<Item> &list = items[g];
         const bool past = g == CaseKeys::past;
-        std::sort(list.begin(), list.end(), [&keys, past](const Item &a, const Item &b) {
+        std::sort(list.begin(), list.end(), [past](const Item &a, const Item &b) {
             if (a.date != b.date)
                 return a.date < b.date;
             if (!past)
-                if (const int c =
-                        CaseKeys::compareComposed(keys.at(a.position).number, keys.at(b.position).number))
+                if (const int c = CaseKeys::compareComposed(a.number, b.number))
                     return c < 0;
             return a.position < b.position;
         });

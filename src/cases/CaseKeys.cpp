@@ -143,7 +143,7 @@ size_t CaseKeys::contentHash(const CourtCase &c)
     return combine(seed, c.updated.toMSecsSinceEpoch());
 }
 
-int CaseKeys::compareComposed(const QString &x, const QString &y)
+int CaseKeys::compareComposed(QStringView x, QStringView y)
 {
     const qsizetype n = std::min(x.size(), y.size());
     for (qsizetype i = 0; i < n; ++i) {

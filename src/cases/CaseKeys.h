@@ -55,7 +55,7 @@ struct CaseKeys
     // The order of two cases of the same group (ties are left to the caller).
     static int compare(const CaseKeys &a, const CaseKeys &b);
     // Composed strings by Unicode scalar values.
-    static int compareComposed(const QString &a, const QString &b);
+    static int compareComposed(QStringView a, QStringView b);
     // Every text, date and flag of the case as stored, not composed: a text recomposed differently changes
     // the hash too, which costs the views one measuring more and nothing else.
     static size_t contentHash(const CourtCase &c);

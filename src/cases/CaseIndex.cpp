@@ -4,8 +4,8 @@
 
 #include <QThread>
 #include <algorithm>
+#include <functional>
 #include <future>
-#include <sys/resource.h>
 
 namespace {
 
@@ -28,6 +28,21 @@ bool sameData(const CourtCase &a, const CourtCase &b)
            a.hearings.constData() == b.hearings.constData() && a.attachments.size() == b.attachments.size() &&
            a.attachments.constData() == b.attachments.constData() && a.archived == b.archived &&
            a.created == b.created && a.updated == b.updated;
+}
+
+// Runs `work` over [0, count) in a few parts at once, one part per thread for a long range.
+void inParts(qsizetype count, const std::function<void(qsizetype, qsizetype)> &work)
+{
+    const qsizetype threads =
+        std::clamp<qsizetype>(count / casesPerThread, 1, std::clamp(QThread::idealThreadCount(), 1, 4));
+    const qsizetype step = (count + threads - 1) / threads;
+    std::vector<std::future<void>> others;
+    for (qsizetype t = 1; t < threads; ++t)
+        others.push_back(
+            std::async(std::launch::async, work, std::min(count, t * step), std::min(count, (t + 1) * step)));
+    work(0, std::min(count, step));
+    for (std::future<void> &f : others)
+        f.get();
 }
 
 bool sameMoment(const HFilters::Moment &a, const HFilters::Moment &b)
@@ -85,20 +100,10 @@ CaseIndex::whole(const QList<CourtCase> &cases, const HFilters::Moment &moment, 
     // Each case's keys on their own: a long list is shared among a few threads.
     w->keys.resize(cases.size());
     CaseKeys *out = w->keys.data();
-    const auto work = [&cases, out, &moment, locale](qsizetype from, qsizetype to) {
+    inParts(cases.size(), [&cases, out, &moment, locale](qsizetype from, qsizetype to) {
         for (qsizetype i = from; i < to; ++i)
             out[i] = CaseKeys::of(cases.at(i), moment, locale, CaseKeys::Search::later);
-    };
-    const qsizetype threads = std::clamp<qsizetype>(cases.size() / casesPerThread, 1,
-                                                    std::clamp(QThread::idealThreadCount(), 1, 4));
-    const qsizetype step = (cases.size() + threads - 1) / threads;
-    std::vector<std::future<void>> others;
-    for (qsizetype t = 1; t < threads; ++t)
-        others.push_back(std::async(std::launch::async, work, std::min(cases.size(), t * step),
-                                    std::min(cases.size(), (t + 1) * step)));
-    work(0, std::min(cases.size(), step));
-    for (std::future<void> &f : others)
-        f.get();
+    });
     indexPositions(cases, w->positions);
     sortGroups(w->keys, w->order);
     return w;
@@ -118,22 +123,10 @@ bool CaseIndex::adoptPrepared()
     m_positions = w->positions;
     m_order = w->order;
     recount();
-    workOutSearchLater();
-    return true;
-}
-
-void CaseIndex::workOutSearchLater()
-{
+    // Worked out by the first search: shown cases need none, and a worker doing it now would slow the first
+    // paint.
     m_searchMissing = true;
-    m_searchFor = m_cases;
-    m_searchTexts = std::async(std::launch::async, [cases = m_cases, locale = m_locale] {
-        setpriority(PRIO_PROCESS, 0, 4); // behind the interface (this thread only, on Linux)
-        QList<QString> texts;
-        texts.reserve(cases.size());
-        for (const CourtCase &c : cases)
-            texts.append(CaseKeys::searchText(c, locale));
-        return texts;
-    });
+    return true;
 }
 
 void CaseIndex::ensureSearch()
@@ -141,19 +134,16 @@ void CaseIndex::ensureSearch()
     if (!m_searchMissing)
         return;
     m_searchMissing = false;
-    QList<QString> texts;
-    if (m_searchTexts.valid())
-        texts = m_searchTexts.get();
-    // Taken where the case is still the one they were worked out for; cases edited, added or moved since
-    // are worked out here.
-    for (qsizetype i = 0; i < m_keys.size(); ++i) {
-        if (!m_keys.at(i).search.isNull())
-            continue;
-        const bool same =
-            i < texts.size() && i < m_searchFor.size() && sameData(m_searchFor.at(i), m_cases.at(i));
-        m_keys[i].search = same ? texts.at(i) : CaseKeys::searchText(m_cases.at(i), m_locale);
-    }
-    m_searchFor = {};
+    QList<qsizetype> missing;
+    for (qsizetype i = 0; i < m_keys.size(); ++i)
+        if (m_keys.at(i).search.isNull())
+            missing.append(i);
+    CaseKeys *keys = m_keys.data(); // detached here, before the threads write to it
+    inParts(missing.size(), [&](qsizetype from, qsizetype to) {
+        const QLocale locale = m_locale; // one of its own per thread
+        for (qsizetype i = from; i < to; ++i)
+            keys[missing.at(i)].search = CaseKeys::searchText(m_cases.at(missing.at(i)), locale);
+    });
 }
 
 bool CaseIndex::matches(qsizetype position, const QString &needle)

@@ -8,7 +8,6 @@
 #include <QLocale>
 #include <QObject>
 #include <array>
-#include <future>
 #include <memory>
 
 class CaseStore;
@@ -52,7 +51,7 @@ public:
     }
 
     // Whether `needle` (as CaseKeys::searchable makes it) finds the case at `position`. The search texts of a
-    // list read at start-up are worked out on a worker after it lands: the first search waits for them.
+    // list read at start-up are worked out by the first search that needs them.
     bool matches(qsizetype position, const QString &needle);
 
     // Cases per HFilter, whatever any search says.
@@ -94,7 +93,6 @@ private:
     void reindex();
     void sortAll();
     void reorder(const Change &change);
-    void workOutSearchLater();
     void ensureSearch();
 
     CaseStore *m_store;
@@ -106,8 +104,5 @@ private:
     HearingStats m_stats;
     HFilters::Moment m_moment;
     QLocale m_locale = QLocale::system();
-    // Keys whose search text is still null, and the texts being worked out for the list `m_searchFor`.
-    bool m_searchMissing = false;
-    QList<CourtCase> m_searchFor;
-    std::future<QList<QString>> m_searchTexts;
+    bool m_searchMissing = false; // some keys' search text is still null
 };

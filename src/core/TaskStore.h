@@ -40,7 +40,8 @@ public:
     explicit TaskStore(const QString &file, QObject *parent = nullptr);
 
     // The local database's store. Created on first use, on the main thread. Its daily backup is made from the
-    // event loop once the local cases are decoded, and encoded and written on a worker.
+    // event loop once the local cases are decoded and the window has drawn them, encoded and written on a
+    // worker.
     static TaskStore &shared();
     // The eight tasks of a first run, built anew on every call.
     static QList<MatrixTask> sample();
@@ -114,6 +115,9 @@ public:
 
 Q_SIGNALS:
     void tasksChanged();
+
+protected:
+    bool event(QEvent *e) override;
 
 private:
     struct NoBackupCheck

@@ -15,10 +15,11 @@
 #include "Settings.h"
 #include "Toasts.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -139,10 +140,24 @@ void TaskStore::autoBackupIfNeeded()
     makeBackup();
 }
 
+namespace {
+const QEvent::Type dailyBackupCheck = QEvent::Type(QEvent::registerEventType());
+}
+
 void TaskStore::backUpWhenReady()
 {
-    // Not while the application starts: from the event loop, when the local workspace is open.
-    QTimer::singleShot(0, this, &TaskStore::checkDailyBackup);
+    // Not while the application starts: from the event loop, when the local workspace is open, and behind the
+    // paints already asked for (posted at this low priority too): the worker encoding every case would
+    // otherwise compete with drawing the cases that just landed.
+    QCoreApplication::postEvent(this, new QEvent(dailyBackupCheck), Qt::LowEventPriority);
+}
+
+bool TaskStore::event(QEvent *e)
+{
+    if (e->type() != dailyBackupCheck)
+        return QObject::event(e);
+    checkDailyBackup();
+    return true;
 }
 
 void TaskStore::checkDailyBackup()

@@ -3,9 +3,10 @@
 // window with the 10,000 cases costs in memory against none, once shown and after some edits.
 //
 // Every measure is one fresh process (this program started again with --child), as a real launch is: the
-// process-wide stores, the daily backup check and the allocator all start afresh. The figures are medians of
-// the repetitions; the ratios at the end compare medians of the same run. Targets: cases shown with 10,000 at
-// most 1.5 times the time with none, also on the day's first launch; at most 60 MB more memory.
+// process-wide stores, the daily backup check and the allocator all start afresh. Launches with and without
+// the cases take turns; the figures are medians of the repetitions, and the ratios compare medians of the
+// same run. Targets: cases shown with 10,000 at most 1.5 times the time with none, also on the day's first
+// launch; at most 60 MB more memory.
 #include "AppPaths.h"
 #include "CaseListModel.h"
 #include "CaseStore.h"
@@ -206,32 +207,46 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Medians by (cases, first launch), for the closing comparison.
-std::map<std::pair<int, int>, double> g_medians;
+// Medians of the launches with none and with 10,000 cases, by first launch, for the closing comparison.
+std::map<int, std::pair<double, double>> g_medians;
 
+// Launches with none and with 10,000 cases by turns, so that both meet the same machine: on a shared one the
+// time others take drifts over a run, and blocks of one kind after the other would put that drift into the
+// ratio. The case file is moved aside for the launches with none. The iteration time is the launch with the
+// cases.
 void BM_Startup(benchmark::State &state)
 {
-    const int cases = int(state.range(0));
-    const bool firstLaunch = state.range(1) != 0;
-    useCases(cases);
-    std::vector<double> times, contentTimes;
+    const bool firstLaunch = state.range(0) != 0;
+    useCases(manyCases);
+    const QString file = caseFile(), aside = file + QStringLiteral(".aside");
+    std::vector<double> none, many, noneContent, manyContent;
     for (auto _ : state) {
-        state.PauseTiming();
-        setBackupDue(firstLaunch);
-        state.ResumeTiming();
-        const std::optional<ChildResult> r = runChild(cases, 0);
-        if (!r) {
-            state.SkipWithError("the launch did not show its cases");
-            break;
+        for (const bool withCases : {false, true}) {
+            state.PauseTiming();
+            setBackupDue(firstLaunch);
+            if (!(withCases ? QFile::rename(aside, file) : QFile::rename(file, aside))) {
+                state.SkipWithError("could not move the case file");
+                return;
+            }
+            state.ResumeTiming();
+            const std::optional<ChildResult> r = runChild(withCases ? manyCases : 0, 0);
+            if (!r) {
+                state.SkipWithError("the launch did not show its cases");
+                return;
+            }
+            (withCases ? many : none).push_back(r->shownSeconds);
+            (withCases ? manyContent : noneContent).push_back(r->contentSeconds);
+            if (withCases)
+                state.SetIterationTime(r->shownSeconds);
         }
-        state.SetIterationTime(r->shownSeconds);
-        times.push_back(r->shownSeconds);
-        contentTimes.push_back(r->contentSeconds);
     }
-    const double m = median(times);
-    state.counters["median_ms"] = m * 1e3;
-    state.counters["content_median_ms"] = median(contentTimes) * 1e3;
-    g_medians[{cases, firstLaunch}] = m;
+    const double m0 = median(none), m1 = median(many);
+    state.counters["none_ms"] = m0 * 1e3;
+    state.counters["cases_ms"] = m1 * 1e3;
+    state.counters["ratio"] = m0 > 0 ? m1 / m0 : 0;
+    state.counters["content_none_ms"] = median(noneContent) * 1e3;
+    state.counters["content_cases_ms"] = median(manyContent) * 1e3;
+    g_medians[firstLaunch] = {m0, m1};
 }
 
 // The full main window, its cases decoded from the file, against the same window with none: resident memory
@@ -258,14 +273,12 @@ void BM_Memory(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_Startup)
-    ->ArgNames({"cases", "firstLaunch"})
-    ->Args({0, 0})
-    ->Args({manyCases, 0})
-    ->Args({0, 1})
-    ->Args({manyCases, 1})
+    ->ArgName("firstLaunch")
+    ->Arg(0)
+    ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(7);
+    ->Iterations(9);
 BENCHMARK(BM_Memory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
@@ -286,12 +299,10 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    for (int first : {0, 1}) {
-        const auto none = g_medians.find({0, first}), many = g_medians.find({manyCases, first});
-        if (none != g_medians.end() && many != g_medians.end() && none->second > 0)
+    for (const auto &[first, m] : g_medians)
+        if (m.first > 0)
             std::printf("cases shown%s (medians): %.1f ms with none, %.1f ms with 10,000 cases: %.2f times\n",
-                        first ? ", day's first launch" : "", none->second * 1e3, many->second * 1e3,
-                        many->second / none->second);
-    }
+                        first ? ", day's first launch" : "", m.first * 1e3, m.second * 1e3,
+                        m.second / m.first);
     return 0;
 }

@@ -53,7 +53,8 @@ qint64 floorDiv(qint64 a, qint64 b)
     return q;
 }
 
-inline int digits(QStringView s, qsizetype at, int count)
+// Both kinds of text give their characters as UTF-16 code units.
+template <typename Text> int digits(Text s, qsizetype at, int count)
 {
     int v = 0;
     for (int i = 0; i < count; ++i) {
@@ -63,6 +64,23 @@ inline int digits(QStringView s, qsizetype at, int count)
         v = v * 10 + (c - u'0');
     }
     return v;
+}
+
+template <typename Text> std::optional<QDateTime> parseText(Text s)
+{
+    const auto at = [s](qsizetype i) { return s[i].unicode(); };
+    if (s.size() != 20 || at(4) != u'-' || at(7) != u'-' || at(10) != u'T' || at(13) != u':' ||
+        at(16) != u':' || at(19) != u'Z')
+        return std::nullopt;
+    const int y = digits(s, 0, 4), mo = digits(s, 5, 2), d = digits(s, 8, 2);
+    const int h = digits(s, 11, 2), mi = digits(s, 14, 2), se = digits(s, 17, 2);
+    if (y < 0 || mo < 1 || mo > 12 || d < 1 || h < 0 || h > 23 || mi < 0 || mi > 59 || se < 0 || se > 59)
+        return std::nullopt;
+    if (static_cast<unsigned>(d) > daysInMonth(y, static_cast<unsigned>(mo)))
+        return std::nullopt;
+    const qint64 secs = daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 +
+                        h * 3600 + mi * 60 + se;
+    return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC);
 }
 
 inline void put(char *p, unsigned v, int width)
@@ -107,20 +125,14 @@ QByteArray format(const QDateTime &instant)
     return out;
 }
 
-std::optional<QDateTime> parse(QStringView s)
+std::optional<QDateTime> parse(QStringView text)
 {
-    if (s.size() != 20 || s[4] != u'-' || s[7] != u'-' || s[10] != u'T' || s[13] != u':' || s[16] != u':' ||
-        s[19] != u'Z')
-        return std::nullopt;
-    const int y = digits(s, 0, 4), mo = digits(s, 5, 2), d = digits(s, 8, 2);
-    const int h = digits(s, 11, 2), mi = digits(s, 14, 2), se = digits(s, 17, 2);
-    if (y < 0 || mo < 1 || mo > 12 || d < 1 || h < 0 || h > 23 || mi < 0 || mi > 59 || se < 0 || se > 59)
-        return std::nullopt;
-    if (static_cast<unsigned>(d) > daysInMonth(y, static_cast<unsigned>(mo)))
-        return std::nullopt;
-    const qint64 secs = daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 +
-                        h * 3600 + mi * 60 + se;
-    return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC);
+    return parseText(text);
+}
+
+std::optional<QDateTime> parse(QLatin1StringView text)
+{
+    return parseText(text);
 }
 
 QDateTime floorToSecond(const QDateTime &instant)

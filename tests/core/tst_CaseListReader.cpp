@@ -120,6 +120,11 @@ private Q_SLOTS:
         QTest::newRow("number for a text") << "[{" + id + R"(,"court":5}])";
         QTest::newRow("bad date") << "[{" + id + R"(,"created":"2026-02-30T10:00:00Z"}])";
         QTest::newRow("bad id") << QByteArray(R"([{"id":"nope"}])");
+        // As many bytes as the form has characters, but one character of two bytes.
+        QTest::newRow("id with a letter beyond ASCII")
+            << QByteArray("[{\"id\":\"1B4E28BA-2FA1-11D2-883F-0016D3CCA4\xC3\xA9\"}]");
+        QTest::newRow("date with a digit beyond ASCII")
+            << "[{" + id + ",\"created\":\"2026-02-\xC2\xB2T10:00:00Z\"}]";
         QTest::newRow("no id") << QByteArray(R"([{"court":"a"}])");
         QTest::newRow("hearing without date") << "[{" + id + R"(,"hearings":[{"room":"1"}]}])";
         QTest::newRow("not a list") << "{" + id + "}";

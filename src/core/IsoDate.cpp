@@ -53,27 +53,34 @@ qint64 floorDiv(qint64 a, qint64 b)
     return q;
 }
 
-// Both kinds of text give their characters as UTF-16 code units.
-template <typename Text> int digits(Text s, qsizetype at, int count)
+// The number written by `count` ASCII digits at `p`, or -1.
+inline int digits(const char *p, int count)
 {
     int v = 0;
     for (int i = 0; i < count; ++i) {
-        const char16_t c = s[at + i].unicode();
-        if (c < u'0' || c > u'9')
+        if (p[i] < '0' || p[i] > '9')
             return -1;
-        v = v * 10 + (c - u'0');
+        v = v * 10 + (p[i] - '0');
     }
     return v;
 }
 
-template <typename Text> std::optional<QDateTime> parseText(Text s)
+// Both kinds of text give their characters as UTF-16 code units; the form has only ASCII ones.
+template <typename Text> std::optional<QDateTime> parseText(Text text)
 {
-    const auto at = [s](qsizetype i) { return s[i].unicode(); };
-    if (s.size() != 20 || at(4) != u'-' || at(7) != u'-' || at(10) != u'T' || at(13) != u':' ||
-        at(16) != u':' || at(19) != u'Z')
+    if (text.size() != 20)
         return std::nullopt;
-    const int y = digits(s, 0, 4), mo = digits(s, 5, 2), d = digits(s, 8, 2);
-    const int h = digits(s, 11, 2), mi = digits(s, 14, 2), se = digits(s, 17, 2);
+    char s[20];
+    for (qsizetype i = 0; i < 20; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c > 0x7f)
+            return std::nullopt;
+        s[i] = char(c);
+    }
+    if (s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':' || s[19] != 'Z')
+        return std::nullopt;
+    const int y = digits(s, 4), mo = digits(s + 5, 2), d = digits(s + 8, 2);
+    const int h = digits(s + 11, 2), mi = digits(s + 14, 2), se = digits(s + 17, 2);
     if (y < 0 || mo < 1 || mo > 12 || d < 1 || h < 0 || h > 23 || mi < 0 || mi > 59 || se < 0 || se > 59)
         return std::nullopt;
     if (static_cast<unsigned>(d) > daysInMonth(y, static_cast<unsigned>(mo)))

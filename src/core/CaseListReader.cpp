@@ -139,9 +139,18 @@ int member(simdjson::simdjson_result<od::field> &field, const std::string_view (
     od::raw_json_string key;
     if (field.key().get(key))
         return -1;
+    // The key's text as written, up to its closing quote (the parser has checked the quotes); no name has a
+    // quote or an escape, so an escaped key matches none and the general decode reads it.
+    const char *raw = key.raw();
+    const auto is = [raw](std::string_view name) {
+        for (size_t j = 0; j < name.size(); ++j)
+            if (raw[j] != name[j])
+                return false;
+        return raw[name.size()] == '"';
+    };
     for (size_t n = 0; n < N; ++n) {
         const size_t i = (next + n) % N;
-        if (key == names[i]) {
+        if (is(names[i])) {
             if (seen & (1u << i))
                 return -1;
             seen |= 1u << i;
@@ -379,8 +388,17 @@ std::optional<std::string_view> listBody(std::string_view all)
 }
 
 // Each case of a list as the case coder lays it out opens with "{" alone on a line indented by two spaces,
-// which no text (a string holds no raw line break) and no deeper object (more indented) has.
-constexpr std::string_view opening = "\n  {\n";
+// which no text (a string holds no raw line break) and no deeper object (more indented) has: where the next
+// such line starts (its line break), or npos. The braces are searched for, far rarer than line breaks.
+size_t nextOpening(std::string_view list, size_t from)
+{
+    for (size_t brace = list.find('{', from + 3); brace != std::string_view::npos;
+         brace = list.find('{', brace + 1))
+        if (brace + 1 < list.size() && list[brace + 1] == '\n' && list[brace - 1] == ' ' &&
+            list[brace - 2] == ' ' && list[brace - 3] == '\n')
+            return brace - 3;
+    return std::string_view::npos;
+}
 
 // One thread's share of a list laid out as the coder writes it.
 struct Part
@@ -395,9 +413,9 @@ struct Part
 // when it is read, as one whole object. `laidOut` is cleared when the bytes are laid out otherwise.
 void findCases(std::string_view list, size_t from, size_t to, Part &part)
 {
-    for (size_t at = list.find(opening, from); at < to;) {
+    for (size_t at = nextOpening(list, from); at < to;) {
         const size_t start = at + 3; // the "{"
-        const size_t following = list.find(opening, at + 1);
+        const size_t following = nextOpening(list, at + 1);
         size_t end = following == std::string_view::npos ? list.size() : following;
         while (end > start && blank(list[end - 1]))
             --end;

@@ -1,4 +1,4 @@
-#include "FileBytes.h"
+#include "MappedFile.h"
 
 #include <QFile>
 
@@ -58,7 +58,7 @@ bool changesOnlyHere(int fd)
 
 } // namespace
 
-FileBytes::FileBytes(const QString &path, size_t padding, Mode mode)
+MappedFile::MappedFile(const QString &path, size_t padding, Mode mode)
 {
     m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0)
@@ -68,7 +68,7 @@ FileBytes::FileBytes(const QString &path, size_t padding, Mode mode)
     read(m_fd, padding);
 }
 
-FileBytes::~FileBytes()
+MappedFile::~MappedFile()
 {
     if (m_region)
         munmap(m_region, m_regionSize);
@@ -78,7 +78,7 @@ FileBytes::~FileBytes()
         ::close(m_fd);
 }
 
-bool FileBytes::map(int fd, size_t padding)
+bool MappedFile::map(int fd, size_t padding)
 {
     if (!leasesHoldLongEnough() || !changesOnlyHere(fd))
         return false;
@@ -115,7 +115,7 @@ bool FileBytes::map(int fd, size_t padding)
     return true;
 }
 
-bool FileBytes::read(int fd, size_t padding)
+bool MappedFile::read(int fd, size_t padding)
 {
     struct stat st;
     if (fstat(fd, &st) != 0)

@@ -95,14 +95,15 @@ bool MappedFile::map(int fd, size_t padding)
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     const auto size = size_t(st.st_size);
-    // The file's pages, then zero pages for the padding; the file's last page is zero past its end.
+    // The file's pages, then zero pages for the padding; the file's last page is zero past its end. The
+    // pages come in where they are first read (by several threads at once for a long case file), not all
+    // here.
     const size_t filePart = roundUp(size);
     const size_t total = roundUp(size + padding);
     void *region = mmap(nullptr, total, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (region == MAP_FAILED)
         return false;
-    if (filePart > 0 &&
-        mmap(region, filePart, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0) == MAP_FAILED) {
+    if (filePart > 0 && mmap(region, filePart, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED) {
         munmap(region, total);
         return false;
     }

@@ -346,10 +346,11 @@ bool blank(char c)
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
-// The threads one list may take: the machine's cores (or those this process may use).
+// The threads one list may take: the machine's cores (or those this process may use) but one, left to the
+// rest of the process (at start-up, the window being made).
 size_t mostThreads()
 {
-    return size_t(std::max(1, QThread::idealThreadCount()));
+    return size_t(std::max(1, QThread::idealThreadCount() - 1));
 }
 
 // Reads the cases whose texts are `items` into `out`, one whole object each; false on the first that is not

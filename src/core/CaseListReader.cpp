@@ -12,6 +12,7 @@
 #include <simdjson.h>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -466,22 +467,33 @@ std::optional<QList<CourtCase>> readLaidOut(std::string_view list, const char *e
         }
     };
     std::barrier sync(ptrdiff_t(threads), searched);
-    const auto work = [&](size_t t) {
-        Part &part = parts[t];
-        findCases(list, list.size() * t / threads, list.size() * (t + 1) / threads, part);
+    // The calling thread's parts are its own and those of threads that could not be started.
+    const auto work = [&](const std::vector<size_t> &mine) {
+        for (const size_t t : mine)
+            findCases(list, list.size() * t / threads, list.size() * (t + 1) / threads, parts[t]);
+        for (size_t n = 1; n < mine.size(); ++n)
+            sync.arrive_and_drop();
         sync.arrive_and_wait();
         if (!laidOut)
             return;
-        size_t before = 0;
-        for (size_t u = 0; u < t; ++u)
-            before += parts[u].items.size();
-        part.read = readItems(part.items.data(), part.items.size(), out + before, end);
+        for (const size_t t : mine) {
+            size_t before = 0;
+            for (size_t u = 0; u < t; ++u)
+                before += parts[u].items.size();
+            parts[t].read = readItems(parts[t].items.data(), parts[t].items.size(), out + before, end);
+        }
     };
     std::vector<std::thread> others;
     others.reserve(threads - 1);
-    for (size_t t = 1; t < threads; ++t)
-        others.emplace_back(work, t);
-    work(0);
+    try {
+        for (size_t t = 1; t < threads; ++t)
+            others.emplace_back(work, std::vector<size_t>{t});
+    } catch (const std::system_error &) {
+    }
+    std::vector<size_t> mine{0};
+    for (size_t t = others.size() + 1; t < threads; ++t)
+        mine.push_back(t);
+    work(mine);
     for (std::thread &t : others)
         t.join();
     if (!laidOut || !std::all_of(parts.begin(), parts.end(), [](const Part &p) { return p.read; }))
@@ -522,9 +534,15 @@ std::optional<QList<CourtCase>> readOutlined(const char *bytes, size_t size, siz
         return readItems(items.data() + from, to - from, out + from, end);
     };
     std::vector<std::future<bool>> others;
-    for (size_t t = 1; t < threads; ++t)
-        others.push_back(std::async(std::launch::async, readRange, t));
-    bool ok = readRange(0);
+    bool ok = true;
+    for (size_t t = 1; t < threads; ++t) {
+        try {
+            others.push_back(std::async(std::launch::async, readRange, t));
+        } catch (const std::system_error &) {
+            ok = readRange(t) && ok; // no thread to be had: read here
+        }
+    }
+    ok = readRange(0) && ok;
     for (std::future<bool> &f : others)
         ok = f.get() && ok;
     if (!ok)

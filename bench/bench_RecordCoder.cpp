@@ -97,7 +97,7 @@ int main(int argc, char **argv)
 {
     const QTemporaryDir home;
     BenchHome::use(home);
-    QCoreApplication app(argc, argv); // the store's saves signal the widgets
+    QCoreApplication app(argc, argv); // the stores live on the application's main thread
     file();                           // build the fixture before anything is timed
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

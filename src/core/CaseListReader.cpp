@@ -6,23 +6,45 @@
 
 #include <QThread>
 #include <algorithm>
+#include <array>
+#include <barrier>
 #include <future>
 #include <simdjson.h>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 namespace od = simdjson::ondemand;
 
 namespace {
 
-// A thread reads at least this many cases of a long list.
+static_assert(CaseListReader::padding >= simdjson::SIMDJSON_PADDING);
+
+// A thread reads at least this many cases of a long list that is not laid out as the coder writes it.
 constexpr size_t casesPerThread = 1000;
-// At most this many threads read one list.
-constexpr int readingThreads = 4;
+// A list laid out as the coder writes it is read in parts of at least this many bytes, one thread each.
+constexpr size_t bytesPerThread = 256 * 1024;
 
 // Texts up to this long are looked up among those read before; longer ones are rarely repeated.
 constexpr size_t sharedTextLimit = 160;
+
+// The members that hold texts which recur from case to case; each remembers its last text.
+enum class Recurring
+{
+    court,
+    judge,
+    plaintiff,
+    defendant,
+    others,
+    room,
+    kind,
+    note,
+    name,
+    actType,
+    count
+};
 
 class Reader
 {
@@ -32,7 +54,7 @@ public:
 private:
     bool readHearing(od::object o, Hearing &h);
     bool readAttachment(od::object o, CaseAttachment &a);
-    // An array of objects, each read by `one`; any other shape gives up.
+    // An array of objects, each read by `one` into a new element; any other shape gives up.
     template <typename T> bool readList(od::value v, QList<T> &out, bool (Reader::*one)(od::object, T &));
 
     static bool text(od::value v, QString &out)
@@ -43,7 +65,7 @@ private:
         out = QString::fromUtf8(s.data(), qsizetype(s.size()));
         return true;
     }
-    bool sharedText(od::value v, QString &out)
+    bool sharedText(od::value v, QString &out, Recurring which)
     {
         std::string_view s;
         if (v.get_string().get(s))
@@ -52,11 +74,18 @@ private:
             out = QString::fromUtf8(s.data(), qsizetype(s.size()));
             return true;
         }
+        // The same member of the case before most often has the same text: that is tried before the table.
+        Last &last = m_last[size_t(which)];
+        if (last.text && *last.bytes == s) {
+            out = *last.text;
+            return true;
+        }
         // Kept as a copy: the view points into the parser's buffer, which the next case overwrites or
         // replaces by a larger one.
         auto it = m_shared.find(s);
         if (it == m_shared.end())
             it = m_shared.emplace(std::string(s), QString::fromUtf8(s.data(), qsizetype(s.size()))).first;
+        last = {&it->first, &it->second};
         out = it->second;
         return true;
     }
@@ -66,10 +95,10 @@ private:
         std::string_view s;
         if (v.get_string().get(s))
             return false;
-        const std::optional<QDateTime> d = IsoDate::parse(QString::fromLatin1(s.data(), qsizetype(s.size())));
+        std::optional<QDateTime> d = IsoDate::parse(QLatin1StringView(s.data(), qsizetype(s.size())));
         if (!d)
             return false;
-        out = *d;
+        out = std::move(*d);
         return true;
     }
     static bool uuid(od::value v, QUuid &out)
@@ -77,7 +106,7 @@ private:
         std::string_view s;
         if (v.get_string().get(s))
             return false;
-        const std::optional<QUuid> id = UuidText::parse(QString::fromLatin1(s.data(), qsizetype(s.size())));
+        const std::optional<QUuid> id = UuidText::parse(QLatin1StringView(s.data(), qsizetype(s.size())));
         if (!id)
             return false;
         out = *id;
@@ -92,34 +121,56 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
+    // Entries stay where they are as the table grows.
     std::unordered_map<std::string, QString, TextHash, std::equal_to<>> m_shared;
+    struct Last
+    {
+        const std::string *bytes = nullptr;
+        const QString *text = nullptr;
+    };
+    std::array<Last, size_t(Recurring::count)> m_last;
 };
 
-// The member's place in `names`, or -1; a member met twice counts as unknown.
+// The member's place in `names`, or -1; a member met twice counts as unknown. The coder writes the members in
+// the order of `names`: the one after the last found (`next`) is tried first.
 template <size_t N>
-int member(simdjson::simdjson_result<od::field> &field, const char *const (&names)[N], unsigned &seen)
+int member(simdjson::simdjson_result<od::field> &field, const std::string_view (&names)[N], unsigned &seen,
+           size_t &next)
 {
     od::raw_json_string key;
     if (field.key().get(key))
         return -1;
-    for (size_t i = 0; i < N; ++i)
-        if (key == names[i]) {
+    // The key's text as written, up to its closing quote (the parser has checked the quotes); no name has a
+    // quote or an escape, so an escaped key matches none and the general decode reads it.
+    const char *raw = key.raw();
+    const auto is = [raw](std::string_view name) {
+        for (size_t j = 0; j < name.size(); ++j)
+            if (raw[j] != name[j])
+                return false;
+        return raw[name.size()] == '"';
+    };
+    for (size_t n = 0; n < N; ++n) {
+        const size_t i = (next + n) % N;
+        if (is(names[i])) {
             if (seen & (1u << i))
                 return -1;
             seen |= 1u << i;
+            next = i + 1;
             return int(i);
         }
+    }
     return -1;
 }
 
 bool Reader::readCase(od::object o, CourtCase &c)
 {
-    static const char *const names[] = {"id",          "number",    "court",   "title",  "judge",
-                                        "plaintiff",   "defendant", "others",  "notes",  "hearings",
-                                        "attachments", "archived",  "created", "updated"};
+    static constexpr std::string_view names[] = {"id",          "number",    "court",   "title",  "judge",
+                                                 "plaintiff",   "defendant", "others",  "notes",  "hearings",
+                                                 "attachments", "archived",  "created", "updated"};
     unsigned seen = 0;
+    size_t next = 0;
     for (auto field : o) {
-        const int k = member(field, names, seen);
+        const int k = member(field, names, seen, next);
         od::value v;
         if (k < 0 || field.value().get(v))
             return false;
@@ -132,22 +183,22 @@ bool Reader::readCase(od::object o, CourtCase &c)
             ok = text(v, c.number);
             break;
         case 2:
-            ok = sharedText(v, c.court);
+            ok = sharedText(v, c.court, Recurring::court);
             break;
         case 3:
             ok = text(v, c.title);
             break;
         case 4:
-            ok = sharedText(v, c.judge);
+            ok = sharedText(v, c.judge, Recurring::judge);
             break;
         case 5:
-            ok = sharedText(v, c.plaintiff);
+            ok = sharedText(v, c.plaintiff, Recurring::plaintiff);
             break;
         case 6:
-            ok = sharedText(v, c.defendant);
+            ok = sharedText(v, c.defendant, Recurring::defendant);
             break;
         case 7:
-            ok = sharedText(v, c.others);
+            ok = sharedText(v, c.others, Recurring::others);
             break;
         case 8:
             ok = text(v, c.notes);
@@ -185,26 +236,27 @@ bool Reader::readCase(od::object o, CourtCase &c)
 template <typename T> bool Reader::readList(od::value v, QList<T> &out, bool (Reader::*one)(od::object, T &))
 {
     od::array list;
-    if (v.get_array().get(list))
+    size_t count = 0;
+    // Counted first (a walk over the parser's index), so that the list is made once, at its size.
+    if (v.get_array().get(list) || list.count_elements().get(count))
         return false;
+    out.reserve(qsizetype(count));
     for (auto item : list) {
         od::object o;
-        if (item.get_object().get(o))
+        if (item.get_object().get(o) || !(this->*one)(o, out.emplaceBack()))
             return false;
-        T value;
-        if (!(this->*one)(o, value))
-            return false;
-        out.append(std::move(value));
     }
     return true;
 }
 
 bool Reader::readHearing(od::object o, Hearing &h)
 {
-    static const char *const names[] = {"id", "date", "hasTime", "room", "kind", "postponed", "note"};
+    static constexpr std::string_view names[] = {"id",   "date",      "hasTime", "room",
+                                                 "kind", "postponed", "note"};
     unsigned seen = 0;
+    size_t next = 0;
     for (auto field : o) {
-        const int k = member(field, names, seen);
+        const int k = member(field, names, seen, next);
         od::value v;
         if (k < 0 || field.value().get(v))
             return false;
@@ -220,16 +272,16 @@ bool Reader::readHearing(od::object o, Hearing &h)
             ok = flag(v, h.hasTime);
             break;
         case 3:
-            ok = sharedText(v, h.room);
+            ok = sharedText(v, h.room, Recurring::room);
             break;
         case 4:
-            ok = sharedText(v, h.kind);
+            ok = sharedText(v, h.kind, Recurring::kind);
             break;
         case 5:
             ok = flag(v, h.postponed);
             break;
         case 6:
-            ok = sharedText(v, h.note);
+            ok = sharedText(v, h.note, Recurring::note);
             break;
         default:
             break;
@@ -246,37 +298,33 @@ bool Reader::readHearing(od::object o, Hearing &h)
 
 bool Reader::readAttachment(od::object o, CaseAttachment &a)
 {
-    static const char *const names[] = {"id", "name", "file", "link", "actType", "actDate", "added"};
+    static constexpr std::string_view names[] = {"id", "name", "file", "link", "actType", "actDate", "added"};
     unsigned seen = 0;
+    size_t next = 0;
     for (auto field : o) {
-        const int k = member(field, names, seen);
+        const int k = member(field, names, seen, next);
         od::value v;
         if (k < 0 || field.value().get(v))
             return false;
         bool ok = false;
-        QString s;
-        QDateTime d;
         switch (k) {
         case 0:
             ok = uuid(v, a.id);
             break;
         case 1:
-            ok = sharedText(v, a.name);
+            ok = sharedText(v, a.name, Recurring::name);
             break;
         case 2:
-            if ((ok = text(v, s)))
-                a.file = s;
+            ok = text(v, a.file.emplace());
             break;
         case 3:
-            if ((ok = text(v, s)))
-                a.link = s;
+            ok = text(v, a.link.emplace());
             break;
         case 4:
-            ok = sharedText(v, a.actType);
+            ok = sharedText(v, a.actType, Recurring::actType);
             break;
         case 5:
-            if ((ok = date(v, d)))
-                a.actDate = d;
+            ok = date(v, a.actDate.emplace());
             break;
         case 6:
             ok = date(v, a.added);
@@ -299,119 +347,231 @@ bool blank(char c)
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
-// Where the cases lie when the list is laid out as the case coder writes it: each case opens with "{" alone
-// on a line indented by two spaces, which no text (a string holds no raw line break) and no deeper object
-// (more indented) has. Found by a plain search, without the parser's pass over the whole file. Only what lies
-// between the cases is checked here; each case is checked when it is read, as one whole object. Nothing when
-// the bytes are laid out otherwise.
-std::vector<std::string_view> laidOutCases(std::string_view all)
+// The threads one list may take: the machine's cores (or those this process may use) but one, left to the
+// rest of the process (at start-up, the window being made).
+size_t mostThreads()
 {
-    constexpr std::string_view opening = "\n  {\n";
+    return size_t(std::max(1, QThread::idealThreadCount() - 1));
+}
+
+// Reads the cases whose texts are `items` into `out`, one whole object each; false on the first that is not
+// a case as the coder writes it. `end` is where the bytes' room ends, up to which the parser may read.
+bool readItems(const std::string_view *items, size_t count, CourtCase *out, const char *end)
+{
+    od::parser parser;
+    Reader reader;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string_view raw = items[i];
+        od::document doc;
+        od::object o;
+        if (parser.iterate(simdjson::padded_string_view(raw.data(), raw.size(), size_t(end - raw.data())))
+                .get(doc) ||
+            doc.get_object().get(o) || !reader.readCase(o, out[i]))
+            return false;
+        // One whole object and nothing after it.
+        const char *rest = nullptr;
+        if (doc.current_location().get(rest) != simdjson::OUT_OF_BOUNDS)
+            return false;
+    }
+    return true;
+}
+
+// The text between the brackets of a list that is all the bytes hold, or nothing.
+std::optional<std::string_view> listBody(std::string_view all)
+{
     size_t first = 0, last = all.size();
     while (first < last && blank(all[first]))
         ++first;
     while (last > first && blank(all[last - 1]))
         --last;
     if (last - first < 2 || all[first] != '[' || all[last - 1] != ']')
-        return {};
-    const std::string_view list = all.substr(first + 1, last - first - 2);
-    std::vector<size_t> starts;
-    for (size_t at = list.find(opening); at != std::string_view::npos; at = list.find(opening, at + 1))
-        starts.push_back(at + 3); // the "{"
-    if (starts.empty())
-        return {};
-    for (size_t i = 0; i + 3 < starts.front(); ++i)
-        if (!blank(list[i]))
-            return {};
+        return std::nullopt;
+    return all.substr(first + 1, last - first - 2);
+}
+
+// Each case of a list as the case coder lays it out opens with "{" alone on a line indented by two spaces,
+// which no text (a string holds no raw line break) and no deeper object (more indented) has: where the next
+// such line starts (its line break), or npos. The braces are searched for, far rarer than line breaks.
+size_t nextOpening(std::string_view list, size_t from)
+{
+    for (size_t brace = list.find('{', from + 3); brace != std::string_view::npos;
+         brace = list.find('{', brace + 1))
+        if (brace + 1 < list.size() && list[brace + 1] == '\n' && list[brace - 1] == ' ' &&
+            list[brace - 2] == ' ' && list[brace - 3] == '\n')
+            return brace - 3;
+    return std::string_view::npos;
+}
+
+// One thread's share of a list laid out as the coder writes it.
+struct Part
+{
     std::vector<std::string_view> items;
-    items.reserve(starts.size());
-    for (size_t i = 0; i < starts.size(); ++i) {
-        size_t end = i + 1 < starts.size() ? starts[i + 1] - 3 : list.size();
-        while (end > starts[i] && blank(list[end - 1]))
+    bool laidOut = true;
+    bool read = false;
+};
+
+// The texts of the cases of `list` whose opening starts in [from, to), found by a plain search, without the
+// parser's pass over the whole file. Only what lies between the cases is checked here; each case is checked
+// when it is read, as one whole object. `laidOut` is cleared when the bytes are laid out otherwise.
+void findCases(std::string_view list, size_t from, size_t to, Part &part)
+{
+    for (size_t at = nextOpening(list, from); at < to;) {
+        const size_t start = at + 3; // the "{"
+        const size_t following = nextOpening(list, at + 1);
+        size_t end = following == std::string_view::npos ? list.size() : following;
+        while (end > start && blank(list[end - 1]))
             --end;
-        if (i + 1 < starts.size()) {
-            if (end == starts[i] || list[end - 1] != ',')
-                return {};
+        if (following != std::string_view::npos) {
+            if (end == start || list[end - 1] != ',') {
+                part.laidOut = false;
+                return;
+            }
             --end;
-            while (end > starts[i] && blank(list[end - 1]))
+            while (end > start && blank(list[end - 1]))
                 --end;
         }
-        if (end - starts[i] < 2 || list[end - 1] != '}')
-            return {};
-        items.push_back(list.substr(starts[i], end - starts[i]));
+        if (end - start < 2 || list[end - 1] != '}') {
+            part.laidOut = false;
+            return;
+        }
+        part.items.push_back(list.substr(start, end - start));
+        at = following;
     }
-    return items;
+}
+
+// A list laid out as the coder writes it, searched and read in parts of its bytes, one thread each; nothing
+// when it is laid out otherwise or a case is not as the coder writes it (`laidOut` tells which).
+std::optional<QList<CourtCase>> readLaidOut(std::string_view list, const char *end, bool &laidOut)
+{
+    const size_t threads = std::clamp<size_t>(list.size() / bytesPerThread, 1, mostThreads());
+    std::vector<Part> parts(threads);
+    QList<CourtCase> cases;
+    CourtCase *out = nullptr;
+    // Once every part is searched: the cases are counted, and their places made, before any is read.
+    const auto searched = [&]() noexcept {
+        size_t count = 0;
+        const std::string_view *first = nullptr;
+        laidOut = true;
+        for (const Part &p : parts) {
+            laidOut = laidOut && p.laidOut;
+            if (!first && !p.items.empty())
+                first = &p.items.front();
+            count += p.items.size();
+        }
+        // Nothing but blanks before the first case.
+        laidOut =
+            laidOut && first && std::all_of(list.data(), first->data() - 3, [](char c) { return blank(c); });
+        if (laidOut) {
+            cases.resize(qsizetype(count));
+            out = cases.data();
+        }
+    };
+    std::barrier sync(ptrdiff_t(threads), searched);
+    // The calling thread's parts are its own and those of threads that could not be started.
+    const auto work = [&](const std::vector<size_t> &mine) {
+        for (const size_t t : mine)
+            findCases(list, list.size() * t / threads, list.size() * (t + 1) / threads, parts[t]);
+        for (size_t n = 1; n < mine.size(); ++n)
+            sync.arrive_and_drop();
+        sync.arrive_and_wait();
+        if (!laidOut)
+            return;
+        for (const size_t t : mine) {
+            size_t before = 0;
+            for (size_t u = 0; u < t; ++u)
+                before += parts[u].items.size();
+            parts[t].read = readItems(parts[t].items.data(), parts[t].items.size(), out + before, end);
+        }
+    };
+    std::vector<std::thread> others;
+    others.reserve(threads - 1);
+    try {
+        for (size_t t = 1; t < threads; ++t)
+            others.emplace_back(work, std::vector<size_t>{t});
+    } catch (const std::system_error &) {
+    }
+    std::vector<size_t> mine{0};
+    for (size_t t = others.size() + 1; t < threads; ++t)
+        mine.push_back(t);
+    work(mine);
+    for (std::thread &t : others)
+        t.join();
+    if (!laidOut || !std::all_of(parts.begin(), parts.end(), [](const Part &p) { return p.read; }))
+        return std::nullopt;
+    return cases;
+}
+
+// Any other list: first where each case's text lies, from the outline of the file, then the cases, by
+// several threads for a long list.
+std::optional<QList<CourtCase>> readOutlined(const char *bytes, size_t size, size_t capacity)
+{
+    std::vector<std::string_view> items;
+    od::parser parser;
+    od::document doc;
+    od::array list;
+    if (parser.iterate(simdjson::padded_string_view(bytes, size, capacity)).get(doc) ||
+        doc.get_array().get(list))
+        return std::nullopt;
+    for (auto item : list) {
+        od::object o;
+        std::string_view raw;
+        if (item.get_object().get(o) || o.raw_json().get(raw))
+            return std::nullopt;
+        items.push_back(raw);
+    }
+    // Nothing may follow the list.
+    const char *rest = nullptr;
+    if (doc.current_location().get(rest) != simdjson::OUT_OF_BOUNDS)
+        return std::nullopt;
+
+    QList<CourtCase> cases(qsizetype(items.size()));
+    CourtCase *out = cases.data();
+    const char *end = bytes + capacity;
+    const size_t threads = std::clamp<size_t>(items.size() / casesPerThread, 1, mostThreads());
+    const size_t step = (items.size() + threads - 1) / threads;
+    const auto readRange = [&](size_t t) {
+        const size_t from = std::min(items.size(), t * step), to = std::min(items.size(), (t + 1) * step);
+        return readItems(items.data() + from, to - from, out + from, end);
+    };
+    std::vector<std::future<bool>> others;
+    bool ok = true;
+    for (size_t t = 1; t < threads; ++t) {
+        try {
+            others.push_back(std::async(std::launch::async, readRange, t));
+        } catch (const std::system_error &) {
+            ok = readRange(t) && ok; // no thread to be had: read here
+        }
+    }
+    ok = readRange(0) && ok;
+    for (std::future<bool> &f : others)
+        ok = f.get() && ok;
+    if (!ok)
+        return std::nullopt;
+    return cases;
 }
 
 } // namespace
 
 std::optional<QList<CourtCase>> CaseListReader::read(const QByteArray &json)
 {
-    // The parser reads a little past the end: bytes with room after them are read in place. (Bytes that are
-    // not the array's own, such as a literal's, have no capacity at all.)
+    // Bytes that are not the array's own, such as a literal's, have no capacity at all.
+    return read(json.constData(), size_t(json.size()), size_t(std::max(json.capacity(), json.size())));
+}
+
+std::optional<QList<CourtCase>> CaseListReader::read(const char *bytes, size_t size, size_t capacity)
+{
+    // The parser reads a little past the end: bytes with room after them are read in place.
     simdjson::padded_string copy;
-    const char *bytes = json.constData();
-    size_t capacity = size_t(std::max(json.capacity(), json.size()));
-    if (capacity < size_t(json.size()) + simdjson::SIMDJSON_PADDING) {
-        copy = simdjson::padded_string(json.constData(), size_t(json.size()));
+    if (capacity < size + padding) {
+        copy = simdjson::padded_string(bytes, size);
         bytes = copy.data();
         capacity = copy.size() + simdjson::SIMDJSON_PADDING;
     }
-    // First where each case's text lies, from the layout or else from the outline of the file; then the
-    // cases, by several threads for a long list.
-    std::vector<std::string_view> items = laidOutCases(std::string_view(bytes, size_t(json.size())));
-    if (items.empty()) {
-        od::parser parser;
-        od::document doc;
-        od::array list;
-        if (parser.iterate(simdjson::padded_string_view(bytes, size_t(json.size()), capacity)).get(doc) ||
-            doc.get_array().get(list))
-            return std::nullopt;
-        for (auto item : list) {
-            od::object o;
-            std::string_view raw;
-            if (item.get_object().get(o) || o.raw_json().get(raw))
-                return std::nullopt;
-            items.push_back(raw);
-        }
-        // Nothing may follow the list.
-        const char *rest = nullptr;
-        if (doc.current_location().get(rest) != simdjson::OUT_OF_BOUNDS)
-            return std::nullopt;
+    bool laidOut = false;
+    if (const std::optional<std::string_view> list = listBody(std::string_view(bytes, size))) {
+        std::optional<QList<CourtCase>> cases = readLaidOut(*list, bytes + capacity, laidOut);
+        if (laidOut)
+            return cases;
     }
-
-    QList<CourtCase> cases(qsizetype(items.size()));
-    CourtCase *out = cases.data();
-    const char *end = bytes + capacity;
-    const auto readRange = [&items, out, end](size_t from, size_t to) {
-        od::parser parser;
-        Reader reader;
-        for (size_t i = from; i < to; ++i) {
-            const std::string_view raw = items[i];
-            od::document doc;
-            od::object o;
-            if (parser.iterate(simdjson::padded_string_view(raw.data(), raw.size(), size_t(end - raw.data())))
-                    .get(doc) ||
-                doc.get_object().get(o) || !reader.readCase(o, out[i]))
-                return false;
-            // One whole object and nothing after it.
-            const char *rest = nullptr;
-            if (doc.current_location().get(rest) != simdjson::OUT_OF_BOUNDS)
-                return false;
-        }
-        return true;
-    };
-    const size_t threads = std::clamp<size_t>(
-        items.size() / casesPerThread, 1, size_t(std::clamp(QThread::idealThreadCount(), 1, readingThreads)));
-    const size_t step = (items.size() + threads - 1) / threads;
-    std::vector<std::future<bool>> others;
-    for (size_t t = 1; t < threads; ++t)
-        others.push_back(std::async(std::launch::async, readRange, std::min(items.size(), t * step),
-                                    std::min(items.size(), (t + 1) * step)));
-    bool ok = readRange(0, std::min(items.size(), step));
-    for (std::future<bool> &f : others)
-        ok = f.get() && ok;
-    if (!ok)
-        return std::nullopt;
-    return cases;
+    return readOutlined(bytes, size, capacity);
 }

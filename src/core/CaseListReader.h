@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <cstddef>
 #include <optional>
 
 // A case list read straight from a file's bytes, without a document tree in between: half the memory and a
@@ -14,5 +15,11 @@
 class CaseListReader
 {
 public:
+    // What the parser may read past the end of the bytes.
+    static constexpr size_t padding = 64;
+
     static std::optional<QList<CourtCase>> read(const QByteArray &json);
+    // Bytes read in place when `capacity` leaves `padding` after them (such as a file mapped with its room);
+    // others are copied first.
+    static std::optional<QList<CourtCase>> read(const char *bytes, size_t size, size_t capacity);
 };

@@ -2,12 +2,14 @@
 
 #include "ActFiles.h"
 #include "AppPaths.h"
+#include "CaseListReader.h"
 #include "Clock.h"
 #include "CsvWriter.h"
 #include "FileStore.h"
 #include "IsoDate.h"
 #include "KeptFiles.h"
 #include "L10n.h"
+#include "MappedFile.h"
 #include "PlainFileName.h"
 #include "RecordCoder.h"
 #include "Settings.h"
@@ -180,10 +182,23 @@ void CaseStore::setLoadGate(std::function<void(const QString &)> gate)
 CaseStore::Loaded CaseStore::readAndDecode(const QString &path)
 {
     Loaded loaded;
+    // The file's cached pages themselves where that is safe: nothing is copied, and the reading threads
+    // take in the pages each its own. The cases keep copies of their texts, none points into the bytes.
+    auto bytes = std::make_shared<MappedFile>(path, CaseListReader::padding);
+    if (bytes->ok()) {
+        loaded.state = FileStore::ReadState::ok;
+        loaded.cases = RecordCoder::decodeCases(bytes->data(), bytes->size(), bytes->capacity());
+        // A mapping goes at once, and its lease with it (a fraction of a millisecond for a long file); bytes
+        // read into memory of their own take milliseconds to give back: not before the list is handed over.
+        if (!bytes->mapped())
+            QThreadPool::globalInstance()->start([bytes = std::move(bytes)]() mutable { bytes.reset(); });
+        return loaded;
+    }
+    // Missing or unreadable: told apart the usual way.
     FileStore::ReadResult read = FileStore::read(path);
     loaded.state = read.state;
     if (read.state == FileStore::ReadState::ok) {
-        read.data.reserve(read.data.size() + 64); // room after the bytes: the reader takes them in place
+        read.data.reserve(read.data.size() + qsizetype(CaseListReader::padding)); // read in place
         loaded.cases = RecordCoder::decodeCases(read.data);
         read.data.clear(); // the bytes go before the list is handed over
     }

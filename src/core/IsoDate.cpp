@@ -53,16 +53,41 @@ qint64 floorDiv(qint64 a, qint64 b)
     return q;
 }
 
-inline int digits(QStringView s, qsizetype at, int count)
+// The number written by `count` ASCII digits at `p`, or -1.
+inline int digits(const char *p, int count)
 {
     int v = 0;
     for (int i = 0; i < count; ++i) {
-        const char16_t c = s[at + i].unicode();
-        if (c < u'0' || c > u'9')
+        if (p[i] < '0' || p[i] > '9')
             return -1;
-        v = v * 10 + (c - u'0');
+        v = v * 10 + (p[i] - '0');
     }
     return v;
+}
+
+// Both kinds of text give their characters as UTF-16 code units; the form has only ASCII ones.
+template <typename Text> std::optional<QDateTime> parseText(Text text)
+{
+    if (text.size() != 20)
+        return std::nullopt;
+    char s[20];
+    for (qsizetype i = 0; i < 20; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c > 0x7f)
+            return std::nullopt;
+        s[i] = char(c);
+    }
+    if (s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':' || s[19] != 'Z')
+        return std::nullopt;
+    const int y = digits(s, 4), mo = digits(s + 5, 2), d = digits(s + 8, 2);
+    const int h = digits(s + 11, 2), mi = digits(s + 14, 2), se = digits(s + 17, 2);
+    if (y < 0 || mo < 1 || mo > 12 || d < 1 || h < 0 || h > 23 || mi < 0 || mi > 59 || se < 0 || se > 59)
+        return std::nullopt;
+    if (static_cast<unsigned>(d) > daysInMonth(y, static_cast<unsigned>(mo)))
+        return std::nullopt;
+    const qint64 secs = daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 +
+                        h * 3600 + mi * 60 + se;
+    return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC);
 }
 
 inline void put(char *p, unsigned v, int width)
@@ -107,20 +132,14 @@ QByteArray format(const QDateTime &instant)
     return out;
 }
 
-std::optional<QDateTime> parse(QStringView s)
+std::optional<QDateTime> parse(QStringView text)
 {
-    if (s.size() != 20 || s[4] != u'-' || s[7] != u'-' || s[10] != u'T' || s[13] != u':' || s[16] != u':' ||
-        s[19] != u'Z')
-        return std::nullopt;
-    const int y = digits(s, 0, 4), mo = digits(s, 5, 2), d = digits(s, 8, 2);
-    const int h = digits(s, 11, 2), mi = digits(s, 14, 2), se = digits(s, 17, 2);
-    if (y < 0 || mo < 1 || mo > 12 || d < 1 || h < 0 || h > 23 || mi < 0 || mi > 59 || se < 0 || se > 59)
-        return std::nullopt;
-    if (static_cast<unsigned>(d) > daysInMonth(y, static_cast<unsigned>(mo)))
-        return std::nullopt;
-    const qint64 secs = daysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 +
-                        h * 3600 + mi * 60 + se;
-    return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC);
+    return parseText(text);
+}
+
+std::optional<QDateTime> parse(QLatin1StringView text)
+{
+    return parseText(text);
 }
 
 QDateTime floorToSecond(const QDateTime &instant)

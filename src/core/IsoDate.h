@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QLatin1StringView>
 #include <QStringView>
 #include <optional>
 
@@ -12,6 +13,8 @@ namespace IsoDate {
 QByteArray format(const QDateTime &instant);
 void appendTo(QByteArray &out, const QDateTime &instant);
 std::optional<QDateTime> parse(QStringView text);
+// The same for bytes taken as Latin-1 (such as a parser's view of UTF-8): no text is made to read them.
+std::optional<QDateTime> parse(QLatin1StringView text);
 // Drops the milliseconds, as writing and reading back would.
 QDateTime floorToSecond(const QDateTime &instant);
 } // namespace IsoDate

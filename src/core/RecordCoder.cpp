@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -312,14 +313,21 @@ QList<MatrixTask> RecordCoder::readTasks(JsonReader &r, const QJsonValue &array)
 
 std::optional<QList<CourtCase>> RecordCoder::decodeCases(const QByteArray &json, QString *error)
 {
+    return decodeCases(json.constData(), size_t(json.size()), size_t(std::max(json.capacity(), json.size())),
+                       error);
+}
+
+std::optional<QList<CourtCase>> RecordCoder::decodeCases(const char *bytes, size_t size, size_t capacity,
+                                                         QString *error)
+{
     // A list as we write it reads without a document tree; anything else is left to the general decode.
-    if (std::optional<QList<CourtCase>> cases = CaseListReader::read(json)) {
+    if (std::optional<QList<CourtCase>> cases = CaseListReader::read(bytes, size, capacity)) {
         if (error)
             error->clear();
         return cases;
     }
     JsonReader r;
-    const QJsonValue v = parse(r, json);
+    const QJsonValue v = parse(r, QByteArray::fromRawData(bytes, qsizetype(size)));
     QList<CourtCase> cases = r.failed() ? QList<CourtCase>() : readCases(r, v);
     return finish(r, std::move(cases), error);
 }

@@ -23,6 +23,10 @@ public:
     static QByteArray encodeTask(const MatrixTask &t, Style style = Style::Pretty);
 
     static std::optional<QList<CourtCase>> decodeCases(const QByteArray &json, QString *error = nullptr);
+    // The same for bytes that stay put meanwhile; with room after them (see CaseListReader) they are read in
+    // place.
+    static std::optional<QList<CourtCase>> decodeCases(const char *bytes, size_t size, size_t capacity,
+                                                       QString *error = nullptr);
     static std::optional<CourtCase> decodeCase(const QByteArray &json, QString *error = nullptr);
     static std::optional<QList<MatrixTask>> decodeTasks(const QByteArray &json, QString *error = nullptr);
     static std::optional<MatrixTask> decodeTask(const QByteArray &json, QString *error = nullptr);

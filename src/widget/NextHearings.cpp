@@ -2,8 +2,8 @@
 
 #include "CaseStore.h"
 #include "Clock.h"
-#include "FileBytes.h"
 #include "IsoDate.h"
+#include "MappedFile.h"
 #include "PlainFileName.h"
 #include "RecordCoder.h"
 
@@ -181,7 +181,7 @@ QList<UpcomingHearing> NextHearings::read(const QString &path, const QDateTime &
     if (limit <= 0)
         return {};
     // Held until the cases shown are decoded: their texts are read from these bytes.
-    const FileBytes bytes(path, simdjson::SIMDJSON_PADDING);
+    const MappedFile bytes(path, simdjson::SIMDJSON_PADDING);
     if (!bytes.ok())
         return {};
 

@@ -1,8 +1,11 @@
 #include "CaseListReader.h"
 #include "Clock.h"
+#include "MappedFile.h"
 #include "RecordCoder.h"
 #include "TestMain.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -105,6 +108,38 @@ private Q_SLOTS:
         QCOMPARE(*quick, cases);
     }
 
+    // A case file read as the store reads it: mapped where that is safe, else read into memory. The cases
+    // read the same either way and keep none of the bytes: they stay whole once the bytes are gone.
+    void filesReadAlikeMappedOrNot()
+    {
+        QList<CourtCase> cases;
+        for (int i = 0; i < 2500; ++i) {
+            CourtCase c = CourtCase::blank();
+            c.number = QString::number(i);
+            c.court = i % 3 ? u"Суд"_s : u"Арбитражный суд"_s;
+            c.hearings = {Hearing::create(QDateTime(QDate(2026, 4, 1), QTime(9, 30), Qt::UTC))};
+            c.hearings[0].room = u"зал %1"_s.arg(i % 4);
+            cases.append(c);
+        }
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(u"cases.json"_s);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(RecordCoder::encodeCases(cases)) > 0);
+        f.close();
+        for (const auto mode : {MappedFile::Mode::any, MappedFile::Mode::readOnly}) {
+            std::optional<QList<CourtCase>> quick;
+            {
+                const MappedFile bytes(path, CaseListReader::padding, mode);
+                QVERIFY(bytes.ok());
+                if (mode == MappedFile::Mode::readOnly)
+                    QVERIFY(!bytes.mapped());
+                quick = CaseListReader::read(bytes.data(), bytes.size(), bytes.capacity());
+            }
+            QVERIFY(quick);
+            QCOMPARE(*quick, cases);
+        }
+    }
+
     void otherInput_data()
     {
         QTest::addColumn<QByteArray>("json");
@@ -120,6 +155,11 @@ private Q_SLOTS:
         QTest::newRow("number for a text") << "[{" + id + R"(,"court":5}])";
         QTest::newRow("bad date") << "[{" + id + R"(,"created":"2026-02-30T10:00:00Z"}])";
         QTest::newRow("bad id") << QByteArray(R"([{"id":"nope"}])");
+        // As many bytes as the form has characters, but one character of two bytes.
+        QTest::newRow("id with a letter beyond ASCII")
+            << QByteArray("[{\"id\":\"1B4E28BA-2FA1-11D2-883F-0016D3CCA4\xC3\xA9\"}]");
+        QTest::newRow("date with a digit beyond ASCII")
+            << "[{" + id + ",\"created\":\"2026-02-\xC2\xB2T10:00:00Z\"}]";
         QTest::newRow("no id") << QByteArray(R"([{"court":"a"}])");
         QTest::newRow("hearing without date") << "[{" + id + R"(,"hearings":[{"room":"1"}]}])";
         QTest::newRow("not a list") << "{" + id + "}";

@@ -52,6 +52,8 @@ private Q_SLOTS:
         QCOMPARE(d.has_value(), valid);
         if (valid)
             QCOMPARE(QString::fromLatin1(IsoDate::format(*d)), text);
+        // Read from bytes, as the case file reader does: UTF-8 beyond ASCII never reads as a digit.
+        QCOMPARE(IsoDate::parse(QLatin1StringView(text.toUtf8())), d);
     }
 
     void datesFloorFractions()
@@ -70,6 +72,8 @@ private Q_SLOTS:
         QTest::newRow("braces") << u"{1B4E28BA-2FA1-11D2-883F-0016D3CCA427}"_s << false;
         QTest::newRow("no hyphens") << u"1B4E28BA2FA111D2883F0016D3CCA427"_s << false;
         QTest::newRow("bad digit") << u"1B4E28BA-2FA1-11D2-883F-0016D3CCA42G"_s << false;
+        QTest::newRow("accented letter") << u"1B4E28BA-2FA1-11D2-883F-0016D3CCA4\u00E9"_s << false;
+        QTest::newRow("full-width digit") << u"1B4E28BA-2FA1-11D2-883F-0016D3CCA42\uFF10"_s << false;
         QTest::newRow("empty") << QString() << false;
     }
     void uuids()
@@ -80,6 +84,7 @@ private Q_SLOTS:
         QCOMPARE(id.has_value(), valid);
         if (valid)
             QCOMPARE(UuidText::toString(*id), text.toUpper());
+        QCOMPARE(UuidText::parse(QLatin1StringView(text.toUtf8())), id);
     }
 
     void caseWithOnlyIdTakesDefaults()

@@ -11,11 +11,14 @@ QString FuzzTargets::caselist(QByteArrayView input)
     const std::optional<QList<CourtCase>> fast = CaseListReader::read(json);
     if (!fast)
         return {};
-    QString error;
-    const std::optional<QList<CourtCase>> general = RecordCoder::decodeCases(json, &error);
-    if (!general)
-        return QStringLiteral("the case file reader read what the general decoder refuses: %1").arg(error);
-    if (!(*fast == *general))
+    // The general decoder itself: decodeCases would try the fast reader first.
+    JsonReader r;
+    const QJsonValue v = RecordCoder::parse(r, json);
+    const QList<CourtCase> general = r.failed() ? QList<CourtCase>() : RecordCoder::readCases(r, v);
+    if (r.failed())
+        return QStringLiteral("the case file reader read what the general decoder refuses: %1")
+            .arg(r.error());
+    if (!(*fast == general))
         return QStringLiteral("the case file reader and the general decoder read different cases");
     return {};
 }

@@ -9,7 +9,7 @@
 // until the object goes (a mapped file cut short under a reader would kill the process). Otherwise (no lease
 // to be had: not the owner, the file open for writing elsewhere; a network or user-space file system, where a
 // file can change without the lease knowing) the file is read into memory of its own.
-class FileBytes
+class MappedFile
 {
 public:
     enum class Mode
@@ -18,10 +18,10 @@ public:
         readOnly, // always read (tests compare both ways)
     };
 
-    explicit FileBytes(const QString &path, size_t padding, Mode mode = Mode::any);
-    ~FileBytes();
-    FileBytes(const FileBytes &) = delete;
-    FileBytes &operator=(const FileBytes &) = delete;
+    explicit MappedFile(const QString &path, size_t padding, Mode mode = Mode::any);
+    ~MappedFile();
+    MappedFile(const MappedFile &) = delete;
+    MappedFile &operator=(const MappedFile &) = delete;
 
     // False when the file could not be opened or read whole.
     bool ok() const { return m_data != nullptr; }

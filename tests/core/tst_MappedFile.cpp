@@ -1,6 +1,6 @@
 #include "TestMain.h"
 
-#include "FileBytes.h"
+#include "MappedFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +15,7 @@
 using namespace Qt::Literals::StringLiterals;
 
 // A file's bytes for the case file reader, mapped under a read lease or read into memory, on real files.
-class tst_FileBytes : public QObject
+class tst_MappedFile : public QObject
 {
     Q_OBJECT
 
@@ -31,7 +31,7 @@ class tst_FileBytes : public QObject
         return path;
     }
 
-    static void compare(const FileBytes &bytes, const QByteArray &data)
+    static void compare(const MappedFile &bytes, const QByteArray &data)
     {
         QVERIFY(bytes.ok());
         QCOMPARE(bytes.size(), size_t(data.size()));
@@ -78,18 +78,18 @@ private Q_SLOTS:
         const QString path = write(data);
         QVERIFY(!path.isEmpty());
         {
-            const FileBytes read(path, padding, FileBytes::Mode::readOnly);
+            const MappedFile read(path, padding, MappedFile::Mode::readOnly);
             QVERIFY(!read.mapped());
             compare(read, data);
         }
-        const FileBytes any(path, padding);
+        const MappedFile any(path, padding);
         compare(any, data);
     }
 
     void missingFile()
     {
-        for (FileBytes::Mode mode : {FileBytes::Mode::any, FileBytes::Mode::readOnly})
-            QVERIFY(!FileBytes(m_dir.filePath(u"missing.json"_s), padding, mode).ok());
+        for (MappedFile::Mode mode : {MappedFile::Mode::any, MappedFile::Mode::readOnly})
+            QVERIFY(!MappedFile(m_dir.filePath(u"missing.json"_s), padding, mode).ok());
     }
 
     // Open for writing elsewhere, a file cannot be leased: it is read instead.
@@ -99,7 +99,7 @@ private Q_SLOTS:
         const QString path = write(data);
         QFile writer(path);
         QVERIFY(writer.open(QIODevice::ReadWrite));
-        const FileBytes bytes(path, padding);
+        const MappedFile bytes(path, padding);
         QVERIFY(!bytes.mapped());
         compare(bytes, data);
     }
@@ -110,7 +110,7 @@ private Q_SLOTS:
     {
         const QByteArray data(100000, 't');
         const QString path = write(data);
-        auto bytes = std::make_unique<FileBytes>(path, padding);
+        auto bytes = std::make_unique<MappedFile>(path, padding);
         if (!bytes->mapped())
             QSKIP("no lease on this file system: the file is read, not mapped");
         std::atomic<bool> cut{false};
@@ -127,5 +127,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_TEST_MAIN(tst_FileBytes)
-#include "tst_FileBytes.moc"
+PELLANOR_TEST_MAIN(tst_MappedFile)
+#include "tst_MappedFile.moc"

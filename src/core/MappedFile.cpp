@@ -1,4 +1,4 @@
-#include "FileBytes.h"
+#include "MappedFile.h"
 
 #include <QFile>
 
@@ -58,7 +58,7 @@ bool changesOnlyHere(int fd)
 
 } // namespace
 
-FileBytes::FileBytes(const QString &path, size_t padding, Mode mode)
+MappedFile::MappedFile(const QString &path, size_t padding, Mode mode)
 {
     m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0)
@@ -68,7 +68,7 @@ FileBytes::FileBytes(const QString &path, size_t padding, Mode mode)
     read(m_fd, padding);
 }
 
-FileBytes::~FileBytes()
+MappedFile::~MappedFile()
 {
     if (m_region)
         munmap(m_region, m_regionSize);
@@ -78,7 +78,7 @@ FileBytes::~FileBytes()
         ::close(m_fd);
 }
 
-bool FileBytes::map(int fd, size_t padding)
+bool MappedFile::map(int fd, size_t padding)
 {
     if (!leasesHoldLongEnough() || !changesOnlyHere(fd))
         return false;
@@ -95,14 +95,15 @@ bool FileBytes::map(int fd, size_t padding)
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     const auto size = size_t(st.st_size);
-    // The file's pages, then zero pages for the padding; the file's last page is zero past its end.
+    // The file's pages, then zero pages for the padding; the file's last page is zero past its end. The
+    // pages come in where they are first read (by several threads at once for a long case file), not all
+    // here.
     const size_t filePart = roundUp(size);
     const size_t total = roundUp(size + padding);
     void *region = mmap(nullptr, total, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (region == MAP_FAILED)
         return false;
-    if (filePart > 0 &&
-        mmap(region, filePart, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_POPULATE, fd, 0) == MAP_FAILED) {
+    if (filePart > 0 && mmap(region, filePart, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED) {
         munmap(region, total);
         return false;
     }
@@ -115,7 +116,7 @@ bool FileBytes::map(int fd, size_t padding)
     return true;
 }
 
-bool FileBytes::read(int fd, size_t padding)
+bool MappedFile::read(int fd, size_t padding)
 {
     struct stat st;
     if (fstat(fd, &st) != 0)

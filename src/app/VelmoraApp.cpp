@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "AppIcon.h"
 #include "Appearance.h"
+#include "CaseIndex.h"
 #include "CaseStore.h"
 #include "CommandLine.h"
 #include "FileMenu.h"
@@ -61,7 +62,7 @@ void VelmoraApp::start()
 {
     // The local database of the first window is read while the window is made: asked first of all.
     if (defaultProfile() == Workspace::localID)
-        CaseStore::readAhead(Workspace::caseFile(std::nullopt));
+        CaseStore::readAhead(Workspace::caseFile(std::nullopt), CaseIndex::preparer());
     QApplication::setWindowIcon(AppIcon::icon());
     qApp->installEventFilter(new ShortcutPriority(this));
     m_appearance->apply();

@@ -66,9 +66,7 @@ CaseIndex::CaseIndex(CaseStore &store) : QObject(&store), m_store(&store), m_mom
     if (store.isReady())
         m_cases = store.cases();
     else
-        store.setPreparer([moment = m_moment, locale = m_locale](const QList<CourtCase> &cases) {
-            return std::shared_ptr<const void>(whole(cases, moment, locale));
-        });
+        store.setPreparer(preparer());
     m_keys.reserve(m_cases.size());
     for (const CourtCase &c : std::as_const(m_cases))
         m_keys.append(CaseKeys::of(c, m_moment, m_locale));
@@ -97,6 +95,7 @@ CaseIndex::whole(const QList<CourtCase> &cases, const HFilters::Moment &moment, 
 {
     auto w = std::make_shared<Whole>();
     w->cases = cases;
+    w->moment = moment;
     // Each case's keys on their own: a long list is shared among a few threads.
     w->keys.resize(cases.size());
     CaseKeys *out = w->keys.data();
@@ -109,24 +108,36 @@ CaseIndex::whole(const QList<CourtCase> &cases, const HFilters::Moment &moment, 
     return w;
 }
 
+CaseStore::Preparer CaseIndex::preparer()
+{
+    return [moment = HFilters::Moment::now(), locale = QLocale::system()](const QList<CourtCase> &cases) {
+        return std::shared_ptr<const void>(whole(cases, moment, locale));
+    };
+}
+
 bool CaseIndex::adoptPrepared()
 {
     const auto w = std::static_pointer_cast<const Whole>(m_store->takePrepared());
     const QList<CourtCase> &now = m_store->cases();
     if (!w || !m_cases.isEmpty() || w->cases.constData() != now.constData() || w->cases.size() != now.size())
         return false;
-    // Taken for the moment the index had when the decode began: a day passed meanwhile changes every group.
-    if (!sameMoment(HFilters::Moment::now(), m_moment))
+    // Taken for the day the index has, which is still today: a day passed meanwhile changes every group.
+    if (!sameMoment(w->moment, m_moment) || !sameMoment(HFilters::Moment::now(), m_moment))
         return false;
-    m_cases = now;
-    m_keys = w->keys;
-    m_positions = w->positions;
-    m_order = w->order;
+    take(*w);
+    return true;
+}
+
+void CaseIndex::take(const Whole &w)
+{
+    m_cases = w.cases;
+    m_keys = w.keys;
+    m_positions = w.positions;
+    m_order = w.order;
     recount();
     // Worked out by the first search: shown cases need none, and a worker doing it now would slow the first
     // paint.
     m_searchMissing = true;
-    return true;
 }
 
 void CaseIndex::ensureSearch()
@@ -165,16 +176,11 @@ void CaseIndex::follow()
     if (now.constData() == m_cases.constData() && now.size() == m_cases.size())
         return;
     const HFilters::Moment moment = HFilters::Moment::now();
-    if (!sameMoment(moment, m_moment)) {
-        // A new day changes every case's groups anyway.
+    // A new day changes every case's groups anyway; a long first list (one decoded before this index could
+    // ask for its keys) has every case new. Worked out as a decoding thread does, a few threads at once.
+    if (!sameMoment(moment, m_moment) || (m_cases.isEmpty() && now.size() > oneByOneLimit)) {
         m_moment = moment;
-        m_cases = now;
-        m_keys.clear();
-        for (const CourtCase &c : std::as_const(m_cases))
-            m_keys.append(CaseKeys::of(c, m_moment, m_locale));
-        reindex();
-        sortAll();
-        recount();
+        take(*whole(now, m_moment, m_locale));
         Q_EMIT rebuilt();
         return;
     }

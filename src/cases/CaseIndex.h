@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CaseKeys.h"
+#include "CaseStore.h"
 #include "HearingsQuery.h"
 
 #include <QHash>
@@ -9,8 +10,6 @@
 #include <QObject>
 #include <array>
 #include <memory>
-
-class CaseStore;
 
 // The cases of one store with what the hearings section derives from each (CaseKeys), kept in step with the
 // store: after a change only the cases that differ are worked out again, and the views learn which. One index
@@ -35,6 +34,9 @@ public:
 
     // The index of `store`, made on first use and living as long as the store.
     static CaseIndex &of(CaseStore &store);
+    // What a store decoding a list in the background runs for its index, right after the decode: the keys and
+    // order of today. Given to CaseStore::readAhead before any index exists.
+    static CaseStore::Preparer preparer();
 
     const QList<CourtCase> &cases() const { return m_cases; }
     const CaseKeys &keys(qsizetype position) const { return m_keys.at(position); }
@@ -75,6 +77,7 @@ private:
     // being read.
     struct Whole
     {
+        HFilters::Moment moment;
         QList<CourtCase> cases;
         QList<CaseKeys> keys;
         QHash<QUuid, qsizetype> positions;
@@ -89,6 +92,7 @@ private:
     void follow();
     // Takes what the decoding thread worked out for the list now in the store; false when there is none.
     bool adoptPrepared();
+    void take(const Whole &w);
     void recount();
     void reindex();
     void sortAll();

@@ -102,7 +102,8 @@ CaseStore::CaseStore(const QString &file, Opening opening, QObject *parent)
             gate(m_file);
         yieldToInterface();
         Loaded loaded = ahead ? ahead->get(path) : readAndDecode(path);
-        if (loaded.cases) {
+        // Prepared already when read ahead (a decode that ends before the window sets its preparer).
+        if (loaded.cases && !loaded.prepared) {
             Preparer prepare;
             {
                 const std::lock_guard lock(m_preparerLock);
@@ -132,7 +133,7 @@ std::vector<CaseStore::Ahead> &CaseStore::aheads()
     return all;
 }
 
-void CaseStore::readAhead(const QString &file)
+void CaseStore::readAhead(const QString &file, Preparer prepare)
 {
     const QString path = FileStore::pathInRoot(file);
     if (!PlainFileName::isPlain(file) || QFileInfo(path).size() < backgroundLoadBytes)
@@ -143,9 +144,12 @@ void CaseStore::readAhead(const QString &file)
     Ahead ahead;
     ahead.path = path;
     std::tie(ahead.size, ahead.modified) = Ahead::stamp(path); // before the read: a later change shows
-    ahead.result = std::async(std::launch::async, [path] {
+    ahead.result = std::async(std::launch::async, [path, prepare = std::move(prepare)] {
         yieldToInterface();
-        return readAndDecode(path);
+        Loaded loaded = readAndDecode(path);
+        if (loaded.cases && prepare)
+            loaded.prepared = prepare(*loaded.cases);
+        return loaded;
     });
     aheads().push_back(std::move(ahead));
 }

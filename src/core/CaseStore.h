@@ -122,17 +122,17 @@ public:
     static QList<UpcomingHearing> upcomingOf(const QList<CourtCase> &cases, qsizetype limit);
 
     // What the first reader of a list decoding in the background would otherwise work out on the main
-    // thread when it lands: run on the decoding thread right after the decode, when set before it ends, and
-    // kept for takePrepared().
+    // thread when it lands: run on the decoding thread right after the decode, when set before it ends (or
+    // given to readAhead), and kept for takePrepared().
     using Preparer = std::function<std::shared_ptr<const void>(const QList<CourtCase> &)>;
     void setPreparer(Preparer preparer);
     // The preparer's result for the list that landed, once; null when there was none.
     std::shared_ptr<const void> takePrepared();
 
     // Starts reading and decoding a big file of the storage root on a worker, before any store opens it (the
-    // first window's, at start-up); the store that opens it takes what was read, unless the file changed
-    // since. Main thread only.
-    static void readAhead(const QString &file);
+    // first window's, at start-up), `prepare` running right after the decode; the store that opens it takes
+    // what was read, unless the file changed since. Main thread only.
+    static void readAhead(const QString &file, Preparer prepare = {});
 
     // For tests: runs on the decoding thread before a background decode reads its file, so a test can hold
     // it.

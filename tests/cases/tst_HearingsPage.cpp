@@ -441,6 +441,22 @@ private Q_SLOTS:
         }
     }
 
+    // A long list landing on an empty index at once (as one decoded before the index could ask for its keys):
+    // its order and a search are those the reference works out.
+    void longFirstListAsTheReference()
+    {
+        HearingsPage *page = showPage();
+        QVERIFY(page);
+        QList<CourtCase> cases;
+        for (int i = 0; i < 150; ++i)
+            cases.append(
+                make(u"N-%1"_s.arg(150 - i), i % 5 == 0 ? QList<int>{} : QList<int>{i % 7 - 3}, i % 11 == 0));
+        store().setCases(cases);
+        QCOMPARE(rowsOf(page->model()), freshRows());
+        page->setSearch(u"n-1"_s);
+        QCOMPARE(rowsOf(page->model()), HearingRows::expected(store().cases(), HFilter::all, u"n-1"_s));
+    }
+
     void searchFindsAsBefore_data()
     {
         QTest::addColumn<QString>("search");

@@ -611,6 +611,18 @@ void tst_CaseStore::readAheadIsTakenUnlessTheFileChanged()
         QCOMPARE(store.cases(), list);
     }
 
+    // What the read-ahead's preparer works out comes with the list it was run on.
+    CaseStore::readAhead(u"cases.json"_s, [](const QList<CourtCase> &cases) {
+        return std::shared_ptr<const void>(std::make_shared<const QList<CourtCase>>(cases));
+    });
+    {
+        CaseStore store(u"cases.json"_s, CaseStore::Opening::inBackground);
+        QCOMPARE(store.cases(), list);
+        const auto prepared = std::static_pointer_cast<const QList<CourtCase>>(store.takePrepared());
+        QVERIFY(prepared);
+        QCOMPARE(prepared->constData(), store.cases().constData());
+    }
+
     // Changed after the read began (whether or not it is over): the store reads the file as it is now.
     CaseStore::readAhead(u"cases.json"_s);
     list.removeLast();

@@ -36,7 +36,7 @@ CaseKeys CaseKeys::of(const CourtCase &c, const HFilters::Moment &moment, const 
 void CaseKeys::setDay(const CourtCase &c, const HFilters::Moment &moment)
 {
     // As HFilters::includes decides, from the one next hearing worked out here.
-    const std::optional<Hearing> next = c.next(moment.dayStart);
+    const Hearing *next = c.nextAt(moment.dayStart);
     const auto bit = [](HFilter f) { return quint8(1u << int(f)); };
     filters = 0;
     if (c.archived) {
@@ -66,7 +66,7 @@ void CaseKeys::setDay(const CourtCase &c, const HFilters::Moment &moment)
         group = nodate;
     } else {
         group = past;
-        sortDate = c.last()->date;
+        sortDate = c.lastAt()->date;
     }
     dateOrder = !sortDate.isValid() ? std::numeric_limits<qint64>::max()
                 : group == past     ? -sortDate.toMSecsSinceEpoch()
@@ -132,8 +132,8 @@ size_t CaseKeys::contentHash(const CourtCase &c)
     for (const CaseAttachment &a : c.attachments) {
         seed = combine(seed, a.id);
         seed = combine(seed, a.name);
-        seed = combine(seed, a.file.value_or(QString()));
-        seed = combine(seed, a.link.value_or(QString()));
+        seed = combine(seed, a.file ? qHash(*a.file) : size_t(1));
+        seed = combine(seed, a.link ? qHash(*a.link) : size_t(1));
         seed = combine(seed, a.actType);
         seed = combine(seed, a.actDate ? a.actDate->toMSecsSinceEpoch() : qint64(-1));
         seed = combine(seed, a.added.toMSecsSinceEpoch());

@@ -37,10 +37,12 @@ QString label(HFilter f)
 
 Moment Moment::now()
 {
+    // Held in UTC: a stored date (UTC) is compared with them without the time zone's rules being looked up
+    // again for every comparison.
     const QTimeZone zone = Clock::timeZone();
     const QDate today = Clock::today();
-    return {today.startOfDay(zone), today, HearingsQuery::weekEnd(), today.addDays(1).startOfDay(zone),
-            today.addDays(2).startOfDay(zone)};
+    return {today.startOfDay(zone).toUTC(), today, HearingsQuery::weekEnd().toUTC(),
+            today.addDays(1).startOfDay(zone).toUTC(), today.addDays(2).startOfDay(zone).toUTC()};
 }
 
 bool includes(HFilter f, const CourtCase &c)

@@ -30,8 +30,8 @@ struct Moment
     QDateTime dayStart;
     QDate today;
     QDateTime weekEnd;
-    // The starts of tomorrow and of the day after, in the time zone of `dayStart`: an instant's day is then
-    // known by comparing, without converting it.
+    // The starts of tomorrow and of the day after in the user's time zone (every instant here held in UTC):
+    // an instant's day is then known by comparing, without converting it.
     QDateTime tomorrowStart;
     QDateTime dayAfterStart;
     static Moment now();

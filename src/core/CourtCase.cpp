@@ -30,6 +30,12 @@ std::optional<Hearing> CourtCase::next() const
 
 std::optional<Hearing> CourtCase::next(const QDateTime &dayStart) const
 {
+    const Hearing *h = nextAt(dayStart);
+    return h ? std::optional<Hearing>(*h) : std::nullopt;
+}
+
+const Hearing *CourtCase::nextAt(const QDateTime &dayStart) const
+{
     const Hearing *best = nullptr;
     // The earliest qualifying date; among equal dates the one stored first (as a stable sort would give).
     for (const Hearing &h : hearings) {
@@ -38,10 +44,16 @@ std::optional<Hearing> CourtCase::next(const QDateTime &dayStart) const
         if (!best || h.date < best->date)
             best = &h;
     }
-    return best ? std::optional<Hearing>(*best) : std::nullopt;
+    return best;
 }
 
 std::optional<Hearing> CourtCase::last() const
+{
+    const Hearing *h = lastAt();
+    return h ? std::optional<Hearing>(*h) : std::nullopt;
+}
+
+const Hearing *CourtCase::lastAt() const
 {
     const Hearing *best = nullptr;
     // The last element of the stable sort: the latest date, and among equal dates the one stored last.
@@ -49,7 +61,7 @@ std::optional<Hearing> CourtCase::last() const
         if (!best || !(h.date < best->date))
             best = &h;
     }
-    return best ? std::optional<Hearing>(*best) : std::nullopt;
+    return best;
 }
 
 bool operator==(const CourtCase &a, const CourtCase &b)

@@ -35,6 +35,10 @@ struct CourtCase
     std::optional<Hearing> next(const QDateTime &dayStart) const;
     // The latest hearing, postponed or not, past or future.
     std::optional<Hearing> last() const;
+    // The same two in place, without a copy: many threads looking at cases that share their texts would
+    // otherwise all count references on the same few.
+    const Hearing *nextAt(const QDateTime &dayStart) const;
+    const Hearing *lastAt() const;
 
     friend bool operator==(const CourtCase &a, const CourtCase &b);
     friend bool operator!=(const CourtCase &a, const CourtCase &b) { return !(a == b); }

@@ -94,11 +94,15 @@ bool spinUntil(const std::function<bool()> &done)
     return true;
 }
 
-// The first paint of the sidebar (the window's content is there), and of the hearings page (or anything on
-// it) once it shows the cases.
+// The first paint of the sidebar (the window's content is there), and the first paint of the hearings page
+// (or anything on it) that shows at least `minCases` cases: found from the painted widget itself, since the
+// page may be made, laid out and painted within one turn of the event loop.
 struct ShownWatch : QObject
 {
-    explicit ShownWatch(const QElapsedTimer &clock) : clock(clock) { qApp->installEventFilter(this); }
+    ShownWatch(const QElapsedTimer &clock, int minCases) : clock(clock), minCases(minCases)
+    {
+        qApp->installEventFilter(this);
+    }
     ~ShownWatch() override { qApp->removeEventFilter(this); }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -107,13 +111,18 @@ struct ShownWatch : QObject
         auto *w = static_cast<QWidget *>(watched);
         if (contentAt < 0 && sidebar && (w == sidebar || sidebar->isAncestorOf(w)))
             contentAt = clock.nsecsElapsed();
-        if (at < 0 && page && (w == page || page->isAncestorOf(w)))
-            at = clock.nsecsElapsed();
+        if (at < 0) {
+            HearingsPage *page = nullptr;
+            for (QWidget *p = w; p && !page; p = p->parentWidget())
+                page = qobject_cast<HearingsPage *>(p);
+            if (page && page->isVisible() && page->model()->caseCount() >= minCases)
+                at = clock.nsecsElapsed();
+        }
         return false;
     }
     const QElapsedTimer &clock;
+    const int minCases;
     QPointer<QWidget> sidebar;
-    QPointer<HearingsPage> page;
     qint64 contentAt = -1;
     qint64 at = -1;
 };
@@ -134,7 +143,7 @@ int child(int expected, int edits)
     }
     QElapsedTimer clock;
     clock.start();
-    ShownWatch shown(clock);
+    ShownWatch shown(clock, expected > 0 ? 1 : 0);
     auto app = std::make_unique<VelmoraApp>(VelmoraApp::Options{nullptr, false});
     app->start();
     WindowRoot *w = app->windows().first();
@@ -143,10 +152,6 @@ int child(int expected, int edits)
         MainView *view = w->hasContent() ? w->workspaceWindow()->mainView() : nullptr;
         if (view && !shown.sidebar)
             shown.sidebar = view->sidebar();
-        if (view && !shown.page)
-            if (auto *page = qobject_cast<HearingsPage *>(view->page(AppSection::hearings));
-                page && page->isVisible() && page->model()->caseCount() >= (expected > 0 ? 1 : 0))
-                shown.page = page;
         return shown.at >= 0;
     });
     if (!ok)

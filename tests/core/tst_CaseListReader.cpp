@@ -26,6 +26,19 @@ private:
         return cases;
     }
 
+    // A long list, numbered, its courts taken by turns from `courts`.
+    static QList<CourtCase> numbered(int count, const QStringList &courts)
+    {
+        QList<CourtCase> cases;
+        for (int i = 0; i < count; ++i) {
+            CourtCase c = CourtCase::blank();
+            c.number = QString::number(i);
+            c.court = courts.at(i % courts.size());
+            cases.append(c);
+        }
+        return cases;
+    }
+
 private Q_SLOTS:
     void init() { Clock::setNow(QDateTime(QDate(2026, 3, 5), QTime(10, 15, 30), Qt::UTC)); }
     void cleanup() { Clock::setNow(std::nullopt); }
@@ -71,13 +84,7 @@ private Q_SLOTS:
     // A long list is read by several threads, each its own part, in order.
     void longListsReadInOrder()
     {
-        QList<CourtCase> cases;
-        for (int i = 0; i < 2500; ++i) {
-            CourtCase c = CourtCase::blank();
-            c.number = QString::number(i);
-            c.court = i % 2 ? u"Суд"_s : u"Court"_s;
-            cases.append(c);
-        }
+        QList<CourtCase> cases = numbered(2500, {u"Court"_s, u"Суд"_s});
         for (const auto style : {RecordCoder::Style::Pretty, RecordCoder::Style::Compact}) {
             const auto quick = CaseListReader::read(RecordCoder::encodeCases(cases, style));
             QVERIFY(quick);
@@ -112,14 +119,10 @@ private Q_SLOTS:
     // read the same either way and keep none of the bytes: they stay whole once the bytes are gone.
     void filesReadAlikeMappedOrNot()
     {
-        QList<CourtCase> cases;
-        for (int i = 0; i < 2500; ++i) {
-            CourtCase c = CourtCase::blank();
-            c.number = QString::number(i);
-            c.court = i % 3 ? u"Суд"_s : u"Арбитражный суд"_s;
-            c.hearings = {Hearing::create(QDateTime(QDate(2026, 4, 1), QTime(9, 30), Qt::UTC))};
-            c.hearings[0].room = u"зал %1"_s.arg(i % 4);
-            cases.append(c);
+        QList<CourtCase> cases = numbered(2500, {u"Арбитражный суд"_s, u"Суд"_s, u"Суд"_s});
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            cases[i].hearings = {Hearing::create(QDateTime(QDate(2026, 4, 1), QTime(9, 30), Qt::UTC))};
+            cases[i].hearings[0].room = u"зал %1"_s.arg(i % 4);
         }
         const QTemporaryDir dir;
         const QString path = dir.filePath(u"cases.json"_s);

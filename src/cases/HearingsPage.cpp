@@ -149,16 +149,10 @@ HearingsPage::HearingsPage(CaseStore *store, CourtController *court, QWidget *pa
             showState();
         });
         connect(m_index, &CaseIndex::rebuilt, this, [this] { showCases(true); });
-        // The index has followed the landing by the time this hears of it.
-        m_loading = !store->isReady();
-        if (m_loading)
-            connect(
-                store, &CaseStore::casesChanged, this,
-                [this] {
-                    m_loading = false;
-                    showState();
-                },
-                Qt::SingleShotConnection);
+        // A list that lands empty changes nothing in the index: the loading word goes all the same.
+        if (!store->isReady())
+            connect(store, &CaseStore::casesChanged, this, &HearingsPage::showState,
+                    Qt::SingleShotConnection);
     }
     m_list->caseModel()->setIndex(m_index);
     if (court) {
@@ -248,8 +242,9 @@ void HearingsPage::showState()
 {
     const bool none = !m_index || m_index->cases().isEmpty();
     if (m_list->caseModel()->caseCount() == 0) {
-        m_emptyText->setText(L(m_loading ? u"case.loading"_s : none ? u"empty.cases"_s : u"empty.filter"_s));
-        m_emptyIcon->setVisible(!m_loading);
+        const bool loading = m_actions.store && !m_actions.store->isReady();
+        m_emptyText->setText(L(loading ? u"case.loading"_s : none ? u"empty.cases"_s : u"empty.filter"_s));
+        m_emptyIcon->setVisible(!loading);
         m_body->setCurrentWidget(m_empty);
     } else {
         m_body->setCurrentWidget(m_list);

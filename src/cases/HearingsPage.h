@@ -88,6 +88,5 @@ private:
     QWidget *m_empty;
     QLabel *m_emptyIcon;
     QLabel *m_emptyText;
-    bool m_loading = false; // the store is still decoding its file
     QList<StatCard *> m_stats;
 };

@@ -4,10 +4,29 @@
 #include "TestMain.h"
 
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The distribution's interpreter, where the bootstrap installs the iCalendar module; a python3 found first on
+// the PATH (a user's own installation) may lack it.
+QString systemPython()
+{
+    const QString system = QStandardPaths::findExecutable(u"python3"_s, {u"/usr/bin"_s});
+    return system.isEmpty() ? QStandardPaths::findExecutable(u"python3"_s) : system;
+}
+
+bool systemReaderWorks()
+{
+    const QString python = systemPython();
+    return !python.isEmpty() && QProcess::execute(python, {u"-c"_s, u"import icalendar"_s}) == 0;
+}
+
+} // namespace
 
 // The hearings calendar: which hearings become events, their fields, escaping and folding, and that a real
 // iCalendar reader accepts the result.
@@ -84,10 +103,10 @@ private Q_SLOTS:
         QVERIFY(cal.text.contains(u"20250209"_s));
 
         // A real iCalendar reader takes the file, with every event and both reminders.
-        if (QProcess::execute(u"python3"_s, {u"-c"_s, u"import icalendar"_s}) != 0)
-            QSKIP("python3-icalendar is not installed");
+        QVERIFY2(systemReaderWorks(),
+                 "the system's python3 with its icalendar module is needed (scripts/bootstrap)");
         QProcess reader;
-        reader.start(u"python3"_s, {u"-c"_s, uR"(import sys, icalendar
+        reader.start(systemPython(), {u"-c"_s, uR"(import sys, icalendar
 cal = icalendar.Calendar.from_ical(sys.stdin.buffer.read())
 events = cal.walk('VEVENT')
 print(len(events), sum(len(e.walk('VALARM')) for e in events), events[0]['LOCATION'], sep='|'))"_s});
@@ -100,8 +119,8 @@ print(len(events), sum(len(e.walk('VALARM')) for e in events), events[0]['LOCATI
 
     void realReaderKeepsLongNonLatinTexts()
     {
-        if (QProcess::execute(u"python3"_s, {u"-c"_s, u"import icalendar"_s}) != 0)
-            QSKIP("python3-icalendar is not installed");
+        QVERIFY2(systemReaderWorks(),
+                 "the system's python3 with its icalendar module is needed (scripts/bootstrap)");
         CourtCase c = CourtCase::blank();
         c.number = u"ԵԴ/1234/02/24"_s;
         c.title = u"Հայց՝ պարտքի բռնագանձման մասին, ըստ վարկային պայմանագրի, տույժերով և տոկոսներով"_s;
@@ -113,7 +132,7 @@ print(len(events), sum(len(e.walk('VALARM')) for e in events), events[0]['LOCATI
         for (const QString &line : text.split(u"\r\n"_s))
             QVERIFY2(line.toUtf8().size() <= 75, qPrintable(line));
         QProcess reader;
-        reader.start(u"python3"_s, {u"-c"_s, uR"(import sys, icalendar
+        reader.start(systemPython(), {u"-c"_s, uR"(import sys, icalendar
 cal = icalendar.Calendar.from_ical(sys.stdin.buffer.read())
 e = cal.walk('VEVENT')[0]
 sys.stdout.buffer.write((str(e['SUMMARY']) + '\x1e' + str(e['DESCRIPTION'])).encode())

@@ -10,11 +10,17 @@ using namespace Qt::Literals::StringLiterals;
 
 ActReviewState::ActReviewState(ActReview review) : m_review(std::move(review)) {}
 
+std::optional<QUuid> ActReviewState::updateId() const
+{
+    return m_review.target ? m_review.target : m_review.match;
+}
+
 std::optional<CourtCase> ActReviewState::existing(const QList<CourtCase> &cases) const
 {
-    if (!m_review.target)
+    const std::optional<QUuid> wanted = updateId();
+    if (!wanted)
         return std::nullopt;
-    const QUuid id = *m_review.target;
+    const QUuid id = *wanted;
     const auto it =
         std::find_if(cases.cbegin(), cases.cend(), [&](const CourtCase &c) { return c.id == id; });
     if (it == cases.cend())
@@ -28,7 +34,8 @@ void ActReviewState::setup(const std::optional<CourtCase> &existing)
         return;
     m_ready = true;
     m_addHearing = m_review.parsed.hearing.has_value();
-    m_markPostponed = m_review.parsed.isPostponement || m_review.target.has_value();
+    // A later act of a stored case usually moves its hearing, whether dropped on the case or matched to it.
+    m_markPostponed = m_review.parsed.isPostponement || updateId().has_value();
     m_accept = existing ? preAccepted(*existing, m_review.parsed) : QSet<CaseField>();
 }
 
@@ -127,6 +134,20 @@ std::optional<QString> ActReviewState::numberDiffersText(const std::optional<Cou
     if (act.isEmpty() || stored.isEmpty() || CaseParser::normNumber(act) == CaseParser::normNumber(stored))
         return std::nullopt;
     return L(u"rv.numberDiffers"_s) + u": "_s + act + u" \u2260 "_s + stored;
+}
+
+std::optional<QString> ActReviewState::matchText(const std::optional<CourtCase> &existing) const
+{
+    if (!existing || m_review.target || !m_review.match)
+        return std::nullopt;
+    return L(u"rv.match"_s) + u": "_s + m_review.reason;
+}
+
+std::optional<QString> ActReviewState::sameNumberText(const std::optional<CourtCase> &existing) const
+{
+    if (existing || m_review.sameNumber < 2)
+        return std::nullopt;
+    return L(u"rv.sameNumber"_s);
 }
 
 QString ActReviewState::subtitle() const

@@ -13,8 +13,9 @@
 
 // What the review sheet decides, without its widgets: the editable copy of the review, the fields an update
 // takes over, whether the act's hearing is recorded and the previous one marked postponed, and what the sheet
-// shows around them (banners, subtitle, enabled buttons). The case the act was dropped on is passed in each
-// time from the store, so every answer follows the store as it is now.
+// shows around them (banners, subtitle, enabled buttons). The case the act was dropped on, or else the one
+// its case number matched, is passed in each time from the store, so every answer follows the store as it is
+// now.
 class ActReviewState
 {
 public:
@@ -23,8 +24,11 @@ public:
     const ActReview &review() const { return m_review; }
     const ParsedAct &parsed() const { return m_review.parsed; }
 
-    // The first stored case with the review's target id.
+    // The case to update: the first stored case with the review's target id, or with its matched id when it
+    // has no target.
     std::optional<CourtCase> existing(const QList<CourtCase> &cases) const;
+    // The case to update, by id, whether or not it is still stored.
+    std::optional<QUuid> updateId() const;
 
     // Runs once for the life of the sheet: the hearing switch, the postponement tick and the pre-ticked
     // fields.
@@ -57,7 +61,8 @@ public:
     bool markPostponed() const { return m_markPostponed; }
     void setMarkPostponed(bool on) { m_markPostponed = on; }
 
-    // Without a case to update, a new case needs a number, a subject or a plaintiff (a space counts).
+    // A new case ("Add case", or a separate one beside a stored case) needs a number, a subject or a
+    // plaintiff (a space counts).
     bool canAdd() const;
     // The postponement tick is offered for an existing case while the hearing is recorded.
     bool offersMarkPostponed(const std::optional<CourtCase> &existing) const;
@@ -70,6 +75,10 @@ public:
     std::optional<QString> cutText() const;
     // When the act's case number and the stored one are different numbers.
     std::optional<QString> numberDiffersText(const std::optional<CourtCase> &existing) const;
+    // Why the act is shown against a case it was not dropped on, while that case is there.
+    std::optional<QString> matchText(const std::optional<CourtCase> &existing) const;
+    // When several cases had the act's number as it was read, so none was taken for it.
+    std::optional<QString> sameNumberText(const std::optional<CourtCase> &existing) const;
     // Attachment name · act type · act date; empty when there is none of them.
     QString subtitle() const;
 

@@ -30,6 +30,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString warningIcon = u"exclamationmark.triangle.fill"_s;
+const QString matchIcon = u"info.circle"_s;
 
 void mute(QWidget *w)
 {
@@ -86,6 +87,13 @@ ReviewSheet::ReviewSheet(const ActReview &review, CourtController *court, CaseSt
     m_numberBanner = new Banner(warningIcon, ViewPalette::color(ThemeColors::current().warning), {}, this);
     m_numberBanner->setObjectName(u"numberBanner"_s);
     column->addWidget(m_numberBanner);
+    m_matchBanner = new Banner(matchIcon, ViewPalette::color(ThemeColors::current().accent), {}, this);
+    m_matchBanner->setObjectName(u"matchBanner"_s);
+    column->addWidget(m_matchBanner);
+    m_sameNumberBanner =
+        new Banner(warningIcon, ViewPalette::color(ThemeColors::current().warning), {}, this);
+    m_sameNumberBanner->setObjectName(u"sameNumberBanner"_s);
+    column->addWidget(m_sameNumberBanner);
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -363,6 +371,12 @@ void ReviewSheet::refresh()
     const std::optional<QString> differs = m_state.numberDiffersText(stored);
     m_numberBanner->set(warningIcon, ViewPalette::color(colors.warning), differs.value_or(QString()));
     m_numberBanner->setVisible(differs.has_value());
+    const std::optional<QString> matched = m_state.matchText(stored);
+    m_matchBanner->set(matchIcon, ViewPalette::color(colors.accent), matched.value_or(QString()));
+    m_matchBanner->setVisible(matched.has_value());
+    const std::optional<QString> same = m_state.sameNumberText(stored);
+    m_sameNumberBanner->set(warningIcon, ViewPalette::color(colors.warning), same.value_or(QString()));
+    m_sameNumberBanner->setVisible(same.has_value());
 
     if (stored) {
         for (CaseField f : CaseFields::all()) {
@@ -377,6 +391,7 @@ void ReviewSheet::refresh()
     m_add->setVisible(!m_compare);
     m_add->setEnabled(m_state.canAdd());
     m_createNew->setVisible(m_compare);
+    m_createNew->setEnabled(m_state.canAdd());
     m_update->setVisible(m_compare);
     QPushButton *main = m_compare ? m_update : m_add;
     if (!main->isDefault())
@@ -410,7 +425,7 @@ void ReviewSheet::refreshHearing(const std::optional<CourtCase> &existing)
 
 void ReviewSheet::saveNew()
 {
-    if (!m_compare && !m_state.canAdd())
+    if (!m_state.canAdd())
         return;
     save(CourtController::Mode::create());
 }
@@ -419,7 +434,7 @@ void ReviewSheet::saveUpdate()
 {
     // A case deleted meanwhile is not made again: the update then writes nothing and the sheet closes.
     const std::optional<CourtCase> stored = existing();
-    const std::optional<QUuid> id = stored ? std::optional<QUuid>(stored->id) : m_state.review().target;
+    const std::optional<QUuid> id = stored ? std::optional<QUuid>(stored->id) : m_state.updateId();
     if (!id)
         return;
     save(CourtController::Mode::update(*id));

@@ -18,11 +18,11 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
-// The review of one read court act: the recognised fields to correct, for a case the act was dropped on their
-// comparison with the stored case and ticks for the fields to take over, the hearing to record and whether
-// the case's previous hearing is marked postponed. It writes only through the intake controller's apply, then
-// closes. The case it updates is looked up in the store at every change, so a case deleted meanwhile turns
-// the sheet into the form for a new case.
+// The review of one read court act: the recognised fields to correct, for a case the act was dropped on (or
+// the one case with its number) their comparison with the stored case and ticks for the fields to take over,
+// the hearing to record and whether the case's previous hearing is marked postponed. It writes only through
+// the intake controller's apply, then closes. The case it updates is looked up in the store at every change,
+// so a case deleted meanwhile turns the sheet into the form for a new case.
 class ReviewSheet : public QWidget
 {
     Q_OBJECT
@@ -38,6 +38,8 @@ public:
     Banner *readErrorBanner() const { return m_errorBanner; }
     Banner *numberBanner() const { return m_numberBanner; }
     Banner *cutBanner() const { return m_cutBanner; }
+    Banner *matchBanner() const { return m_matchBanner; }
+    Banner *sameNumberBanner() const { return m_sameNumberBanner; }
     GrowingTextEdit *fieldEdit(CaseField field) const { return m_edits.value(field); }
     // The stored value and the tick of a field; only while comparing.
     QLabel *storedLabel(CaseField field) const { return m_stored.value(field); }
@@ -84,6 +86,8 @@ private:
     Banner *m_errorBanner = nullptr;
     Banner *m_numberBanner = nullptr;
     Banner *m_cutBanner = nullptr;
+    Banner *m_matchBanner = nullptr;
+    Banner *m_sameNumberBanner = nullptr;
     QVBoxLayout *m_body = nullptr;
     QWidget *m_grid = nullptr;
     QHash<CaseField, GrowingTextEdit *> m_edits;

@@ -9,15 +9,18 @@
 
 // One parsed act waiting for the user's review. `parsed` is empty when reading failed and for a manual entry;
 // `attachment` is the act to attach when the review is applied (none for pasted text and manual entries);
-// `target` is the case the act was dropped on or entered for.
+// `target` is the case the act was dropped on or entered for. An act for no case is matched by its case
+// number when it is shown: `match` is the one case of the workspace with that number, and `sameNumber` says
+// how many have it (two or more suggest none).
 struct ActReview
 {
     QUuid id;
     ParsedAct parsed;
     std::optional<CaseAttachment> attachment;
     std::optional<QUuid> target;
-    std::optional<QUuid> match; // a suggested existing case; nothing suggests one yet
+    std::optional<QUuid> match; // a suggested existing case
     QString reason;             // why `match` was suggested
+    qsizetype sameNumber = 0;   // cases of the workspace with the act's case number
     std::optional<QString> readError;
 
     // A new review with a fresh id and an empty act.

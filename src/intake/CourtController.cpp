@@ -24,6 +24,8 @@ CourtController::CourtController(Workspace *workspace, std::unique_ptr<CourtDial
         if (m_sheet && !m_windowSheet->isOpen())
             setSheet(std::nullopt);
     });
+    if (m_workspace)
+        connect(&m_workspace->store(), &CaseStore::casesChanged, this, [this] { m_numbers.invalidate(); });
 }
 
 CourtController::~CourtController()
@@ -86,7 +88,7 @@ void CourtController::discardCopy(const ActReview &review)
 void CourtController::enqueue(ActReview review)
 {
     if (!m_sheet)
-        setSheet(CourtSheet::review(std::move(review)));
+        showReview(std::move(review));
     else
         m_pending.append(std::move(review));
 }
@@ -95,7 +97,24 @@ void CourtController::showNext()
 {
     if (m_sheet || m_pending.isEmpty())
         return;
-    setSheet(CourtSheet::review(m_pending.takeFirst()));
+    showReview(m_pending.takeFirst());
+}
+
+void CourtController::showReview(ActReview review)
+{
+    review.match.reset();
+    review.reason.clear();
+    review.sameNumber = 0;
+    if (!review.target && m_workspace) {
+        const CaseNumberIndex::Found found =
+            m_numbers.find(m_workspace->store().cases(), review.parsed.number);
+        review.sameNumber = found.count;
+        if (found.count == 1) {
+            review.match = found.first;
+            review.reason = L(u"match.number"_s);
+        }
+    }
+    setSheet(CourtSheet::review(std::move(review)));
 }
 
 void CourtController::setBusy(int busy)

@@ -3,6 +3,7 @@
 #include "ActResult.h"
 #include "ActReview.h"
 #include "CaseField.h"
+#include "CaseNumberIndex.h"
 #include "CourtCase.h"
 #include "CourtDialogs.h"
 #include "CourtSheet.h"
@@ -134,6 +135,9 @@ private:
     static Outcome readAndParse(const QString &path);
     void enqueue(ActReview review);
     void showNext();
+    // Puts a review up, first matching an act for no case with the case of the same number, as the store is
+    // now: acts queued together find the case the first of them made.
+    void showReview(ActReview review);
     // The act copied into the act folder, or none when it could not be copied.
     std::optional<CaseAttachment> copyIn(const QString &source);
     void openBrowser(const QUrl &link, std::optional<QUuid> target);
@@ -156,4 +160,5 @@ private:
     int m_busy = 0;
     QList<ActReview> m_pending;
     QSet<QUuid> m_applied; // reviews applied, until their sheet closes
+    CaseNumberIndex m_numbers;
 };

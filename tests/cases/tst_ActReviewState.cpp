@@ -191,6 +191,46 @@ private Q_SLOTS:
         QCOMPARE(f.readErrorText(), failed.readError);
     }
 
+    // An act matched to a stored case by its number is reviewed as an update of that case, saying why; an act
+    // whose number several cases share stays a new case, saying that they exist.
+    void matchedByNumber()
+    {
+        const CourtCase c = caseOf({{CaseField::number, u"А40-1/2023"_s}});
+        const CourtCase twin = caseOf({{CaseField::number, u"А40-1/2023"_s}});
+        const ParsedAct act =
+            actOf({{CaseField::number, u"А40-1/2023"_s}, {CaseField::judge, u"Тихонова Е.Л."_s}});
+        ActReview matched = reviewOf(act);
+        matched.match = c.id;
+        matched.reason = L(u"match.number"_s);
+        matched.sameNumber = 1;
+        ActReviewState s(matched);
+        const std::optional<CourtCase> existing = s.existing({CourtCase::blank(), c});
+        QCOMPARE(existing.value_or(CourtCase()).id, c.id);
+        QCOMPARE(s.updateId(), std::optional<QUuid>(c.id));
+        s.setup(existing);
+        QCOMPARE(s.accept(), QSet<CaseField>{CaseField::judge});
+        QVERIFY(s.markPostponed());
+        QCOMPARE(s.matchText(existing), std::optional(L(u"rv.match"_s) + u": "_s + L(u"match.number"_s)));
+        QVERIFY(!s.sameNumberText(existing));
+        // The case gone meanwhile: a new case again, and nothing said of it.
+        QVERIFY(!s.existing({twin}));
+        QVERIFY(!s.matchText(std::nullopt));
+
+        ActReview several = reviewOf(act);
+        several.sameNumber = 2;
+        ActReviewState t(several);
+        QVERIFY(!t.existing({c, twin}));
+        t.setup(std::nullopt);
+        QVERIFY(!t.markPostponed());
+        QCOMPARE(t.sameNumberText(std::nullopt), std::optional(L(u"rv.sameNumber"_s)));
+        QVERIFY(!t.matchText(std::nullopt));
+
+        // Dropped on a case, the act is that case's: nothing to explain.
+        ActReviewState dropped(reviewOf(act, c.id));
+        dropped.setup(dropped.existing({c}));
+        QVERIFY(!dropped.matchText(dropped.existing({c})));
+    }
+
     void canAdd_data()
     {
         QTest::addColumn<Fields>("act");
@@ -297,6 +337,43 @@ private Q_SLOTS:
         if (date.isValid())
             r.parsed.actDate = date.startOfDay(kZone);
         QCOMPARE(ActReviewState(r).subtitle(), subtitle);
+    }
+
+    // A separate case made beside a stored one takes every field of the act, whatever is ticked; the stored
+    // case stays as it was.
+    void separateCaseTakesTheAct()
+    {
+        WorkspaceManager manager(nullptr);
+        std::shared_ptr<Workspace> ws = manager.workspace(Workspace::localID);
+        CourtController court(ws.get());
+        QCoreApplication::processEvents(); // the first daily backup's toast, before the one looked for
+        Toasts::shared().expire(Toasts::shared().message());
+        const CourtCase c =
+            caseOf({{CaseField::number, u"А40-215566/2023"_s}, {CaseField::court, u"Арбитражный суд"_s}});
+        ws->store().upsert(c);
+        const CourtCase stored = ws->store().cases().first();
+        using F = CaseField;
+        const Fields fields = {{F::number, u"А40-215566/2023"_s},
+                               {F::court, u"Арбитражный суд города Кедровска"_s},
+                               {F::title, u"о взыскании 3 412 118 руб."_s},
+                               {F::judge, u"Тихонова Е.Л."_s},
+                               {F::plaintiff, u"АО «Кедровская энергосбытовая компания»"_s},
+                               {F::defendant, u"ООО «Лесной квартал»"_s},
+                               {F::others, u"Արամ Պետրոսյան"_s}};
+        ActReviewState s(reviewOf(actOf(fields), c.id));
+        s.setup(s.existing(ws->store().cases()));
+        s.setAccepted(F::court, false);
+        QVERIFY(s.canAdd());
+        s.apply(court, CourtController::Mode::create());
+        QCOMPARE(ws->store().cases().size(), 2);
+        QCOMPARE(ws->store().cases().first(), stored);
+        const CourtCase made = ws->store().cases().last();
+        QVERIFY(made.id != c.id);
+        for (F f : CaseFields::all())
+            QCOMPARE(CaseFields::get(made, f), fields.value(f));
+        QTRY_COMPARE(Toasts::shared().message(), L(u"case.added"_s));
+        Toasts::shared().expire(Toasts::shared().message());
+        QThreadPool::globalInstance()->waitForDone();
     }
 
     // The ticks, the hearing and the postponement go into the store as reviewed.

@@ -1,7 +1,8 @@
 // Court acts on their road through a real main window: a PDF with a text layer dropped on the hearings page
 // is reviewed and added as a new case (in its date group and in the case file on disk); a later act dropped
-// on that case's row is reviewed as an update of the changed fields and marks the earlier hearing postponed.
-// Also the review's layouts, Cyrillic and Armenian typed into its fields, and a target deleted under the
+// on that case's row is reviewed as an update of the changed fields and marks the earlier hearing postponed;
+// a further act of that case chosen in the file chooser is reviewed as an update of it too. Also the review's
+// layouts, Cyrillic and Armenian typed into its fields, and a target deleted under the
 // sheet.
 #include "../intake/CourtTestSupport.h"
 #include "CaseStore.h"
@@ -20,19 +21,23 @@
 #include "Icons.h"
 #include "L10n.h"
 #include "MainView.h"
+#include "PillButton.h"
 #include "ReviewSheet.h"
 #include "SettingsWatch.h"
 #include "TaskStore.h"
 #include "Toasts.h"
 #include "ViewPalette.h"
+#include "WidgetCourtDialogs.h"
 #include "Workspace.h"
 #include "WorkspaceManager.h"
 
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDateTimeEdit>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -40,6 +45,8 @@
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -124,6 +131,7 @@ class tst_IntakeRoad : public QObject
     ScriptedDialogs *m_dialogs = nullptr;
     std::unique_ptr<CourtController> m_court;
     std::unique_ptr<MainView> m_view;
+    std::unique_ptr<QWidget> m_host; // the window around the view, when its panels are the desktop's
 
     CaseStore &store() const { return m_ws->store(); }
     HearingsPage *page() const { return qobject_cast<HearingsPage *>(m_view->page(AppSection::hearings)); }
@@ -202,7 +210,12 @@ class tst_IntakeRoad : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase() { QVERIFY(m_outside.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(m_outside.isValid());
+        QCoreApplication::setAttribute(
+            Qt::AA_DontUseNativeDialogs); // the chooser's own widgets, to answer it
+    }
 
     void init()
     {
@@ -217,7 +230,11 @@ private Q_SLOTS:
         clearToast();
     }
 
-    void cleanup() { closeIntakeWindow(m_view, m_court, m_ws, m_manager); }
+    void cleanup()
+    {
+        closeIntakeWindow(m_view, m_court, m_ws, m_manager);
+        m_host.reset();
+    }
 
     void mainRoad()
     {
@@ -326,6 +343,95 @@ private Q_SLOTS:
         QVERIFY(savedAgain->hearings.at(0).postponed);
     }
 
+    // A further act of a case on file, chosen in the file chooser of the page, is reviewed as an update of
+    // that case; with a second case of that number an act is a new case again, and the sheet says why.
+    void furtherActThroughTheFileChooser()
+    {
+        const CourtCase onFile = addFirstCase();
+        m_host = std::make_unique<QWidget>();
+        m_court =
+            std::make_unique<CourtController>(m_ws.get(), std::make_unique<WidgetCourtDialogs>(m_host.get()));
+        WindowContext context;
+        context.workspace = m_ws.get();
+        context.court = m_court.get();
+        context.manager = m_manager.get();
+        m_view = std::make_unique<MainView>(context, TaskStore::shared(), m_host.get());
+        auto *column = new QVBoxLayout(m_host.get());
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(m_view.get());
+        m_host->resize(1280, 820);
+        m_host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+        const QString act = writeFile(u"postponement.pdf"_s, pdfOf(postponementWithPenalty()));
+        QVERIFY(!act.isEmpty());
+
+        // The chooser is modal: it is answered from within, once it is up.
+        auto mode = std::make_shared<QFileDialog::FileMode>(QFileDialog::AnyFile);
+        QTimer::singleShot(0, m_host.get(), [host = m_host.get(), mode, act] {
+            QFileDialog *chooser = nullptr;
+            const bool up = QTest::qWaitFor(
+                [&] { return (chooser = host->findChild<QFileDialog *>()) && chooser->isVisible(); }, 10000);
+            if (!up) {
+                if (chooser)
+                    chooser->reject();
+                return;
+            }
+            *mode = chooser->fileMode();
+            chooser->selectFile(act);
+            auto *buttons = chooser->findChild<QDialogButtonBox *>();
+            if (buttons && buttons->button(QDialogButtonBox::Open))
+                buttons->button(QDialogButtonBox::Open)->click();
+            else
+                chooser->reject();
+        });
+        QTest::mouseClick(page()->dropBar()->button(u"act.file"_s), Qt::LeftButton);
+        QCOMPARE(*mode, QFileDialog::ExistingFiles);
+        ReviewSheet *review = waitForReviewSheet();
+        QVERIFY(review);
+        QVERIFY(review->isCompare());
+        QCOMPARE(review->titleLabel()->text(), L(u"rv.updateTitle"_s));
+        QCOMPARE(review->storedLabel(CaseField::number)->text(), onFile.number);
+        QVERIFY(review->updateButton()->isVisibleTo(review));
+        QVERIFY(review->updateButton()->isDefault());
+        QVERIFY(review->createNewButton()->isVisibleTo(review));
+        QVERIFY(review->createNewButton()->isEnabled());
+        QVERIFY(!review->addButton()->isVisibleTo(review));
+        QVERIFY(review->matchBanner()->isVisibleTo(review));
+        QCOMPARE(review->matchBanner()->text(), L(u"rv.match"_s) + u": "_s + L(u"match.number"_s));
+        QVERIFY(!review->sameNumberBanner()->isVisibleTo(review));
+        QVERIFY(review->markPostponedBox()->isChecked());
+        picture(u"review_matched"_s);
+
+        // Return updates the case on file: its subject, a second hearing, the act attached.
+        GrowingTextEdit *title = review->fieldEdit(CaseField::title);
+        title->setFocus();
+        QTest::keyClick(title, Qt::Key_Return);
+        QTRY_VERIFY(!m_view->sheetView());
+        QCOMPARE(store().cases().size(), 1);
+        const CourtCase updated = store().cases().first();
+        QCOMPARE(updated.id, onFile.id);
+        QVERIFY(updated.title.contains(u"неустойки"_s));
+        QCOMPARE(updated.hearings.size(), 2);
+        QVERIFY(updated.hearings.first().postponed);
+        QCOMPARE(updated.attachments.size(), 1);
+        QCOMPARE(updated.attachments.first().name, u"postponement.pdf"_s);
+        QTRY_COMPARE(Toasts::shared().message(), L(u"case.updated"_s));
+
+        // Two cases of that number: the act stays a new case, and the sheet says that they exist.
+        CourtCase twin = CourtCase::blank();
+        twin.number = u"А40-215566/2023"_s;
+        store().upsert(twin);
+        m_court->handle(ActResult::ofText(postponementWithPenalty()), std::nullopt, std::nullopt);
+        review = waitForReviewSheet();
+        QVERIFY(review);
+        QVERIFY(!review->isCompare());
+        QVERIFY(review->addButton()->isDefault());
+        QVERIFY(review->sameNumberBanner()->isVisibleTo(review));
+        QCOMPARE(review->sameNumberBanner()->text(), L(u"rv.sameNumber"_s));
+        QVERIFY(!review->matchBanner()->isVisibleTo(review));
+        picture(u"review_same_number"_s);
+    }
+
     // "Create separate case" leaves the target alone; Escape writes nothing.
     void createSeparateAndCancel()
     {
@@ -345,11 +451,19 @@ private Q_SLOTS:
         m_court->handle(ActResult::ofText(postponementWithPenalty()), std::nullopt, target.id);
         review = waitForReviewSheet();
         QVERIFY(review);
+        QVERIFY(review->createNewButton()->isEnabled());
+        const ParsedAct act = review->state().parsed();
         QTest::mouseClick(review->createNewButton(), Qt::LeftButton);
         QTRY_VERIFY(!m_view->sheetView());
         QCOMPARE(store().cases().size(), 2);
         QCOMPARE(store().cases().first(), target);
-        QVERIFY(store().cases().last().title.contains(u"неустойки"_s));
+        // The separate case is the act's, field by field.
+        const CourtCase separate = store().cases().last();
+        QVERIFY(separate.title.contains(u"неустойки"_s));
+        QVERIFY(!separate.plaintiff.isEmpty() && !separate.defendant.isEmpty() && !separate.judge.isEmpty());
+        for (CaseField f : CaseFields::all())
+            QCOMPARE(CaseFields::get(separate, f), CaseFields::get(act, f).trimmed());
+        QCOMPARE(separate.hearings.size(), 1);
     }
 
     // A new case from pasted text: the button waits for a number, a subject or a plaintiff; the switch offers
@@ -381,13 +495,18 @@ private Q_SLOTS:
         QCOMPARE(store().cases().size(), 1);
 
         // For the stored case: the banner comes and goes with the typed number.
+        // A separate case needs a number, a subject or a plaintiff, as a new one does.
         m_court->manual(target.id);
         review = waitForReviewSheet();
         QVERIFY(review);
         QVERIFY(review->isCompare());
         QVERIFY(!review->numberBanner()->isVisibleTo(review));
+        QVERIFY(review->createNewButton()->isVisibleTo(review));
+        QVERIFY(!review->createNewButton()->isEnabled());
+        QVERIFY(review->updateButton()->isEnabled());
         GrowingTextEdit *number = review->fieldEdit(CaseField::number);
         replaceText(number, u"А40 215566/2023"_s);
+        QVERIFY(review->createNewButton()->isEnabled());
         QVERIFY(review->numberBanner()->isVisibleTo(review));
         QCOMPARE(review->numberBanner()->text(),
                  L(u"rv.numberDiffers"_s) + u": А40 215566/2023 \u2260 А40-215566/2023"_s);

@@ -18,6 +18,7 @@
 #include "Toasts.h"
 #include "Workspace.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -494,6 +495,110 @@ private Q_SLOTS:
             names.insert(r.attachment->link ? u"link"_s : r.attachment->name);
         QCOMPARE(names, (QSet<QString>{u"one.pdf"_s, u"two.txt"_s, u"link"_s}));
         QVERIFY(!m_court->handleDrop({}, std::nullopt));
+    }
+
+    // An act for no case is shown against the one case of the workspace with its case number, whichever way
+    // it came in; with two such cases it is shown as a new case that knows of them; an act dropped on a case
+    // keeps that case.
+    void matchedByNumber_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QStringList>("numbers"); // of the cases on file
+        QTest::addColumn<bool>("onFirst");        // dropped on the first case
+        QTest::addColumn<int>("matched");         // the case shown, or -1
+        QTest::addColumn<int>("same");
+        // Written as a person types it: Latin a, an en dash.
+        const QStringList one = {u"А40-1/2024"_s, u"a40\u2013215566/2023"_s, QString()};
+        for (const char *way : {"file chooser", "drop", "paste", "link", "page", "download", "scan"})
+            QTest::newRow(way) << QString::fromLatin1(way) << one << false << 1 << 1;
+        QTest::newRow("no case with the number")
+            << u"paste"_s << QStringList{u"А40-1/2024"_s} << false << -1 << 0;
+        QTest::newRow("two cases with the number")
+            << u"paste"_s << QStringList{u"А40-215566/2023"_s, u"А40-1/2024"_s, u"А40-215566/2023-5"_s}
+            << false << -1 << 2;
+        QTest::newRow("dropped on another case") << u"drop"_s << one << true << -1 << 0;
+    }
+
+    void matchedByNumber()
+    {
+        QFETCH(QString, way);
+        QFETCH(QStringList, numbers);
+        QFETCH(bool, onFirst);
+        QFETCH(int, matched);
+        QFETCH(int, same);
+        QList<QUuid> ids;
+        for (const QString &number : numbers) {
+            CourtCase c = CourtCase::blank();
+            c.number = number;
+            m_workspace->store().upsert(c);
+            ids.append(c.id);
+        }
+        const std::optional<QUuid> target = onFirst ? std::optional<QUuid>(ids.first()) : std::nullopt;
+        const QString act = CourtActs::ruling();
+        LocalHttpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        const QUrl page(u"https://kad.arbitr.ru/Card/1"_s);
+        if (way == u"file chooser"_s) {
+            m_dialogs->files.append({dropFile(u"w"_s, u"act.txt"_s, act.toUtf8())});
+            m_court->pickFiles(target);
+        } else if (way == u"drop"_s) {
+            m_court->handleDrop({QUrl::fromLocalFile(dropFile(u"w"_s, u"act.pdf"_s, pdf(act)))}, target);
+        } else if (way == u"paste"_s) {
+            m_court->handle(ActResult::ofText(act), std::nullopt, target);
+        } else if (way == u"link"_s) {
+            server.answers.insert("/act.pdf", {200, pdf(act), "application/pdf"});
+            m_court->ingest(server.url("/act.pdf").toString(), target);
+        } else if (way == u"page"_s) {
+            m_court->ingestPage(act, page, target);
+        } else if (way == u"download"_s) {
+            m_court->ingestDownloaded(ActReaderFixtures::write(AppPaths::acts(), u"1_card.pdf"_s, pdf(act)),
+                                      page, target);
+        } else if (way == u"scan"_s) {
+            const QImage scan = ActReaderFixtures::renderText(act.split(u'\n').mid(0, 4));
+            QByteArray png;
+            QBuffer buffer(&png);
+            QVERIFY(buffer.open(QIODevice::WriteOnly) && scan.save(&buffer, "PNG"));
+            m_court->handleDrop({QUrl::fromLocalFile(dropFile(u"w"_s, u"scan.png"_s, png))}, target);
+        }
+        QVERIFY(waitForSheet());
+        QVERIFY(isReview());
+        const ActReview r = shown();
+        QCOMPARE(CaseParser::normNumber(r.parsed.number), u"А40-215566/2023"_s);
+        QCOMPARE(r.target, target);
+        QCOMPARE(r.match, matched < 0 ? std::nullopt : std::optional<QUuid>(ids.at(matched)));
+        QCOMPARE(r.reason, matched < 0 ? QString() : L(u"match.number"_s));
+        QCOMPARE(r.sameNumber, qsizetype(same));
+    }
+
+    // Acts waiting in the queue are matched when they are shown: the second act of a new case finds the case
+    // the first one made, and a number edited in the store meanwhile is followed.
+    void queuedActsFindTheCaseOfTheFirst()
+    {
+        const QList<QUrl> acts = {
+            QUrl::fromLocalFile(dropFile(u"q"_s, u"1.txt"_s, CourtActs::ruling().toUtf8())),
+            QUrl::fromLocalFile(dropFile(u"q"_s, u"2.txt"_s, CourtActs::postponement().toUtf8()))};
+        QVERIFY(m_court->handleDrop(acts));
+        QTRY_COMPARE_WITH_TIMEOUT(m_court->busy(), 0, 20000);
+        QVERIFY(isReview());
+        const ActReview first = shown();
+        QVERIFY(!first.match);
+        QCOMPARE(first.sameNumber, qsizetype(0));
+        m_court->apply(first, CourtController::Mode::create(), {}, true, false);
+        QCOMPARE(m_workspace->store().cases().size(), 1);
+        const CourtCase made = m_workspace->store().cases().first();
+        const ActReview second = next();
+        QCOMPARE(second.match, std::optional<QUuid>(made.id));
+        QCOMPARE(second.sameNumber, qsizetype(1));
+
+        // The case renumbered while the act waits: no case has its number any more.
+        CourtCase renumbered = made;
+        renumbered.number = u"А40-1/2024"_s;
+        m_workspace->store().upsert(renumbered);
+        m_court->setSheet(CourtSheet::link(std::nullopt)); // the act goes back to the queue under this sheet
+        const ActReview again = next();
+        QCOMPARE(again.id, second.id);
+        QVERIFY(!again.match);
+        QCOMPARE(again.sameNumber, qsizetype(0));
     }
 
     void downloadsOfTheBrowser()

@@ -67,7 +67,8 @@ private Q_SLOTS:
         QCOMPARE(fired, (QStringList{u"b"_s, u"a"_s}));
         fired.clear();
         QCOMPARE(ControlledTimer::fireAll(kind), kind == Kind::pause ? 1 : 3);
-        const QStringList second = kind == Kind::pause ? QStringList{u"c"_s} : QStringList{u"b"_s, u"a"_s, u"c"_s};
+        const QStringList second =
+            kind == Kind::pause ? QStringList{u"c"_s} : QStringList{u"b"_s, u"a"_s, u"c"_s};
         QCOMPARE(fired, second);
     }
 };

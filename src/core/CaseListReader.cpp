@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "IsoDate.h"
+#include "RecordMembers.h"
 #include "UuidText.h"
 
 #include <QThread>
@@ -131,10 +132,15 @@ private:
     std::array<Last, size_t(Recurring::count)> m_last;
 };
 
-// The member's place in `names`, or -1; a member met twice counts as unknown. The coder writes the members in
-// the order of `names`: the one after the last found (`next`) is tried first.
+constexpr unsigned bit(int place)
+{
+    return 1u << place;
+}
+
+// The member's place among `members`, or -1; a member met twice counts as unknown. The coder writes them in
+// that order: the one after the last found (`next`) is tried first.
 template <size_t N>
-int member(simdjson::simdjson_result<od::field> &field, const std::string_view (&names)[N], unsigned &seen,
+int member(simdjson::simdjson_result<od::field> &field, const RecordMembers<N> &members, unsigned &seen,
            size_t &next)
 {
     od::raw_json_string key;
@@ -151,10 +157,10 @@ int member(simdjson::simdjson_result<od::field> &field, const std::string_view (
     };
     for (size_t n = 0; n < N; ++n) {
         const size_t i = (next + n) % N;
-        if (is(names[i])) {
-            if (seen & (1u << i))
+        if (is(members.names[i])) {
+            if (seen & bit(int(i)))
                 return -1;
-            seen |= 1u << i;
+            seen |= bit(int(i));
             next = i + 1;
             return int(i);
         }
@@ -164,58 +170,55 @@ int member(simdjson::simdjson_result<od::field> &field, const std::string_view (
 
 bool Reader::readCase(od::object o, CourtCase &c)
 {
-    static constexpr std::string_view names[] = {"id",          "number",    "court",   "title",  "judge",
-                                                 "plaintiff",   "defendant", "others",  "notes",  "hearings",
-                                                 "attachments", "archived",  "created", "updated"};
     unsigned seen = 0;
     size_t next = 0;
     for (auto field : o) {
-        const int k = member(field, names, seen, next);
+        const int k = member(field, caseMembers, seen, next);
         od::value v;
         if (k < 0 || field.value().get(v))
             return false;
         bool ok = false;
         switch (k) {
-        case 0:
+        case caseMembers["id"]:
             ok = uuid(v, c.id);
             break;
-        case 1:
+        case caseMembers["number"]:
             ok = text(v, c.number);
             break;
-        case 2:
+        case caseMembers["court"]:
             ok = sharedText(v, c.court, Recurring::court);
             break;
-        case 3:
+        case caseMembers["title"]:
             ok = text(v, c.title);
             break;
-        case 4:
+        case caseMembers["judge"]:
             ok = sharedText(v, c.judge, Recurring::judge);
             break;
-        case 5:
+        case caseMembers["plaintiff"]:
             ok = sharedText(v, c.plaintiff, Recurring::plaintiff);
             break;
-        case 6:
+        case caseMembers["defendant"]:
             ok = sharedText(v, c.defendant, Recurring::defendant);
             break;
-        case 7:
+        case caseMembers["others"]:
             ok = sharedText(v, c.others, Recurring::others);
             break;
-        case 8:
+        case caseMembers["notes"]:
             ok = text(v, c.notes);
             break;
-        case 9:
+        case caseMembers["hearings"]:
             ok = readList(v, c.hearings, &Reader::readHearing);
             break;
-        case 10:
+        case caseMembers["attachments"]:
             ok = readList(v, c.attachments, &Reader::readAttachment);
             break;
-        case 11:
+        case caseMembers["archived"]:
             ok = flag(v, c.archived);
             break;
-        case 12:
+        case caseMembers["created"]:
             ok = date(v, c.created);
             break;
-        case 13:
+        case caseMembers["updated"]:
             ok = date(v, c.updated);
             break;
         default:
@@ -224,11 +227,11 @@ bool Reader::readCase(od::object o, CourtCase &c)
         if (!ok)
             return false;
     }
-    if (!(seen & 1u))
+    if (!(seen & bit(caseMembers["id"])))
         return false;
-    if (!(seen & (1u << 12)))
+    if (!(seen & bit(caseMembers["created"])))
         c.created = stampNow();
-    if (!(seen & (1u << 13)))
+    if (!(seen & bit(caseMembers["updated"])))
         c.updated = c.created;
     return true;
 }
@@ -251,36 +254,34 @@ template <typename T> bool Reader::readList(od::value v, QList<T> &out, bool (Re
 
 bool Reader::readHearing(od::object o, Hearing &h)
 {
-    static constexpr std::string_view names[] = {"id",   "date",      "hasTime", "room",
-                                                 "kind", "postponed", "note"};
     unsigned seen = 0;
     size_t next = 0;
     for (auto field : o) {
-        const int k = member(field, names, seen, next);
+        const int k = member(field, hearingMembers, seen, next);
         od::value v;
         if (k < 0 || field.value().get(v))
             return false;
         bool ok = false;
         switch (k) {
-        case 0:
+        case hearingMembers["id"]:
             ok = uuid(v, h.id);
             break;
-        case 1:
+        case hearingMembers["date"]:
             ok = date(v, h.date);
             break;
-        case 2:
+        case hearingMembers["hasTime"]:
             ok = flag(v, h.hasTime);
             break;
-        case 3:
+        case hearingMembers["room"]:
             ok = sharedText(v, h.room, Recurring::room);
             break;
-        case 4:
+        case hearingMembers["kind"]:
             ok = sharedText(v, h.kind, Recurring::kind);
             break;
-        case 5:
+        case hearingMembers["postponed"]:
             ok = flag(v, h.postponed);
             break;
-        case 6:
+        case hearingMembers["note"]:
             ok = sharedText(v, h.note, Recurring::note);
             break;
         default:
@@ -289,44 +290,43 @@ bool Reader::readHearing(od::object o, Hearing &h)
         if (!ok)
             return false;
     }
-    if (!(seen & (1u << 1)))
+    if (!(seen & bit(hearingMembers["date"])))
         return false;
-    if (!(seen & 1u))
+    if (!(seen & bit(hearingMembers["id"])))
         h.id = QUuid::createUuid();
     return true;
 }
 
 bool Reader::readAttachment(od::object o, CaseAttachment &a)
 {
-    static constexpr std::string_view names[] = {"id", "name", "file", "link", "actType", "actDate", "added"};
     unsigned seen = 0;
     size_t next = 0;
     for (auto field : o) {
-        const int k = member(field, names, seen, next);
+        const int k = member(field, attachmentMembers, seen, next);
         od::value v;
         if (k < 0 || field.value().get(v))
             return false;
         bool ok = false;
         switch (k) {
-        case 0:
+        case attachmentMembers["id"]:
             ok = uuid(v, a.id);
             break;
-        case 1:
+        case attachmentMembers["name"]:
             ok = sharedText(v, a.name, Recurring::name);
             break;
-        case 2:
+        case attachmentMembers["file"]:
             ok = text(v, a.file.emplace());
             break;
-        case 3:
+        case attachmentMembers["link"]:
             ok = text(v, a.link.emplace());
             break;
-        case 4:
+        case attachmentMembers["actType"]:
             ok = sharedText(v, a.actType, Recurring::actType);
             break;
-        case 5:
+        case attachmentMembers["actDate"]:
             ok = date(v, a.actDate.emplace());
             break;
-        case 6:
+        case attachmentMembers["added"]:
             ok = date(v, a.added);
             break;
         default:
@@ -335,9 +335,9 @@ bool Reader::readAttachment(od::object o, CaseAttachment &a)
         if (!ok)
             return false;
     }
-    if (!(seen & 1u))
+    if (!(seen & bit(attachmentMembers["id"])))
         a.id = QUuid::createUuid();
-    if (!(seen & (1u << 6)))
+    if (!(seen & bit(attachmentMembers["added"])))
         a.added = stampNow();
     return true;
 }

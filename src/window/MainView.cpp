@@ -137,8 +137,7 @@ MainView::MainView(const WindowContext &context, TaskStore &backups, QWidget *pa
     if (m_context.court)
         connect(m_context.court, &CourtController::sheetChanged, this, &MainView::followSheet);
 
-    m_midnight.setSingleShot(true);
-    connect(&m_midnight, &QTimer::timeout, this, [this] {
+    connect(&m_midnight, &PauseTimer::timeout, this, [this] {
         updateCounts();
         if (auto *hearings = qobject_cast<HearingsPage *>(m_hearingsPage))
             hearings->refresh();

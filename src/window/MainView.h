@@ -6,10 +6,10 @@
 #include "Filter.h"
 #include "HFilter.h"
 #include "MatrixTask.h"
+#include "PauseTimer.h"
 #include "WindowContext.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 class HearingsPage;
@@ -111,5 +111,5 @@ private:
     ToastView *m_toast = nullptr;
     QPointer<CourtSheetView> m_sheet;
     // Date-bound counts change at midnight without any store changing.
-    QTimer m_midnight;
+    PauseTimer m_midnight{0};
 };

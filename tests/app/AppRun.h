@@ -4,6 +4,7 @@
 // as they are when it starts, in the test home of TestHome.h.
 
 #include "TestHome.h"
+#include "TestMain.h"
 
 #include "AppTheme.h"
 #include "FileWriter.h"
@@ -51,7 +52,7 @@ struct AppRun
     // The window once its content is built, or null when it is not within five seconds.
     static WindowRoot *ready(WindowRoot *w)
     {
-        return w && QTest::qWaitFor([w] { return w->hasContent(); }, 5000) ? w : nullptr;
+        return w && QTest::qWaitFor([w] { return w->hasContent(); }, TestMain::hangGuardMs) ? w : nullptr;
     }
 
     std::unique_ptr<WorkspaceManager> manager;

@@ -3,6 +3,8 @@
 // A folder on a disk that the test fills up and frees again: a small tmpfs mounted on the folder where the
 // test may mount one (it runs as root), else this process's file-size limit, which fails writes the same way.
 
+#include "TestMain.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -22,8 +24,8 @@ public:
         mount.start(QStringLiteral("mount"),
                     {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
                      QStringLiteral("size=1m"), QStringLiteral("tmpfs"), folder});
-        m_mounted = mount.waitForFinished(30000) && mount.exitStatus() == QProcess::NormalExit &&
-                    mount.exitCode() == 0;
+        m_mounted = mount.waitForFinished(TestMain::hangGuardMs) &&
+                    mount.exitStatus() == QProcess::NormalExit && mount.exitCode() == 0;
     }
     ~FullDisk()
     {

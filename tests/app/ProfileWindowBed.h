@@ -6,6 +6,7 @@
 
 #include "ProfileTestBed.h"
 #include "Settings.h"
+#include "TestMain.h"
 
 #include "CourtController.h"
 #include "MainView.h"
@@ -95,7 +96,7 @@ public:
 
     static WindowRoot *ready(WindowRoot *w)
     {
-        if (!w || !QTest::qWaitFor([w] { return w->hasContent(); }, 10000))
+        if (!w || !QTest::qWaitFor([w] { return w->hasContent(); }, TestMain::hangGuardMs))
             return nullptr;
         return w;
     }

@@ -34,7 +34,7 @@ public:
         m_process.setProgram(QStringLiteral(VELMORA_PROGRAM));
         m_process.setArguments(arguments);
         m_process.start();
-        if (!m_process.waitForStarted(60000))
+        if (!m_process.waitForStarted(TestMain::hangGuardMs))
             return false;
         m_process.write(input);
         m_process.closeWriteChannel();

@@ -78,8 +78,9 @@ class tst_FileOps : public QObject
     QFileDialog *panel(const QString &name)
     {
         QFileDialog *d = nullptr;
-        const bool shown = QTest::qWaitFor(
-            [&] { return (d = m_window->findChild<QFileDialog *>(name)) && d->isVisible(); }, 5000);
+        const bool shown =
+            QTest::qWaitFor([&] { return (d = m_window->findChild<QFileDialog *>(name)) && d->isVisible(); },
+                            TestMain::hangGuardMs);
         return shown ? d : nullptr;
     }
 
@@ -91,7 +92,7 @@ class tst_FileOps : public QObject
                 return (box = m_window->findChild<QMessageBox *>(u"fileOpsRestoreAlert"_s)) &&
                        box->isVisible();
             },
-            5000);
+            TestMain::hangGuardMs);
         return shown ? box : nullptr;
     }
 

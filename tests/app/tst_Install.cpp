@@ -34,7 +34,7 @@ class tst_Install : public QObject
         QProcess p;
         p.setWorkingDirectory(m_elsewhere.path());
         p.start(program, arguments);
-        if (!p.waitForFinished(120000))
+        if (!p.waitForFinished(TestMain::hangGuardMs))
             return {};
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
                 QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
@@ -128,7 +128,7 @@ private Q_SLOTS:
         QVERIFY2(later.err.contains(u"ignored: --demo"_s), qPrintable(later.err));
 
         velmora.terminate();
-        QVERIFY(velmora.waitForFinished(30000));
+        QVERIFY(velmora.waitForFinished(TestMain::hangGuardMs));
         QVERIFY(
             QString::fromUtf8(velmora.readAllStandardError()).contains(u"unknown option --no-such-flag"_s));
 
@@ -140,14 +140,15 @@ private Q_SLOTS:
         QVERIFY(host.waitForStarted());
         const QString autostart = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                                   u"/autostart/tavrin-host.desktop"_s;
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(autostart) || host.state() != QProcess::Running, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(autostart) || host.state() != QProcess::Running,
+                                 TestMain::hangGuardMs);
         QVERIFY2(host.state() == QProcess::Running, host.readAllStandardError().constData());
         QFile entry(autostart);
         QVERIFY(entry.open(QIODevice::ReadOnly));
         const QByteArray exec = "Exec=\"" + QFile::encodeName(installed(u"bin/tavrin-host"_s)) + '"';
         QVERIFY(entry.readAll().contains(exec));
         host.terminate();
-        QVERIFY(host.waitForFinished(30000));
+        QVERIFY(host.waitForFinished(TestMain::hangGuardMs));
     }
 };
 

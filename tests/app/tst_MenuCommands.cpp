@@ -207,7 +207,8 @@ private Q_SLOTS:
         // The panels open over the window whose menu was used.
         command(w, Command::importFile)->trigger();
         QFileDialog *panel = nullptr;
-        QVERIFY(QTest::qWaitFor([&] { return (panel = w->findChild<QFileDialog *>()) != nullptr; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return (panel = w->findChild<QFileDialog *>()) != nullptr; },
+                                TestMain::hangGuardMs));
         QCOMPARE(panel->fileMode(), QFileDialog::ExistingFile);
         panel->reject();
     }
@@ -238,7 +239,7 @@ private Q_SLOTS:
                         return true;
                 return false;
             },
-            5000));
+            TestMain::hangGuardMs));
         panel->reject();
     }
 

@@ -16,9 +16,11 @@
 #include "Workspace.h"
 #include "WorkspaceManager.h"
 
+#include <QAbstractAnimation>
 #include <QDir>
 #include <QLabel>
 #include <QScreen>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -127,7 +129,13 @@ private Q_SLOTS:
         QTRY_VERIFY(view->toast()->isVisible());
         // Let the toast settle where it rests.
         QTRY_VERIFY(view->toast()->y() > 0 && view->toast()->y() <= ToastView::topOffset);
-        QTest::qWait(ToastView::motionMs + 100);
+        const auto moving = [toast = view->toast()] {
+            const auto motions = toast->findChildren<QAbstractAnimation *>();
+            return std::any_of(motions.cbegin(), motions.cend(), [](const QAbstractAnimation *a) {
+                return a->state() == QAbstractAnimation::Running;
+            });
+        };
+        QTRY_VERIFY(!moving());
         QVERIFY(qAbs(view->toast()->geometry().center().x() - view->width() / 2) <= 1);
         QVERIFY(shoot(w, view->toast()).save(folder() + u'/' + file + u"_toast.png"_s));
         Toasts::shared().expire(Toasts::shared().message());

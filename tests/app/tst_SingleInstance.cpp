@@ -63,7 +63,7 @@ private Q_SLOTS:
         QVERIFY(instance.listen());
         QLocalSocket probe;
         probe.connectToServer(instance.name());
-        QVERIFY(probe.waitForConnected(2000));
+        QVERIFY(probe.waitForConnected(TestMain::hangGuardMs));
     }
 
     void wireForm_data()
@@ -99,14 +99,14 @@ private Q_SLOTS:
         QSignalSpy received(&instance, &SingleInstance::argumentsReceived);
         QLocalSocket client;
         client.connectToServer(instance.name());
-        QVERIFY(client.waitForConnected(2000));
+        QVERIFY(client.waitForConnected(TestMain::hangGuardMs));
         client.write(bytes);
         QTRY_COMPARE(client.state(), QLocalSocket::UnconnectedState);
         QCOMPARE(received.count(), 0);
         // The guard still serves the next launch.
         QLocalSocket next;
         next.connectToServer(instance.name());
-        QVERIFY(next.waitForConnected(2000));
+        QVERIFY(next.waitForConnected(TestMain::hangGuardMs));
         next.write(SingleInstance::encode({u"Velmora"_s}));
         QTRY_COMPARE(received.count(), 1);
     }
@@ -120,11 +120,11 @@ private Q_SLOTS:
         QProcess later;
         later.start(QStringLiteral(VELMORA_PROGRAM), childArguments());
         QVERIFY(later.waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, TestMain::hangGuardMs);
         const QStringList args = received.first().first().toStringList();
         QCOMPARE(args.mid(1), childArguments());
         // It may have ended already while the event loop ran.
-        QVERIFY(later.state() == QProcess::NotRunning || later.waitForFinished(10000));
+        QVERIFY(later.state() == QProcess::NotRunning || later.waitForFinished(TestMain::hangGuardMs));
         QCOMPARE(later.exitStatus(), QProcess::NormalExit);
         QCOMPARE(later.exitCode(), 0);
     }
@@ -135,10 +135,10 @@ private Q_SLOTS:
         first.start(QStringLiteral(VELMORA_PROGRAM), {});
         QVERIFY(first.waitForStarted());
         const QString name = SingleInstance::defaultName();
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(name), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(name), TestMain::hangGuardMs);
         QProcess second;
         second.start(QStringLiteral(VELMORA_PROGRAM), childArguments());
-        QVERIFY(second.waitForFinished(15000) || second.state() == QProcess::NotRunning);
+        QVERIFY(second.waitForFinished(TestMain::hangGuardMs) || second.state() == QProcess::NotRunning);
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(first.state(), QProcess::Running);
         first.kill(); // no clean exit: the lock and the socket stay behind
@@ -149,10 +149,10 @@ private Q_SLOTS:
         third.start(QStringLiteral(VELMORA_PROGRAM), {});
         QVERIFY(third.waitForStarted());
         SingleInstance client;
-        QVERIFY(client.handOff({u"Velmora"_s}, 15000));
+        QVERIFY(client.handOff({u"Velmora"_s}, TestMain::hangGuardMs));
         QCOMPARE(third.state(), QProcess::Running);
         third.terminate();
-        QVERIFY(third.waitForFinished(10000) || third.state() == QProcess::NotRunning);
+        QVERIFY(third.waitForFinished(TestMain::hangGuardMs) || third.state() == QProcess::NotRunning);
     }
 
     void simultaneousLaunches()
@@ -163,15 +163,19 @@ private Q_SLOTS:
         QVERIFY(a.waitForStarted() && b.waitForStarted());
         // Exactly one of them stays; the other hands over and ends well.
         QTRY_VERIFY_WITH_TIMEOUT(a.state() == QProcess::NotRunning || b.state() == QProcess::NotRunning,
-                                 20000);
+                                 TestMain::hangGuardMs);
         QProcess &ended = a.state() == QProcess::NotRunning ? a : b;
         QProcess &running = &ended == &a ? b : a;
         QCOMPARE(ended.exitStatus(), QProcess::NormalExit);
         QCOMPARE(ended.exitCode(), 0);
-        QTest::qWait(500);
+        // The one that stays serves the next launch, which hands over to it and ends well.
+        QProcess next;
+        next.start(QStringLiteral(VELMORA_PROGRAM), childArguments());
+        QVERIFY(next.waitForFinished(TestMain::hangGuardMs));
+        QCOMPARE(next.exitCode(), 0);
         QCOMPARE(running.state(), QProcess::Running);
         running.terminate();
-        QVERIFY(running.waitForFinished(10000) || running.state() == QProcess::NotRunning);
+        QVERIFY(running.waitForFinished(TestMain::hangGuardMs) || running.state() == QProcess::NotRunning);
     }
 };
 

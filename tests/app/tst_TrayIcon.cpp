@@ -121,13 +121,13 @@ private Q_SLOTS:
 
         XTrayHost tray;
         QVERIFY(tray.start());
-        QTRY_VERIFY_WITH_TIMEOUT(!tray.docked().isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!tray.docked().isEmpty(), TestMain::hangGuardMs);
         QVERIFY(app.tray()->isShown());
         // Closing the last window now leaves the application running in the tray.
         QVERIFY(!app.quitsWithLastWindow());
 
         tray.stop();
-        QTRY_VERIFY_WITH_TIMEOUT(!app.tray()->isShown(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!app.tray()->isShown(), TestMain::hangGuardMs);
         QVERIFY(app.quitsWithLastWindow());
     }
 };

@@ -156,7 +156,7 @@ private Q_SLOTS:
         QVERIFY(!m_court->sheet());
         QCOMPARE(m_court->busy(), 1);
         QTRY_VERIFY(!dialog);
-        QTRY_VERIFY_WITH_TIMEOUT(reviewShown(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(reviewShown(), TestMain::hangGuardMs);
         QTRY_COMPARE(m_court->busy(), 0);
         QCOMPARE(server.paths, QList<QByteArray>{"/act.txt"});
         QVERIFY(m_court->pending().isEmpty());
@@ -190,7 +190,7 @@ private Q_SLOTS:
         QVERIFY(sheet->loadButton()->isEnabled());
         QTest::mouseClick(sheet->loadButton(), Qt::LeftButton);
         QVERIFY(!m_court->sheet());
-        QTRY_VERIFY_WITH_TIMEOUT(reviewShown(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(reviewShown(), TestMain::hangGuardMs);
         QCOMPARE(server.paths.size(), 1);
         QVERIFY(!m_court->sheet()->actReview()->target);
     }
@@ -253,7 +253,7 @@ private Q_SLOTS:
         sheet->parseButton()->setFocus();
         QTest::keyClick(sheet->parseButton(), Qt::Key_Return);
         QTRY_VERIFY(!dialog);
-        QTRY_VERIFY_WITH_TIMEOUT(reviewShown(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(reviewShown(), TestMain::hangGuardMs);
         QTRY_COMPARE(m_court->busy(), 0);
         QVERIFY(m_court->pending().isEmpty());
         const ActReview r = *m_court->sheet()->actReview();

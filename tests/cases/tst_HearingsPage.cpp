@@ -143,7 +143,7 @@ class tst_HearingsPage : public QObject
         const auto shown = [this] {
             return m_court->sheet() && m_court->sheet()->kind() == CourtSheet::Kind::review;
         };
-        if (!QTest::qWaitFor(shown, 15000))
+        if (!QTest::qWaitFor(shown, TestMain::hangGuardMs))
             return std::nullopt;
         return m_court->sheet()->actReview();
     }

@@ -151,7 +151,7 @@ class tst_IntakeRoad : public QObject
             return m_view->sheetView() && m_view->sheetView()->isVisible() &&
                    qobject_cast<ReviewSheet *>(m_view->sheetView()->content());
         };
-        if (!QTest::qWaitFor(shown, 20000))
+        if (!QTest::qWaitFor(shown, TestMain::hangGuardMs))
             return nullptr;
         return qobject_cast<ReviewSheet *>(m_view->sheetView()->content());
     }

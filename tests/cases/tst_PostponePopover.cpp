@@ -74,7 +74,7 @@ class tst_PostponePopover : public QObject
         const auto shown = [court] {
             return court->sheet() && court->sheet()->kind() == CourtSheet::Kind::review;
         };
-        if (!QTest::qWaitFor(shown, 20000))
+        if (!QTest::qWaitFor(shown, TestMain::hangGuardMs))
             return std::nullopt;
         return court->sheet()->actReview();
     }

@@ -46,7 +46,7 @@ class tst_PostponeState : public QObject
         const auto shown = [this] {
             return m_court->sheet() && m_court->sheet()->kind() == CourtSheet::Kind::review;
         };
-        if (!QTest::qWaitFor(shown, 20000))
+        if (!QTest::qWaitFor(shown, TestMain::hangGuardMs))
             return std::nullopt;
         return m_court->sheet()->actReview();
     }

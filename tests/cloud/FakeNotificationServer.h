@@ -42,9 +42,15 @@ public:
 
     QList<Shown> shown;
     QStringList capabilities{QStringLiteral("body")};
+    // Every notification asks for the capabilities first, all of a round before any is shown.
+    int asked = 0;
 
 public Q_SLOTS:
-    QStringList GetCapabilities() { return capabilities; }
+    QStringList GetCapabilities()
+    {
+        ++asked;
+        return capabilities;
+    }
     uint Notify(const QString &appName, uint replacesId, const QString &icon, const QString &summary,
                 const QString &body, const QStringList &actions, const QVariantMap &hints, int timeout)
     {

@@ -158,7 +158,7 @@ public:
     }
 
     // Waits until the server has received a request "METHOD path…".
-    bool received(const QString &line, int ms = 10000)
+    bool received(const QString &line, int ms = TestMain::hangGuardMs)
     {
         QDeadlineTimer deadline(ms);
         while (!deadline.hasExpired()) {

@@ -6,6 +6,7 @@
 // or talks to a bus; child processes started afterwards inherit the session.
 
 #include "TestHome.h"
+#include "TestMain.h"
 #include "TiedToTest.h"
 
 #include "Keychain.h"
@@ -142,9 +143,9 @@ private:
         TiedToTest::tie(m_bus);
         m_bus.start(daemon, {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                              QStringLiteral("--print-address=1")});
-        if (!m_bus.waitForStarted(30000))
+        if (!m_bus.waitForStarted(TestMain::hangGuardMs))
             return false;
-        while (!m_bus.canReadLine() && m_bus.waitForReadyRead(30000)) {
+        while (!m_bus.canReadLine() && m_bus.waitForReadyRead(TestMain::hangGuardMs)) {
         }
         const QByteArray address = m_bus.readLine().trimmed();
         if (address.isEmpty())
@@ -165,14 +166,14 @@ private:
         m_keyring.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         TiedToTest::tie(m_keyring);
         m_keyring.start(daemon, args);
-        if (!m_keyring.waitForStarted(30000))
+        if (!m_keyring.waitForStarted(TestMain::hangGuardMs))
             return false;
         // A non-empty password: with an empty one the daemon would ask the user before keeping secrets.
         if (unlock)
             m_keyring.write("pellanor-test");
         m_keyring.closeWriteChannel();
         QDBusConnection bus = QDBusConnection::connectToBus(m_address, busName());
-        const QDeadlineTimer deadline(60000); // the daemon's start on a loaded machine
+        const QDeadlineTimer deadline(TestMain::hangGuardMs); // the daemon's start on a loaded machine
         while (!deadline.hasExpired()) {
             if (bus.isConnected() &&
                 bus.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.secrets")))
@@ -198,11 +199,11 @@ private:
                        {QStringLiteral("store"), QStringLiteral("--label=") + it.key(),
                         QStringLiteral("user"), it.key(), QStringLiteral("server"), Keychain::service(),
                         QStringLiteral("type"), QStringLiteral("plaintext")});
-            if (!tool.waitForStarted(5000))
+            if (!tool.waitForStarted(TestMain::hangGuardMs))
                 return false;
             tool.write(it.value());
             tool.closeWriteChannel();
-            if (!tool.waitForFinished(10000) || tool.exitCode() != 0)
+            if (!tool.waitForFinished(TestMain::hangGuardMs) || tool.exitCode() != 0)
                 return false;
         }
         return true;

@@ -1,3 +1,4 @@
+#include "LocalHttpServer.h"
 #include "TestMain.h"
 #include "TestServer.h"
 
@@ -11,8 +12,6 @@
 #include <QCoroTask>
 #include <QJsonDocument>
 #include <QNetworkReply>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -366,21 +365,11 @@ private Q_SLOTS:
     {
         TestServer target;
         QVERIFY(target.start(std::nullopt));
-        QTcpServer redirector;
+        LocalHttpServer redirector;
         QVERIFY(redirector.listen(QHostAddress::LocalHost));
-        const QByteArray location = (target.url() + u"/api/login"_s).toUtf8();
-        connect(&redirector, &QTcpServer::newConnection, &redirector, [&] {
-            QTcpSocket *s = redirector.nextPendingConnection();
-            connect(s, &QTcpSocket::readyRead, s, [s, location] {
-                if (!s->peek(1 << 16).contains("\r\n\r\n"))
-                    return;
-                s->readAll();
-                s->write("HTTP/1.1 307 Temporary Redirect\r\nLocation: " + location +
-                         "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-                s->disconnectFromHost();
-            });
-        });
-        const QString base = u"http://127.0.0.1:"_s + QString::number(redirector.serverPort());
+        redirector.answers["/api/login"] = {
+            307, {}, {}, {{"Location", (target.url() + u"/api/login"_s).toUtf8()}}};
+        const QString base = redirector.url({}).toString();
         const auto r = wait(
             CloudClient::create(CloudConfig{base, m_email, m_token, QString()})->login(m_email, m_password));
         QVERIFY(!r.ok());

@@ -436,8 +436,7 @@ private Q_SLOTS:
         QTRY_COMPARE(server.shown.size(), 2);
         QCOMPARE(server.shown[1].summary, u"Hearing soon · 31 Mar, 10:00"_s);
         QVERIFY(n.pending().isEmpty());
-        QTest::qWait(200);
-        QCOMPARE(server.shown.size(), 2);
+        QCOMPARE(server.asked, 2); // and no third on its way
     }
 
     void markupServerGetsAnEscapedBody()
@@ -487,8 +486,7 @@ private Q_SLOTS:
         Clock::setNow(at(u"2025-03-15T11:00:00Z"_s));
         n.deliverDue();
         QTRY_COMPARE(server.shown.size(), 2);
-        QTest::qWait(200);
-        QCOMPARE(server.shown.size(), 2);
+        QCOMPARE(server.asked, 2); // and no third on its way
         for (const auto &s : server.shown)
             QCOMPARE(s.body, u"B-2"_s);
     }

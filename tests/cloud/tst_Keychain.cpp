@@ -34,11 +34,11 @@ class tst_Keychain : public QObject
     {
         QProcess tool;
         tool.start(QStringLiteral("secret-tool"), args);
-        if (!tool.waitForStarted(5000))
+        if (!tool.waitForStarted(TestMain::hangGuardMs))
             return "(no secret-tool)";
         tool.write(input);
         tool.closeWriteChannel();
-        tool.waitForFinished(10000);
+        tool.waitForFinished(TestMain::hangGuardMs);
         return tool.readAllStandardOutput();
     }
 
@@ -84,12 +84,12 @@ private Q_SLOTS:
         readInto(account, answer);
         bool ran = false;
         QTimer::singleShot(0, this, [&] { ran = true; });
-        const bool eventRan = QTest::qWaitFor([&] { return ran; }, 10000);
+        const bool eventRan = QTest::qWaitFor([&] { return ran; }, TestMain::hangGuardMs);
         const bool stillWaiting = !answer->has_value();
         QCOMPARE(::kill(daemon, SIGCONT), 0);
         QVERIFY(eventRan);
         QVERIFY(stillWaiting);
-        QVERIFY(QTest::qWaitFor([&] { return answer->has_value(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return answer->has_value(); }, TestMain::hangGuardMs));
         QVERIFY((*answer)->ok);
         QCOMPARE((*answer)->value, std::optional<QString>(u"held value"_s));
         QVERIFY(StoredSecrets::set(account, QString()));

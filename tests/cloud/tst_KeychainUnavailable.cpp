@@ -54,7 +54,7 @@ private Q_SLOTS:
         probe.start(
             QStringLiteral(KEYCHAIN_PROBE),
             {QString::fromLatin1(token), QString::fromLatin1(session2), QString::fromLatin1(password)});
-        QVERIFY(probe.waitForFinished(60000));
+        QVERIFY(probe.waitForFinished(TestMain::hangGuardMs));
         QCOMPARE(probe.exitCode(), 0);
         const QJsonObject r = QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
         QVERIFY2(!r.isEmpty(), "the probe printed nothing");

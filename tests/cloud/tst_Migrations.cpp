@@ -326,13 +326,13 @@ private Q_SLOTS:
         readInto(CloudConfig::sessionAccount(now.id()), answer);
         bool ran = false;
         QTimer::singleShot(0, this, [&] { ran = true; });
-        const bool eventRan = QTest::qWaitFor([&] { return ran; }, 10000);
+        const bool eventRan = QTest::qWaitFor([&] { return ran; }, TestMain::hangGuardMs);
         const bool stillWaiting = !answer->has_value();
         QCOMPARE(::kill(daemon, SIGCONT), 0);
         QVERIFY(settingsMoved);
         QVERIFY(eventRan);
         QVERIFY(stillWaiting);
-        QVERIFY(QTest::qWaitFor([&] { return answer->has_value(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return answer->has_value(); }, TestMain::hangGuardMs));
         QCOMPARE((*answer)->value, std::optional<QString>(u"tok"_s));
         QVERIFY(!StoredSecrets::get(CloudConfig::sessionAccount(old.id())));
     }
@@ -388,7 +388,7 @@ private Q_SLOTS:
         QProcess child;
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY(child.waitForFinished(120000));
+        QVERIFY(child.waitForFinished(TestMain::hangGuardMs));
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
                  child.readAllStandardError().constData());
     }

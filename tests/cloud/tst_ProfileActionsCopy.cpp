@@ -179,7 +179,7 @@ private Q_SLOTS:
 
         // The target's engine takes it from here.
         QTRY_VERIFY_WITH_TIMEOUT(findIn(m_h.serverCases(email), c.id) && ProfileTestBed::settled(*target),
-                                 15000);
+                                 TestMain::hangGuardMs);
         QCOMPARE(*findIn(m_h.serverCases(email), c.id), *copied);
         const QJsonObject files = m_h.account(email).value(u"files"_s).toObject();
         QCOMPARE(files.keys(), QStringList{fresh});
@@ -242,7 +242,7 @@ private Q_SLOTS:
         QCOMPARE(asked.at(0).cancel, u"Cancel"_s);
         QCOMPARE(finished.size(), 0); // the copy starts once the question has closed
 
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(TestMain::hangGuardMs));
         QCOMPARE(finished.at(0).at(0).toInt(), 2);
         QTRY_COMPARE(Toasts::shared().message(), u"Copied: 2 → Local database"_s);
         const QList<CourtCase> list = local->store().cases();
@@ -256,7 +256,7 @@ private Q_SLOTS:
         // Into a profile: named by its e-mail.
         m_bed.actions->confirmCopy({p}, local, source->id());
         QCOMPARE(asked.last().message, u"Copy 1 case(s) to “"_s + email + u"”?"_s);
-        QVERIFY(finished.wait(10000));
+        QVERIFY(finished.wait(TestMain::hangGuardMs));
         QTRY_COMPARE(Toasts::shared().message(), u"Copied: 1 → "_s + email);
     }
 

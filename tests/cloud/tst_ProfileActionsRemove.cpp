@@ -72,7 +72,8 @@ class tst_ProfileActionsRemove : public QObject
         c.attachments = {attachment(u"ruling.pdf"_s, "the ruling")};
         ws->store().upsert(c);
         ws->tasks().add(MatrixTask::create(u"file the appeal"_s, Quadrant::doNow));
-        if (!QTest::qWaitFor([&] { return !m_h.account(mail).value(u"tasks"_s).toArray().isEmpty(); }, 10000))
+        if (!QTest::qWaitFor([&] { return !m_h.account(mail).value(u"tasks"_s).toArray().isEmpty(); },
+                             TestMain::hangGuardMs))
             return nullptr;
         QCoro::waitFor(ws->sync()->sync());
         return ProfileTestBed::settled(*ws) ? ws : nullptr;
@@ -223,7 +224,8 @@ private Q_SLOTS:
         if (opened) {
             const auto ws = m_bed.open(p.id());
             ws->store().upsert(newCase(u"typed offline"_s));
-            QTRY_COMPARE_WITH_TIMEOUT(ws->sync()->status().kind(), CloudSync::Status::Kind::offline, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(ws->sync()->status().kind(), CloudSync::Status::Kind::offline,
+                                      TestMain::hangGuardMs);
         } else {
             TestHome::put(p.taskFile(), "[]");
             QVERIFY(CaseStore::write({newCase(u"offline copy"_s)}, p.file()));
@@ -298,7 +300,7 @@ private Q_SLOTS:
             m_h.release(u"pass"_s);
             QCoro::waitFor(pass);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*ws->sync()), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*ws->sync()), TestMain::hangGuardMs);
         m_h.clearRules();
         QCOMPARE(leftBehind(p), QStringList());
         QVERIFY(ws->sync()->status().kind() == CloudSync::Status::Kind::off);
@@ -331,7 +333,7 @@ private Q_SLOTS:
         remove(b->id());
         m_h.release(u"act"_s);
         QCOMPARE(QCoro::waitFor(copying), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*source->sync()), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*source->sync()), TestMain::hangGuardMs);
 
         QCOMPARE(leftBehind(*b), QStringList());
         QCOMPARE(actFolder(), QStringList{u"x.pdf"_s});

@@ -267,7 +267,7 @@ private Q_SLOTS:
         QVERIFY(first);
         QVERIFY(!m_bed.manager->openWorkspace(first->id()));
         const auto ws = m_bed.open(first->id());
-        QTRY_VERIFY_WITH_TIMEOUT(ProfileTestBed::settled(*ws), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ProfileTestBed::settled(*ws), TestMain::hangGuardMs);
         const std::shared_ptr<CloudClient> before = ws->sync()->client();
 
         // The session ends on the server; the engine then asks for a sign-in.
@@ -283,7 +283,7 @@ private Q_SLOTS:
         QVERIFY(ws->sync()->client() != before);
         QCOMPARE(ws->sync()->client()->cfg().token, StoredSecrets::config(*first).token);
         QVERIFY(m_bed.received(u"GET api/cases"_s)); // a sync at once
-        QTRY_VERIFY_WITH_TIMEOUT(ProfileTestBed::settled(*ws), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ProfileTestBed::settled(*ws), TestMain::hangGuardMs);
     }
 
     // Last, because the keyring stays locked: when the credential store refuses the session, the sign-in

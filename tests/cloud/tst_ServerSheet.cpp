@@ -109,13 +109,13 @@ struct ShownSheet
 
     bool waitIdle()
     {
-        return QTest::qWaitFor([this] { return !model().busy(); }, 30000);
+        return QTest::qWaitFor([this] { return !model().busy(); }, TestMain::hangGuardMs);
     }
 
     // The keychain has answered for a remembered password.
     bool waitFilled()
     {
-        return QTest::qWaitFor([this] { return !model().filling(); }, 30000);
+        return QTest::qWaitFor([this] { return !model().filling(); }, TestMain::hangGuardMs);
     }
 
     QString banner() const { return view->banner()->isVisible() ? view->banner()->text() : QString(); }
@@ -245,7 +245,7 @@ private Q_SLOTS:
         QCOMPARE(StoredSecrets::password(p), rightPassword);
         QCOMPARE(filesHolding(rightPassword), QStringList());
         // The id keeps the e-mail lower-cased, whatever was typed.
-        QTRY_COMPARE_WITH_TIMEOUT(s->switched, QStringList{p.id()}, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(s->switched, QStringList{p.id()}, TestMain::hangGuardMs);
     }
 
     // Without "remember" the password is kept nowhere.
@@ -371,7 +371,7 @@ private Q_SLOTS:
         const auto p = m_bed.signIn(url, email);
         QVERIFY(p);
         const auto ws = m_bed.open(p->id());
-        QTRY_VERIFY_WITH_TIMEOUT(ProfileTestBed::settled(*ws) && ws->sync()->isIdle(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ProfileTestBed::settled(*ws) && ws->sync()->isIdle(), TestMain::hangGuardMs);
         const QString old(64, u'D');
         Settings::app().setValue(CloudConfig::pinKey(url), old);
         m_h.clearRequests();
@@ -399,7 +399,7 @@ private Q_SLOTS:
         QTest::mouseClick(s->view->comparedBox(), Qt::LeftButton);
         QTest::mouseClick(s->view->trustButton(), Qt::LeftButton);
         QCOMPARE(pinOf(url), observed);
-        QTRY_VERIFY_WITH_TIMEOUT(ProfileTestBed::settled(*ws), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ProfileTestBed::settled(*ws), TestMain::hangGuardMs);
         QVERIFY(!s->view->trustPanel()->isVisible());
         QVERIFY(s->view->findChild<QLabel *>(u"signedInAs"_s)->isVisible());
     }
@@ -549,7 +549,7 @@ private Q_SLOTS:
         const auto p = m_bed.signIn(url, email);
         QVERIFY(p);
         const auto ws = m_bed.open(p->id());
-        QTRY_VERIFY_WITH_TIMEOUT(ProfileTestBed::settled(*ws), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ProfileTestBed::settled(*ws), TestMain::hangGuardMs);
 
         auto s = std::make_unique<ShownSheet>(ws, m_bed, false);
         QVERIFY(s->view->accountSection()->isVisible());
@@ -559,7 +559,7 @@ private Q_SLOTS:
         QCOMPARE(s->view->findChild<QLabel *>(u"accountHost"_s)->text(), u"127.0.0.1"_s);
 
         QTest::mouseClick(s->view->findChild<QPushButton *>(u"signOut"_s), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(s->closed(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(s->closed(), TestMain::hangGuardMs);
         QCOMPARE(ws->sync()->status().kind(), CloudSync::Status::Kind::needsLogin);
 
         auto again = std::make_unique<ShownSheet>(ws, m_bed, false);
@@ -575,7 +575,7 @@ private Q_SLOTS:
         QTest::keyClick(again->view->passwordField(), Qt::Key_Return);
         QVERIFY(again->waitIdle());
         QVERIFY2(again->closed(), qPrintable(again->banner()));
-        QTRY_VERIFY_WITH_TIMEOUT(ProfileTestBed::settled(*ws), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(ProfileTestBed::settled(*ws), TestMain::hangGuardMs);
         QVERIFY(again->switched.isEmpty());
     }
 };

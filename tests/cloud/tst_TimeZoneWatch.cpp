@@ -107,7 +107,7 @@ private Q_SLOTS:
         QVERIFY(QFile::link(u"/usr/share/zoneinfo/Asia/Yerevan"_s, next));
         QVERIFY(QFile::remove(localtime));
         QVERIFY(QFile::rename(next, localtime));
-        QVERIFY(changed.wait(10000));
+        QVERIFY(changed.wait(TestMain::hangGuardMs));
     }
 };
 

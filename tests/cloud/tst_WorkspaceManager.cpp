@@ -202,7 +202,8 @@ private Q_SLOTS:
         WorkspaceManager m(&n);
         const auto ws = m.workspace(own.id());
         QVERIFY(ws->sync());
-        QVERIFY(QTest::qWaitFor([&] { return ws->sync()->isIdle(); }, 10000)); // the keychain has answered
+        QVERIFY(QTest::qWaitFor([&] { return ws->sync()->isIdle(); },
+                                TestMain::hangGuardMs)); // the keychain has answered
         QCOMPARE(ws->sync()->status().kind(), CloudSyncStatus::Kind::needsLogin);
         // A change of the sync status is a change of the workspace for whoever shows it.
         QSignalSpy changed(ws.get(), &Workspace::changed);
@@ -245,14 +246,14 @@ private Q_SLOTS:
         WorkspaceManager m(&n);
         QSignalSpy passes(&m, &WorkspaceManager::notificationsScheduled);
         const auto local = m.workspace(u"local"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(local->store().isReady(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(local->store().isReady(), TestMain::hangGuardMs);
         QCOMPARE(PauseTimer::pending(), 0);
 
         for (int i = 0; i < 10; ++i)
             local->store().upsert(withHearing(makeCase(u"L-%1"_s.arg(i)), later.addDays(i)));
         QCOMPARE(PauseTimer::pending(), 1);
         QCOMPARE(PauseTimer::fireAll(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(passes.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(passes.size(), 1, TestMain::hangGuardMs);
         QCOMPARE(PauseTimer::pending(), 0);
         // The pass covered the local cases and the profile that was never opened.
         QCOMPARE(n.pending().size(), 22);
@@ -265,7 +266,7 @@ private Q_SLOTS:
         // A deleted case loses its reminders at the next pass.
         local->store().setCases({});
         QCOMPARE(PauseTimer::fireAll(), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(passes.size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(passes.size(), 2, TestMain::hangGuardMs);
         QCOMPARE(n.pending().size(), 2);
         Clock::setNow(std::nullopt);
         Clock::setTimeZone(std::nullopt);
@@ -296,7 +297,7 @@ private Q_SLOTS:
         m.runNotificationPass();
         QCOMPARE(passes.size(), 0);
         QVERIFY(n.pending().isEmpty());
-        QVERIFY(passes.wait(10000));
+        QVERIFY(passes.wait(TestMain::hangGuardMs));
         QCOMPARE(n.pending().size(), 2);
         QCOMPARE(n.pending().at(0).body, u"A-1"_s);
         QCOMPARE(m.reminderCases().keptCases(), 1); // A-1, stripped; B-shared is the local case's
@@ -305,14 +306,14 @@ private Q_SLOTS:
         m.runNotificationPass();
         putCases(own.file(), {withHearing(makeCase(u"A-2"_s), later.addDays(1))});
         m.runNotificationPass();
-        QTRY_COMPARE_WITH_TIMEOUT(passes.size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(passes.size(), 2, TestMain::hangGuardMs);
         QCOMPARE(n.pending().size(), 2);
         QCOMPARE(n.pending().at(0).body, u"A-2"_s);
 
         // An opened workspace's list counts from now on, and its file is no longer kept.
         m.workspace(own.id())->store().setCases({});
         m.runNotificationPass();
-        QTRY_COMPARE_WITH_TIMEOUT(passes.size(), 3, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(passes.size(), 3, TestMain::hangGuardMs);
         QVERIFY(n.pending().isEmpty());
         QCOMPARE(m.reminderCases().keptCases(), 0);
         Clock::setNow(std::nullopt);
@@ -337,7 +338,7 @@ private Q_SLOTS:
         const auto pass = [&](const QString &nearest) {
             const qsizetype before = passes.size();
             m.runNotificationPass();
-            QTRY_COMPARE_WITH_TIMEOUT(passes.size(), before + 1, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(passes.size(), before + 1, TestMain::hangGuardMs);
             QCOMPARE(n.pending().size(), HearingReminders::maxPerPass);
             QCOMPARE(n.pending().at(0).body, nearest);
         };
@@ -367,7 +368,7 @@ private Q_SLOTS:
         WorkspaceManager m(&n);
         QSignalSpy passes(&m, &WorkspaceManager::notificationsScheduled);
         m.runNotificationPass();
-        QVERIFY(passes.wait(10000));
+        QVERIFY(passes.wait(TestMain::hangGuardMs));
         const auto fireTimes = [&] {
             QStringList out;
             for (const ReminderRequest &r : n.pending())
@@ -379,7 +380,7 @@ private Q_SLOTS:
 
         Clock::setTimeZone(QTimeZone("Asia/Yerevan"));
         m.timeZoneWatch().check();
-        QVERIFY(passes.wait(10000));
+        QVERIFY(passes.wait(TestMain::hangGuardMs));
         QCOMPARE(fireTimes(), (QStringList{u"2025-03-19T14:00:00Z"_s, u"2025-03-20T05:00:00Z"_s,
                                            u"2025-03-21T14:00:00Z"_s, u"2025-03-22T05:00:00Z"_s}));
         QCOMPARE(n.pending().at(1).title, u"Hearing soon · 20 Mar, 11:00"_s);
@@ -404,7 +405,7 @@ private Q_SLOTS:
         QProcess child;
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {});
-        QVERIFY2(child.waitForFinished(60000), "start-up hung");
+        QVERIFY2(child.waitForFinished(TestMain::hangGuardMs), "start-up hung");
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
                  child.readAllStandardError().constData());
     }

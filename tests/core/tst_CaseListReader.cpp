@@ -2,9 +2,11 @@
 #include "Clock.h"
 #include "MappedFile.h"
 #include "RecordCoder.h"
+#include "RecordMembers.h"
 #include "TestMain.h"
 
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,6 +39,34 @@ private:
             cases.append(c);
         }
         return cases;
+    }
+
+    // The keys of the JSON text's objects in the order written, by how deep their object lies.
+    static QMap<int, QStringList> keysByDepth(const QByteArray &json)
+    {
+        QMap<int, QStringList> keys;
+        int depth = 0;
+        for (qsizetype i = 0; i < json.size(); ++i) {
+            if (json[i] == '{')
+                ++depth;
+            else if (json[i] == '}')
+                --depth;
+            if (json[i] != '"')
+                continue;
+            const qsizetype start = ++i;
+            for (; json[i] != '"'; ++i)
+                i += json[i] == '\\';
+            if (json.at(i + 1) == ':')
+                keys[depth].append(QString::fromUtf8(json.mid(start, i - start)));
+        }
+        return keys;
+    }
+    template <size_t N> static QStringList names(const RecordMembers<N> &members)
+    {
+        QStringList out;
+        for (std::string_view name : members.names)
+            out.append(QString::fromLatin1(name));
+        return out;
     }
 
 private Q_SLOTS:
@@ -82,6 +112,24 @@ private Q_SLOTS:
     }
 
     // A long list is read by several threads, each its own part, in order.
+    // The fast reader tries the members in the order the coder writes them.
+    void membersInCoderOrder()
+    {
+        CourtCase c = CourtCase::blank();
+        c.hearings = {Hearing::create(QDateTime(QDate(2026, 4, 1), QTime(9, 30), Qt::UTC))};
+        CaseAttachment a;
+        a.id = QUuid::createUuid();
+        a.file = u"x.pdf"_s;
+        a.link = u"https://example.org/x"_s;
+        a.actDate = QDateTime(QDate(2026, 1, 2), QTime(0, 0), Qt::UTC);
+        a.added = QDateTime(QDate(2026, 1, 3), QTime(8, 0), Qt::UTC);
+        c.attachments = {a};
+        const QMap<int, QStringList> keys =
+            keysByDepth(RecordCoder::encodeCase(c, RecordCoder::Style::Compact));
+        QCOMPARE(keys.value(1), names(caseMembers));
+        QCOMPARE(keys.value(2), names(hearingMembers) + names(attachmentMembers));
+    }
+
     void longListsReadInOrder()
     {
         QList<CourtCase> cases = numbered(2500, {u"Court"_s, u"Суд"_s});

@@ -631,5 +631,5 @@ void tst_CaseStore::readAheadIsTakenUnlessTheFileChanged()
     QCOMPARE(store.cases(), list);
 }
 
-PELLANOR_TEST_MAIN(tst_CaseStore)
+PELLANOR_TEST_MAIN(tst_CaseStore, .sessionBus = true)
 #include "tst_CaseStore.moc"

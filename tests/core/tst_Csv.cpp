@@ -42,7 +42,7 @@ with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
     json.dump(list(csv.reader(f, delimiter=';')), sys.stdout)
 )"_s,
                      path});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+    if (!p.waitForFinished(TestMain::hangGuardMs) || p.exitCode() != 0)
         return {};
     QList<QStringList> rows;
     for (const QJsonValue &row : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {

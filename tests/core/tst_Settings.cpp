@@ -66,7 +66,7 @@ private Q_SLOTS:
         QCOMPARE(s.string(QStringLiteral("theme"), QStringLiteral("ivory")), QStringLiteral("ivory"));
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--write"), path});
-        QVERIFY(child.waitForFinished(30000));
+        QVERIFY(child.waitForFinished(TestMain::hangGuardMs));
         QCOMPARE(child.exitCode(), 0);
         QCOMPARE(s.string(QStringLiteral("theme")), QStringLiteral("midnight"));
     }

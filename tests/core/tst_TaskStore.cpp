@@ -433,5 +433,5 @@ void tst_TaskStore::saveAsksWidgetsToReload()
     QTRY_COMPARE(reloads.count(), 1);
 }
 
-PELLANOR_TEST_MAIN(tst_TaskStore)
+PELLANOR_TEST_MAIN(tst_TaskStore, .sessionBus = true)
 #include "tst_TaskStore.moc"

@@ -71,7 +71,7 @@ private Q_SLOTS:
         AppThemes::setCurrent(AppTheme::ivory);
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {u"--set-sage"_s});
-        QVERIFY(child.waitForFinished(30000));
+        QVERIFY(child.waitForFinished(TestMain::hangGuardMs));
         QCOMPARE(child.exitCode(), 0);
         QCOMPARE(AppThemes::current(), AppTheme::sage);
     }

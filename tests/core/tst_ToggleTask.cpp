@@ -178,7 +178,7 @@ void tst_ToggleTask::everySaveKeepsAnotherProcesssTick()
 
     QProcess other; // the widget host's toggle, in a process of its own
     other.start(QCoreApplication::applicationFilePath(), {u"--toggle"_s, ToggleTask::parameter(a.id)});
-    QVERIFY(other.waitForFinished(60000));
+    QVERIFY(other.waitForFinished(TestMain::hangGuardMs));
     QCOMPARE(other.exitCode(), 0);
     if (waitForReload)
         QTRY_VERIFY(window.tasks().first().done);
@@ -238,7 +238,7 @@ void tst_ToggleTask::secondProcessIsSeenByTheFirst()
 
     QProcess other; // inherits HOME and XDG_* of this process, so it sees the same files
     other.start(QCoreApplication::applicationFilePath(), {u"--toggle"_s, ToggleTask::parameter(a.id)});
-    QVERIFY(other.waitForFinished(60000));
+    QVERIFY(other.waitForFinished(TestMain::hangGuardMs));
     QCOMPARE(other.exitStatus(), QProcess::NormalExit);
     QCOMPARE(other.exitCode(), 0);
 
@@ -261,6 +261,6 @@ std::optional<int> togglerMode(int argc, char **argv)
     return std::nullopt;
 }
 
-PELLANOR_TEST_MAIN(tst_ToggleTask, .setUp = togglerMode)
+PELLANOR_TEST_MAIN(tst_ToggleTask, .sessionBus = true, .setUp = togglerMode)
 
 #include "tst_ToggleTask.moc"

@@ -59,12 +59,12 @@ class tst_ExtraSheet : public QObject
     }
     static bool idle(const ExtraSheetModel &m)
     {
-        return QTest::qWaitFor([&] { return !m.busy(); }, 30000);
+        return QTest::qWaitFor([&] { return !m.busy(); }, TestMain::hangGuardMs);
     }
     // The stored link has been read from the keychain.
     static bool read(const ExtraSheetModel &m)
     {
-        return QTest::qWaitFor([&] { return !m.reading(); }, 30000);
+        return QTest::qWaitFor([&] { return !m.reading(); }, TestMain::hangGuardMs);
     }
     static QString stored(const Workspace &ws)
     {
@@ -212,7 +212,7 @@ private Q_SLOTS:
         QVERIFY(h().waitHeld(u"calendar"_s));
         delete view;
         h().release(u"calendar"_s);
-        QVERIFY(QTest::qWaitFor([&] { return !stored(ws).isEmpty(); }, 30000));
+        QVERIFY(QTest::qWaitFor([&] { return !stored(ws).isEmpty(); }, TestMain::hangGuardMs));
         QCOMPARE(stored(ws), h().url(0) + serverPath());
     }
 
@@ -281,7 +281,7 @@ private Q_SLOTS:
         QCOMPARE(view.findChild<QLineEdit *>(u"feedbackEmail"_s)->text(), QString());
         view.findChild<QPlainTextEdit *>(u"feedbackText"_s)->setPlainText(u"  Add a week view.\n"_s);
         view.findChild<QPushButton *>(u"feedbackSend"_s)->click();
-        QVERIFY(finished.wait(30000));
+        QVERIFY(finished.wait(TestMain::hangGuardMs));
         const QJsonArray sent = feedback();
         QCOMPARE(sent.size(), 1);
         const QJsonObject one = sent.at(0).toObject();
@@ -289,7 +289,8 @@ private Q_SLOTS:
         QCOMPARE(one.value(u"email"_s).toString(), QString());
         QVERIFY(one.value(u"app"_s).toString().startsWith(u"linux "_s));
         QCOMPARE(one.value(u"lang"_s).toString(), u"en"_s);
-        QVERIFY(QTest::qWaitFor([] { return Toasts::shared().message() == L(u"fb.thanks"_s); }, 5000));
+        QVERIFY(QTest::qWaitFor([] { return Toasts::shared().message() == L(u"fb.thanks"_s); },
+                                TestMain::hangGuardMs));
         // No session went with it.
         for (const QJsonValue &r : h().requests())
             QVERIFY(r.toObject().value(u"authorization"_s).isNull());

@@ -50,13 +50,13 @@ private Q_SLOTS:
         QVERIFY(!view.findChild<UpdateBar *>());
         QSignalSpy finished(&checker, &UpdateChecker::finished);
         view.show(); // appears: the check starts
-        QVERIFY(finished.wait(30000));
+        QVERIFY(finished.wait(TestMain::hangGuardMs));
         UpdateBar *bar = view.findChild<UpdateBar *>();
         QVERIFY(bar);
         QCOMPARE(bar->text(), L(u"upd.title"_s) + u" — 2.0"_s);
         QVERIFY(bar->isVisible());
         bar->findChild<QPushButton *>(u"updateLater"_s)->click();
-        QVERIFY(QTest::qWaitFor([&] { return !view.findChild<UpdateBar *>(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !view.findChild<UpdateBar *>(); }, TestMain::hangGuardMs));
         // Shown again (a rebuilt view): no second request within the day.
         view.hide();
         view.show();

@@ -61,7 +61,7 @@ class tst_UpdateChecker : public QObject
     {
         QSignalSpy finished(&checker, &UpdateChecker::finished);
         checker.check();
-        return finished.wait(30000);
+        return finished.wait(TestMain::hangGuardMs);
     }
 
 private Q_SLOTS:

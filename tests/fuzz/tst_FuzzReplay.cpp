@@ -46,5 +46,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_TEST_MAIN(tst_FuzzReplay, .app = TestMain::App::widgets)
+PELLANOR_TEST_MAIN(tst_FuzzReplay, .app = TestMain::App::gui)
 #include "tst_FuzzReplay.moc"

@@ -1,22 +1,18 @@
 #pragma once
 
 // What the intake controller's tests share: the user's answers to the panels and the alert (and a record of
-// what was handed to other applications), a small HTTP server on 127.0.0.1, and court acts as text.
+// what was handed to other applications), the small HTTP server of tests/support, and court acts as text.
 
 #include "CourtDialogs.h"
+#include "LocalHttpServer.h"
 #include "TaskStore.h"
 #include "Toasts.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QHash>
 #include <QList>
-#include <QSet>
 #include <QStringList>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QUrl>
-#include <memory>
 
 // The user's answers, given in advance, and what the controller asked and handed over.
 class ScriptedDialogs : public CourtDialogs
@@ -76,52 +72,6 @@ public:
         return true;
     }
     void reveal(const QString &path) override { revealed.append(path); }
-};
-
-// One canned answer per path; anything else is 404; a silent path is never answered.
-class LocalHttpServer : public QTcpServer
-{
-public:
-    struct Answer
-    {
-        int status = 200;
-        QByteArray body;
-        QByteArray contentType = "application/octet-stream";
-    };
-    QHash<QByteArray, Answer> answers;
-    QSet<QByteArray> silent;
-    QList<QByteArray> paths;
-
-    QUrl url(const QByteArray &path) const
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(serverPort()) + QString::fromLatin1(path));
-    }
-
-protected:
-    void incomingConnection(qintptr descriptor) override
-    {
-        auto *socket = new QTcpSocket(this);
-        socket->setSocketDescriptor(descriptor);
-        auto buffer = std::make_shared<QByteArray>();
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-            *buffer += socket->readAll();
-            const qsizetype end = buffer->indexOf("\r\n\r\n");
-            if (end < 0)
-                return;
-            const QByteArray path = buffer->left(end).split(' ').value(1);
-            buffer->clear();
-            paths.append(path);
-            if (silent.contains(path))
-                return;
-            const Answer answer = answers.value(path, Answer{404, "missing", "text/plain"});
-            QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\n";
-            out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
-            out += "Content-Type: " + answer.contentType + "\r\nConnection: close\r\n\r\n" + answer.body;
-            socket->write(out);
-            socket->disconnectFromHost();
-        });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    }
 };
 
 // Lets queued toasts (the shared store's first daily backup among them) arrive, then clears the toast.

@@ -35,7 +35,10 @@ class tst_CourtController : public QObject
     std::unique_ptr<CourtController> m_court;
 
     // Waits for the sheet to change, with room for a slow machine.
-    bool waitForSheet() { return QSignalSpy(m_court.get(), &CourtController::sheetChanged).wait(5000); }
+    bool waitForSheet()
+    {
+        return QSignalSpy(m_court.get(), &CourtController::sheetChanged).wait(TestMain::hangGuardMs);
+    }
     std::optional<QUuid> shownReview() const
     {
         const auto &sheet = m_court->sheet();

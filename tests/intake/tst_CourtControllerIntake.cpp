@@ -49,7 +49,10 @@ class tst_CourtControllerIntake : public QObject
         return ActReaderFixtures::write(m_drops.filePath(folder), name, bytes);
     }
     static QByteArray pdf(const QString &text) { return ActReaderFixtures::pdfWithText({text}); }
-    bool waitForSheet() { return QSignalSpy(m_court.get(), &CourtController::sheetChanged).wait(20000); }
+    bool waitForSheet()
+    {
+        return QSignalSpy(m_court.get(), &CourtController::sheetChanged).wait(TestMain::hangGuardMs);
+    }
     ActReview shown() const { return *m_court->sheet()->actReview(); }
     bool isReview() const { return m_court->sheet() && m_court->sheet()->kind() == CourtSheet::Kind::review; }
     static QByteArray stored(const QString &name)
@@ -61,7 +64,7 @@ class tst_CourtControllerIntake : public QObject
     ActReview next()
     {
         m_court->setSheet(std::nullopt);
-        if (!QTest::qWaitFor([&] { return isReview(); }, 5000))
+        if (!QTest::qWaitFor([&] { return isReview(); }, TestMain::hangGuardMs))
             return {};
         return shown();
     }
@@ -150,7 +153,7 @@ private Q_SLOTS:
         Clock::setNow(QDateTime(QDate(2026, 3, 12), QTime(9, 0), zone));
         const QString second = dropFile(u"b"_s, u"Отложение.pdf"_s, pdf(CourtActs::postponement()));
         QVERIFY(m_court->handleDrop({QUrl::fromLocalFile(second)}, made.id));
-        QTRY_VERIFY_WITH_TIMEOUT(isReview(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(isReview(), TestMain::hangGuardMs);
         r = shown();
         QCOMPARE(r.target, std::optional<QUuid>(made.id));
         QVERIFY(r.parsed.isPostponement);
@@ -291,7 +294,7 @@ private Q_SLOTS:
         }
         QVERIFY(m_court->handleDrop(files, std::nullopt));
         QCOMPARE(m_court->busy(), 3);
-        QTRY_COMPARE_WITH_TIMEOUT(m_court->busy(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_court->busy(), 0, TestMain::hangGuardMs);
         QVERIFY(isReview());
         QCOMPARE(m_court->pending().size(), 2);
 
@@ -302,7 +305,7 @@ private Q_SLOTS:
         m_court->setSheet(std::nullopt);
         QCoreApplication::processEvents();
         QVERIFY(!m_court->sheet()); // not at once
-        QVERIFY(QTest::qWaitFor([&] { return isReview(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return isReview(); }, TestMain::hangGuardMs));
         QCOMPARE(shown().id, secondId);
         seen.insert(shown().attachment->name);
         QCOMPARE(next().id, thirdId);
@@ -352,7 +355,7 @@ private Q_SLOTS:
         Clock::setNow(QDateTime(QDate(2026, 2, 6), QTime(9, 0), Qt::UTC));
         m_court->ingest(QList<QUrl>{QUrl::fromLocalFile(a), QUrl::fromLocalFile(b), QUrl::fromLocalFile(c)},
                         std::nullopt);
-        QTRY_COMPARE_WITH_TIMEOUT(m_court->busy(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_court->busy(), 0, TestMain::hangGuardMs);
         QList<ActReview> reviews = {shown()};
         reviews += m_court->pending();
         QCOMPARE(reviews.size(), 3);
@@ -403,7 +406,7 @@ private Q_SLOTS:
         m_dialogs->files.append({a, b});
         m_court->pickFiles(std::nullopt);
         QCOMPARE(m_court->busy(), 2);
-        QTRY_COMPARE_WITH_TIMEOUT(m_court->busy(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_court->busy(), 0, TestMain::hangGuardMs);
         QCOMPARE(m_court->pending().size(), 1);
 
         // For a case: one file only.
@@ -411,7 +414,7 @@ private Q_SLOTS:
         m_dialogs->files.append({a});
         m_court->pickFiles(target);
         QVERIFY(!m_dialogs->filesAsked.last().multiple);
-        QTRY_COMPARE_WITH_TIMEOUT(m_court->busy(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_court->busy(), 0, TestMain::hangGuardMs);
         QCOMPARE(m_court->pending().last().target, std::optional<QUuid>(target));
     }
 
@@ -464,7 +467,7 @@ private Q_SLOTS:
         const QUuid target = QUuid::createUuid();
         m_court->ingest(server.url("/gone").toString(), target);
         QCOMPARE(m_court->busy(), 1);
-        QVERIFY(QTest::qWaitFor([&] { return m_court->sheet().has_value(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return m_court->sheet().has_value(); }, TestMain::hangGuardMs));
         QCOMPARE(m_court->busy(), 0);
         QCOMPARE(m_court->sheet()->kind(), CourtSheet::Kind::web);
         QCOMPARE(m_court->sheet()->url(), server.url("/gone"));
@@ -486,7 +489,7 @@ private Q_SLOTS:
             QUrl::fromLocalFile(dropFile(u"m"_s, u"two.txt"_s, CourtActs::ruling().toUtf8()))};
         QVERIFY(m_court->handleDrop(items, std::nullopt));
         QCOMPARE(m_court->busy(), 3);
-        QTRY_COMPARE_WITH_TIMEOUT(m_court->busy(), 0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_court->busy(), 0, TestMain::hangGuardMs);
         QList<ActReview> reviews = {shown()};
         reviews += m_court->pending();
         QCOMPARE(reviews.size(), 3);
@@ -618,12 +621,12 @@ private Q_SLOTS:
         // A file elsewhere is read but never named as a stored copy.
         const QString elsewhere = dropFile(u"d"_s, u"card.pdf"_s, pdf(CourtActs::ruling()));
         m_court->ingestDownloaded(elsewhere, page, std::nullopt);
-        QTRY_COMPARE_WITH_TIMEOUT(m_court->busy(), 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_court->busy(), 0, TestMain::hangGuardMs);
         r = m_court->pending().constLast();
         QCOMPARE(r.attachment->name, u"card.pdf"_s);
         QVERIFY(!r.attachment->file);
     }
 };
 
-PELLANOR_TEST_MAIN(tst_CourtControllerIntake, .app = TestMain::App::widgets)
+PELLANOR_TEST_MAIN(tst_CourtControllerIntake, .app = TestMain::App::gui)
 #include "tst_CourtControllerIntake.moc"

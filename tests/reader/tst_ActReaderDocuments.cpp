@@ -349,5 +349,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_TEST_MAIN(tst_ActReaderDocuments, .app = TestMain::App::widgets)
+PELLANOR_TEST_MAIN(tst_ActReaderDocuments, .app = TestMain::App::gui)
 #include "tst_ActReaderDocuments.moc"

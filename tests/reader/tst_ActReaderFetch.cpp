@@ -4,6 +4,7 @@
 #include "ActReaderFixtures.h"
 #include "Clock.h"
 #include "DocReader.h"
+#include "LocalHttpServer.h"
 #include "TestMain.h"
 
 #include <QBuffer>
@@ -14,7 +15,6 @@
 #include <QSemaphore>
 #include <QStringEncoder>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
@@ -33,63 +33,6 @@ QByteArray encodeImage(const QImage &image, const char *format)
     return bytes;
 }
 
-struct Answer
-{
-    int status = 200;
-    QByteArray body;
-    QList<QPair<QByteArray, QByteArray>> headers;
-    bool silent = false;   // accept the connection and never answer
-    bool noLength = false; // no Content-Length: the body ends when the connection closes
-};
-
-// A small HTTP/1.1 server: one canned answer per path, every request head kept for inspection.
-class LocalHttpServer : public QTcpServer
-{
-public:
-    QHash<QByteArray, Answer> answers;
-    QList<QByteArray> requests;
-
-    QUrl url(const QByteArray &path) const
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(serverPort()) + QString::fromLatin1(path));
-    }
-
-protected:
-    void incomingConnection(qintptr descriptor) override
-    {
-        auto *socket = new QTcpSocket(this);
-        socket->setSocketDescriptor(descriptor);
-        auto buffer = std::make_shared<QByteArray>();
-        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-            *buffer += socket->readAll();
-            const qsizetype end = buffer->indexOf("\r\n\r\n");
-            if (end < 0)
-                return;
-            const QByteArray head = buffer->left(end);
-            buffer->clear();
-            requests.append(head);
-            const QByteArray path = QByteArray::fromPercentEncoding(head.split(' ').value(1));
-            Answer answer{404, "missing", {}, false, false};
-            for (auto it = answers.cbegin(); it != answers.cend(); ++it) {
-                if (QByteArray::fromPercentEncoding(it.key()) == path)
-                    answer = it.value();
-            }
-            if (answer.silent)
-                return;
-            QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\n";
-            if (!answer.noLength)
-                out += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
-            out += "Connection: close\r\n";
-            for (const auto &[name, value] : answer.headers)
-                out += name + ": " + value + "\r\n";
-            out += "\r\n" + answer.body;
-            socket->write(out);
-            socket->disconnectFromHost();
-        });
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    }
-};
-
 ActResult fetchNow(const QUrl &link, const QString &folder, FetchOptions options = {})
 {
     std::optional<ActResult> out;
@@ -99,7 +42,7 @@ ActResult fetchNow(const QUrl &link, const QString &folder, FetchOptions options
         out = std::move(result);
         loop.quit();
     });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(TestMain::hangGuardMs, &loop, &QEventLoop::quit);
     if (!out)
         loop.exec();
     if (!out)
@@ -139,16 +82,15 @@ private Q_SLOTS:
     void init()
     {
         m_folder = std::make_unique<QTemporaryDir>();
-        m_server.answers.clear();
-        m_server.requests.clear();
+        m_server.clear();
     }
     void cleanupTestCase() { Clock::setNow(std::nullopt); }
 
     void documentIsSavedAndRead()
     {
         // Served as a web page, but the bytes say PDF.
-        m_server.answers["/files/%D0%94%D0%B5%D0%BB%D0%BE.html?id=5"] = {
-            200, pdfWithText({act}), {{"Content-Type", "text/html"}}};
+        m_server.answers["/files/%D0%94%D0%B5%D0%BB%D0%BE.html?id=5"] = {200, pdfWithText({act}),
+                                                                         "text/html"};
         const ActResult result =
             fetchNow(m_server.url("/files/%D0%94%D0%B5%D0%BB%D0%BE.html?id=5"), m_folder->path());
         QVERIFY2(result.ok(), qPrintable(result.error ? result.error->message() : QString()));
@@ -195,7 +137,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, name);
         m_server.answers[path] = {
-            200, body, {{"Content-Disposition", "attachment; filename=\"../../evil.pdf\""}}};
+            200, body, {}, {{"Content-Disposition", "attachment; filename=\"../../evil.pdf\""}}};
         const ActResult result = fetchNow(m_server.url(path), m_folder->path());
         QVERIFY2(result.ok(), qPrintable(result.error ? result.error->message() : QString()));
         QCOMPARE(saved(), QStringList{name});
@@ -264,7 +206,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QByteArray, contentType);
         QFETCH(int, error);
-        m_server.answers["/card"] = {200, body, {{"Content-Type", contentType}}};
+        m_server.answers["/card"] = {200, body, contentType};
         const ActResult result = fetchNow(m_server.url("/card"), m_folder->path());
         QVERIFY(saved().isEmpty());
         QVERIFY(result.file.isEmpty());
@@ -300,7 +242,7 @@ private Q_SLOTS:
 
     void redirectIsFollowed()
     {
-        m_server.answers["/old"] = {302, QByteArray(), {{"Location", "/new/act.pdf"}}};
+        m_server.answers["/old"] = {302, {}, {}, {{"Location", "/new/act.pdf"}}};
         m_server.answers["/new/act.pdf"] = {200, pdfWithText({act}), {}};
         const ActResult result = fetchNow(m_server.url("/old"), m_folder->path());
         QVERIFY(result.ok());
@@ -329,7 +271,7 @@ private Q_SLOTS:
 
     void pageThatNeverAnswers()
     {
-        m_server.answers["/slow"] = {200, QByteArray(), {}, true};
+        m_server.silent.insert("/slow");
         FetchOptions options;
         options.timeout = std::chrono::milliseconds(300);
         const ActResult result = fetchNow(m_server.url("/slow"), m_folder->path(), options);
@@ -342,7 +284,7 @@ private Q_SLOTS:
     // The reading a download served ran out of time: the download ends when its stop object goes.
     void downloadEndsWhenItsStopGoes()
     {
-        m_server.answers["/slow"] = {200, QByteArray(), {}, true};
+        m_server.silent.insert("/slow");
         QPointer<QObject> stop = new QObject;
         FetchOptions options;
         options.stop = stop;
@@ -373,7 +315,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, markup);
         const QByteArray page = "<html><body><p>" + act.toUtf8().repeated(3) + "</p>\n" +
                                 markup.repeated(1024 * 1024 / markup.size());
-        m_server.answers["/hostile"] = {200, page, {{"Content-Type", "text/html; charset=utf-8"}}};
+        m_server.answers["/hostile"] = {200, page, "text/html; charset=utf-8"};
         QThreadPool *pool = QThreadPool::globalInstance();
         const int workers = pool->maxThreadCount();
         QSemaphore held;
@@ -416,7 +358,8 @@ private Q_SLOTS:
     void oversizedPayloads()
     {
         QFETCH(bool, announced);
-        Answer answer{200, QByteArray("%PDF-1.4\n") + QByteArray(200000, 'x'), {}, false, !announced};
+        LocalHttpServer::Answer answer{
+            200, QByteArray("%PDF-1.4\n") + QByteArray(200000, 'x'), {}, {}, !announced};
         m_server.answers["/big.pdf"] = answer;
         FetchOptions options;
         options.maxBytes = 100000;
@@ -465,5 +408,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_TEST_MAIN(tst_ActReaderFetch, .app = TestMain::App::widgets)
+PELLANOR_TEST_MAIN(tst_ActReaderFetch, .app = TestMain::App::gui)
 #include "tst_ActReaderFetch.moc"

@@ -177,5 +177,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_TEST_MAIN(tst_ActReaderHtml, .app = TestMain::App::widgets)
+PELLANOR_TEST_MAIN(tst_ActReaderHtml, .app = TestMain::App::gui)
 #include "tst_ActReaderHtml.moc"

@@ -273,5 +273,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_TEST_MAIN(tst_ActReaderImages, .app = TestMain::App::widgets)
+PELLANOR_TEST_MAIN(tst_ActReaderImages, .app = TestMain::App::gui)
 #include "tst_ActReaderImages.moc"

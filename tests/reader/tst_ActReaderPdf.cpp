@@ -249,5 +249,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_TEST_MAIN(tst_ActReaderPdf, .app = TestMain::App::widgets)
+PELLANOR_TEST_MAIN(tst_ActReaderPdf, .app = TestMain::App::gui)
 #include "tst_ActReaderPdf.moc"

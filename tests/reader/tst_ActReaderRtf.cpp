@@ -191,5 +191,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_TEST_MAIN(tst_ActReaderRtf, .app = TestMain::App::widgets)
+PELLANOR_TEST_MAIN(tst_ActReaderRtf, .app = TestMain::App::gui)
 #include "tst_ActReaderRtf.moc"

@@ -191,5 +191,5 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_TEST_MAIN(tst_ActReaderText, .app = TestMain::App::widgets)
+PELLANOR_TEST_MAIN(tst_ActReaderText, .app = TestMain::App::gui)
 #include "tst_ActReaderText.moc"

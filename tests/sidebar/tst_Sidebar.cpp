@@ -384,7 +384,7 @@ private Q_SLOTS:
                     box = menu->window()->findChild<QMessageBox *>(u"fileOpsRestoreAlert"_s);
                     return box && box->isVisible();
                 },
-                5000);
+                TestMain::hangGuardMs);
             return shown ? box : nullptr;
         };
         const auto press = [](QMessageBox *box, const QString &text) {
@@ -498,5 +498,6 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_TEST_MAIN(tst_Sidebar, .app = TestMain::App::widgets, .home = true, .dpi96 = true)
+PELLANOR_TEST_MAIN(tst_Sidebar, .app = TestMain::App::widgets, .home = true, .sessionBus = true,
+                   .dpi96 = true)
 #include "tst_Sidebar.moc"

@@ -4,7 +4,6 @@
 #include "PrivateSessionBus.h"
 #include "TestHome.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <memory>
@@ -13,7 +12,8 @@
 
 namespace TestMain {
 
-int run(int argc, char **argv, const Setup &setup, const std::function<int(int, char **)> &test)
+int run(int argc, char **argv, const Setup &setup, MakeApp widgetsApp,
+        const std::function<int(int, char **)> &test)
 {
     if (setup.display)
         qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
@@ -38,7 +38,9 @@ int run(int argc, char **argv, const Setup &setup, const std::function<int(int, 
         app = std::make_unique<QGuiApplication>(argc, argv);
         break;
     case App::widgets:
-        app = std::make_unique<QApplication>(argc, argv);
+        if (!widgetsApp)
+            qFatal("a test that links no widgets cannot have their application");
+        app = widgetsApp(argc, argv);
         break;
     }
     if (app && setup.dpi96)

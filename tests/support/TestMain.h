@@ -1,8 +1,20 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QTest>
 #include <functional>
+#include <memory>
 #include <optional>
+
+// The widgets' application object is made in the test's own main(), as QTEST_MAIN does: only a test that
+// links widgets (its libraries do) asks for one, and this library stays free of them.
+#ifdef QT_WIDGETS_LIB
+#include <QApplication>
+#define PELLANOR_TEST_WIDGETS_APP                                                                            \
+    [](int &c, char **v) -> std::unique_ptr<QCoreApplication> { return std::make_unique<QApplication>(c, v); }
+#else
+#define PELLANOR_TEST_WIDGETS_APP nullptr
+#endif
 
 // The one main() of the test programs: PELLANOR_TEST_MAIN(tst_Name), or with what the test needs, e.g.
 // PELLANOR_TEST_MAIN(tst_Name, .app = TestMain::App::widgets, .home = true). The home folder, the platform
@@ -31,7 +43,11 @@ struct Setup
     std::function<std::optional<int>(int argc, char **argv)> setUp;
 };
 
-int run(int argc, char **argv, const Setup &setup, const std::function<int(int, char **)> &test);
+using MakeApp = std::unique_ptr<QCoreApplication> (*)(int &argc, char **argv);
+
+// `widgetsApp` makes the application of App::widgets; null in a test that links no widgets.
+int run(int argc, char **argv, const Setup &setup, MakeApp widgetsApp,
+        const std::function<int(int, char **)> &test);
 
 // The limit of a wait for an event (a pass that ends, a server's answer): only a guard against a hang, never
 // a time the event must take, so a loaded machine or a sanitizer build waits as long as it takes.
@@ -53,8 +69,9 @@ inline constexpr int hangGuardMs = 120'000;
     int main(int argc, char *argv[])                                                                         \
     {                                                                                                        \
         QTEST_SET_MAIN_SOURCE_PATH                                                                           \
-        return TestMain::run(argc, argv, TestMain::Setup{__VA_ARGS__}, [](int c, char **v) {                 \
-            TestClass test;                                                                                  \
-            return QTest::qExec(&test, c, v);                                                                \
-        });                                                                                                  \
+        return TestMain::run(argc, argv, TestMain::Setup{__VA_ARGS__}, PELLANOR_TEST_WIDGETS_APP,            \
+                             [](int c, char **v) {                                                           \
+                                 TestClass test;                                                             \
+                                 return QTest::qExec(&test, c, v);                                           \
+                             });                                                                             \
     }

@@ -3,6 +3,7 @@
 #include "RecordCoder.h"
 #include "TaskStore.h"
 #include "TestHome.h"
+#include "TestMain.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -24,7 +25,7 @@ std::optional<TestServer::Certificate> TestServer::makeCertificate(const QString
 {
     QProcess p;
     p.start(u"bash"_s, {dir() + u"/make-cert.sh"_s, kind, folder, u"-k"_s, keyType, u"-n"_s, name});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+    if (!p.waitForFinished(TestMain::hangGuardMs) || p.exitCode() != 0)
         return std::nullopt;
     Certificate c;
     c.leaf = folder + u'/' + name + u".crt"_s;
@@ -33,7 +34,7 @@ std::optional<TestServer::Certificate> TestServer::makeCertificate(const QString
     if (kind == "ca"_L1)
         c.authority = folder + u"/ca.crt"_s;
     p.start(u"bash"_s, {dir() + u"/make-cert.sh"_s, u"fp"_s, c.leaf});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+    if (!p.waitForFinished(TestMain::hangGuardMs) || p.exitCode() != 0)
         return std::nullopt;
     for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
         if (line.startsWith("CERT "))
@@ -75,9 +76,9 @@ bool TestServer::start(const std::optional<Certificate> &cert, const QStringList
     m_process->setProcessChannelMode(QProcess::SeparateChannels);
     m_process->start(u"python3"_s, args + extra);
     // Generous: a loaded machine may take long to start an interpreter; nothing waits for it otherwise.
-    if (!m_process->waitForStarted(60000))
+    if (!m_process->waitForStarted(TestMain::hangGuardMs))
         return false;
-    while (!m_process->canReadLine() && m_process->waitForReadyRead(60000)) {
+    while (!m_process->canReadLine() && m_process->waitForReadyRead(TestMain::hangGuardMs)) {
     }
     const QByteArray line = m_process->readLine().trimmed();
     m_port = line.startsWith("PORT ") ? line.mid(5).toInt() : 0;
@@ -144,7 +145,7 @@ QJsonObject TestServer::control(const QByteArray &method, const QString &sub, co
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     // Longer than the server's own longest wait (waitHeld's 60 s), so its answer is always read.
-    QTimer::singleShot(90000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(TestMain::hangGuardMs, &loop, &QEventLoop::quit);
     loop.exec();
     const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
     if (reply->error() != QNetworkReply::NoError)

@@ -130,7 +130,7 @@ private Q_SLOTS:
         QSignalSpy pages(&c, &WebActCoordinator::pageAccepted);
         QSignalSpy status(&c, &WebActCoordinator::status);
         c.pageText(text);
-        QVERIFY(QTest::qWaitFor([&] { return pages.count() + status.count() > 0; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return pages.count() + status.count() > 0; }, TestMain::hangGuardMs));
         QCOMPARE(pages.count(), accepted ? 1 : 0);
         QCOMPARE(c.done(), accepted);
         if (accepted) {
@@ -188,7 +188,7 @@ private Q_SLOTS:
         QSignalSpy stop(&c, &WebActCoordinator::stopWanted);
         c.start();
         c.loadStarted();
-        QVERIFY(QTest::qWaitFor([&] { return status.count() >= 2; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return status.count() >= 2; }, TestMain::hangGuardMs));
         QStringList texts;
         for (const auto &s : status) {
             texts.append(s.at(0).toString());

@@ -30,8 +30,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int waitMs = 60000;
-
 QByteArray html(const QString &body)
 {
     return (u"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Суд</title></head><body>"_s + body +
@@ -156,10 +154,10 @@ private Q_SLOTS:
         QVERIFY(!sheet->failed());
         if (click) {
             QSignalSpy loaded(sheet->view(), &QWebEngineView::loadFinished);
-            QVERIFY(loaded.wait(waitMs));
+            QVERIFY(loaded.wait(TestMain::hangGuardMs));
             sheet->view()->page()->runJavaScript(u"document.getElementById('act').click()"_s);
         }
-        QVERIFY(QTest::qWaitFor([&] { return isReview(); }, waitMs));
+        QVERIFY(QTest::qWaitFor([&] { return isReview(); }, TestMain::hangGuardMs));
         const ActReview review = *m_court->sheet()->actReview();
         QCOMPARE(review.target, target);
         QVERIFY(!review.readError);
@@ -176,7 +174,7 @@ private Q_SLOTS:
     {
         const QUrl url = m_server.url("/long");
         open(url);
-        QVERIFY(QTest::qWaitFor([&] { return isReview(); }, waitMs));
+        QVERIFY(QTest::qWaitFor([&] { return isReview(); }, TestMain::hangGuardMs));
         const ActReview review = *m_court->sheet()->actReview();
         QCOMPARE(review.parsed.number, u"А40-215566/2023"_s);
         QVERIFY(review.attachment);
@@ -196,7 +194,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, path);
         WebActSheet *sheet = open(m_server.url(path));
-        QVERIFY(QTest::qWaitFor([&] { return sheet->status() == L(u"web.captcha"_s); }, waitMs));
+        QVERIFY(
+            QTest::qWaitFor([&] { return sheet->status() == L(u"web.captcha"_s); }, TestMain::hangGuardMs));
         QVERIFY(!sheet->failed());
         QVERIFY(m_court->sheet() && m_court->sheet()->kind() == CourtSheet::Kind::web);
         QVERIFY(acts().isEmpty());
@@ -209,7 +208,7 @@ private Q_SLOTS:
         const quint16 port = closed.serverPort();
         closed.close();
         WebActSheet *sheet = open(QUrl(u"http://127.0.0.1:%1/act.pdf"_s.arg(port)));
-        QVERIFY(QTest::qWaitFor([&] { return sheet->failed(); }, waitMs));
+        QVERIFY(QTest::qWaitFor([&] { return sheet->failed(); }, TestMain::hangGuardMs));
         QVERIFY(sheet->status().startsWith(L(u"web.fail"_s) + u": "_s));
         // The engine's error text is shown as plain text, without the markup of its own error page.
         QVERIFY2(!sheet->status().contains(u'<') && !sheet->status().contains(u"jscontent"_s),
@@ -221,7 +220,7 @@ private Q_SLOTS:
     {
         WebActSheet *sheet =
             open(QUrl(u"http://127.0.0.1:%1/act"_s.arg(m_silent.serverPort())), std::nullopt, {0, 0, 60000});
-        QVERIFY(QTest::qWaitFor([&] { return sheet->status() == L(u"web.slow"_s); }, waitMs));
+        QVERIFY(QTest::qWaitFor([&] { return sheet->status() == L(u"web.slow"_s); }, TestMain::hangGuardMs));
         QVERIFY(sheet->failed());
         QVERIFY(!sheet->view()->coordinator()->done());
     }

@@ -45,7 +45,7 @@ private Q_SLOTS:
         view.show();
         const QUuid target = QUuid::createUuid();
         court.setSheet(CourtSheet::web(m_server.url("/act.pdf"), target));
-        QVERIFY(QTest::qWaitFor([&] { return view.sheetView() != nullptr; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return view.sheetView() != nullptr; }, TestMain::hangGuardMs));
         QPointer<CourtSheetView> webSheet = view.sheetView();
         auto *browser = qobject_cast<WebActSheet *>(webSheet->content());
         QVERIFY(browser);
@@ -54,13 +54,14 @@ private Q_SLOTS:
         QCOMPARE(webSheet->windowTitle(), L(u"web.title"_s));
 
         QVERIFY(QTest::qWaitFor(
-            [&] { return court.sheet() && court.sheet()->kind() == CourtSheet::Kind::review; }, 60000));
-        QVERIFY(QTest::qWaitFor([&] { return !webSheet; }, 5000));
+            [&] { return court.sheet() && court.sheet()->kind() == CourtSheet::Kind::review; },
+            TestMain::hangGuardMs));
+        QVERIFY(QTest::qWaitFor([&] { return !webSheet; }, TestMain::hangGuardMs));
         QCOMPARE(court.sheet()->actReview()->parsed.number, u"А40-215566/2023"_s);
         QCOMPARE(court.sheet()->actReview()->target, std::optional<QUuid>(target));
         QVERIFY(QTest::qWaitFor(
             [&] { return view.sheetView() && view.sheetView()->kind().kind() == CourtSheet::Kind::review; },
-            5000));
+            TestMain::hangGuardMs));
     }
 };
 

@@ -350,5 +350,6 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_TEST_MAIN(tst_WidgetHost, .app = TestMain::App::widgets, .home = true, .dpi96 = true)
+PELLANOR_TEST_MAIN(tst_WidgetHost, .app = TestMain::App::widgets, .home = true, .sessionBus = true,
+                   .dpi96 = true)
 #include "tst_WidgetHost.moc"

@@ -15,6 +15,7 @@
 #include "L10n.h"
 #include "MainView.h"
 #include "MainViewWindow.h"
+#include "PauseTimer.h"
 #include "SearchField.h"
 #include "SectionTab.h"
 #include "SettingsWatch.h"
@@ -308,7 +309,8 @@ private Q_SLOTS:
         w.workspace->store().setCases({caseWith({{local(0, 10), false}})});
         QCOMPARE(w.view->tab(AppSection::hearings)->count(), 1);
         Clock::setNow(QDateTime(QDate(2025, 3, 6), QTime(0, 0, 2), kZone).toUTC());
-        QTRY_COMPARE_WITH_TIMEOUT(w.view->tab(AppSection::hearings)->count(), 0, 5000);
+        QVERIFY(PauseTimer::fireAll() >= 1); // the midnight timer, now
+        QCOMPARE(w.view->tab(AppSection::hearings)->count(), 0);
     }
 
     void sectionIsSharedAndKept()
@@ -484,7 +486,7 @@ private Q_SLOTS:
     {
         QSignalSpy scheduled(m_ground.manager.get(), &WorkspaceManager::notificationsScheduled);
         Window w(*m_ground.manager);
-        QVERIFY(scheduled.wait(3000));
+        QVERIFY(scheduled.wait(TestMain::hangGuardMs));
     }
 
     void monthName_data()

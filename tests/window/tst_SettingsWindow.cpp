@@ -40,7 +40,7 @@ QString readByAnotherProcess(const QString &file, const QString &key)
                            u"import json,sys; v=json.load(open(sys.argv[1])).get(sys.argv[2]); "
                            "print(json.dumps(v))"_s,
                            file, key});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+    if (!p.waitForFinished(TestMain::hangGuardMs) || p.exitCode() != 0)
         return u"<failed>"_s;
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
@@ -72,7 +72,7 @@ QMessageBox *restoreAlert(QWidget *window)
             box = window->findChild<QMessageBox *>(u"fileOpsRestoreAlert"_s);
             return box && box->isVisible();
         },
-        5000);
+        TestMain::hangGuardMs);
     return shown ? box : nullptr;
 }
 
@@ -237,7 +237,7 @@ private Q_SLOTS:
         QCOMPARE(Settings::app().value(u"notify"_s), QJsonValue(true));
 
         QVERIFY(PauseTimer::fireAll() >= 1);
-        QVERIFY(rebuilt.wait(10000));
+        QVERIFY(rebuilt.wait(TestMain::hangGuardMs));
         QCOMPARE(rescheduled.count(), 1);
         QCOMPARE(PauseTimer::pending(), 0); // nothing else is on its way
         QCOMPARE(rebuilt.count(), 1);

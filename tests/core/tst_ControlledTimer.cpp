@@ -1,0 +1,77 @@
+#include "ControlledTimer.h"
+#include "TestMain.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace Qt::Literals::StringLiterals;
+using Kind = ControlledTimer::Kind;
+
+// One-shot and repeating timers under the tests' control behave alike: manual holds them, also those already
+// running; fireAll() ends a round in the order of starts; released, they run by themselves again.
+class tst_ControlledTimer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        ControlledTimer::setManual(Kind::pause, false);
+        ControlledTimer::setManual(Kind::interval, true); // as every test program has it
+    }
+
+    void manualHoldsRunningTimers_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::newRow("pause") << Kind::pause;
+        QTest::newRow("interval") << Kind::interval;
+    }
+    void manualHoldsRunningTimers()
+    {
+        QFETCH(Kind, kind);
+        ControlledTimer::setManual(kind, false);
+        ControlledTimer timer(kind, 0);
+        QSignalSpy fired(&timer, &ControlledTimer::timeout);
+        timer.start();
+        ControlledTimer::setManual(kind, true);
+        QCoreApplication::processEvents();
+        QCOMPARE(fired.count(), 0);
+        QCOMPARE(ControlledTimer::pending(kind), 1);
+
+        QCOMPARE(ControlledTimer::fireAll(kind), 1);
+        QCOMPARE(fired.count(), 1);
+        QCOMPARE(timer.isActive(), kind == Kind::interval); // a pause is over, a repeating timer runs on
+        if (!timer.isActive())
+            timer.start();
+        ControlledTimer::setManual(kind, false);
+        QVERIFY(fired.wait(TestMain::hangGuardMs));
+    }
+
+    void roundsFollowTheOrderOfStarts_data() { manualHoldsRunningTimers_data(); }
+    void roundsFollowTheOrderOfStarts()
+    {
+        QFETCH(Kind, kind);
+        ControlledTimer::setManual(kind, true);
+        ControlledTimer a(kind, 1000), b(kind, 1000), c(kind, 1000);
+        QStringList fired;
+        connect(&a, &ControlledTimer::timeout, this, [&] {
+            fired.append(u"a"_s);
+            if (!c.isActive())
+                c.start();
+        });
+        connect(&b, &ControlledTimer::timeout, this, [&] { fired.append(u"b"_s); });
+        connect(&c, &ControlledTimer::timeout, this, [&] { fired.append(u"c"_s); });
+        b.start();
+        a.start();
+        QCOMPARE(ControlledTimer::fireAll(kind), 2); // c, started by a's work, waits for the next round
+        QCOMPARE(fired, (QStringList{u"b"_s, u"a"_s}));
+        fired.clear();
+        QCOMPARE(ControlledTimer::fireAll(kind), kind == Kind::pause ? 1 : 3);
+        const QStringList second =
+            kind == Kind::pause ? QStringList{u"c"_s} : QStringList{u"b"_s, u"a"_s, u"c"_s};
+        QCOMPARE(fired, second);
+    }
+};
+
+PELLANOR_TEST_MAIN(tst_ControlledTimer)
+#include "tst_ControlledTimer.moc"

@@ -101,8 +101,7 @@ CaseRow CaseRow::of(const CourtCase &c, Lang lang, bool dates)
             if (shown->hasTime)
                 row.time = row.day;
         }
-        if (!shown->room.isEmpty())
-            row.room = t.room + u' ' + shown->room;
+        row.room = Hearing::roomLine(shown->room, t.room);
         row.kind = shown->kind;
     } else {
         row.noDate = t.noDate;

@@ -111,7 +111,7 @@ void CourtController::exportICS()
         return;
     QPointer<CourtController> self(this);
     const QString path = m_dialogs->chooseSaveLocation(u"hearings_"_s + FileOps::stamp() + u".ics"_s,
-                                                       u"iCalendar (*.ics)"_s, L(u"ics.hint"_s));
+                                                       u"iCalendar (*.ics)"_s, L(u"ics.title"_s));
     if (path.isEmpty() || !self || !m_workspace)
         return;
     const Ics::Calendar calendar = Ics::text(m_workspace->store().cases());

@@ -54,7 +54,7 @@ bool restoreRead(TaskStore &store, std::optional<TaskStore::Restorable> incoming
                  bool badFile)
 {
     if (!incoming) {
-        failed(badFile ? L(u"b.badFile"_s) : why);
+        Toasts::shared().show(L(u"restore.fail"_s) + u'\n' + (badFile ? L(u"b.badFile"_s) : why));
         return false;
     }
     // A failure here is the safety backup's, and the store has said why.

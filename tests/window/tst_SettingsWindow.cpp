@@ -299,7 +299,7 @@ private Q_SLOTS:
         QVERIFY(box);
         QVERIFY(press(box, L(u"restore"_s)));
         QCOMPARE(TaskStore::shared().tasks().first().title, u"Stays"_s);
-        QTRY_COMPARE(Toasts::shared().message(), L(u"backup.fail"_s) + u'\n' + L(u"b.badFile"_s));
+        QTRY_COMPARE(Toasts::shared().message(), L(u"restore.fail"_s) + u'\n' + L(u"b.badFile"_s));
     }
 };
 

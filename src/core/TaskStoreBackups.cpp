@@ -135,7 +135,7 @@ void TaskStore::autoBackupIfNeeded()
         return;
     if (!backupDue(lastBackup(), Clock::now()))
         return;
-    if (m_tasks.isEmpty() && localCases().isEmpty())
+    if ((m_tasks.isEmpty() || m_samplesOnly) && localCases().isEmpty())
         return;
     makeBackup();
 }
@@ -171,7 +171,7 @@ void TaskStore::checkDailyBackup()
         return;
     }
     const QList<CourtCase> cases = local ? local->cases() : localCases();
-    if (m_tasks.isEmpty() && cases.isEmpty())
+    if ((m_tasks.isEmpty() || m_samplesOnly) && cases.isEmpty())
         return;
     const QString name = newBackupName();
     auto *writer = new FileWriter(backupDir() + u'/' + name, this);

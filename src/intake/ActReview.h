@@ -19,6 +19,7 @@ struct ActReview
     std::optional<QUuid> match; // a suggested existing case; nothing suggests one yet
     QString reason;             // why `match` was suggested
     std::optional<QString> readError;
+    bool manual = false; // typed in by hand: there is no act to speak of
 
     // A new review with a fresh id and an empty act.
     static ActReview make(std::optional<CaseAttachment> attachment, std::optional<QUuid> target);

@@ -10,6 +10,7 @@
 #include "FileStore.h"
 #include "Ics.h"
 #include "L10n.h"
+#include "Numerals.h"
 #include "PlainFileName.h"
 #include "Workspace.h"
 
@@ -120,7 +121,7 @@ void CourtController::exportICS()
         toast(L(u"backup.fail"_s) + u'\n' + error);
         return;
     }
-    toast(L(u"ics.ok"_s).replace(u"%d"_s, QString::number(calendar.events)));
+    toast(L(u"ics.ok"_s).replace(u"%d"_s, Numerals::number(calendar.events)));
     m_dialogs->reveal(path);
 }
 

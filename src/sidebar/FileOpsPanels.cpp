@@ -3,6 +3,7 @@
 #include "DialogFolder.h"
 #include "FileStore.h"
 #include "L10n.h"
+#include "Numerals.h"
 #include "TaskStore.h"
 #include "Toasts.h"
 
@@ -149,7 +150,7 @@ void confirmRestore(TaskStore &store, const QString &path, QWidget *parent)
     QString info = L(u"b.confirmInfo"_s);
     if (incoming && incoming->cases)
         info = L(u"b.confirmAll"_s)
-                   .arg(QString::number(incoming->cases->size()), QString::number(incoming->tasks.size()));
+                   .arg(Numerals::number(incoming->cases->size()), Numerals::number(incoming->tasks.size()));
     box->setInformativeText(QFileInfo(path).fileName() + u"\n\n"_s + info);
     QPushButton *restore = box->addButton(L(u"restore"_s), QMessageBox::DestructiveRole);
     QPushButton *cancel = box->addButton(L(u"cancel"_s), QMessageBox::RejectRole);

@@ -19,7 +19,8 @@ QChar zero(Lang lang)
             QChar z(u'0');
             UErrorCode status = U_ZERO_ERROR;
             const icu::Locale locale(Langs::localeIdentifier(l).toUtf8().constData());
-            std::unique_ptr<icu::NumberingSystem> system(icu::NumberingSystem::createInstance(locale, status));
+            std::unique_ptr<icu::NumberingSystem> system(
+                icu::NumberingSystem::createInstance(locale, status));
             if (U_SUCCESS(status) && system && !system->isAlgorithmic() && system->getRadix() == 10) {
                 const icu::UnicodeString description = system->getDescription();
                 if (description.length() == 10)

@@ -62,8 +62,9 @@ void ProgressTile::paintEvent(QPaintEvent *)
     const QRectF ring = frame.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
     p.setPen(QPen(ViewPalette::color(c.chip), stroke));
     p.setBrush(Qt::NoBrush);
-    p.drawEllipse(ring);
-    if (m_ratio > 0) {
+    if (!frame.isEmpty())
+        p.drawEllipse(ring);
+    if (m_ratio > 0 && !frame.isEmpty()) {
         p.setPen(QPen(ViewPalette::color(c.tint(Quadrant::plan)), stroke, Qt::SolidLine, Qt::RoundCap));
         p.drawArc(ring, 90 * 16, -qRound(m_ratio * 360 * 16));
     }

@@ -62,16 +62,19 @@ void StatCard::paintEvent(QPaintEvent *)
 
     const StatLayout layout = StatLayout::of(panel, 52);
     const QRectF circle = layout.badge;
-    QColor soft = m_color;
-    soft.setAlphaF(0.12f);
-    p.setPen(Qt::NoPen);
-    p.setBrush(soft);
-    p.drawEllipse(circle);
-    const qreal glyph = circle.width() * 22 / 52;
-    const QRect iconRect = QRectF(circle.center() - QPointF(glyph, glyph) / 2, QSizeF(glyph, glyph)).toRect();
-    const QPixmap tinted = TintedIcon::pixmap(m_icon, m_color, iconRect.width(), devicePixelRatioF());
-    if (!tinted.isNull())
-        p.drawPixmap(iconRect, tinted);
+    if (!circle.isEmpty()) {
+        QColor soft = m_color;
+        soft.setAlphaF(0.12f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(soft);
+        p.drawEllipse(circle);
+        const qreal glyph = circle.width() * 22 / 52;
+        const QRect iconRect =
+            QRectF(circle.center() - QPointF(glyph, glyph) / 2, QSizeF(glyph, glyph)).toRect();
+        const QPixmap tinted = TintedIcon::pixmap(m_icon, m_color, iconRect.width(), devicePixelRatioF());
+        if (!tinted.isNull())
+            p.drawPixmap(iconRect, tinted);
+    }
 
     const qreal textLeft = layout.textLeft;
     const qreal textWidth = layout.textWidth;

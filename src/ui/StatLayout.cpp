@@ -3,16 +3,19 @@
 #include <QTextBoundaryFinder>
 
 namespace {
-// Below this width the designed badge and margins leave the label too little room.
+// Below these widths the designed badge and margins leave the label too little room: first the badge
+// shrinks, then it goes.
 constexpr qreal compactBelow = 200;
+constexpr qreal bareBelow = 170;
 } // namespace
 
 StatLayout StatLayout::of(const QRectF &panel, qreal badgeSize)
 {
     const bool compact = panel.width() < compactBelow;
+    const bool bare = panel.width() < bareBelow;
     const qreal inset = compact ? 12 : 16;
-    const qreal gap = compact ? 10 : 14;
-    const qreal size = compact ? badgeSize * 0.7 : badgeSize;
+    const qreal gap = bare ? 0 : compact ? 10 : 14;
+    const qreal size = bare ? 0 : compact ? badgeSize * 0.7 : badgeSize;
     StatLayout l;
     l.badge = QRectF(panel.left() + inset, panel.center().y() - size / 2, size, size);
     l.textLeft = l.badge.right() + gap;

@@ -5,8 +5,9 @@
 #include <QStringList>
 
 // Where a statistics tile puts its round badge and its texts. A roomy tile keeps the designed margins; a
-// narrow one (four tiles in a row on a small screen) takes a smaller badge and tighter margins, so that its
-// words keep their room. The label breaks between words onto a second line before it is cut short.
+// narrow one (four tiles in a row on a small screen) takes a smaller badge, or none (an empty `badge`), and
+// tighter margins, so that its words keep their room. The label breaks between words onto a second line
+// before it is cut short.
 struct StatLayout
 {
     QRectF badge;

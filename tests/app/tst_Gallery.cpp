@@ -26,10 +26,10 @@ Q_DECLARE_METATYPE(Lang)
 
 namespace {
 
-// The right edge of `w` in the coordinates of its window.
-int rightInWindow(const QWidget *w)
+// Where `w` is in its window.
+QRect inWindow(const QWidget *w)
 {
-    return w->mapTo(w->window(), QPoint(w->width(), 0)).x();
+    return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
 }
 
 // Labels of the statistics tiles cut short, by the text they should show.
@@ -97,11 +97,12 @@ private Q_SLOTS:
             QVERIFY(w);
             QCOMPARE(w->size(), size);
             MainView *view = w->workspaceWindow()->mainView();
-            const SectionTab *last = view->tab(AppSection::matrix);
-            QVERIFY2(rightInWindow(last) <= w->width(), qPrintable(last->text()));
+            const QRect tabs =
+                inWindow(view->tab(AppSection::hearings)) | inWindow(view->tab(AppSection::matrix));
+            QVERIFY(w->rect().contains(tabs));
             const SearchField *search = view->searchField();
-            QVERIFY(rightInWindow(search) <= w->width());
-            QVERIFY(search->mapTo(w, QPoint(0, 0)).x() >= rightInWindow(last));
+            QVERIFY(w->rect().contains(inWindow(search)));
+            QVERIFY(!tabs.intersects(inWindow(search)));
             QVERIFY(search->width() >= SearchField::narrowestWidth);
             const QStringList cut = cutLabels(
                 view->page(state == Gallery::State::matrix ? AppSection::matrix : AppSection::hearings));

@@ -19,7 +19,20 @@ bool AppDelegate::ensureWindow()
         // A minimised window still counts as visible to the toolkit, but not to the user.
         if (w->isVisible() && !w->isMinimized())
             return false;
-    WindowRoot *w = m_app.openMainWindow();
+    // A window the user minimised comes back rather than another one of the same profile beside it: the
+    // newest on the profile a new window would show, else the newest of all.
+    const QString profile = VelmoraApp::defaultProfile();
+    WindowRoot *w = nullptr;
+    const QList<WindowRoot *> windows = m_app.windows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        if ((*it)->isMinimized() && (!w || ((*it)->pid() == profile && w->pid() != profile)))
+            w = *it;
+    if (w) {
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        w->show();
+    } else {
+        w = m_app.openMainWindow();
+    }
     w->raise();
     w->activateWindow();
     return true;

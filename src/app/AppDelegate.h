@@ -19,8 +19,8 @@ public:
     void didFinishLaunching();
     // Opened again: a window when none is visible, and the newest visible window brought to the front.
     void reopen();
-    // Opens a window on the default profile unless a main window is visible and not minimised.
-    // True when it opened one.
+    // Unless a main window is visible and not minimised: brings back a minimised one, else opens a window on
+    // the default profile. True when it did either.
     bool ensureWindow();
 
 private:

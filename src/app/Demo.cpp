@@ -103,6 +103,8 @@ std::optional<QString> Demo::readPassword()
 
 void Demo::run(VelmoraApp &app, const LaunchFlags &flags, std::function<std::optional<QString>()> password)
 {
+    if (const QString idle = DemoPlan::idleReport(flags); !idle.isEmpty())
+        log(idle);
     const QList<DemoPlan::Step> plan = DemoPlan::of(flags);
     if (plan.isEmpty())
         return;

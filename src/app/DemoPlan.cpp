@@ -3,11 +3,37 @@
 #include "AppTheme.h"
 #include "Lang.h"
 
+#include <QCoreApplication>
+
 using namespace Qt::Literals::StringLiterals;
 
 bool DemoPlan::isDemo(const LaunchFlags &flags)
 {
     return flags.has(u"--demo"_s);
+}
+
+QStringList DemoPlan::idle(const LaunchFlags &flags)
+{
+    if (isDemo(flags))
+        return {};
+    // "--demo-profiles" is left out: the profile switcher acts on it by itself.
+    static const QStringList demoOnly{u"--lang"_s,        u"--theme"_s,           u"--clock"_s,
+                                      u"--demo-link"_s,   u"--demo-review"_s,     u"--cloud-test"_s,
+                                      u"--two-windows"_s, u"--cloud-login-test"_s};
+    QStringList out;
+    for (const QString &argument : flags.arguments().mid(1))
+        if (demoOnly.contains(argument) && !out.contains(argument))
+            out.append(argument);
+    return out;
+}
+
+QString DemoPlan::idleReport(const LaunchFlags &flags)
+{
+    const QStringList names = idle(flags);
+    if (names.isEmpty())
+        return {};
+    return QCoreApplication::applicationName() + u": without --demo these flags are not acted on: "_s +
+           names.join(u' ');
 }
 
 QList<DemoPlan::Step> DemoPlan::of(const LaunchFlags &flags)

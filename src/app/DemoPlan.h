@@ -47,4 +47,8 @@ public:
     static bool needsPassword(const QList<Step> &plan);
     // Whether the launch is a demonstration ("--demo"): such a launch leaves the update check alone.
     static bool isDemo(const LaunchFlags &flags);
+    // The flags given that only a demonstration acts on, in the order given, when "--demo" is absent.
+    static QStringList idle(const LaunchFlags &flags);
+    // The line for standard error naming `idle`; empty when there are none.
+    static QString idleReport(const LaunchFlags &flags);
 };

@@ -1,10 +1,11 @@
 #include "TrayIcon.h"
 
 #include "AppDelegate.h"
+#include "AppIcon.h"
 #include "FileMenu.h"
-#include "Icons.h"
 #include "L10n.h"
 #include "MenuBarView.h"
+#include "PauseTimer.h"
 #include "VelmoraApp.h"
 
 #include <QApplication>
@@ -18,15 +19,13 @@ using namespace Qt::Literals::StringLiterals;
 TrayIcon::TrayIcon(VelmoraApp &app, QObject *parent) : QObject(parent), m_app(app)
 {
     m_menu = new QMenu();
-    m_icon = new QSystemTrayIcon(Icons::icon(u"square.grid.2x2.fill"_s), this);
+    m_icon = new QSystemTrayIcon(AppIcon::icon(), this);
     m_icon->setContextMenu(m_menu);
-    connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        // A click shows the panel of hearings and tasks; a double click brings a window.
-        if (reason == QSystemTrayIcon::Trigger)
-            showPanel();
-        else if (reason == QSystemTrayIcon::DoubleClick)
-            m_app.delegate().reopen();
-    });
+    // The panel waits until a second click can no longer come: shown at once, it would take that click for
+    // itself (it grabs the mouse), and the tray would never see the double click.
+    m_clickPause = new PauseTimer(QApplication::doubleClickInterval(), this);
+    connect(m_clickPause, &PauseTimer::timeout, this, [this] { showPanel(); });
+    connect(m_icon, &QSystemTrayIcon::activated, this, &TrayIcon::activate);
     retext();
     // Shown also while the desktop has no tray: the toolkit docks the icon once a tray appears.
     m_icon->show();
@@ -36,6 +35,17 @@ TrayIcon::~TrayIcon()
 {
     delete m_panel.data();
     delete m_menu;
+}
+
+void TrayIcon::activate(QSystemTrayIcon::ActivationReason reason)
+{
+    // A click shows the panel of hearings and tasks; a double click brings a window.
+    if (reason == QSystemTrayIcon::Trigger) {
+        m_clickPause->start();
+    } else if (reason == QSystemTrayIcon::DoubleClick) {
+        m_clickPause->stop();
+        m_app.delegate().reopen();
+    }
 }
 
 MenuBarView *TrayIcon::panel() const

@@ -2,10 +2,11 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSystemTrayIcon>
 
 class MenuBarView;
+class PauseTimer;
 class QMenu;
-class QSystemTrayIcon;
 class VelmoraApp;
 
 // The application's icon in the desktop's tray: a click brings a main window, its menu opens a window, the
@@ -24,6 +25,9 @@ public:
     QSystemTrayIcon *icon() const { return m_icon; }
     QMenu *menu() const { return m_menu; }
 
+    // What a click (the panel, once no second click follows) or a double click (a window) on the icon does.
+    void activate(QSystemTrayIcon::ActivationReason reason);
+
     // The panel of the next hearings and the do-now tasks, shown at the icon (made on first use).
     MenuBarView *showPanel();
     MenuBarView *panel() const;
@@ -36,4 +40,5 @@ private:
     QSystemTrayIcon *m_icon = nullptr;
     QMenu *m_menu = nullptr;
     QPointer<MenuBarView> m_panel;
+    PauseTimer *m_clickPause = nullptr;
 };

@@ -32,6 +32,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -158,6 +159,14 @@ SettingsWindow *VelmoraApp::showSettings()
         m_settings = new SettingsWindow(TaskStore::shared(), &manager(), &Notifier::shared());
         WindowGeometry::keep(m_settings, u"settings"_s);
     }
+    // Kept above the main window it was opened from: a window manager with no rules of its own for focus
+    // and stacking would otherwise leave it behind that window, without the keyboard.
+    QWidget *from = QApplication::activeWindow();
+    if (!qobject_cast<WindowRoot *>(from))
+        from = m_windows.isEmpty() ? nullptr : m_windows.constLast();
+    m_settings->winId(); // its native window, to be made transient
+    if (from && from->windowHandle() && m_settings->windowHandle())
+        m_settings->windowHandle()->setTransientParent(from->windowHandle());
     m_settings->show();
     m_settings->raise();
     m_settings->activateWindow();

@@ -4,6 +4,7 @@
 #include "Countdown.h"
 #include "DateText.h"
 #include "L10n.h"
+#include "Numerals.h"
 
 #include <algorithm>
 #include <array>
@@ -101,14 +102,13 @@ CaseRow CaseRow::of(const CourtCase &c, Lang lang, bool dates)
             if (shown->hasTime)
                 row.time = row.day;
         }
-        if (!shown->room.isEmpty())
-            row.room = t.room + u' ' + shown->room;
+        row.room = Numerals::digits(Hearing::roomLine(shown->room, t.room), lang);
         row.kind = shown->kind;
     } else {
         row.noDate = t.noDate;
     }
     if (const int n = postponements(c); n > 0)
-        row.postponed = t.postponed + u' ' + QString::number(n);
+        row.postponed = t.postponed + u' ' + Numerals::number(n, lang);
 
     row.number = orDash(c.number);
     row.court = c.court;

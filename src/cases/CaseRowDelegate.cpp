@@ -7,6 +7,7 @@
 #include "Col.h"
 #include "Contrast.h"
 #include "L10n.h"
+#include "Numerals.h"
 #include "ThemeColors.h"
 #include "ViewPalette.h"
 
@@ -249,7 +250,7 @@ void CaseRowDelegate::paintHeader(QPainter &p, const QRect &rect, const QModelIn
     const ThemeColors &t = ThemeColors::current();
     const QColor ink = ViewPalette::color(t.secondaryInk);
     const QString title = Langs::locale(Langs::current()).toUpper(index.data(Qt::DisplayRole).toString());
-    const QString count = QString::number(index.data(CaseListModel::CountRole).toInt());
+    const QString count = Numerals::number(index.data(CaseListModel::CountRole).toInt());
     const QSizeF capsule = CasePainting::capsuleSize(count, f.caption2Bold.font(), 6, 1);
     const qreal rowHeight = std::max(f.captionBold.height(), capsule.height());
     const qreal top = rect.top() + 10;

@@ -12,7 +12,8 @@ namespace HearingsQuery {
 
 QDateTime weekEnd()
 {
-    return Clock::today().addDays(7).startOfDay(Clock::timeZone());
+    // The end of the seventh day: a hearing the row counts down as "7 days left" is within the week.
+    return Clock::today().addDays(8).startOfDay(Clock::timeZone());
 }
 
 bool matches(const CourtCase &c, const QString &search)

@@ -25,7 +25,7 @@ struct HearingStats
 // The logic of the hearings section: search, date groups and statistics, evaluated afresh from the case list,
 // the filter, the search text and the clock.
 namespace HearingsQuery {
-// Local midnight seven days after the start of today.
+// Local midnight at the end of the seventh day after today.
 QDateTime weekEnd();
 QList<CourtCase> filtered(const QList<CourtCase> &cases, HFilter filter, const QString &search);
 bool matches(const CourtCase &c, const QString &search);

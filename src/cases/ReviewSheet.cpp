@@ -96,6 +96,7 @@ ReviewSheet::ReviewSheet(const ActReview &review, CourtController *court, CaseSt
     column->addWidget(m_sameNumberBanner);
 
     auto *scroll = new QScrollArea(this);
+    scroll->setFocusPolicy(Qt::NoFocus); // no Tab stop of its own between the fields and the hearing
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -194,7 +195,8 @@ QWidget *ReviewSheet::buildHearingBox()
     m_markPostponed->setObjectName(u"markPostponed"_s);
     column->addWidget(m_markPostponed);
 
-    m_noHearing = new QLabel(L(u"rv.noHearing"_s), content);
+    m_noHearing =
+        new QLabel(L(m_state.review().manual ? u"rv.noHearingManual"_s : u"rv.noHearing"_s), content);
     m_noHearing->setObjectName(u"noHearing"_s);
     m_noHearing->setFont(TextStyles::font(TextStyles::Style::callout, font()));
     m_noHearing->setWordWrap(true);
@@ -214,6 +216,9 @@ QWidget *ReviewSheet::buildHearingBox()
         m_state.setHearingHasTime(on);
         const QSignalBlocker quiet(m_when);
         m_when->setDisplayFormat(pickerFormat(m_when->locale(), on));
+        // A format of the date alone drops the picker's time: it shows the hearing's again.
+        m_when->setDateTime(wallClock(m_state.shownHearing()));
+        fitWhen();
     });
     connect(m_room, &QLineEdit::textChanged, this, [this](const QString &room) { m_state.setRoom(room); });
     connect(m_markPostponed, &QCheckBox::toggled, this, [this](bool on) { m_state.setMarkPostponed(on); });
@@ -291,7 +296,8 @@ void ReviewSheet::buildGrid()
     if (m_compare) {
         QFont caption = TextStyles::font(TextStyles::Style::caption, font());
         caption.setBold(true);
-        const QStringList heads = {QString(), L(u"rv.now"_s), L(u"rv.fromAct"_s), L(u"rv.take"_s)};
+        const QString entered = L(m_state.review().manual ? u"rv.entered"_s : u"rv.fromAct"_s);
+        const QStringList heads = {QString(), L(u"rv.now"_s), entered, L(u"rv.take"_s)};
         for (int col = 0; col < heads.size(); ++col) {
             auto *head = new QLabel(heads[col], m_grid);
             head->setFont(caption);
@@ -362,7 +368,9 @@ void ReviewSheet::refresh()
     m_icon->setPixmap(TintedIcon::pixmap(m_compare ? u"arrow.triangle.2.circlepath.doc.on.clipboard"_s
                                                    : u"doc.text.viewfinder"_s,
                                          ViewPalette::color(colors.accent), iconSize, devicePixelRatioF()));
-    m_title->setText(L(m_compare ? u"rv.updateTitle"_s : u"rv.newTitle"_s));
+    const bool manual = m_state.review().manual;
+    m_title->setText(L(m_compare ? (manual ? u"rv.manualUpdateTitle"_s : u"rv.updateTitle"_s)
+                                 : (manual ? u"rv.manualTitle"_s : u"rv.newTitle"_s)));
     const QString subtitle = m_state.subtitle();
     m_subtitle->setText(subtitle);
     m_subtitle->setToolTip(subtitle);
@@ -410,6 +418,21 @@ void ReviewSheet::showHearing()
     m_hasTime->setChecked(m_state.hearingHasTime());
     m_when->setDisplayFormat(pickerFormat(m_when->locale(), m_state.hearingHasTime()));
     m_when->setDateTime(wallClock(m_state.shownHearing()));
+    fitWhen();
+}
+
+void ReviewSheet::fitWhen()
+{
+    // The picker measures its width once, for the format it had then: with the time added to the date it
+    // would cut the time off. A fresh picker of the same look measures the format it has now.
+    QDateTimeEdit probe(m_hearingRow);
+    probe.hide();
+    probe.setLocale(m_when->locale());
+    probe.setTimeSpec(m_when->timeSpec());
+    probe.setCalendarPopup(m_when->calendarPopup());
+    probe.setFont(m_when->font());
+    probe.setDisplayFormat(m_when->displayFormat());
+    m_when->setMinimumWidth(probe.sizeHint().width());
 }
 
 void ReviewSheet::refreshHearing(const std::optional<CourtCase> &existing)

@@ -72,6 +72,7 @@ private:
     void refresh();
     void refreshHearing(const std::optional<CourtCase> &existing);
     void showHearing();
+    void fitWhen();
     void save(const CourtController::Mode &mode);
 
     ActReviewState m_state;

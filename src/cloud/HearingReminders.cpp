@@ -99,7 +99,7 @@ QString body(const CourtCase &c, const Hearing &h, Lang lang)
     if (!c.title.isEmpty())
         lines.append(c.title);
     if (!h.room.isEmpty())
-        lines.append(L10n::lookup(L10n::table(), u"room"_s, lang) + u' ' + h.room);
+        lines.append(Hearing::roomLine(h.room, L10n::lookup(L10n::table(), u"room"_s, lang)));
     return lines.join(u'\n');
 }
 

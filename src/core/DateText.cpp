@@ -62,6 +62,18 @@ QString format(const QDateTime &instant, const QString &skeleton, Lang lang)
     return fromIcu(out);
 }
 
+bool twelveHour(Lang lang)
+{
+    // The hour the language's own time pattern uses: "h" or "K" count to 12, "H" and "k" to 24.
+    const icu::SimpleDateFormat *f = formatter(lang, QStringLiteral("j"));
+    if (!f)
+        return lang == Lang::en;
+    icu::UnicodeString pattern;
+    f->toPattern(pattern);
+    const QString p = fromIcu(pattern);
+    return p.contains(u'h') || p.contains(u'K');
+}
+
 QString longDate(const QDateTime &instant, Lang lang)
 {
     return format(instant, QStringLiteral("yMMMMd"), lang);

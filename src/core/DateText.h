@@ -14,4 +14,6 @@ QString dayMonth(const QDateTime &instant, Lang lang = Langs::current());   // 1
 QString weekdayDay(const QDateTime &instant, Lang lang = Langs::current()); // Wednesday, 12 March
 QString time(const QDateTime &instant, Lang lang = Langs::current());       // 10:30
 QString shortDateTime(const QDateTime &instant, Lang lang = Langs::current());
+// Whether the language writes times on a 12-hour clock (as the hearing list and the desk clock show them).
+bool twelveHour(Lang lang = Langs::current());
 } // namespace DateText

@@ -13,6 +13,21 @@ Hearing Hearing::create(const QDateTime &date, bool hasTime)
     return h;
 }
 
+QString Hearing::roomLine(const QString &room, const QString &word)
+{
+    if (room.isEmpty())
+        return {};
+    // A run of two letters is a word ("зал", "каб"); a letter after the digits ("412а") is part of the
+    // number.
+    int run = 0;
+    for (const QChar ch : room) {
+        run = ch.isLetter() ? run + 1 : 0;
+        if (run >= 2)
+            return room;
+    }
+    return word + u' ' + room;
+}
+
 QDate Hearing::day(const QTimeZone &zone) const
 {
     const QDateTime local = date.toTimeZone(zone);

@@ -24,6 +24,10 @@ struct Hearing
     // up to 12 hours away): the day of the midnight nearest to its reading.
     QDate day(const QTimeZone &zone) const;
 
+    // The room as a line of text: `word` (the language's "room") before a bare number ("room 412"), the text
+    // alone when it already names the room itself ("зал № 791"); empty for no room.
+    static QString roomLine(const QString &room, const QString &word);
+
     friend bool operator==(const Hearing &a, const Hearing &b);
     friend bool operator!=(const Hearing &a, const Hearing &b) { return !(a == b); }
 };

@@ -1,4 +1,5 @@
 #include "L10n.h"
+#include "Numerals.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -80,7 +81,7 @@ QString pluralForm(const QString &forms, qint64 n, Lang lang)
     const QStringList parts = forms.split(u'|');
     const int index = std::min<int>(pluralIndex(n, lang), parts.size() - 1);
     QString form = parts.at(index);
-    return form.replace(QStringLiteral("%d"), QString::number(n));
+    return form.replace(QStringLiteral("%d"), Numerals::number(n, lang));
 }
 
 } // namespace L10n

@@ -101,6 +101,7 @@ void TaskStore::load()
         break;
     case FileStore::ReadState::missing:
         if (m_file == defaultFile && !FileStore::isOwner()) {
+            m_samplesOnly = true;
             assign(sample()); // the application writes the first run's list; a widget only shows it
         } else if (m_file == defaultFile) {
             // Written at once, so that the window and the widgets show the same tasks and a widget's button
@@ -110,6 +111,7 @@ void TaskStore::load()
             if (FileStore::createAtomically(filePath(), bytes)) {
                 m_base = seeds;
                 m_baseBytes = bytes;
+                m_samplesOnly = true;
                 assign(std::move(seeds));
             } else {
                 const FileStore::ReadResult again = FileStore::read(filePath());
@@ -163,6 +165,7 @@ void TaskStore::setTasks(QList<MatrixTask> tasks)
     assign(std::move(tasks));
     if (m_loading)
         return;
+    m_samplesOnly = false;
     stamp(before);
     save();
     if (m_onChange)

@@ -146,6 +146,8 @@ private:
     ChangeCallback m_onChange;
     // The file was there but could not be read or decoded: keep it aside before the first save.
     bool m_keepAside = false;
+    // The list is the sample tasks of a first run: nothing of the user's yet, so nothing to back up.
+    bool m_samplesOnly = false;
     // The list as the file held it when this store last read or wrote it, and those bytes.
     QList<MatrixTask> m_base;
     QByteArray m_baseBytes;

@@ -11,6 +11,7 @@
 #include "FileWriter.h"
 #include "IsoDate.h"
 #include "L10n.h"
+#include "Numerals.h"
 #include "RecordCoder.h"
 #include "Settings.h"
 #include "Toasts.h"
@@ -135,7 +136,7 @@ void TaskStore::autoBackupIfNeeded()
         return;
     if (!backupDue(lastBackup(), Clock::now()))
         return;
-    if (m_tasks.isEmpty() && localCases().isEmpty())
+    if ((m_tasks.isEmpty() || m_samplesOnly) && localCases().isEmpty())
         return;
     makeBackup();
 }
@@ -171,7 +172,7 @@ void TaskStore::checkDailyBackup()
         return;
     }
     const QList<CourtCase> cases = local ? local->cases() : localCases();
-    if (m_tasks.isEmpty() && cases.isEmpty())
+    if ((m_tasks.isEmpty() || m_samplesOnly) && cases.isEmpty())
         return;
     const QString name = newBackupName();
     auto *writer = new FileWriter(backupDir() + u'/' + name, this);
@@ -248,8 +249,9 @@ bool TaskStore::restore(Restorable incoming, QString *error)
         CaseStore::localReplacer()(cases);
     else
         CaseStore::write(cases, u"cases.json"_s);
-    Toasts::shared().show(L(u"restore.ok"_s) + u'\n' +
-                          L(u"restore.counts"_s).arg(QString::number(caseCount), QString::number(taskCount)));
+    Toasts::shared().show(
+        L(u"restore.ok"_s) + u'\n' +
+        L(u"restore.counts"_s).arg(Numerals::number(caseCount), Numerals::number(taskCount)));
     if (error)
         error->clear();
     return true;

@@ -22,6 +22,7 @@ struct ActReview
     QString reason;             // why `match` was suggested
     qsizetype sameNumber = 0;   // cases of the workspace with the act's case number
     std::optional<QString> readError;
+    bool manual = false; // typed in by hand: there is no act to speak of
 
     // A new review with a fresh id and an empty act.
     static ActReview make(std::optional<CaseAttachment> attachment, std::optional<QUuid> target);

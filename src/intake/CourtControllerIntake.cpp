@@ -369,6 +369,7 @@ void CourtController::handle(const ActResult &result, std::optional<CaseAttachme
 void CourtController::manual(std::optional<QUuid> target)
 {
     ActReview r = ActReview::make(std::nullopt, target);
+    r.manual = true;
     if (target) {
         r.parsed.hearing = defaultHearing();
         r.parsed.hearingHasTime = true;

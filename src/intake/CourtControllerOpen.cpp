@@ -10,6 +10,7 @@
 #include "FileStore.h"
 #include "Ics.h"
 #include "L10n.h"
+#include "Numerals.h"
 #include "PlainFileName.h"
 #include "Workspace.h"
 
@@ -111,7 +112,7 @@ void CourtController::exportICS()
         return;
     QPointer<CourtController> self(this);
     const QString path = m_dialogs->chooseSaveLocation(u"hearings_"_s + FileOps::stamp() + u".ics"_s,
-                                                       u"iCalendar (*.ics)"_s, L(u"ics.hint"_s));
+                                                       u"iCalendar (*.ics)"_s, L(u"ics.title"_s));
     if (path.isEmpty() || !self || !m_workspace)
         return;
     const Ics::Calendar calendar = Ics::text(m_workspace->store().cases());
@@ -120,7 +121,7 @@ void CourtController::exportICS()
         toast(L(u"backup.fail"_s) + u'\n' + error);
         return;
     }
-    toast(L(u"ics.ok"_s).replace(u"%d"_s, QString::number(calendar.events)));
+    toast(L(u"ics.ok"_s).replace(u"%d"_s, Numerals::number(calendar.events)));
     m_dialogs->reveal(path);
 }
 

@@ -43,7 +43,7 @@ void appendEvent(QStringList &lines, const CourtCase &c, const Hearing &h, const
               << u"DTEND;VALUE=DATE:"_s + localDate(day.addDays(1));
     }
     lines << u"SUMMARY:"_s + escape(joinNonEmpty({c.number, c.title}, u" — "_s));
-    const QString room = h.room.isEmpty() ? QString() : L(u"room"_s) + u' ' + h.room;
+    const QString room = Hearing::roomLine(h.room, L(u"room"_s));
     lines << u"LOCATION:"_s + escape(joinNonEmpty({c.court, room}, u", "_s));
     auto labelled = [](const QString &key, const QString &value) {
         return value.isEmpty() ? QString() : L(key) + u": "_s + value;

@@ -2,6 +2,8 @@
 
 #include "L10n.h"
 #include "MatrixLook.h"
+#include "Numerals.h"
+#include "StatLayout.h"
 #include "TextStyles.h"
 #include "ThemeColors.h"
 #include "ViewPalette.h"
@@ -31,6 +33,14 @@ QSize ProgressTile::sizeHint() const
     return {220, 80};
 }
 
+QStringList ProgressTile::labelLines() const
+{
+    const StatLayout layout = StatLayout::of(QRectF(rect()).adjusted(2, 1, -2, -4), 50);
+    return StatLayout::labelLines(L(QStringLiteral("st.total")),
+                                  QFontMetricsF(TextStyles::font(TextStyles::Style::callout, font())),
+                                  layout.textWidth);
+}
+
 void ProgressTile::paintEvent(QPaintEvent *)
 {
     const ThemeColors &c = ThemeColors::current();
@@ -44,33 +54,38 @@ void ProgressTile::paintEvent(QPaintEvent *)
         return QStyle::visualRect(layoutDirection(), all, r.toAlignedRect());
     };
 
-    // The ring: the track, then the done share from twelve o'clock clockwise. The 8-point stroke stays inside
-    // the 50-point frame.
-    const QRectF frame = place(QRectF(panel.left() + 16, panel.center().y() - 25, 50, 50));
-    const QRectF ring = frame.adjusted(4, 4, -4, -4);
-    p.setPen(QPen(ViewPalette::color(c.chip), 8));
+    // The ring: the track, then the done share from twelve o'clock clockwise. The stroke (8 points in the
+    // designed 50-point frame) stays inside the frame.
+    const StatLayout layout = StatLayout::of(panel, 50);
+    const QRectF frame = place(layout.badge);
+    const qreal stroke = frame.width() * 8 / 50;
+    const QRectF ring = frame.adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
+    p.setPen(QPen(ViewPalette::color(c.chip), stroke));
     p.setBrush(Qt::NoBrush);
-    p.drawEllipse(ring);
-    if (m_ratio > 0) {
-        p.setPen(QPen(ViewPalette::color(c.tint(Quadrant::plan)), 8, Qt::SolidLine, Qt::RoundCap));
+    if (!frame.isEmpty())
+        p.drawEllipse(ring);
+    if (m_ratio > 0 && !frame.isEmpty()) {
+        p.setPen(QPen(ViewPalette::color(c.tint(Quadrant::plan)), stroke, Qt::SolidLine, Qt::RoundCap));
         p.drawArc(ring, 90 * 16, -qRound(m_ratio * 360 * 16));
     }
 
-    const qreal textLeft = panel.left() + 16 + 50 + 14;
-    const qreal textWidth = qMax<qreal>(0, panel.right() - 16 - textLeft);
+    const qreal textLeft = layout.textLeft;
+    const qreal textWidth = layout.textWidth;
     QFont big = font();
     big.setPixelSize(28);
     big.setWeight(QFont::DemiBold);
     const QFont small = TextStyles::font(TextStyles::Style::callout, font());
     const QFontMetricsF bm(big), sm(small);
-    const qreal top = panel.center().y() - (bm.height() + sm.height()) / 2;
+    const QStringList lines = StatLayout::labelLines(L(QStringLiteral("st.total")), sm, textWidth);
+    const qreal top = panel.center().y() - (bm.height() + lines.size() * sm.height()) / 2;
     const Qt::Alignment align = Qt::AlignLeading | Qt::AlignVCenter;
     p.setLayoutDirection(layoutDirection());
     p.setFont(big);
     p.setPen(ViewPalette::color(c.primaryInk));
-    p.drawText(place(QRectF(textLeft, top, textWidth, bm.height())), align, QString::number(m_total));
+    p.drawText(place(QRectF(textLeft, top, textWidth, bm.height())), align, Numerals::number(m_total));
     p.setFont(small);
     p.setPen(ViewPalette::color(c.secondaryInk));
-    p.drawText(place(QRectF(textLeft, top + bm.height(), textWidth, sm.height())), align,
-               sm.elidedText(L(QStringLiteral("st.total")), Qt::ElideRight, textWidth));
+    for (int i = 0; i < lines.size(); ++i)
+        p.drawText(place(QRectF(textLeft, top + bm.height() + i * sm.height(), textWidth, sm.height())),
+                   align, lines.at(i));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 // The last tile of the matrix's statistics strip: a ring filled clockwise from the top by the share of done
@@ -15,6 +16,8 @@ public:
     double doneRatio() const { return m_ratio; }
 
     QSize sizeHint() const override;
+    // The label as the tile shows it at its width.
+    QStringList labelLines() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -2,6 +2,7 @@
 
 #include "Contrast.h"
 #include "L10n.h"
+#include "Numerals.h"
 #include "TextStyles.h"
 #include "ThemeColors.h"
 #include "TintedIcon.h"
@@ -75,7 +76,7 @@ void QuadrantHeader::paintEvent(QPaintEvent *)
     number.setWeight(QFont::DemiBold);
     p.setFont(number);
     p.setPen(ViewPalette::color(Contrast::inkOn(c.tint(m_quadrant))));
-    p.drawText(badge, Qt::AlignCenter, QString::number(Quadrants::number(m_quadrant)));
+    p.drawText(badge, Qt::AlignCenter, Numerals::number(Quadrants::number(m_quadrant)));
 
     // Icon, then the count badge, from the trailing edge.
     const int iconLeft = width() - kIcon;
@@ -88,7 +89,7 @@ void QuadrantHeader::paintEvent(QPaintEvent *)
     p.drawEllipse(count);
     p.setFont(TextStyles::font(TextStyles::Style::headline, font()));
     p.setPen(tint);
-    p.drawText(count, Qt::AlignCenter, QString::number(m_count));
+    p.drawText(count, Qt::AlignCenter, Numerals::number(m_count));
 
     // Title block between them, cut with an ellipsis when it does not fit.
     const int textLeft = kBadge + kSpacing, textWidth = qMax(0, countLeft - kSpacing - textLeft);

@@ -1,12 +1,22 @@
 #include "ClockFaces.h"
 
+#include "Numerals.h"
+
 #include <QtMath>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace ClockFaces {
 
-Retro retro(const ClockTime &t)
+QString marker(bool pm, Lang lang)
+{
+    if (lang == Lang::en)
+        return pm ? u"PM"_s : u"AM"_s;
+    const QLocale locale = Langs::locale(lang);
+    return pm ? locale.pmText() : locale.amText();
+}
+
+Retro retro(const ClockTime &t, Lang lang)
 {
     Retro r;
     r.digits[0] = t.h / 10;
@@ -16,15 +26,16 @@ Retro retro(const ClockTime &t)
     r.tensShown = !(t.twelveHour() && t.h < 10);
     r.colonOpacity = t.s % 2 == 0 ? 1.0 : 0.15;
     if (t.pm)
-        r.marker = *t.pm ? u"PM"_s : u"AM"_s;
+        r.marker = marker(*t.pm, lang);
     return r;
 }
 
-Flip flip(const ClockTime &t)
+Flip flip(const ClockTime &t, Lang lang)
 {
     Flip f;
-    f.hours = t.twelveHour() ? QString::number(t.h) : u"%1"_s.arg(t.h, 2, 10, QChar(u'0'));
-    f.minutes = u"%1"_s.arg(t.m, 2, 10, QChar(u'0'));
+    f.hours =
+        Numerals::digits(t.twelveHour() ? QString::number(t.h) : u"%1"_s.arg(t.h, 2, 10, QChar(u'0')), lang);
+    f.minutes = Numerals::digits(u"%1"_s.arg(t.m, 2, 10, QChar(u'0')), lang);
     return f;
 }
 

@@ -16,17 +16,19 @@ struct Retro
     int digits[4] = {0, 0, 0, 0};
     bool tensShown = true;    // 12-hour mode hides a leading zero; 24-hour mode shows "07"
     qreal colonOpacity = 1.0; // lit on even seconds, dim on odd ones
-    QString marker;           // "AM", "PM", or empty in 24-hour mode
+    QString marker;           // "AM", "PM" (the language's), or empty in 24-hour mode
 };
-Retro retro(const ClockTime &t);
+Retro retro(const ClockTime &t, Lang lang = Langs::current());
+// The language's marker of the morning or the afternoon.
+QString marker(bool pm, Lang lang = Langs::current());
 
 // The two flip cards: no seconds, no marker.
 struct Flip
 {
-    QString hours;   // "9" in 12-hour mode, "09" in 24-hour mode
+    QString hours;   // "9" in 12-hour mode, "09" in 24-hour mode, in the language's digits
     QString minutes; // always two digits
 };
-Flip flip(const ClockTime &t);
+Flip flip(const ClockTime &t, Lang lang = Langs::current());
 
 // The analog hands, each an angle in degrees clockwise from 12 o'clock.
 struct Hands

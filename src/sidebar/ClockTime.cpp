@@ -1,6 +1,7 @@
 #include "ClockTime.h"
 
 #include "Clock.h"
+#include "DateText.h"
 
 ClockTime ClockTime::from(const QDateTime &instant, Lang lang, const QTimeZone &zone)
 {
@@ -9,7 +10,7 @@ ClockTime ClockTime::from(const QDateTime &instant, Lang lang, const QTimeZone &
     ClockTime t;
     t.m = time.isValid() ? time.minute() : 0;
     t.s = time.isValid() ? time.second() : 0;
-    if (lang == Lang::en) {
+    if (DateText::twelveHour(lang)) {
         t.h = hour % 12 == 0 ? 12 : hour % 12;
         t.pm = hour > 11;
     } else {

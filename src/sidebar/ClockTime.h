@@ -6,7 +6,8 @@
 #include <QTimeZone>
 #include <optional>
 
-// The time a desk clock shows: 12-hour with an AM/PM flag in English, 24-hour in every other language.
+// The time a desk clock shows: 12-hour with an AM/PM flag in the languages whose times are written that way
+// (as the hearing list writes them), 24-hour in the others.
 struct ClockTime
 {
     int h = 0;

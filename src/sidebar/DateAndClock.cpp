@@ -5,6 +5,7 @@
 #include "ClockStyle.h"
 #include "DateText.h"
 #include "L10n.h"
+#include "Numerals.h"
 #include "SettingsWatch.h"
 #include "SideClock.h"
 #include "TextStyles.h"
@@ -104,7 +105,7 @@ void DateAndClock::dateText(int big)
 {
     const QDateTime now = Clock::now();
     m_weekday->setText(DateText::format(now, u"EEE"_s));
-    m_day->setText(QString::number(Clock::localDate(now).day()));
+    m_day->setText(Numerals::number(Clock::localDate(now).day()));
     m_month->setText(monthName());
 
     const bool large = big > 50;

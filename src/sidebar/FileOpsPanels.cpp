@@ -3,6 +3,7 @@
 #include "DialogFolder.h"
 #include "FileStore.h"
 #include "L10n.h"
+#include "Numerals.h"
 #include "TaskStore.h"
 #include "Toasts.h"
 
@@ -54,7 +55,7 @@ bool restoreRead(TaskStore &store, std::optional<TaskStore::Restorable> incoming
                  bool badFile)
 {
     if (!incoming) {
-        failed(badFile ? L(u"b.badFile"_s) : why);
+        Toasts::shared().show(L(u"restore.fail"_s) + u'\n' + (badFile ? L(u"b.badFile"_s) : why));
         return false;
     }
     // A failure here is the safety backup's, and the store has said why.
@@ -149,7 +150,7 @@ void confirmRestore(TaskStore &store, const QString &path, QWidget *parent)
     QString info = L(u"b.confirmInfo"_s);
     if (incoming && incoming->cases)
         info = L(u"b.confirmAll"_s)
-                   .arg(QString::number(incoming->cases->size()), QString::number(incoming->tasks.size()));
+                   .arg(Numerals::number(incoming->cases->size()), Numerals::number(incoming->tasks.size()));
     box->setInformativeText(QFileInfo(path).fileName() + u"\n\n"_s + info);
     QPushButton *restore = box->addButton(L(u"restore"_s), QMessageBox::DestructiveRole);
     QPushButton *cancel = box->addButton(L(u"cancel"_s), QMessageBox::RejectRole);

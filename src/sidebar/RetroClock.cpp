@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 constexpr qreal kDigitW = 15;
 constexpr qreal kDigitH = 28;
@@ -85,8 +87,11 @@ void RetroClock::setTime(const ClockTime &time)
 qreal RetroClock::displayWidth() const
 {
     qreal w = 4 * kDigitW + kColonW + 4 * kGap;
-    if (m_time.twelveHour())
-        w += kGap + QFontMetricsF(markerFont(font())).horizontalAdvance(QStringLiteral("PM"));
+    if (m_time.twelveHour()) {
+        const QFontMetricsF fm(markerFont(font()));
+        w += kGap + std::max(fm.horizontalAdvance(ClockFaces::marker(false)),
+                             fm.horizontalAdvance(ClockFaces::marker(true)));
+    }
     return w + 16;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Contrast.h"
 #include "Icons.h"
+#include "Numerals.h"
 #include "TextStyles.h"
 #include "ThemeColors.h"
 #include "TintedIcon.h"
@@ -52,7 +53,7 @@ void SideRow::setCount(qint64 count)
     if (count == m_count)
         return;
     m_count = count;
-    setAccessibleDescription(QString::number(count));
+    setAccessibleDescription(Numerals::number(count));
     update();
 }
 
@@ -75,7 +76,7 @@ QSize SideRow::sizeHint() const
 {
     const QFontMetrics fm(rowFont());
     return {kInset * 2 + kIconFrame + kSpacing + fm.horizontalAdvance(text()) + 4 +
-                fm.horizontalAdvance(QString::number(m_count)),
+                fm.horizontalAdvance(Numerals::number(m_count)),
             kHeight + kShadowRoom};
 }
 
@@ -128,7 +129,7 @@ void SideRow::paintEvent(QPaintEvent *)
     }
 
     // The count at the trailing end, the title in between: shrunk to three quarters before it is cut short.
-    const QString count = QString::number(m_count);
+    const QString count = Numerals::number(m_count);
     QFontMetricsF fm(f);
     const qreal countW = fm.horizontalAdvance(count);
     const qreal titleW = inner.width() - kIconFrame - kSpacing - 4 - countW;

@@ -1,5 +1,7 @@
 #include "StatCard.h"
 
+#include "Numerals.h"
+#include "StatLayout.h"
 #include "TintedIcon.h"
 #include "ViewPalette.h"
 
@@ -33,12 +35,23 @@ QSize StatCard::sizeHint() const
     return {220, 80};
 }
 
+QRectF StatCard::panel() const
+{
+    return QRectF(rect()).adjusted(2, 1, -2, -4);
+}
+
+QStringList StatCard::labelLines() const
+{
+    const StatLayout layout = StatLayout::of(panel(), 52);
+    return StatLayout::labelLines(m_label, QFontMetricsF(font()), layout.textWidth);
+}
+
 void StatCard::paintEvent(QPaintEvent *)
 {
     const ThemeColors &theme = ThemeColors::current();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF panel = QRectF(rect()).adjusted(2, 1, -2, -4);
+    const QRectF panel = this->panel();
     // A soft shadow under the glass panel.
     QPainterPath shadow;
     shadow.addRoundedRect(panel.translated(0, 2), 20, 20);
@@ -47,32 +60,40 @@ void StatCard::paintEvent(QPaintEvent *)
     path.addRoundedRect(panel, 20, 20);
     p.fillPath(path, ViewPalette::color(theme.glass));
 
-    const QRectF circle(panel.left() + 16, panel.center().y() - 26, 52, 52);
-    QColor soft = m_color;
-    soft.setAlphaF(0.12f);
-    p.setPen(Qt::NoPen);
-    p.setBrush(soft);
-    p.drawEllipse(circle);
-    const QRect iconRect = QRectF(circle.center() - QPointF(11, 11), QSizeF(22, 22)).toRect();
-    const QPixmap tinted = TintedIcon::pixmap(m_icon, m_color, iconRect.width(), devicePixelRatioF());
-    if (!tinted.isNull())
-        p.drawPixmap(iconRect, tinted);
+    const StatLayout layout = StatLayout::of(panel, 52);
+    const QRectF circle = layout.badge;
+    if (!circle.isEmpty()) {
+        QColor soft = m_color;
+        soft.setAlphaF(0.12f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(soft);
+        p.drawEllipse(circle);
+        const qreal glyph = circle.width() * 22 / 52;
+        const QRect iconRect =
+            QRectF(circle.center() - QPointF(glyph, glyph) / 2, QSizeF(glyph, glyph)).toRect();
+        const QPixmap tinted = TintedIcon::pixmap(m_icon, m_color, iconRect.width(), devicePixelRatioF());
+        if (!tinted.isNull())
+            p.drawPixmap(iconRect, tinted);
+    }
 
-    const qreal textLeft = circle.right() + 14;
-    const qreal textWidth = panel.right() - 16 - textLeft;
+    const qreal textLeft = layout.textLeft;
+    const qreal textWidth = layout.textWidth;
     QFont big = font();
     big.setPixelSize(28);
     big.setWeight(QFont::DemiBold);
     QFont small = font();
     const QFontMetricsF bigMetrics(big), smallMetrics(small);
-    const qreal blockHeight = bigMetrics.height() + smallMetrics.height();
+    const QStringList lines = StatLayout::labelLines(m_label, smallMetrics, textWidth);
+    const qreal blockHeight = bigMetrics.height() + lines.size() * smallMetrics.height();
     const qreal top = panel.center().y() - blockHeight / 2;
     p.setFont(big);
     p.setPen(ViewPalette::color(theme.primaryInk));
     p.drawText(QRectF(textLeft, top, textWidth, bigMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               QString::number(m_value));
+               Numerals::number(m_value));
     p.setFont(small);
     p.setPen(ViewPalette::color(theme.secondaryInk));
-    p.drawText(QRectF(textLeft, top + bigMetrics.height(), textWidth, smallMetrics.height()),
-               Qt::AlignLeft | Qt::AlignVCenter, smallMetrics.elidedText(m_label, Qt::ElideRight, textWidth));
+    for (int i = 0; i < lines.size(); ++i)
+        p.drawText(QRectF(textLeft, top + bigMetrics.height() + i * smallMetrics.height(), textWidth,
+                          smallMetrics.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, lines.at(i));
 }

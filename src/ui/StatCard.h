@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QStringList>
 #include <QWidget>
 
-// A tile with one number, an icon in a tinted circle and a one-line label, on a glass panel.
+// A tile with one number, an icon in a tinted circle and a label of one or two lines, on a glass panel.
 class StatCard : public QWidget
 {
     Q_OBJECT
@@ -15,6 +16,8 @@ public:
     void setLabel(const QString &label);
     qint64 value() const { return m_value; }
     QString label() const { return m_label; }
+    // The label as the tile shows it at its width.
+    QStringList labelLines() const;
 
     QSize sizeHint() const override;
 
@@ -22,6 +25,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QRectF panel() const;
+
     QString m_icon;
     QColor m_color;
     qint64 m_value;

@@ -2,6 +2,7 @@
 
 #include "Contrast.h"
 #include "L10n.h"
+#include "Numerals.h"
 #include "TaskRowButton.h"
 #include "ThemeColors.h"
 #include "ToggleTaskIntent.h"
@@ -46,7 +47,8 @@ int QuadView::headerHeight() const
 
 QStringList QuadView::texts() const
 {
-    QStringList out{QString::number(Quadrants::number(m_card.q)), m_title, QString::number(m_card.openCount)};
+    QStringList out{Numerals::number(Quadrants::number(m_card.q)), m_title,
+                    Numerals::number(m_card.openCount)};
     for (const MatrixTask &t : m_card.rows)
         out.append(t.title);
     return out;
@@ -73,10 +75,10 @@ void QuadView::paintEvent(QPaintEvent *)
     p.drawEllipse(circle);
     p.setFont(WidgetLook::caption(font(), QFont::Bold));
     p.setPen(ViewPalette::color(Contrast::inkOn(colors.tint(m_card.q))));
-    p.drawText(circle, Qt::AlignCenter, QString::number(Quadrants::number(m_card.q)));
+    p.drawText(circle, Qt::AlignCenter, Numerals::number(Quadrants::number(m_card.q)));
 
     const QFont countFont = WidgetLook::caption2(font(), QFont::Bold);
-    const QString count = QString::number(m_card.openCount);
+    const QString count = Numerals::number(m_card.openCount);
     const int countWidth = QFontMetrics(countFont).horizontalAdvance(count);
     const QRect countRect = place(QRect(header.right() + 1 - countWidth, header.top(), countWidth, h));
     p.setFont(countFont);

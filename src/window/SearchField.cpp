@@ -18,7 +18,10 @@ SearchField::SearchField(QWidget *parent)
 {
     const ThemeColors &t = ThemeColors::current();
     const QColor muted = ViewPalette::color(t.secondaryInk);
-    setFixedSize(320, 38);
+    // As wide as designed where there is room; on a small screen it gives way to the section tabs.
+    setFixedHeight(38);
+    setMinimumWidth(narrowestWidth);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 0, 14, 0);
     row->setSpacing(8);
@@ -59,9 +62,15 @@ void SearchField::setText(const QString &text)
     m_edit->setText(text);
 }
 
+QSize SearchField::sizeHint() const
+{
+    return {designedWidth, 38};
+}
+
 void SearchField::setPlaceholder(const QString &text)
 {
     m_edit->setPlaceholderText(text);
+    m_edit->setToolTip(text); // the whole hint where a narrow field shortens it
 }
 
 QString SearchField::placeholder() const

@@ -12,7 +12,12 @@ class SearchField : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr int designedWidth = 320;
+    static constexpr int narrowestWidth = 150;
+
     explicit SearchField(QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
 
     QString text() const;
     void setText(const QString &text);

@@ -1,6 +1,7 @@
 #include "SectionTab.h"
 
 #include "Contrast.h"
+#include "Numerals.h"
 #include "TextStyles.h"
 #include "ThemeColors.h"
 #include "TintedIcon.h"
@@ -48,7 +49,7 @@ SectionTab::SectionTab(AppSection section, const QString &symbol, const QString 
 void SectionTab::setCount(qint64 count)
 {
     m_count = count;
-    m_countLabel->setText(QString::number(count));
+    m_countLabel->setText(Numerals::number(count));
     updateGeometry();
     update();
 }
@@ -74,7 +75,7 @@ void SectionTab::restyle()
     }
     const int size = QFontMetrics(m_title->font()).height();
     m_icon->setPixmap(TintedIcon::pixmap(m_symbol, ink, size, devicePixelRatioF()));
-    setAccessibleDescription(QString::number(m_count));
+    setAccessibleDescription(Numerals::number(m_count));
     update();
 }
 

@@ -6,6 +6,8 @@
 #include "TaskStore.h"
 #include "WorkspaceManager.h"
 
+#include <QKeySequence>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -23,6 +25,15 @@ SettingsWindow::SettingsWindow(TaskStore &store, WorkspaceManager *manager, Noti
     setObjectName(u"settingsWindow"_s);
     setFixedSize(width, height);
     m_column->setContentsMargins(0, 0, 0, 0);
+    // Closed from the keyboard like any other window of the desktop (Ctrl+W also where the platform's own
+    // close keys are others).
+    QList<QKeySequence> closeKeys{QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)};
+    for (const QKeySequence &keys : QKeySequence::keyBindings(QKeySequence::Close))
+        if (!closeKeys.contains(keys))
+            closeKeys.append(keys);
+    auto *close = new QShortcut(this);
+    close->setKeys(closeKeys);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
     rebuild();
 }
 
@@ -43,6 +54,11 @@ SettingsView *SettingsWindow::view() const
 void SettingsWindow::rebuild()
 {
     setWindowTitle(title());
+    // The control that had the focus is found again in the new content by its name, so that the keys go
+    // on where they were (a theme chosen with the arrow keys, then the next one).
+    QString focused;
+    if (QWidget *f = focusWidget(); f && m_content && m_content->isAncestorOf(f))
+        focused = f->objectName();
     if (m_content) {
         m_content->hide();
         m_content->deleteLater();
@@ -51,4 +67,7 @@ void SettingsWindow::rebuild()
     view->setObjectName(u"settingsContent"_s);
     m_content = view;
     m_column->addWidget(m_content);
+    if (!focused.isEmpty())
+        if (QWidget *again = m_content->findChild<QWidget *>(focused))
+            again->setFocus(Qt::OtherFocusReason);
 }

@@ -6,6 +6,7 @@
 #include "Clock.h"
 #include "CourtController.h"
 #include "CourtSheet.h"
+#include "CourtSheetView.h"
 #include "Demo.h"
 #include "DemoSamples.h"
 #include "Entry.h"
@@ -17,6 +18,7 @@
 #include "PostponePopover.h"
 #include "ProfilePanel.h"
 #include "ProfileSwitcher.h"
+#include "ReviewSheet.h"
 #include "SettingsWatch.h"
 #include "SettingsWindow.h"
 #include "TaskStore.h"
@@ -32,6 +34,7 @@
 #include "WorkspaceWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QHash>
 #include <QMenu>
@@ -92,19 +95,19 @@ QImage withPopups(QWidget *window)
 
 const QList<Gallery::State> &Gallery::states()
 {
-    static const QList<State> all{State::hearings, State::empty,  State::review,   State::card,
-                                  State::popover,  State::matrix, State::settings, State::profiles,
-                                  State::tray,     State::widgets};
+    static const QList<State> all{State::hearings, State::weekBoundary, State::empty,   State::review,
+                                  State::manual,   State::card,         State::popover, State::matrix,
+                                  State::settings, State::profiles,     State::tray,    State::widgets};
     return all;
 }
 
 QString Gallery::name(State state)
 {
     static const QHash<State, QString> names{
-        {State::hearings, u"hearings"_s}, {State::empty, u"empty"_s},       {State::review, u"review"_s},
-        {State::card, u"card"_s},         {State::popover, u"popover"_s},   {State::matrix, u"matrix"_s},
-        {State::settings, u"settings"_s}, {State::profiles, u"profiles"_s}, {State::tray, u"tray"_s},
-        {State::widgets, u"widgets"_s},
+        {State::hearings, u"hearings"_s}, {State::empty, u"empty"_s},   {State::review, u"review"_s},
+        {State::weekBoundary, u"week"_s}, {State::manual, u"manual"_s}, {State::card, u"card"_s},
+        {State::popover, u"popover"_s},   {State::matrix, u"matrix"_s}, {State::settings, u"settings"_s},
+        {State::profiles, u"profiles"_s}, {State::tray, u"tray"_s},     {State::widgets, u"widgets"_s},
     };
     return names.value(state);
 }
@@ -113,6 +116,12 @@ QString Gallery::fileName(const Shot &shot)
 {
     return name(shot.state) + u'_' + AppThemes::raw(shot.theme) + u'_' + Langs::code(shot.lang) + u'_' +
            QString::number(shot.size.width()) + u'x' + QString::number(shot.size.height()) + u".png"_s;
+}
+
+const QList<QSize> &Gallery::sizes()
+{
+    static const QList<QSize> all{{1440, 900}, {1200, 760}, {1024, 700}};
+    return all;
 }
 
 bool Gallery::isBlank(const QImage &image)
@@ -156,6 +165,8 @@ WindowRoot *Gallery::mainWindow(const QSize &size)
     if (!w)
         return nullptr;
     w->show();
+    // A small screen's window is smaller than the usual minimum.
+    w->setMinimumSize(w->minimumSize().boundedTo(size));
     w->resize(size);
     (void)QTest::qWaitForWindowExposed(w, waitMs);
     (void)QTest::qWaitFor([w] { return w->hasContent(); }, waitMs);
@@ -180,7 +191,19 @@ QImage Gallery::mainState(const Shot &shot)
         return {};
     resetWindow(w);
     CaseStore &store = w->workspace()->store();
-    store.setCases(shot.state == State::empty ? QList<CourtCase>{} : DemoSamples::cases());
+    QList<CourtCase> samples = DemoSamples::cases();
+    if (shot.state == State::weekBoundary) {
+        // Seven days away at 10:00: "7 days left", in the group of the next seven days and in its count.
+        CourtCase c = CourtCase::blank();
+        c.number = u"А40-70707/2026"_s;
+        c.court = u"Арбитражный суд города Москвы"_s;
+        c.title = u"о взыскании задолженности по договору аренды"_s;
+        c.hearings.append(
+            Hearing::create(QDateTime(Clock::today().addDays(7), QTime(10, 0), Clock::timeZone())));
+        c.hearings.first().room = u"зал № 791"_s;
+        samples.append(c);
+    }
+    store.setCases(shot.state == State::empty ? QList<CourtCase>{} : samples);
     TaskStore::shared().setTasks(sampleTasks());
     MainView *view = w->workspaceWindow()->mainView();
     view->setSection(shot.state == State::matrix ? AppSection::matrix : AppSection::hearings);
@@ -192,6 +215,12 @@ QImage Gallery::mainState(const Shot &shot)
         // The act of the first sample read for the second case: the numbers differ.
         w->court()->handle(ActResult::ofText(DemoSamples::actText()), std::nullopt, cases.value(1).id);
         (void)QTest::qWaitFor([view] { return view->sheetView() != nullptr; }, waitMs);
+        break;
+    case State::manual:
+        w->court()->manual(std::nullopt);
+        if (QTest::qWaitFor([view] { return view->sheetView() != nullptr; }, waitMs))
+            if (auto *sheet = qobject_cast<ReviewSheet *>(view->sheetView()->content()))
+                sheet->hearingSwitch()->setChecked(true);
         break;
     case State::card:
         w->court()->setSheet(CourtSheet::detail(cases.value(0).id));
@@ -230,6 +259,11 @@ QImage Gallery::mainState(const Shot &shot)
     const QImage image = withPopups(w);
     resetWindow(w);
     return image;
+}
+
+WindowRoot *Gallery::window() const
+{
+    return m_app->windows().value(0);
 }
 
 QImage Gallery::trayPanel()

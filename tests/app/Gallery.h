@@ -23,8 +23,10 @@ public:
     enum class State
     {
         hearings,
+        weekBoundary, // a hearing seven days away, among the samples
         empty,
         review,
+        manual, // "Add manually" with the hearing switched on: the date and its time
         card,
         popover,
         matrix,
@@ -46,6 +48,8 @@ public:
     static QString name(State state);
     // "hearings_midnight_ar_1200x760.png"
     static QString fileName(const Shot &shot);
+    // The window sizes the pictures are taken at: the default, the minimum and a small laptop's screen.
+    static const QList<QSize> &sizes();
     // Nearly one colour all over (or no picture at all): nothing was drawn.
     static bool isBlank(const QImage &image);
 
@@ -54,6 +58,8 @@ public:
 
     // Writes the shot into the folder; the file's path, or an empty string when it could not be made.
     QString take(const Shot &shot);
+    // The main window the main states are shot from: after a shot, its section as shot, without sheets.
+    WindowRoot *window() const;
 
 private:
     void setLook(AppTheme theme, Lang lang);

@@ -1,7 +1,7 @@
 // velmora-gallery OUT [--quick]: the gallery's pictures in OUT, over sample data in a throw-away home.
 // Every state in ivory, graphite and midnight, in English, Russian, Armenian and Arabic, at the default and
-// the minimum window size; --quick takes one picture of each state only. Ends with 1 when a picture is
-// missing or blank.
+// the minimum window size and on a small laptop's screen; --quick takes one picture of each state only. Ends
+// with 1 when a picture is missing or blank.
 #include "TestHome.h"
 
 #include "Gallery.h"
@@ -33,10 +33,10 @@ int main(int argc, char *argv[])
     } else {
         for (AppTheme theme : {AppTheme::ivory, AppTheme::graphite, AppTheme::midnight})
             for (Lang lang : {Lang::en, Lang::ru, Lang::hy, Lang::ar})
-                for (QSize size : {QSize(1440, 900), QSize(1200, 760)})
+                for (QSize size : Gallery::sizes())
                     for (Gallery::State s : Gallery::states())
-                        // Windows of their own size are the same at either window size.
-                        if (size.width() == 1440 || s < Gallery::State::settings)
+                        // Windows of their own size are the same at every window size.
+                        if (size == Gallery::sizes().first() || s < Gallery::State::settings)
                             shots.append({s, theme, lang, size});
     }
     int failed = 0;

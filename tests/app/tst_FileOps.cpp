@@ -300,7 +300,7 @@ private Q_SLOTS:
         QTest::newRow("bare task list keeps the cases")
             << RecordCoder::encodeTasks(someTasks(u"new"_s)) << true << 1
             << L(u"restore.ok"_s) + u'\n' + L(u"restore.counts"_s).arg(u"1"_s, tasks);
-        const QString bad = L(u"backup.fail"_s) + u'\n' + L(u"b.badFile"_s);
+        const QString bad = L(u"restore.fail"_s) + u'\n' + L(u"b.badFile"_s);
         QTest::newRow("other JSON") << QByteArray(R"({"hello": "world"})") << false << 1 << bad;
         QTest::newRow("not JSON") << QByteArray("\x89PNG\r\n") << false << 1 << bad;
         QTest::newRow("empty file") << QByteArray() << false << 1 << bad;
@@ -325,7 +325,7 @@ private Q_SLOTS:
     {
         // A folder chosen by name cannot be read as a file: the reason is shown, not "not a backup".
         QVERIFY(!FileOps::restoreFrom(*m_store, m_out->path()));
-        QTRY_VERIFY(Toasts::shared().message().startsWith(L(u"backup.fail"_s) + u'\n'));
+        QTRY_VERIFY(Toasts::shared().message().startsWith(L(u"restore.fail"_s) + u'\n'));
         QVERIFY(!Toasts::shared().message().contains(L(u"b.badFile"_s)));
         QVERIFY(!FileOps::restoreFrom(*m_store, m_out->filePath(u"missing.json"_s)));
         QCOMPARE(titles(m_store->tasks()), titles(someTasks(u"old"_s)));

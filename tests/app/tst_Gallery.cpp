@@ -3,12 +3,49 @@
 
 #include "Gallery.h"
 
+#include "AppSection.h"
+#include "BackupMenu.h"
+#include "CaseListModel.h"
+#include "HearingsPage.h"
+#include "L10n.h"
+#include "MainView.h"
+#include "ProgressTile.h"
+#include "SearchField.h"
+#include "SectionTab.h"
+#include "StatCard.h"
+#include "WindowRoot.h"
+#include "WorkspaceWindow.h"
+
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace Qt::Literals::StringLiterals;
 
 Q_DECLARE_METATYPE(Gallery::Shot)
+Q_DECLARE_METATYPE(Lang)
+
+namespace {
+
+// Where `w` is in its window.
+QRect inWindow(const QWidget *w)
+{
+    return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+}
+
+// Labels of the statistics tiles cut short, by the text they should show.
+QStringList cutLabels(const QWidget *page)
+{
+    QStringList cut;
+    for (const StatCard *card : page->findChildren<StatCard *>())
+        if (card->isVisible() && card->labelLines().join(u' ') != card->label())
+            cut.append(card->label());
+    for (const ProgressTile *tile : page->findChildren<ProgressTile *>())
+        if (tile->isVisible() && tile->labelLines().join(u' ') != L(u"st.total"_s))
+            cut.append(L(u"st.total"_s));
+    return cut;
+}
+
+} // namespace
 
 // A few pictures of the gallery, in a dark theme and a right-to-left language at the minimum size: each one
 // is written and shows something.
@@ -39,6 +76,61 @@ private Q_SLOTS:
         QTest::newRow("empty ivory hy")
             << Gallery::Shot{Gallery::State::empty, AppTheme::ivory, Lang::hy, small};
     }
+    // What the pictures show in full, in every language at every window size: the section tabs and the
+    // search field inside the window, the labels of the statistics and the backups button uncut.
+    void fits_data()
+    {
+        QTest::addColumn<Lang>("lang");
+        QTest::addColumn<QSize>("size");
+        for (Lang lang : {Lang::en, Lang::ru, Lang::hy, Lang::ar})
+            for (const QSize &size : Gallery::sizes())
+                QTest::addRow("%s %dx%d", qPrintable(Langs::code(lang)), size.width(), size.height())
+                    << lang << size;
+    }
+    void fits()
+    {
+        QFETCH(Lang, lang);
+        QFETCH(QSize, size);
+        for (Gallery::State state : {Gallery::State::hearings, Gallery::State::matrix}) {
+            QVERIFY(!m_gallery->take({state, AppTheme::midnight, lang, size}).isEmpty());
+            WindowRoot *w = m_gallery->window();
+            QVERIFY(w);
+            QCOMPARE(w->size(), size);
+            MainView *view = w->workspaceWindow()->mainView();
+            const QRect tabs =
+                inWindow(view->tab(AppSection::hearings)) | inWindow(view->tab(AppSection::matrix));
+            QVERIFY(w->rect().contains(tabs));
+            const SearchField *search = view->searchField();
+            QVERIFY(w->rect().contains(inWindow(search)));
+            QVERIFY(!tabs.intersects(inWindow(search)));
+            QVERIFY(search->width() >= SearchField::narrowestWidth);
+            const QStringList cut = cutLabels(
+                view->page(state == Gallery::State::matrix ? AppSection::matrix : AppSection::hearings));
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", "_s)));
+            const auto *backups = w->findChild<BackupMenu *>(u"backupMenu"_s);
+            QVERIFY(backups);
+            QCOMPARE(backups->text(), L(u"backups"_s));
+        }
+    }
+
+    // A hearing seven days away at 10:00 is in the group of the next seven days and in its count.
+    void weekBoundary()
+    {
+        QVERIFY(!m_gallery->take({Gallery::State::weekBoundary, AppTheme::ivory, Lang::en, {1200, 760}})
+                     .isEmpty());
+        auto *page = qobject_cast<HearingsPage *>(
+            m_gallery->window()->workspaceWindow()->mainView()->page(AppSection::hearings));
+        QVERIFY(page);
+        QString group;
+        for (const CaseGroup &g : page->model()->groups())
+            for (const CourtCase &c : g.cases)
+                if (c.number == u"А40-70707/2026"_s)
+                    group = g.id;
+        QCOMPARE(group, u"g.week"_s);
+        // With the samples' hearings of today, tomorrow and in four days.
+        QCOMPARE(page->stat(u"st.hWeek"_s)->value(), 4);
+    }
+
     void shots()
     {
         QFETCH(Gallery::Shot, shot);

@@ -44,8 +44,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_prefix.isValid() && m_elsewhere.isValid());
-        const Run r = run(QStringLiteral(CMAKE_PROGRAM),
-                          {u"--install"_s, QStringLiteral(BUILD_DIR), u"--prefix"_s, m_prefix.path()});
+        const Run r = run(QStringLiteral(CMAKE_PROGRAM), {u"--install"_s, QStringLiteral(BUILD_DIR),
+                                                          u"--prefix"_s, m_prefix.path(), u"--strip"_s});
         QVERIFY2(r.code == 0, qPrintable(r.err));
     }
 
@@ -64,6 +64,25 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         QVERIFY(QFileInfo(installed(path)).isFile());
+    }
+
+    // The README's command installs the programs without their debug information.
+    void programsAreStripped_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const char *p : {"bin/Velmora", "bin/tavrin-host", "lib/pellanor/libTavrin.so"})
+            QTest::newRow(p) << QString::fromLatin1(p);
+    }
+    void programsAreStripped()
+    {
+        QFETCH(QString, path);
+        QFile f(installed(path));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.startsWith("\x7f"
+                                 "ELF"));
+        QVERIFY2(!bytes.contains(".debug_info"), qPrintable(path));
+        QVERIFY2(!bytes.contains(".symtab"), qPrintable(path));
     }
 
     void validatorsAccept_data()

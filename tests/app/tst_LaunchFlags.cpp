@@ -142,6 +142,35 @@ private Q_SLOTS:
         QCOMPARE(actions(DemoPlan::of(LaunchFlags(args(line)))), expected);
     }
 
+    // What a launch without "--demo" does not act on is named, once each, in the order given.
+    void idleFlags_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("idle");
+        QTest::newRow("no flags") << QString() << QStringList{};
+        QTest::newRow("with --demo") << u"--demo --lang ru --theme sage"_s << QStringList{};
+        QTest::newRow("account sheet and profiles act alone")
+            << u"--demo-account --demo-profiles"_s << QStringList{};
+        QTest::newRow("language and theme")
+            << u"--lang ru --theme sage --lang hy"_s << QStringList{u"--lang"_s, u"--theme"_s};
+        QTest::newRow("flag after flag")
+            << u"--demo-link --clock"_s << QStringList{u"--demo-link"_s, u"--clock"_s};
+        QTest::newRow("tests") << u"--cloud-test u e --two-windows --cloud-login-test u e --demo-review"_s
+                               << QStringList{u"--cloud-test"_s, u"--two-windows"_s, u"--cloud-login-test"_s,
+                                              u"--demo-review"_s};
+    }
+    void idleFlags()
+    {
+        QFETCH(QString, line);
+        QFETCH(QStringList, idle);
+        const LaunchFlags flags(args(line));
+        QCOMPARE(DemoPlan::idle(flags), idle);
+        const QString report = DemoPlan::idleReport(flags);
+        QCOMPARE(report.isEmpty(), idle.isEmpty());
+        for (const QString &name : idle)
+            QVERIFY(report.contains(name));
+    }
+
     void delays()
     {
         const QList<Step> plan = DemoPlan::of(LaunchFlags(args(

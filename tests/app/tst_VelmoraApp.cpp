@@ -4,6 +4,7 @@
 #include "TestMain.h"
 
 #include "AppDelegate.h"
+#include "AppIcon.h"
 #include "AppTheme.h"
 #include "Appearance.h"
 #include "Banner.h"
@@ -18,6 +19,7 @@
 #include "HearingsPage.h"
 #include "L10n.h"
 #include "MainView.h"
+#include "MenuBarView.h"
 #include "PauseTimer.h"
 #include "Profiles.h"
 #include "RecordCoder.h"
@@ -25,6 +27,7 @@
 #include "SectionTab.h"
 #include "Settings.h"
 #include "SettingsWatch.h"
+#include "SettingsWindow.h"
 #include "StoreNotices.h"
 #include "TaskStore.h"
 #include "ToastView.h"
@@ -49,6 +52,8 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QSystemTrayIcon>
+#include <QWindow>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -475,10 +480,18 @@ private Q_SLOTS:
         QVERIFY(!app.delegate().ensureWindow());
         QCOMPARE(app.windows().size(), 1);
 
+        // A minimised window comes back: no second window of the same profile.
         w->showMinimized();
         QTRY_VERIFY(w->isMinimized());
         QVERIFY(app.delegate().ensureWindow());
-        QCOMPARE(app.windows().size(), 2);
+        QCOMPARE(app.windows().size(), 1);
+        QTRY_VERIFY(!w->isMinimized());
+        QVERIFY(w->isVisible());
+        w->showMinimized();
+        QTRY_VERIFY(w->isMinimized());
+        app.delegate().reopen(); // a second launch, or the tray's "Open window"
+        QCOMPARE(app.windows().size(), 1);
+        QTRY_VERIFY(!w->isMinimized());
 
         // All windows closed: the check opens one on the last profile.
         for (WindowRoot *each : app.windows())
@@ -516,6 +529,51 @@ private Q_SLOTS:
         const QList<QAction *> items = m_run.app->tray()->menu()->actions();
         QCOMPARE(items.first()->text(), L(u"w.trayOpen"_s));
         QCOMPARE(items.last()->text(), L(u"w.trayQuit"_s));
+    }
+
+    // A click shows the panel once no second click can follow; a double click brings the minimised window
+    // back and shows no panel, which would have taken the second click. The icon is the application's.
+    void trayClicks()
+    {
+        PauseTimer::setManual(true);
+        VelmoraApp &app = m_run.start(true);
+        WindowRoot *w = AppRun::ready(app.windows().first());
+        QVERIFY(w);
+        PauseTimer::fireAll(); // the checks after launch
+        TrayIcon *tray = app.tray();
+        QVERIFY(tray);
+        const QIcon own = AppIcon::icon();
+        QCOMPARE(tray->icon()->icon().availableSizes(), own.availableSizes());
+        QCOMPARE(tray->icon()->icon().pixmap(32).toImage(), own.pixmap(32).toImage());
+
+        tray->activate(QSystemTrayIcon::Trigger);
+        QVERIFY(!tray->panel());
+        PauseTimer::fireAll();
+        QVERIFY(tray->panel() && tray->panel()->isVisible());
+        tray->panel()->hide();
+
+        w->showMinimized();
+        QTRY_VERIFY(w->isMinimized());
+        tray->activate(QSystemTrayIcon::Trigger); // the press of each click, then the double click
+        tray->activate(QSystemTrayIcon::Trigger);
+        tray->activate(QSystemTrayIcon::DoubleClick);
+        PauseTimer::fireAll();
+        QVERIFY(!tray->panel()->isVisible());
+        QCOMPARE(app.windows().size(), 1);
+        QTRY_VERIFY(!w->isMinimized());
+    }
+
+    // Settings opens over the window it was opened from, with the keyboard.
+    void settingsOverItsWindow()
+    {
+        VelmoraApp &app = m_run.start();
+        WindowRoot *w = AppRun::ready(app.windows().first());
+        QVERIFY(w);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        SettingsWindow *settings = app.showSettings();
+        QVERIFY(QTest::qWaitForWindowActive(settings));
+        QCOMPARE(settings->windowHandle()->transientParent(), w->windowHandle());
     }
 
     void everyWindowHasTheApplicationsIcon()

@@ -58,10 +58,12 @@ private Q_SLOTS:
                                       << QStringList{u"all"_s, u"today"_s, u"week"_s, u"upcoming"_s};
         QTest::newRow("tomorrow") << QList<QDateTime>{at(1, QTime(9, 0))} << false << u"g.tomorrow"_s
                                   << QStringList{u"all"_s, u"week"_s, u"upcoming"_s};
+        QTest::newRow("seven days on") << QList<QDateTime>{at(7, QTime(10, 0))} << false << u"g.week"_s
+                                       << QStringList{u"all"_s, u"week"_s, u"upcoming"_s};
         QTest::newRow("just before week end")
-            << QList<QDateTime>{at(7, QTime(0, 0)).addSecs(-1)} << false << u"g.week"_s
+            << QList<QDateTime>{at(8, QTime(0, 0)).addSecs(-1)} << false << u"g.week"_s
             << QStringList{u"all"_s, u"week"_s, u"upcoming"_s};
-        QTest::newRow("at week end") << QList<QDateTime>{at(7, QTime(0, 0))} << false << u"g.later"_s
+        QTest::newRow("at week end") << QList<QDateTime>{at(8, QTime(0, 0))} << false << u"g.later"_s
                                      << QStringList{u"all"_s, u"upcoming"_s};
         QTest::newRow("all postponed") << QList<QDateTime>{at(3, QTime(9, 0))} << true << u"g.past"_s
                                        << QStringList{u"all"_s, u"past"_s};
@@ -90,14 +92,15 @@ private Q_SLOTS:
 
     void weekEndIsLocalMidnight()
     {
-        // 30 March 2025 has 23 hours in Berlin; the week end is still midnight.
-        QCOMPARE(HearingsQuery::weekEnd(), QDateTime(QDate(2025, 4, 2), QTime(0, 0), m_zone));
+        // 30 March 2025 has 23 hours in Berlin; the week end is still midnight, at the end of the seventh
+        // day.
+        QCOMPARE(HearingsQuery::weekEnd(), QDateTime(QDate(2025, 4, 3), QTime(0, 0), m_zone));
     }
 
     void statsCountHearings()
     {
         CourtCase two = make(u"A"_s, {at(0, QTime(9, 0)), at(0, QTime(16, 0)), at(10, QTime(9, 0))});
-        CourtCase atEnd = make(u"B"_s, {at(7, QTime(0, 0))});
+        CourtCase atEnd = make(u"B"_s, {at(8, QTime(0, 0))});
         CourtCase postponed = make(u"C"_s, {at(2, QTime(9, 0))}, true);
         CourtCase archived = make(u"D"_s, {at(0, QTime(11, 0))});
         archived.archived = true;
@@ -163,12 +166,12 @@ private Q_SLOTS:
         row("tomorrow 00:00, at midnight", midnight, midnight, u"g.today"_s, 1, 1);
         row("late today, a second before", before, at(0, QTime(23, 30)), u"g.today"_s, 1, 1);
         row("late today, after midnight", after, at(0, QTime(23, 30)), u"g.past"_s, 0, 0);
-        // The week end is local midnight seven days on: it moves by a whole day at midnight.
-        row("week end, a second before", before, at(7, QTime(0, 0)), u"g.later"_s, 0, 0);
-        row("week end, after midnight", after, at(7, QTime(0, 0)), u"g.week"_s, 0, 1);
-        row("last second of the week", before, at(7, QTime(0, 0)).addSecs(-1), u"g.week"_s, 0, 1);
+        // The week end is local midnight after the seventh day: it moves by a whole day at midnight.
+        row("week end, a second before", before, at(8, QTime(0, 0)), u"g.later"_s, 0, 0);
+        row("week end, after midnight", after, at(8, QTime(0, 0)), u"g.week"_s, 0, 1);
+        row("last second of the week", before, at(8, QTime(0, 0)).addSecs(-1), u"g.week"_s, 0, 1);
         // Across the change to summer time (30 March): a 23-hour day, the same calendar rules.
-        row("week end after DST, early", after, at(8, QTime(0, 0)), u"g.later"_s, 0, 0);
+        row("week end after DST, early", after, at(9, QTime(0, 0)), u"g.later"_s, 0, 0);
         row("DST night hearing tomorrow", QDateTime(QDate(2025, 3, 29), QTime(12, 0), m_zone),
             QDateTime(QDate(2025, 3, 30), QTime(3, 30), m_zone), u"g.tomorrow"_s, 0, 1);
     }

@@ -109,6 +109,23 @@ QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The date picker's line is wide enough for the whole text it shows (date and time).
+bool showsWholeText(QDateTimeEdit *when)
+{
+    QCoreApplication::processEvents(); // layouts that wait for the event loop
+    const auto *line = when->findChild<QLineEdit *>();
+    return line && line->width() >= line->fontMetrics().horizontalAdvance(line->text()) + 4;
+}
+
+// Whether the sheet shows a label with this text.
+bool showsLabel(QWidget *sheet, const QString &text)
+{
+    for (const QLabel *l : sheet->findChildren<QLabel *>())
+        if (l->isVisibleTo(sheet) && l->text() == text)
+            return true;
+    return false;
+}
+
 void replaceText(GrowingTextEdit *edit, const QString &text)
 {
     edit->setFocus();
@@ -477,6 +494,9 @@ private Q_SLOTS:
         ReviewSheet *review = waitForReviewSheet();
         QVERIFY(review);
         QVERIFY(!review->isCompare());
+        // Typed in by hand: nothing speaks of an act.
+        QCOMPARE(review->titleLabel()->text(), L(u"rv.manualTitle"_s));
+        QCOMPARE(review->noHearingHint()->text(), L(u"rv.noHearingManual"_s));
         QVERIFY(!review->addButton()->isEnabled());
         QVERIFY(!review->hearingSwitch()->isChecked());
         QVERIFY(review->noHearingHint()->isVisibleTo(review));
@@ -490,6 +510,12 @@ private Q_SLOTS:
         QCOMPARE(review->hearingEdit()->date(), QDate(2026, 2, 17));
         QCOMPARE(review->hearingEdit()->time(), QTime(10, 0));
         QVERIFY(review->hasTimeBox()->isChecked());
+        QVERIFY2(showsWholeText(review->hearingEdit()), qPrintable(review->hearingEdit()->text()));
+        // Without the time and with it again: still the whole text, and the time as it was.
+        review->hasTimeBox()->click();
+        review->hasTimeBox()->click();
+        QCOMPARE(review->hearingEdit()->time(), QTime(10, 0));
+        QVERIFY2(showsWholeText(review->hearingEdit()), qPrintable(review->hearingEdit()->text()));
         QTest::keyClick(review->fieldEdit(CaseField::plaintiff), Qt::Key_Escape);
         QTRY_VERIFY(!m_view->sheetView());
         QCOMPARE(store().cases().size(), 1);
@@ -500,6 +526,9 @@ private Q_SLOTS:
         review = waitForReviewSheet();
         QVERIFY(review);
         QVERIFY(review->isCompare());
+        QCOMPARE(review->titleLabel()->text(), L(u"rv.manualUpdateTitle"_s));
+        QVERIFY(showsLabel(review, L(u"rv.entered"_s)));
+        QVERIFY(!showsLabel(review, L(u"rv.fromAct"_s)));
         QVERIFY(!review->numberBanner()->isVisibleTo(review));
         QVERIFY(review->createNewButton()->isVisibleTo(review));
         QVERIFY(!review->createNewButton()->isEnabled());
@@ -517,7 +546,7 @@ private Q_SLOTS:
         // The case deleted under the sheet: the form for a new case, and what was typed stays.
         store().remove(target.id);
         QVERIFY(!review->isCompare());
-        QCOMPARE(review->titleLabel()->text(), L(u"rv.newTitle"_s));
+        QCOMPARE(review->titleLabel()->text(), L(u"rv.manualTitle"_s));
         QCOMPARE(review->fieldEdit(CaseField::number)->toPlainText(), u"a40\u2013215566/2023"_s);
         QVERIFY(!review->markPostponedBox()->isVisibleTo(review));
         QTest::mouseClick(review->addButton(), Qt::LeftButton);
@@ -544,7 +573,7 @@ private Q_SLOTS:
         m_court->manual(target.id);
         ReviewSheet *review = waitForReviewSheet();
         QVERIFY(review);
-        QCOMPARE(review->titleLabel()->text(), L(u"rv.updateTitle"_s));
+        QCOMPARE(review->titleLabel()->text(), L(u"rv.manualUpdateTitle"_s));
         QCOMPARE(review->markPostponedBox()->text(), L(u"rv.markPostponed"_s));
         QDateTimeEdit *when = review->hearingEdit();
         QCOMPARE(when->locale(), Langs::locale(lang));
@@ -555,8 +584,24 @@ private Q_SLOTS:
         QVERIFY(review->findChild<QCheckBox *>(u"hasTime"_s)->isChecked());
         QVERIFY2(when->text().contains(Langs::locale(lang).toString(QTime(10, 0), QLocale::ShortFormat)),
                  qPrintable(when->text()));
+        QVERIFY2(showsWholeText(when), qPrintable(when->text()));
         picture(u"review_"_s + Langs::code(lang));
         Langs::setCurrent(Lang::en);
+    }
+
+    // Tab goes from the last field straight to the hearing switch, where Space turns it on.
+    void tabFromTheFieldsToTheHearing()
+    {
+        showWindow();
+        m_court->manual(std::nullopt);
+        ReviewSheet *review = waitForReviewSheet();
+        QVERIFY(review);
+        GrowingTextEdit *others = review->fieldEdit(CaseField::others);
+        others->setFocus();
+        QTest::keyClick(others, Qt::Key_Tab);
+        QCOMPARE(review->window()->focusWidget(), review->hearingSwitch());
+        QTest::keyClick(review->hearingSwitch(), Qt::Key_Space);
+        QVERIFY(review->hearingSwitch()->isChecked());
     }
 
     // Shift+Return starts a new line in a field; the field grows with its lines up to five.

@@ -216,6 +216,15 @@ void tst_Backups::dailyBackupWhenDue()
 
 void tst_Backups::nothingToBackUp()
 {
+    // A first run: the sample tasks are written, but they are not the user's and are not backed up.
+    QVERIFY(!QFile::exists(TestHome::path(u"tasks.json"_s)));
+    {
+        TaskStore store(u"tasks.json"_s);
+        QTest::qWait(0);
+        QVERIFY(!store.tasks().isEmpty());
+        QVERIFY(backupNames().isEmpty());
+        QVERIFY(Toasts::shared().message().isEmpty());
+    }
     putTasks({});
     {
         TaskStore store(u"tasks.json"_s);

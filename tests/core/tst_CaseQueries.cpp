@@ -104,6 +104,24 @@ private Q_SLOTS:
     }
 
     void countdownOfNothingIsZero() { QCOMPARE(Countdown::days(QDateTime()), 0); }
+
+    void roomLine_data()
+    {
+        QTest::addColumn<QString>("room");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("none") << QString() << QString();
+        QTest::newRow("number") << u"7017"_s << u"зал 7017"_s;
+        QTest::newRow("number and letter") << u"412а"_s << u"зал 412а"_s;
+        QTest::newRow("named") << u"зал № 791"_s << u"зал № 791"_s;
+        QTest::newRow("office") << u"каб. 5"_s << u"каб. 5"_s;
+        QTest::newRow("armenian") << u"դահլիճ 3"_s << u"դահլիճ 3"_s;
+    }
+    void roomLine()
+    {
+        QFETCH(QString, room);
+        QFETCH(QString, line);
+        QCOMPARE(Hearing::roomLine(room, u"зал"_s), line);
+    }
 };
 
 PELLANOR_TEST_MAIN(tst_CaseQueries)

@@ -43,8 +43,9 @@ private Q_SLOTS:
         // failed save, the three of a restore that names what it replaces, the notice of an act read only in
         // part, and the five of sync: a refused file, an unexpected answer, kept edits and deletions, unsent
         // changes; the five of a changed server certificate; the three of a keyring that cannot be used; the
-        // word shown while the cases are decoded; and the notice that cases with an act's number exist.
-        QCOMPARE(keys.size(), 381);
+        // word shown while the cases are decoded; the notice that cases with an act's number exist; the four of an
+        // entry typed in by hand, the file filter of court acts, the calendar export's title and a failed restore.
+        QCOMPARE(keys.size(), 388);
         const auto &table = L10n::table();
         QCOMPARE(table.size(), keys.size());
         const QSet<QString> threeOnly{u"srv.install"_s, u"w.newVersion"_s};

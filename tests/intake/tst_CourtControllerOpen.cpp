@@ -221,7 +221,7 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs->saveAsked.size(), 1);
         QCOMPARE(m_dialogs->saveAsked[0].proposedName, u"hearings_2026-03-12_09-05.ics"_s);
         QCOMPARE(m_dialogs->saveAsked[0].proposedName, u"hearings_"_s + FileOps::stamp() + u".ics"_s);
-        QCOMPARE(m_dialogs->saveAsked[0].message, L(u"ics.hint"_s));
+        QCOMPARE(m_dialogs->saveAsked[0].message, L(u"ics.title"_s));
         QVERIFY(m_dialogs->saveAsked[0].filter.contains(u"*.ics"_s));
         QCoreApplication::processEvents();
         QVERIFY(Toasts::shared().message().isEmpty());

@@ -66,8 +66,11 @@ private Q_SLOTS:
                                   << QString() << u"00"_s << u"30"_s;
         QTest::newRow("hy 23:59:58") << Lang::hy << at(23, 59, 58) << 23 << -1 << u"2359"_s << true << 1.0
                                      << QString() << u"23"_s << u"59"_s;
-        QTest::newRow("ar 07:00") << Lang::ar << at(7, 0, 1) << 7 << -1 << u"0700"_s << true << 0.15
-                                  << QString() << u"07"_s << u"00"_s;
+        // Arabic writes its times on a 12-hour clock, in its own digits, as the hearing list does.
+        QTest::newRow("ar 07:00") << Lang::ar << at(7, 0, 1) << 7 << 0 << u"0700"_s << false << 0.15 << u"ص"_s
+                                  << u"٧"_s << u"٠٠"_s;
+        QTest::newRow("ar 19:30") << Lang::ar << at(19, 30, 0) << 7 << 1 << u"0730"_s << false << 1.0
+                                  << u"م"_s << u"٧"_s << u"٣٠"_s;
     }
     void faces()
     {

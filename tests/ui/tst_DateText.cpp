@@ -1,5 +1,7 @@
 #include "Clock.h"
 #include "DateText.h"
+#include "L10n.h"
+#include "Numerals.h"
 #include "TestMain.h"
 #include "ViewPalette.h"
 
@@ -32,6 +34,29 @@ private Q_SLOTS:
         Clock::setTimeZone(QTimeZone("Europe/Moscow"));
         const QDateTime when(QDate(2025, 3, 12), QTime(7, 30), Qt::UTC); // 10:30 in Moscow
         QCOMPARE(DateText::longDate(when, *Langs::fromCode(lang)), expected);
+    }
+
+    // Every number is written in the digits of the language's dates, and the clock counts hours as its
+    // times do: in Arabic Arabic-Indic digits and 12 hours, in Russian Latin digits and 24 hours.
+    void oneDigitSystemAndOneClock()
+    {
+        Clock::setTimeZone(QTimeZone("Europe/Moscow"));
+        const QDateTime seventeenth(QDate(2025, 3, 17), QTime(9, 0), Qt::UTC);
+        for (Lang lang : Langs::all()) {
+            const QString day = DateText::format(seventeenth, u"d"_s, lang);
+            QVERIFY2(day.contains(Numerals::number(17, lang)), qPrintable(Langs::code(lang) + u' ' + day));
+            const QString time = DateText::format(seventeenth, u"jmm"_s, lang);
+            QVERIFY2(time.contains(Numerals::digits(DateText::twelveHour(lang) ? u"12"_s : u"12:00"_s, lang)),
+                     qPrintable(Langs::code(lang) + u' ' + time));
+        }
+        QCOMPARE(Numerals::number(167, Lang::ar), u"١٦٧"_s);
+        QCOMPARE(Numerals::number(167, Lang::ru), u"167"_s);
+        QCOMPARE(Numerals::digits(u"зал 7-А"_s, Lang::ar), u"зал ٧-А"_s);
+        QCOMPARE(L10n::pluralForm(u"%d يوم"_s, 7, Lang::ar), u"٧ يوم"_s);
+        QVERIFY(DateText::twelveHour(Lang::ar));
+        QVERIFY(DateText::twelveHour(Lang::en));
+        QVERIFY(!DateText::twelveHour(Lang::ru));
+        QVERIFY(!DateText::twelveHour(Lang::hy));
     }
 
     void timeZoneDecides()

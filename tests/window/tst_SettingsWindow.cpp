@@ -251,6 +251,42 @@ private Q_SLOTS:
 
     // "Create now" twice within one second makes one file and lists it once; a listed backup is restored only
     // after confirmation.
+    // The theme chosen with the arrow keys rebuilds the window; the keys go on in the new picker.
+    void focusSurvivesTheRebuild()
+    {
+        const auto w = open();
+        auto *theme = w->view()->findChild<QComboBox *>(u"themePicker"_s);
+        const QString second = theme->itemData(1).toString(), third = theme->itemData(2).toString();
+        chooseWithKeys(theme, 1);
+        QCOMPARE(Settings::group().string(u"theme"_s), second);
+        w->rebuild(); // as a change of the theme does
+        QWidget *focused = w->focusWidget();
+        QVERIFY(focused);
+        QCOMPARE(focused->objectName(), u"themePicker"_s);
+        QVERIFY(w->view()->isAncestorOf(focused));
+        QTest::keyClick(focused, Qt::Key_Down);
+        QCOMPARE(Settings::group().string(u"theme"_s), third);
+    }
+
+    // Escape and the desktop's close keys close the window.
+    void keysClose_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("Escape") << QKeySequence(Qt::Key_Escape);
+        QTest::newRow("Ctrl+W") << QKeySequence(Qt::CTRL | Qt::Key_W);
+    }
+    void keysClose()
+    {
+        QFETCH(QKeySequence, keys);
+        const auto w = open();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QWidget *picker = w->view()->findChild<QComboBox *>(u"languagePicker"_s);
+        picker->setFocus();
+        QTest::keySequence(picker, keys);
+        QVERIFY(!w->isVisible());
+    }
+
     void backups()
     {
         Clock::setNow(QDateTime(QDate(2025, 3, 5), QTime(9, 0, 7), Qt::UTC));
@@ -299,7 +335,7 @@ private Q_SLOTS:
         QVERIFY(box);
         QVERIFY(press(box, L(u"restore"_s)));
         QCOMPARE(TaskStore::shared().tasks().first().title, u"Stays"_s);
-        QTRY_COMPARE(Toasts::shared().message(), L(u"backup.fail"_s) + u'\n' + L(u"b.badFile"_s));
+        QTRY_COMPARE(Toasts::shared().message(), L(u"restore.fail"_s) + u'\n' + L(u"b.badFile"_s));
     }
 };
 

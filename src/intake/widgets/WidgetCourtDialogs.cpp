@@ -1,6 +1,7 @@
 #include "WidgetCourtDialogs.h"
 
 #include "DialogFolder.h"
+#include "L10n.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -21,7 +22,7 @@ QStringList WidgetCourtDialogs::chooseFiles(const QString &message, const QStrin
 {
     QFileDialog dialog(m_window, message);
     dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    dialog.setNameFilter(message + u" ("_s + patterns.join(u' ') + u')');
+    dialog.setNameFilter(L(u"act.filter"_s) + u" ("_s + patterns.join(u' ') + u')');
     dialog.setDirectory(DialogFolder::start());
     if (dialog.exec() != QDialog::Accepted)
         return {};

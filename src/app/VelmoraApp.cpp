@@ -216,6 +216,16 @@ bool VelmoraApp::readyToQuit()
     return false;
 }
 
+void VelmoraApp::quitWithoutQuestion()
+{
+    FileWriter::flushAll();
+    UnsavedChanges::shared().retryAll();
+    m_quitAnyway = true;
+    if (m_quitQuestion)
+        m_quitQuestion->close();
+    QCoreApplication::quit();
+}
+
 void VelmoraApp::rebuildAll()
 {
     for (WindowRoot *w : windows()) {

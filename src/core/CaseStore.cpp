@@ -1,10 +1,13 @@
 #include "CaseStore.h"
 
+#include "FileLock.h"
+
 #include "ActFiles.h"
 #include "AppPaths.h"
 #include "CaseListReader.h"
 #include "Clock.h"
 #include "CsvWriter.h"
+#include "FileLock.h"
 #include "FileStore.h"
 #include "IsoDate.h"
 #include "KeptFiles.h"
@@ -280,8 +283,11 @@ bool CaseStore::save()
     ensureReady();
     m_writer.flush();
     QString reason;
+    const FileLock lock(filePath());
+    if (!lock.isLocked())
+        reason = lock.error();
     const bool ok =
-        FileStore::clearForWrite(filePath(), m_keepAside, tell, &reason) &&
+        lock.isLocked() && FileStore::clearForWrite(filePath(), m_keepAside, tell, &reason) &&
         FileStore::writeAtomically(
             filePath(), [this](QIODevice &out) { return m_encoder.write(m_cases, out); }, &reason);
     report(ok, reason);

@@ -1,6 +1,7 @@
 #include "TaskStore.h"
 
 #include "Clock.h"
+#include "FileLock.h"
 #include "FileStore.h"
 #include "IsoDate.h"
 #include "KeptFiles.h"
@@ -205,13 +206,17 @@ void TaskStore::stamp(const QList<MatrixTask> &before)
 
 bool TaskStore::save()
 {
-    if (!m_keepAside)
-        takeInDisk();
     bool ok = false;
     QString reason;
-    if (FileStore::clearForWrite(
-            filePath(), m_keepAside, [](const QString &message) { Toasts::shared().show(message); },
-            &reason)) {
+    // Other processes save the same file: nobody may write between our re-read and our rename.
+    const FileLock lock(filePath());
+    if (!lock.isLocked())
+        reason = lock.error();
+    else if (!m_keepAside)
+        takeInDisk();
+    if (lock.isLocked() && FileStore::clearForWrite(
+                               filePath(), m_keepAside,
+                               [](const QString &message) { Toasts::shared().show(message); }, &reason)) {
         const QByteArray bytes = RecordCoder::encodeTasks(m_tasks);
         ok = FileStore::writeAtomically(filePath(), bytes, &reason);
         if (ok) {

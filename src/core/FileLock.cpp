@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <utility>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -23,6 +24,7 @@ namespace {
 // Long enough for any other writer's save on a busy machine, short enough that a stuck holder is told.
 constexpr int defaultWaitMs = 10'000;
 std::atomic<int> g_waitMs{defaultWaitMs};
+std::function<void()> g_waitHook;
 
 // The paths this thread holds, with their depth: a second descriptor of the same thread would wait for
 // itself.
@@ -50,6 +52,11 @@ QString FileLock::busyMessage()
     return L(QStringLiteral("store.busy"));
 }
 
+void FileLock::setWaitHook(std::function<void()> hook)
+{
+    g_waitHook = std::move(hook);
+}
+
 void FileLock::setWaitLimit(int ms)
 {
     g_waitMs = ms < 0 ? defaultWaitMs : ms;
@@ -73,6 +80,7 @@ FileLock::FileLock(const QString &path) : m_key(QFileInfo(path).absoluteFilePath
         return;
     }
     const QDeadlineTimer deadline(g_waitMs.load());
+    bool announce = true;
     for (;;) {
         if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
             m_locked = true;
@@ -89,6 +97,8 @@ FileLock::FileLock(const QString &path) : m_key(QFileInfo(path).absoluteFilePath
         }
         if (deadline.hasExpired())
             break;
+        if (std::exchange(announce, false) && g_waitHook)
+            g_waitHook();
         QThread::msleep(2);
     }
     m_busy = true;

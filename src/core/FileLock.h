@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // One writer at a time, across processes, for a file that several processes replace (the task list, the case
 // files, the settings): an advisory lock held from the writer's re-read of the file through the rename of its
 // new copy. The lock lives in a file of the user's runtime folder named after the file's path, so the data
@@ -27,6 +29,8 @@ public:
     static QString lockPath(const QString &path);
     // How long a writer waits for another holder (milliseconds); negative: the default.
     static void setWaitLimit(int ms);
+    // For tests: runs when a writer finds the file held and starts to wait.
+    static void setWaitHook(std::function<void()> hook);
 
 private:
     QString m_key;

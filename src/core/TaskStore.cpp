@@ -22,6 +22,15 @@ using namespace Qt::Literals::StringLiterals;
 
 const QString TaskStore::defaultFile = u"tasks.json"_s;
 
+namespace {
+std::function<void(const QString &)> g_saveGate;
+} // namespace
+
+void TaskStore::setSaveGate(std::function<void(const QString &)> gate)
+{
+    g_saveGate = std::move(gate);
+}
+
 TaskStore::TaskStore(const QString &file, QObject *parent) : TaskStore(file, NoBackupCheck{}, parent)
 {
     if (m_file == defaultFile)
@@ -214,6 +223,8 @@ bool TaskStore::save()
         reason = lock.error();
     else if (!m_keepAside)
         takeInDisk();
+    if (g_saveGate)
+        g_saveGate(filePath());
     if (lock.isLocked() && FileStore::clearForWrite(
                                filePath(), m_keepAside,
                                [](const QString &message) { Toasts::shared().show(message); }, &reason)) {

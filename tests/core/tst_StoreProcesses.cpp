@@ -70,17 +70,20 @@ private Q_SLOTS:
     void cleanup() { FileLock::setWaitLimit(-1); }
 
     // The application's store ticking tasks, two widget processes ticking theirs, a fourth process deleting,
-    // all started at once on one file: every edit a writer reported as written is in the final file.
+    // on one file. The application's first save is held open between its re-read and its write until every
+    // other writer has either finished or found the file held; then all go on. Every edit a writer reported
+    // as written is in the final file.
     void concurrentWritersLoseNoEdit()
     {
         constexpr int perWriter = 80;
-        const QStringList modes{u"tick"_s, u"toggle"_s, u"toggle"_s, u"remove"_s};
+        const QStringList modes{u"hold"_s, u"toggle"_s, u"toggle"_s, u"remove"_s};
         QList<MatrixTask> seeds;
         for (int i = 0; i < perWriter * modes.size(); ++i)
             seeds.append(MatrixTask::create(u"task %1"_s.arg(i), Quadrant(i % 4)));
         QVERIFY(TestHome::put(TaskStore::defaultFile, RecordCoder::encodeTasks(seeds)));
 
         std::vector<std::unique_ptr<QProcess>> writers;
+        QList<QByteArray> said(modes.size());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path=/nonexistent"_s); // no reload signals to others
         for (qsizetype w = 0; w < modes.size(); ++w) {
@@ -90,28 +93,35 @@ private Q_SLOTS:
             auto p = std::make_unique<QProcess>();
             p->setProcessEnvironment(env);
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            connect(p.get(), &QProcess::readyReadStandardOutput, this,
+                    [&said, w, p = p.get()] { said[w] += p->readAllStandardOutput(); });
             p->start(QStringLiteral(TASK_WRITER), args);
             QVERIFY2(p->waitForStarted(TestMain::hangGuardMs), qPrintable(p->errorString()));
             writers.push_back(std::move(p));
         }
-        // All open the file first; then they write at once.
-        for (auto &p : writers) {
-            while (!p->canReadLine())
-                QVERIFY(p->waitForReadyRead(TestMain::hangGuardMs));
-            QCOMPARE(p->readLine().trimmed(), QByteArray("ready"));
-        }
-        for (auto &p : writers)
-            p->write("go\n");
+        const auto hasSaid = [&said](qsizetype w, const char *line) {
+            return said.at(w).split('\n').contains(QByteArray(line));
+        };
+        for (qsizetype w = 0; w < modes.size(); ++w)
+            QTRY_VERIFY(hasSaid(w, "ready"));
+        writers.front()->write("go\n");
+        QTRY_VERIFY(hasSaid(0, "holding"));
+        for (qsizetype w = 1; w < modes.size(); ++w)
+            writers.at(w)->write("go\n");
+        for (qsizetype w = 1; w < modes.size(); ++w)
+            QTRY_VERIFY(writers.at(w)->state() == QProcess::NotRunning || hasSaid(w, "waiting"));
+        writers.front()->write("release\n");
 
         QSet<QUuid> ticked;
         QSet<QUuid> removed;
         int acknowledged = 0;
         for (qsizetype w = 0; w < modes.size(); ++w) {
             QProcess &p = *writers.at(w);
-            QVERIFY(p.waitForFinished(TestMain::hangGuardMs));
+            QVERIFY(p.state() == QProcess::NotRunning || p.waitForFinished(TestMain::hangGuardMs));
             QCOMPARE(p.exitStatus(), QProcess::NormalExit);
             QCOMPARE(p.exitCode(), 0);
-            for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+            said[w] += p.readAllStandardOutput();
+            for (const QByteArray &line : said.at(w).split('\n')) {
                 const std::optional<QUuid> id = UuidText::parse(QString::fromLatin1(line.trimmed()));
                 if (!id)
                     continue;

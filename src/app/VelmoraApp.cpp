@@ -2,6 +2,7 @@
 
 #include "AppDelegate.h"
 #include "AppIcon.h"
+#include "AppPaths.h"
 #include "Appearance.h"
 #include "CaseIndex.h"
 #include "CaseStore.h"
@@ -69,6 +70,11 @@ void VelmoraApp::start()
     // The settings' folders are watched from now on, so a language or theme chosen elsewhere reaches us.
     SettingsWatch::shared();
     openMainWindow();
+    // The data folder is the one that holds the user's files even when its disk is full or read-only: the
+    // window says so from the start, and a save that works again (tried at the quit) clears it.
+    if (const QString problem = AppPaths::writeProblem(); !problem.isEmpty())
+        UnsavedChanges::shared().failed(this, AppPaths::container(), problem,
+                                        [] { return AppPaths::writeProblem().isEmpty(); });
     m_delegate->didFinishLaunching();
     if (m_options.tray)
         m_tray = std::make_unique<TrayIcon>(*this);

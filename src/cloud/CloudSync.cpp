@@ -220,6 +220,7 @@ void CloudSync::purge()
 {
     stop();
     m_purged = true;
+    UnsavedChanges::shared().saved(this); // a gone profile has nothing left to write
     m_queue.close();
     m_taskSync->close();
     CaseQueue::removeKeys(m_profile.id());

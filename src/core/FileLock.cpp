@@ -12,8 +12,8 @@
 #include <QThread>
 
 #include <atomic>
-#include <utility>
 #include <cerrno>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>

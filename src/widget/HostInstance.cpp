@@ -34,7 +34,8 @@ bool HostInstance::claim()
 bool HostInstance::raiseRunning()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    const QDBusMessage call = QDBusMessage::createMethodCall(serviceName, objectPath, serviceName, QStringLiteral("raise"));
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall(serviceName, objectPath, serviceName, QStringLiteral("raise"));
     return bus.call(call).type() == QDBusMessage::ReplyMessage;
 }
 

@@ -3,6 +3,7 @@
 #include "TestHome.h"
 #include "TestMain.h"
 
+#include "CaseQueue.h"
 #include "CloudConfig.h"
 #include "Keychain.h"
 #include "Migration.h"
@@ -326,6 +327,43 @@ private Q_SLOTS:
         QCOMPARE(StoredSecrets::config(now).token, u"tok"_s);
         QVERIFY(!StoredSecrets::get(u"pw:"_s + old.id()));
         QVERIFY(!StoredSecrets::get(u"session:"_s + old.id()));
+    }
+
+    // The queue of a profile as the engine left it (an edit of a case the server had, with its base, a
+    // queued deletion with its time, a deletion already sent) is the same queue under the new id.
+    void toDomainKeepsTheSyncState()
+    {
+        app().setValue(u"profilesV3"_s, true);
+        const SavedProfile old{former(0), u"a@x.ru"_s};
+        const SavedProfile now{def(), u"a@x.ru"_s};
+        writeProfiles({old});
+        CourtCase edited = CourtCase::blank();
+        edited.number = u"А40-1/2025"_s;
+        CourtCase deleted = CourtCase::blank();
+        deleted.number = u"А40-2/2025"_s;
+        const QUuid sent = QUuid::createUuid();
+        {
+            CaseQueue q(old.id());
+            CourtCase changed = edited;
+            changed.notes = u"edited here"_s;
+            q.record({edited, deleted}, {changed});
+            q.addSentDeletion(sent);
+            QVERIFY(q.persist());
+        }
+        const CaseQueue before(old.id());
+
+        QCoro::waitFor(Migration::toDomain());
+
+        const CaseQueue after(now.id());
+        QCOMPARE(after.pendingPut(), QSet<QUuid>{edited.id});
+        QCOMPARE(after.pendingDelete(), QSet<QUuid>{deleted.id});
+        QVERIFY(after.base(edited.id));
+        QVERIFY(*after.base(edited.id) == edited);
+        QCOMPARE(after.deletedAt(deleted.id), before.deletedAt(deleted.id));
+        QCOMPARE(after.sentDeletions(), before.sentDeletions());
+        QVERIFY(after.sentDeletions().contains(sent));
+        const CaseQueue left(old.id());
+        QVERIFY(left.isEmpty() && left.sentDeletions().isEmpty());
     }
 
     // The keyring waiting (its daemon held, as while its unlock prompt is open) holds neither the caller nor

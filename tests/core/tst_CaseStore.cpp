@@ -25,6 +25,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 using namespace Qt::Literals::StringLiterals;
@@ -137,14 +139,18 @@ void tst_CaseStore::damagedFileIsSetAsideAtLoad_data()
     QTest::newRow("not JSON") << QByteArray("[{\"id\": ");
     QTest::newRow("an object, not a list") << QByteArray("{}");
     QTest::newRow("unreadable: a folder") << QByteArray();
+    QTest::newRow("not a regular file: a FIFO") << QByteArray("fifo"); // nobody writes to it
 }
 
 void tst_CaseStore::damagedFileIsSetAsideAtLoad()
 {
     QFETCH(QByteArray, content);
     const QString path = TestHome::path(u"cases.json"_s);
+    const bool fifo = content == "fifo";
     if (content.isEmpty())
         QVERIFY(QDir().mkpath(path + u"/inside"_s));
+    else if (fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     else
         QVERIFY(TestHome::put(u"cases.json"_s, content));
 
@@ -158,6 +164,8 @@ void tst_CaseStore::damagedFileIsSetAsideAtLoad()
     QCOMPARE(TestHome::rootEntries(), aside);
     if (content.isEmpty())
         QVERIFY(QFileInfo(TestHome::path(aside.first() + u"/inside"_s)).isDir());
+    else if (fifo)
+        QVERIFY(!QFileInfo(TestHome::path(aside.first())).isFile());
     else
         QCOMPARE(TestHome::bytes(aside.first()), content);
     QCOMPARE(KeptFiles::shared().paths().last(), TestHome::path(aside.first()));

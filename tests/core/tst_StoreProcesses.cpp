@@ -1,3 +1,4 @@
+#include "HeldLock.h"
 #include "TestHome.h"
 #include "TestMain.h"
 
@@ -18,40 +19,9 @@
 #include <QSet>
 #include <QTest>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-// Holds a store file's lock the way another process would: a descriptor of its own on the lock file.
-class ForeignHolder
-{
-public:
-    explicit ForeignHolder(const QString &path)
-    {
-        const QString file = FileLock::lockPath(path);
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        m_fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
-    }
-    ~ForeignHolder()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    bool isHeld() const { return m_held; }
-
-private:
-    int m_fd = -1;
-    bool m_held = false;
-};
-
-} // namespace
 
 // Store files written by several processes at once: each writer holds the file from its re-read through its
 // rename, so no acknowledged edit of one is undone by another; a writer that cannot get the file in time says
@@ -176,7 +146,7 @@ private Q_SLOTS:
 
         FileLock::setWaitLimit(0);
         {
-            ForeignHolder other(path);
+            HeldLock other(path);
             QVERIFY(other.isHeld());
             if (store == u"tasks"_s) {
                 tasks.add(MatrixTask::create(u"kept in memory"_s, Quadrant::plan));

@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -150,19 +151,24 @@ void tst_TaskStore::profileStoreStartsAsSavedCopy()
 void tst_TaskStore::damagedFileIsSetAsideAtLoad_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("content"); // empty: a folder; "fifo": a FIFO nobody writes to
     QTest::newRow("local, id is a number") << u"tasks.json"_s << QByteArray(R"([{"id": 5, "title": "x"}])");
     QTest::newRow("local, done is a number") << u"tasks.json"_s << QByteArray(R"([{"done": 1}])");
     QTest::newRow("profile, not JSON") << u"tasks_p.json"_s << QByteArray("[");
     QTest::newRow("profile, a folder") << u"tasks_p.json"_s << QByteArray();
+    QTest::newRow("local, a FIFO") << u"tasks.json"_s << QByteArray("fifo");
+    QTest::newRow("profile, a FIFO") << u"tasks_p.json"_s << QByteArray("fifo");
 }
 
 void tst_TaskStore::damagedFileIsSetAsideAtLoad()
 {
     QFETCH(QString, file);
     QFETCH(QByteArray, content);
+    const bool fifo = content == "fifo";
     if (content.isEmpty())
         QVERIFY(QDir().mkpath(TestHome::path(file)));
+    else if (fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(TestHome::path(file)).constData(), 0600), 0);
     else
         QVERIFY(TestHome::put(file, content));
     QVERIFY(TestHome::put(u"tasks.json.other"_s, "unrelated"));
@@ -173,7 +179,7 @@ void tst_TaskStore::damagedFileIsSetAsideAtLoad()
         QDir(AppPaths::container())
             .entryList({file + u".unreadable-*"_s}, QDir::AllEntries | QDir::NoDotAndDotDot);
     QCOMPARE(aside.size(), 1);
-    if (!content.isEmpty())
+    if (!content.isEmpty() && !fifo)
         QCOMPARE(TestHome::bytes(aside.first()), content);
     QCOMPARE(KeptFiles::shared().paths().last(), TestHome::path(aside.first()));
     // Loading wrote nothing in its place, but for an empty list on "tasks.json": no widget's store may take

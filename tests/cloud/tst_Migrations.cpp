@@ -357,8 +357,9 @@ private Q_SLOTS:
         const CaseQueue after(now.id());
         QCOMPARE(after.pendingPut(), QSet<QUuid>{edited.id});
         QCOMPARE(after.pendingDelete(), QSet<QUuid>{deleted.id});
-        QVERIFY(after.base(edited.id));
-        QVERIFY(*after.base(edited.id) == edited);
+        QVERIFY(after.base(edited.id) && before.base(edited.id));
+        QVERIFY(*after.base(edited.id) == *before.base(edited.id));
+        QCOMPARE(after.base(edited.id)->notes, edited.notes); // the server's version, not the edit
         QCOMPARE(after.deletedAt(deleted.id), before.deletedAt(deleted.id));
         QCOMPARE(after.sentDeletions(), before.sentDeletions());
         QVERIFY(after.sentDeletions().contains(sent));

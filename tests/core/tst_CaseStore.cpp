@@ -157,9 +157,9 @@ void tst_CaseStore::damagedFileIsSetAsideAtLoad()
     CaseStore store(u"cases.json"_s);
     QVERIFY(store.cases().isEmpty());
     // Set aside at once, so that the window can name the kept copy as soon as it opens.
-    const QStringList aside =
-        QDir(AppPaths::container())
-            .entryList({u"cases.json.unreadable-*"_s}, QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QStringList aside = QDir(AppPaths::container())
+                                  .entryList({u"cases.json.unreadable-*"_s},
+                                             QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     QCOMPARE(aside.size(), 1);
     QCOMPARE(TestHome::rootEntries(), aside);
     if (content.isEmpty())
@@ -174,7 +174,9 @@ void tst_CaseStore::damagedFileIsSetAsideAtLoad()
     store.upsert(makeCase(u"B-2"_s));
     store.upsert(makeCase(u"C-3"_s));
     QCOMPARE(numbers(fileCases(u"cases.json"_s)), (QStringList{u"B-2"_s, u"C-3"_s}));
-    QCOMPARE(QDir(AppPaths::container()).entryList({u"cases.json.unreadable-*"_s}, QDir::AllEntries).size(),
+    QCOMPARE(QDir(AppPaths::container())
+                 .entryList({u"cases.json.unreadable-*"_s}, QDir::AllEntries | QDir::System)
+                 .size(),
              1);
 }
 

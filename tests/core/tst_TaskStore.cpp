@@ -165,6 +165,9 @@ void tst_TaskStore::damagedFileIsSetAsideAtLoad()
     QFETCH(QString, file);
     QFETCH(QByteArray, content);
     const bool fifo = content == "fifo";
+    // The clock stands still: an earlier row kept a copy of the same name.
+    for (const QString &kept : KeptFiles::shared().paths())
+        KeptFiles::shared().dismiss(kept);
     if (content.isEmpty())
         QVERIFY(QDir().mkpath(TestHome::path(file)));
     else if (fifo)
@@ -177,7 +180,7 @@ void tst_TaskStore::damagedFileIsSetAsideAtLoad()
     QVERIFY(store.tasks().isEmpty());
     const QStringList aside =
         QDir(AppPaths::container())
-            .entryList({file + u".unreadable-*"_s}, QDir::AllEntries | QDir::NoDotAndDotDot);
+            .entryList({file + u".unreadable-*"_s}, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     QCOMPARE(aside.size(), 1);
     if (!content.isEmpty() && !fifo)
         QCOMPARE(TestHome::bytes(aside.first()), content);
@@ -192,7 +195,10 @@ void tst_TaskStore::damagedFileIsSetAsideAtLoad()
     // A save without a change (the settings window does this) writes the empty list and keeps nothing more.
     store.save();
     QCOMPARE(fileTasks(file), QList<MatrixTask>());
-    QCOMPARE(QDir(AppPaths::container()).entryList({file + u".unreadable-*"_s}, QDir::AllEntries).size(), 1);
+    QCOMPARE(QDir(AppPaths::container())
+                 .entryList({file + u".unreadable-*"_s}, QDir::AllEntries | QDir::System)
+                 .size(),
+             1);
     QCOMPARE(TestHome::bytes(u"tasks.json.other"_s), QByteArray("unrelated"));
 }
 

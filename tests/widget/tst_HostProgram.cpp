@@ -29,7 +29,10 @@ class tst_HostProgram : public QObject
         QFile f(WidgetHost::defaultPlacementsFile());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    static qsizetype placed() { return Settings(WidgetHost::defaultPlacementsFile()).value(u"widgets"_s).toArray().size(); }
+    static qsizetype placed()
+    {
+        return Settings(WidgetHost::defaultPlacementsFile()).value(u"widgets"_s).toArray().size();
+    }
 
     static bool hostOnTheBus()
     {

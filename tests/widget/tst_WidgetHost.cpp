@@ -326,8 +326,10 @@ private Q_SLOTS:
     // Closed by the window manager: removed as from its menu; the placements and the autostart entry follow.
     void closedWindowRemovesTheWidget()
     {
+        const QString entry = WidgetAutostart::defaultFile();
+        QFile::remove(entry); // an entry switched off by an earlier case would be left alone
         m_host->keepAutostart(u"/usr/bin/tavrin-host"_s);
-        const QString entry = m_host->autostart()->file();
+        QCOMPARE(m_host->autostart()->file(), entry);
         QVERIFY(instance(u"Tavrin"_s)->window()->close());
         QCOMPARE(m_host->instances().size(), 1);
         QCOMPARE(Settings(placements()).value(u"widgets"_s).toArray().size(), 1);

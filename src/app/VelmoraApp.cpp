@@ -70,11 +70,7 @@ void VelmoraApp::start()
     // The settings' folders are watched from now on, so a language or theme chosen elsewhere reaches us.
     SettingsWatch::shared();
     openMainWindow();
-    // The data folder is the one that holds the user's files even when its disk is full or read-only: the
-    // window says so from the start, and a save that works again (tried at the quit) clears it.
-    if (const QString problem = AppPaths::writeProblem(); !problem.isEmpty())
-        UnsavedChanges::shared().failed(this, AppPaths::container(), problem,
-                                        [] { return AppPaths::writeProblem().isEmpty(); });
+    checkDataFolder();
     m_delegate->didFinishLaunching();
     if (m_options.tray)
         m_tray = std::make_unique<TrayIcon>(*this);
@@ -85,6 +81,19 @@ void VelmoraApp::start()
         if (quitsWithLastWindow())
             QCoreApplication::quit();
     });
+}
+
+bool VelmoraApp::checkDataFolder()
+{
+    // The data folder is the one that holds the user's files even when its disk is full or read-only: the
+    // window says so from the start, until a check (the quit's) finds it writable.
+    const QString problem = AppPaths::writeProblem();
+    if (problem.isEmpty())
+        UnsavedChanges::shared().saved(this);
+    else
+        UnsavedChanges::shared().failed(this, AppPaths::container(), problem,
+                                        [this] { return checkDataFolder(); });
+    return problem.isEmpty();
 }
 
 bool VelmoraApp::quitsWithLastWindow() const

@@ -83,6 +83,8 @@ Q_SIGNALS:
     void argumentsReceived(const QStringList &arguments);
 
 private:
+    // Tells, through UnsavedChanges, when nothing can be written into the data folder; true when it can.
+    bool checkDataFolder();
     void rebuildAll();
     void installMenu(WindowRoot *window);
 

@@ -1,7 +1,5 @@
 #include "CaseStore.h"
 
-#include "FileLock.h"
-
 #include "ActFiles.h"
 #include "AppPaths.h"
 #include "CaseListReader.h"
@@ -283,13 +281,17 @@ bool CaseStore::save()
     ensureReady();
     m_writer.flush();
     QString reason;
-    const FileLock lock(filePath());
-    if (!lock.isLocked())
-        reason = lock.error();
-    const bool ok =
-        lock.isLocked() && FileStore::clearForWrite(filePath(), m_keepAside, tell, &reason) &&
-        FileStore::writeAtomically(
-            filePath(), [this](QIODevice &out) { return m_encoder.write(m_cases, out); }, &reason);
+    bool ok = false;
+    {
+        // One writer at a time across processes, as for every store file.
+        const FileLock lock(filePath());
+        if (!lock.isLocked())
+            reason = lock.error();
+        else
+            ok = FileStore::clearForWrite(filePath(), m_keepAside, tell, &reason) &&
+                 FileStore::writeAtomically(
+                     filePath(), [this](QIODevice &out) { return m_encoder.write(m_cases, out); }, &reason);
+    }
     report(ok, reason);
     return ok;
 }

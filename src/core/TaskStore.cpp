@@ -217,22 +217,24 @@ bool TaskStore::save()
 {
     bool ok = false;
     QString reason;
-    // Other processes save the same file: nobody may write between our re-read and our rename.
-    const FileLock lock(filePath());
-    if (!lock.isLocked())
-        reason = lock.error();
-    else if (!m_keepAside)
-        takeInDisk();
-    if (g_saveGate)
-        g_saveGate(filePath());
-    if (lock.isLocked() && FileStore::clearForWrite(
-                               filePath(), m_keepAside,
-                               [](const QString &message) { Toasts::shared().show(message); }, &reason)) {
-        const QByteArray bytes = RecordCoder::encodeTasks(m_tasks);
-        ok = FileStore::writeAtomically(filePath(), bytes, &reason);
-        if (ok) {
-            m_base = m_tasks;
-            m_baseBytes = bytes;
+    {
+        // Other processes save the same file: nobody may write between our re-read and our rename.
+        const FileLock lock(filePath());
+        if (!lock.isLocked())
+            reason = lock.error();
+        else if (!m_keepAside)
+            takeInDisk();
+        if (g_saveGate)
+            g_saveGate(filePath());
+        if (lock.isLocked() && FileStore::clearForWrite(
+                                   filePath(), m_keepAside,
+                                   [](const QString &message) { Toasts::shared().show(message); }, &reason)) {
+            const QByteArray bytes = RecordCoder::encodeTasks(m_tasks);
+            ok = FileStore::writeAtomically(filePath(), bytes, &reason);
+            if (ok) {
+                m_base = m_tasks;
+                m_baseBytes = bytes;
+            }
         }
     }
     m_saveError = ok ? QString() : reason;

@@ -39,12 +39,13 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QStringList keys = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
         // The 345 interface keys, the eight of the widget host's menu, the notice of a damaged file set
-        // aside, a refused act, the two texts of checking an untrusted server's fingerprint, the five of a
-        // failed save, the three of a restore that names what it replaces, the notice of an act read only in
-        // part, and the five of sync: a refused file, an unexpected answer, kept edits and deletions, unsent
-        // changes; the five of a changed server certificate; the three of a keyring that cannot be used; and
-        // the word shown while the cases are decoded.
-        QCOMPARE(keys.size(), 380);
+        // aside, the notice of a store file another program held too long, a refused act, the two texts of
+        // checking an untrusted server's fingerprint, the five of a failed save, the three of a restore that
+        // names what it replaces, the notice of an act read only in part, and the five of sync: a refused
+        // file, an unexpected answer, kept edits and deletions, unsent changes; the five of a changed server
+        // certificate; the three of a keyring that cannot be used; and the word shown while the cases are
+        // decoded.
+        QCOMPARE(keys.size(), 381);
         const auto &table = L10n::table();
         QCOMPARE(table.size(), keys.size());
         const QSet<QString> threeOnly{u"srv.install"_s, u"w.newVersion"_s};

@@ -2,6 +2,7 @@
 
 #include "AppDelegate.h"
 #include "AppIcon.h"
+#include "AppPaths.h"
 #include "Appearance.h"
 #include "CaseIndex.h"
 #include "CaseStore.h"
@@ -70,6 +71,7 @@ void VelmoraApp::start()
     // The settings' folders are watched from now on, so a language or theme chosen elsewhere reaches us.
     SettingsWatch::shared();
     openMainWindow();
+    checkDataFolder();
     m_delegate->didFinishLaunching();
     if (m_options.tray)
         m_tray = std::make_unique<TrayIcon>(*this);
@@ -80,6 +82,19 @@ void VelmoraApp::start()
         if (quitsWithLastWindow())
             QCoreApplication::quit();
     });
+}
+
+bool VelmoraApp::checkDataFolder()
+{
+    // The data folder is the one that holds the user's files even when its disk is full or read-only: the
+    // window says so from the start, until a check (the quit's) finds it writable.
+    const QString problem = AppPaths::writeProblem();
+    if (problem.isEmpty())
+        UnsavedChanges::shared().saved(this);
+    else
+        UnsavedChanges::shared().failed(this, AppPaths::container(), problem,
+                                        [this] { return checkDataFolder(); });
+    return problem.isEmpty();
 }
 
 bool VelmoraApp::quitsWithLastWindow() const
@@ -223,6 +238,16 @@ bool VelmoraApp::readyToQuit()
     m_quitQuestion = box;
     box->open();
     return false;
+}
+
+void VelmoraApp::quitWithoutQuestion()
+{
+    FileWriter::flushAll();
+    UnsavedChanges::shared().retryAll();
+    m_quitAnyway = true;
+    if (m_quitQuestion)
+        m_quitQuestion->close();
+    QCoreApplication::quit();
 }
 
 void VelmoraApp::rebuildAll()

@@ -68,6 +68,9 @@ public:
     // Whether the application may end now: true when every change is saved (failed saves are tried once
     // more); otherwise asks whether to quit without saving and says false. Every way of quitting asks this.
     bool readyToQuit();
+    // Ends the application when nobody can be asked (the session ends, a signal): what can be saved is
+    // saved first, then it quits without the question.
+    void quitWithoutQuestion();
     // The open question of readyToQuit(), if any.
     QMessageBox *quitQuestion() const { return m_quitQuestion; }
 
@@ -80,6 +83,8 @@ Q_SIGNALS:
     void argumentsReceived(const QStringList &arguments);
 
 private:
+    // Tells, through UnsavedChanges, when nothing can be written into the data folder; true when it can.
+    bool checkDataFolder();
     void rebuildAll();
     void installMenu(WindowRoot *window);
 

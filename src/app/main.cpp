@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "Demo.h"
 #include "FileWriter.h"
+#include "QuitSignals.h"
 #include "SingleInstance.h"
 #include "VelmoraApp.h"
 
@@ -60,6 +61,9 @@ int main(int argc, char *argv[])
 
     VelmoraApp app;
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &app, &VelmoraApp::handleArguments);
+    // A logout or `kill` ends the application as its Quit command does, without the question.
+    const QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::received, &app, &VelmoraApp::quitWithoutQuestion);
     // The launch flags: the hooks follow the windows from the first one on; the plan runs once the event loop
     // turns.
     Demo::follow(app);

@@ -65,10 +65,10 @@ public:
     // Forgets a sent deletion; false when there was none.
     bool takeSentDeletion(const QUuid &id);
 
-    // Writes both id queues when they differ from what was last written; false when the settings could not be
-    // written (the queue stays marked for the next try).
+    // Writes both id queues, the bases and the sent deletions when they differ from what was last written;
+    // false when the settings could not be written (the queue stays marked for the next try).
     bool persist();
-    bool needsPersist() const { return m_dirty; }
+    bool needsPersist() const { return m_dirty || m_baseDirty || m_sentDirty; }
 
     // The profile is gone: nothing is written from now on.
     void close() { m_closed = true; }

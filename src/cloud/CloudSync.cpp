@@ -17,6 +17,7 @@
 #include "TaskStore.h"
 #include "TaskSync.h"
 #include "Toasts.h"
+#include "UnsavedChanges.h"
 
 #include <QCoroSignal>
 #include <QFile>
@@ -219,6 +220,7 @@ void CloudSync::purge()
 {
     stop();
     m_purged = true;
+    UnsavedChanges::shared().saved(this); // a gone profile has nothing left to write
     m_queue.close();
     m_taskSync->close();
     CaseQueue::removeKeys(m_profile.id());
@@ -238,10 +240,28 @@ void CloudSync::changed(const QList<CourtCase> &before, const QList<CourtCase> &
     QMetaObject::invokeMethod(this, &CloudSync::requestPush, Qt::QueuedConnection);
 }
 
-void CloudSync::persist()
+bool CloudSync::persist()
 {
-    if (!m_purged)
-        m_queue.persist();
+    if (m_purged)
+        return true;
+    const bool ok = m_queue.persist();
+    // Told and tried again like a store's failed save: with the next change, and before the application
+    // quits.
+    if (ok)
+        UnsavedChanges::shared().saved(this);
+    else
+        UnsavedChanges::shared().failed(this, QFileInfo(Settings::app().filePath()).fileName(),
+                                        Settings::app().saveError(), [this] { return persist(); });
+    return ok;
+}
+
+bool CloudSync::queueWritten()
+{
+    if (!m_queue.needsPersist() || persist())
+        return true;
+    // Sent or merged, a queue that is not on disk would be answered by the server's copy after a restart.
+    fail(Settings::app().saveError());
+    return false;
 }
 
 void CloudSync::requestPush()
@@ -345,7 +365,7 @@ QCoro::Task<> CloudSync::syncPass()
         setStatus(Status::syncing());
 
     co_await pushPass();
-    if (!self || m_purged || m_status.kind() == Status::Kind::needsLogin)
+    if (!self || m_purged || m_status.kind() == Status::Kind::needsLogin || !queueWritten())
         co_return;
 
     const QByteArray known = mergedDigest();
@@ -360,6 +380,8 @@ QCoro::Task<> CloudSync::syncPass()
     // On the list as it is now: an edit made while the fetch was under way is queued, so it is kept. An
     // unchanged answer brings nothing new from the server; what changed here meanwhile is queued and goes up.
     if (m_store && !fetched->unchanged) {
+        if (!queueWritten())
+            co_return;
         QList<CourtCase> merged =
             CaseMerge::merge(m_store->cases(), fetched->cases, m_queue.pendingPut(), m_queue.pendingDelete());
         if (merged != m_store->cases()) {
@@ -402,6 +424,8 @@ QCoro::Task<> CloudSync::pushPass()
     const QPointer<CloudSync> self(this);
     std::optional<QString> lastError;
     m_certChange.reset();
+    if (!queueWritten())
+        co_return;
 
     // Edits and deletions of cases the server had are checked against its current copies first.
     bool check = !m_queue.pendingDelete().isEmpty();

@@ -117,7 +117,11 @@ private:
     // The server refused a case as changed elsewhere: joined with its copy (see joinServerCopy).
     void takeServerCopy(const QUuid &id, const std::optional<CourtCase> &serverCopy,
                         const CloudClient &client, std::optional<QString> *lastError);
-    void persist();
+    // Writes the queue; a failure is reported to UnsavedChanges, with a retry. False when it failed.
+    bool persist();
+    // Whether the queue on disk is the one in memory, after one more try; a pass must not send or merge
+    // otherwise.
+    bool queueWritten();
     // A backup of the profile's cases and tasks in the backups folder, as the local database gets; false when
     // it could not be written.
     bool backUp();

@@ -37,7 +37,7 @@ void moveFile(const QString &from, const QString &to)
 
 // A list of texts from `from` joins the one under `to` (both kept, each entry once) and `from` goes.
 // Two old profiles may end up as one: neither one's unsent changes may be dropped for the other's.
-void moveList(Settings &s, const QString &from, const QString &to)
+void moveList(QJsonObject &s, const QString &from, const QString &to)
 {
     const QJsonValue v = s.value(from);
     if (!isTextList(v))
@@ -51,13 +51,13 @@ void moveList(Settings &s, const QString &from, const QString &to)
             seen.insert(e.toString());
             merged.append(e);
         }
-    s.setValue(to, merged);
+    s.insert(to, merged);
     s.remove(from);
 }
 
-// Task tombstones (id -> seconds): the value moves as it is; when the target has tombstones of its own, the
-// two maps are joined and the later deletion time of an id wins.
-void moveTombstones(Settings &s, const QString &from, const QString &to)
+// Times by id (seconds): the value moves as it is; when the target has times of its own, the two maps are
+// joined and the later time of an id wins.
+void moveTimes(QJsonObject &s, const QString &from, const QString &to)
 {
     if (!s.contains(from))
         return;
@@ -71,22 +71,73 @@ void moveTombstones(Settings &s, const QString &from, const QString &to)
             if (!have.isDouble() || (it.value().isDouble() && it.value().toDouble() > have.toDouble()))
                 merged.insert(it.key(), it.value());
         }
-        s.setValue(to, merged);
+        s.insert(to, merged);
+    } else if (!existing.isUndefined()) {
+        return; // two values that cannot be joined: the old one stays where it is
     } else {
-        s.setValue(to, v);
+        s.insert(to, v);
     }
     s.remove(from);
 }
 
-// What belongs to a profile by its id outside the keychain: the sync queues, tombstones and both files.
+// Queued edits' bases by case id: joined, the target's own base of a case kept.
+void moveBases(QJsonObject &s, const QString &from, const QString &to)
+{
+    if (!s.contains(from))
+        return;
+    const QJsonValue v = s.value(from);
+    const QJsonValue existing = s.value(to);
+    if (existing.isUndefined()) {
+        s.insert(to, v);
+    } else if (v.isObject() && existing.isObject()) {
+        QJsonObject merged = existing.toObject();
+        const QJsonObject add = v.toObject();
+        for (auto it = add.begin(); it != add.end(); ++it)
+            if (!merged.contains(it.key()))
+                merged.insert(it.key(), it.value());
+        s.insert(to, merged);
+    } else {
+        return;
+    }
+    s.remove(from);
+}
+
+// A value that belongs to one file or one moment (the task list last agreed with the server, the last
+// backup): it moves when the target has none, else stays with the old id.
+void moveWhole(QJsonObject &s, const QString &from, const QString &to)
+{
+    if (!s.contains(from) || s.contains(to))
+        return;
+    s.insert(to, s.value(from));
+    s.remove(from);
+}
+
+// What belongs to a profile by its id outside the keychain: the sync state (queues, bases, deletions sent,
+// tombstones, the task list last agreed, the last backup), in one write of the settings, the server's pin
+// when the new address has none, and both files.
 void moveProfileData(const SavedProfile &from, const SavedProfile &to)
 {
-    Settings &s = Settings::app();
     const QString oldId = from.id();
     const QString newId = to.id();
-    for (const QString &prefix : {u"pendingPut:"_s, u"pendingDelete:"_s, u"uploaded:"_s})
-        moveList(s, prefix + oldId, prefix + newId);
-    moveTombstones(s, u"taskDel:"_s + oldId, u"taskDel:"_s + newId);
+    const bool taskFileMoves = QFile::exists(AppPaths::container() + u'/' + from.taskFile()) &&
+                               !QFile::exists(AppPaths::container() + u'/' + to.taskFile());
+    Settings::app().edit([&](QJsonObject &s) {
+        for (const QString &prefix : {u"pendingPut:"_s, u"pendingDelete:"_s, u"uploaded:"_s})
+            moveList(s, prefix + oldId, prefix + newId);
+        moveBases(s, u"pendingBase:"_s + oldId, u"pendingBase:"_s + newId);
+        for (const QString &prefix : {u"pendingDeleteAt:"_s, u"deletedHere:"_s, u"taskDel:"_s})
+            moveTimes(s, prefix + oldId, prefix + newId);
+        // The agreed task list goes with the task file it describes.
+        if (taskFileMoves)
+            s.remove(u"taskBase:"_s + newId);
+        moveWhole(s, u"taskBase:"_s + oldId, u"taskBase:"_s + newId);
+        moveWhole(s, u"lastBackup:"_s + oldId, u"lastBackup:"_s + newId);
+        // The server's certificate is the same at its new address: without its pin the first connection
+        // fails on the host name, with nothing offered to compare.
+        const QString pin = s.value(CloudConfig::pinKey(from.url)).toString();
+        if (!pin.isEmpty() && s.value(CloudConfig::pinKey(to.url)).toString().isEmpty())
+            s.insert(CloudConfig::pinKey(to.url), pin);
+    });
     moveFile(from.file(), to.file());
     moveFile(from.taskFile(), to.taskFile());
 }

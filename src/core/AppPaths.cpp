@@ -34,23 +34,38 @@ QString AppPaths::acts()
 
 QString AppPaths::choose(const QString &shared, const QString &fallback)
 {
-    if (!shared.isEmpty() && writable(shared))
+    if (!shared.isEmpty() && holdsData(shared))
+        return shared;
+    if (holdsData(fallback))
+        return fallback;
+    if (!shared.isEmpty() && probe(shared).isEmpty())
         return shared;
     QDir().mkpath(fallback);
     return fallback;
 }
 
-bool AppPaths::writable(const QString &folder)
+QString AppPaths::writeProblem()
+{
+    return probe(container());
+}
+
+bool AppPaths::holdsData(const QString &folder)
+{
+    const QStringList stores{QStringLiteral("tasks.json"), QStringLiteral("cases.json"),
+                             QStringLiteral("tasks_*.json"), QStringLiteral("cases_*.json")};
+    return !QDir(folder).entryList(stores, QDir::Files | QDir::Hidden | QDir::System).isEmpty();
+}
+
+QString AppPaths::probe(const QString &folder)
 {
     QDir().mkpath(folder);
-    const QString probe = folder + QStringLiteral("/.write-test");
-    QFile f(probe);
+    const QString path = folder + QStringLiteral("/.write-test");
+    QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
+        return f.errorString();
     const bool written = f.write("ok", 2) == 2 && f.flush();
+    const QString reason = written ? QString() : f.errorString();
     f.close();
-    if (!written)
-        return false;
-    QFile::remove(probe);
-    return true;
+    QFile::remove(path);
+    return reason;
 }

@@ -5,6 +5,7 @@
 #include "CaseListReader.h"
 #include "Clock.h"
 #include "CsvWriter.h"
+#include "FileLock.h"
 #include "FileStore.h"
 #include "IsoDate.h"
 #include "KeptFiles.h"
@@ -280,10 +281,17 @@ bool CaseStore::save()
     ensureReady();
     m_writer.flush();
     QString reason;
-    const bool ok =
-        FileStore::clearForWrite(filePath(), m_keepAside, tell, &reason) &&
-        FileStore::writeAtomically(
-            filePath(), [this](QIODevice &out) { return m_encoder.write(m_cases, out); }, &reason);
+    bool ok = false;
+    {
+        // One writer at a time across processes, as for every store file.
+        const FileLock lock(filePath());
+        if (!lock.isLocked())
+            reason = lock.error();
+        else
+            ok = FileStore::clearForWrite(filePath(), m_keepAside, tell, &reason) &&
+                 FileStore::writeAtomically(
+                     filePath(), [this](QIODevice &out) { return m_encoder.write(m_cases, out); }, &reason);
+    }
     report(ok, reason);
     return ok;
 }

@@ -15,7 +15,9 @@
 #include <atomic>
 #include <cerrno>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace FileStore {
 
@@ -27,11 +29,21 @@ QString pathInRoot(const QString &name)
 ReadResult read(const QString &path)
 {
     ReadResult result;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        // A dangling link reads as missing; anything else that is there (a folder, a file without permission)
-        // is unreadable and must be kept.
+    // Not blocking: a FIFO or a device in the file's place would otherwise hold the reader for ever.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        // A dangling link reads as missing; anything else that is there (a folder, a FIFO, a file without
+        // permission) is unreadable and must be kept.
         result.state = QFileInfo(path).exists() ? ReadState::unreadable : ReadState::missing;
+        return result;
+    }
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        result.state = ReadState::unreadable;
         return result;
     }
     result.data = f.readAll();

@@ -1,5 +1,6 @@
 #include "FileWriter.h"
 
+#include "FileLock.h"
 #include "FileStore.h"
 
 #include <QList>
@@ -58,7 +59,13 @@ void FileWriter::start(Job job)
             if (gate)
                 gate(path);
             Result result;
-            result.ok = FileStore::writeAtomically(path, produce, &result.reason);
+            {
+                const FileLock lock(path);
+                if (lock.isLocked())
+                    result.ok = FileStore::writeAtomically(path, produce, &result.reason);
+                else
+                    result.reason = lock.error();
+            }
             // What the content held (a store's whole list) is freed here, not when the owner takes the
             // result.
             produce = nullptr;

@@ -60,9 +60,16 @@ bool changesOnlyHere(int fd)
 
 MappedFile::MappedFile(const QString &path, size_t padding, Mode mode)
 {
-    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Not blocking, and only a regular file: a FIFO or a device in its place would hold the reader for ever.
+    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0)
         return;
+    struct stat st;
+    if (fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(m_fd);
+        m_fd = -1;
+        return;
+    }
     if (mode == Mode::any && map(m_fd, padding))
         return;
     read(m_fd, padding);

@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "FileLock.h"
 #include "FileStore.h"
 
 #include <QDir>
@@ -50,11 +51,12 @@ void Settings::refreshLocked() const
     m_stamp = stamp;
     m_generation.fetch_add(1, std::memory_order_acq_rel);
     m_values = {};
-    QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly))
+    // A damaged file (or one that is no regular file) reads as empty settings; it is replaced by the next
+    // write.
+    const FileStore::ReadResult read = FileStore::read(m_path);
+    if (read.state != FileStore::ReadState::ok)
         return;
-    // A damaged file reads as empty settings; it is replaced by the next write.
-    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+    const QJsonDocument doc = QJsonDocument::fromJson(read.data);
     if (doc.isObject())
         m_values = doc.object();
 }
@@ -62,10 +64,22 @@ void Settings::refreshLocked() const
 bool Settings::saveLocked()
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    if (!FileStore::writeAtomically(m_path, QJsonDocument(m_values).toJson(QJsonDocument::Indented)))
+    m_saveError.clear();
+    m_saveBusy = false;
+    if (!FileStore::writeAtomically(m_path, QJsonDocument(m_values).toJson(QJsonDocument::Indented),
+                                    &m_saveError))
         return false;
     m_stamp = fileStamp(m_path);
     return true;
+}
+
+QString Settings::saveError() const
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_saveBusy)
+        return m_saveError;
+    lock.unlock();
+    return FileLock::busyMessage();
 }
 
 QJsonValue Settings::value(const QString &key) const
@@ -127,20 +141,48 @@ QStringList Settings::keys() const
 bool Settings::setValue(const QString &key, const QJsonValue &v)
 {
     QMutexLocker lock(&m_mutex);
-    refreshLocked(); // keep what another process wrote meanwhile
+    const FileLock fileLock(m_path); // another process's write lands before our re-read or after our rename
+    refreshLocked();                 // keep what another process wrote meanwhile
     m_values.insert(key, v);
     m_generation.fetch_add(1, std::memory_order_acq_rel);
+    if (!fileLock.isLocked()) {
+        m_saveBusy = true; // told in its words outside the lock: the language is a setting too
+        return false;
+    }
     return saveLocked();
 }
 
 bool Settings::remove(const QString &key)
 {
     QMutexLocker lock(&m_mutex);
+    const FileLock fileLock(m_path);
     refreshLocked();
     if (!m_values.contains(key))
         return true;
     m_values.remove(key);
     m_generation.fetch_add(1, std::memory_order_acq_rel);
+    if (!fileLock.isLocked()) {
+        m_saveBusy = true; // told in its words outside the lock: the language is a setting too
+        return false;
+    }
+    return saveLocked();
+}
+
+bool Settings::edit(const std::function<void(QJsonObject &)> &change)
+{
+    QMutexLocker lock(&m_mutex);
+    const FileLock fileLock(m_path);
+    refreshLocked();
+    QJsonObject values = m_values;
+    change(values);
+    if (values == m_values)
+        return true;
+    m_values = std::move(values);
+    m_generation.fetch_add(1, std::memory_order_acq_rel);
+    if (!fileLock.isLocked()) {
+        m_saveBusy = true; // told in its words outside the lock: the language is a setting too
+        return false;
+    }
     return saveLocked();
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <optional>
 
 // A settings domain: one JSON object in one file, written atomically on every change and read again whenever
@@ -36,6 +37,11 @@ public:
     // Each returns false when the file could not be written; the value is kept in memory all the same.
     bool setValue(const QString &key, const QJsonValue &value);
     bool remove(const QString &key);
+    // Changes several keys with one write of the file, so that another process or a crash sees all of them
+    // or none; keys `change` does not touch stay as they are. False when the file could not be written.
+    bool edit(const std::function<void(QJsonObject &values)> &change);
+    // The system's reason of the last failed write, or empty when the last write worked.
+    QString saveError() const;
 
     // Forgets the cached copy (tests point HOME elsewhere between cases).
     void reload();
@@ -60,6 +66,8 @@ private:
     // Atomic writes replace the file, so its inode changes with every write, even within one clock tick.
     mutable std::array<qint64, 4> m_stamp{}; // inode, size, mtime seconds, mtime nanoseconds
     mutable bool m_loaded = false;
+    QString m_saveError;
+    bool m_saveBusy = false; // the last write found the file held by another process
     // Counts the changes of m_values: this process's writes and every new content read from the file.
     mutable std::atomic<quint64> m_generation{1};
     std::atomic<int> m_watches{0};

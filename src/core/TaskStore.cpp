@@ -1,6 +1,7 @@
 #include "TaskStore.h"
 
 #include "Clock.h"
+#include "FileLock.h"
 #include "FileStore.h"
 #include "IsoDate.h"
 #include "KeptFiles.h"
@@ -20,6 +21,15 @@
 using namespace Qt::Literals::StringLiterals;
 
 const QString TaskStore::defaultFile = u"tasks.json"_s;
+
+namespace {
+std::function<void(const QString &)> g_saveGate;
+} // namespace
+
+void TaskStore::setSaveGate(std::function<void(const QString &)> gate)
+{
+    g_saveGate = std::move(gate);
+}
 
 TaskStore::TaskStore(const QString &file, QObject *parent) : TaskStore(file, NoBackupCheck{}, parent)
 {
@@ -208,18 +218,26 @@ void TaskStore::stamp(const QList<MatrixTask> &before)
 
 bool TaskStore::save()
 {
-    if (!m_keepAside)
-        takeInDisk();
     bool ok = false;
     QString reason;
-    if (FileStore::clearForWrite(
-            filePath(), m_keepAside, [](const QString &message) { Toasts::shared().show(message); },
-            &reason)) {
-        const QByteArray bytes = RecordCoder::encodeTasks(m_tasks);
-        ok = FileStore::writeAtomically(filePath(), bytes, &reason);
-        if (ok) {
-            m_base = m_tasks;
-            m_baseBytes = bytes;
+    {
+        // Other processes save the same file: nobody may write between our re-read and our rename.
+        const FileLock lock(filePath());
+        if (!lock.isLocked())
+            reason = lock.error();
+        else if (!m_keepAside)
+            takeInDisk();
+        if (g_saveGate)
+            g_saveGate(filePath());
+        if (lock.isLocked() && FileStore::clearForWrite(
+                                   filePath(), m_keepAside,
+                                   [](const QString &message) { Toasts::shared().show(message); }, &reason)) {
+            const QByteArray bytes = RecordCoder::encodeTasks(m_tasks);
+            ok = FileStore::writeAtomically(filePath(), bytes, &reason);
+            if (ok) {
+                m_base = m_tasks;
+                m_baseBytes = bytes;
+            }
         }
     }
     m_saveError = ok ? QString() : reason;

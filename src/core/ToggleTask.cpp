@@ -23,5 +23,5 @@ bool ToggleTask::perform(const QString &taskID)
     if (std::none_of(tasks.cbegin(), tasks.cend(), [&](const MatrixTask &t) { return t.id == *id; }))
         return false;
     store.toggle(*id);
-    return true;
+    return store.saveError().isEmpty(); // a flip that was not written is not reported as done
 }

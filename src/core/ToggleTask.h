@@ -15,6 +15,6 @@ public:
     static QString parameter(const QUuid &id);
 
     // `taskID` is a UUID in either case; anything else, or an id no task has, writes nothing.
-    // Returns whether a task was flipped.
+    // Returns whether a task was flipped and written.
     static bool perform(const QString &taskID);
 };

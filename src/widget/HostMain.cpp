@@ -1,3 +1,5 @@
+#include "HostInstance.h"
+#include "QuitSignals.h"
 #include "WidgetHost.h"
 
 #include <QApplication>
@@ -24,13 +26,24 @@ int main(int argc, char *argv[])
     parser.addOption(plugin);
     parser.process(app);
 
+    // One host per session: a second start brings the first one's widgets forward and ends.
+    HostInstance instance;
+    if (!instance.claim()) {
+        HostInstance::raiseRunning();
+        return 0;
+    }
+
     WidgetHost host;
+    QObject::connect(&instance, &HostInstance::raiseRequested, &host, &WidgetHost::raiseAll);
     QString error;
     if (!host.load(parser.value(plugin), &error)) {
         QTextStream(stderr) << "tavrin-host: " << error << '\n';
         return 1;
     }
     QObject::connect(&host, &WidgetHost::emptied, &app, &QCoreApplication::quit);
+    // A logout or `kill` ends the host through its quit, as its menu's Quit does.
+    const QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::received, &app, &QCoreApplication::quit);
     host.restore();
     // Placed widgets come back at the next login.
     host.keepAutostart(QCoreApplication::applicationFilePath());

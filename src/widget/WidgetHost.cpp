@@ -9,6 +9,7 @@
 #include "WidgetWindow.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -34,6 +35,24 @@ WidgetHost::WidgetHost(QObject *parent) : QObject(parent), m_placementsFile(defa
     connect(m_listener, &WidgetReload::reloadRequested, this, &WidgetHost::requestReload);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &WidgetHost::requestReload);
     watchFolders();
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+bool WidgetHost::eventFilter(QObject *watched, QEvent *event)
+{
+    // Seen before the application closes its windows for the quit.
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit)
+        m_quitting = true;
+    return QObject::eventFilter(watched, event);
+}
+
+void WidgetHost::raiseAll()
+{
+    for (WidgetInstance *i : std::as_const(m_instances)) {
+        i->window()->show();
+        i->window()->raise();
+    }
 }
 
 WidgetHost::~WidgetHost()
@@ -210,6 +229,12 @@ WidgetInstance *WidgetHost::add(const QString &kind, WidgetFamily family, std::o
     }
     connect(w, &WidgetWindow::moved, this, [this] { savePlacements(); });
     connect(w, &WidgetWindow::menuRequested, this, [this, i](const QPoint &at) { showMenu(i, at); });
+    // Closed by the window manager: removed as from its menu, or the host would keep a widget nobody can
+    // reach. The quit closes every window too; those stay placed for the next start.
+    connect(w, &WidgetWindow::closed, this, [this, i] {
+        if (!m_quitting)
+            remove(i);
+    });
     i->start();
     w->show();
     updateAutostart();

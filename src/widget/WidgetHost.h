@@ -51,6 +51,9 @@ public:
     void remove(WidgetInstance *instance);
     const QList<WidgetInstance *> &instances() const { return m_instances; }
 
+    // Shows every placed widget above the other windows (a second start of the host asks for this).
+    void raiseAll();
+
     // Keeps the user's autostart entry for `program` while at least one widget is placed.
     void keepAutostart(const QString &program);
     WidgetAutostart *autostart() const { return m_autostart.get(); }
@@ -77,6 +80,9 @@ Q_SIGNALS:
     void intentFinished(const QString &action, const QString &parameter, bool changed);
     void emptied(); // the last widget was removed
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void watchFolders();
     void updateAutostart();
@@ -96,4 +102,5 @@ private:
     WidgetReload *m_listener = nullptr;
     std::unique_ptr<WidgetAutostart> m_autostart;
     int m_reloads = 0;
+    bool m_quitting = false;
 };

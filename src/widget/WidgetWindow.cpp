@@ -1,5 +1,6 @@
 #include "WidgetWindow.h"
 
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -94,4 +95,11 @@ void WidgetWindow::mouseReleaseEvent(QMouseEvent *event)
 void WidgetWindow::contextMenuEvent(QContextMenuEvent *event)
 {
     Q_EMIT menuRequested(event->globalPos());
+}
+
+void WidgetWindow::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    if (event->isAccepted())
+        Q_EMIT closed();
 }

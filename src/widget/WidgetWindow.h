@@ -28,6 +28,8 @@ public:
 Q_SIGNALS:
     void moved(const QPoint &topLeft);
     void menuRequested(const QPoint &globalPos);
+    // The window was closed (by the window manager: Alt+F4, its close button; or by the application's quit).
+    void closed();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -35,6 +37,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QPointer<QWidget> m_content;

@@ -1,7 +1,9 @@
 #include "TestHome.h"
 #include "TestMain.h"
 
+#include "Settings.h"
 #include "SingleInstance.h"
+#include "WindowGeometry.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,8 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
+
+#include <csignal>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -153,6 +157,30 @@ private Q_SLOTS:
         QCOMPARE(third.state(), QProcess::Running);
         third.terminate();
         QVERIFY(third.waitForFinished(TestMain::hangGuardMs) || third.state() == QProcess::NotRunning);
+    }
+
+    // A logout or `kill` ends the program through its quit: a normal exit that keeps the window's place.
+    void signalQuitsInOrder_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void signalQuitsInOrder()
+    {
+        QFETCH(int, signal);
+        QProcess app;
+        app.start(QStringLiteral(VELMORA_PROGRAM), {});
+        QVERIFY(app.waitForStarted());
+        // The first run's task list is written once the window has painted: the program is up.
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(TestHome::path(u"tasks.json"_s)), TestMain::hangGuardMs);
+        QCOMPARE(::kill(pid_t(app.processId()), signal), 0);
+        QVERIFY(app.waitForFinished(TestMain::hangGuardMs));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
+        Settings::app().reload();
+        QVERIFY(Settings::app().contains(WindowGeometry::settingsKey(u"main1"_s)));
     }
 
     void simultaneousLaunches()

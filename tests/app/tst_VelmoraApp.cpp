@@ -140,6 +140,24 @@ private Q_SLOTS:
         QVERIFY(saved.readAll().contains("written once there is room"));
     }
 
+    // A data folder already full at start stays the data folder: the window says why nothing can be saved
+    // before any edit, with the system's reason, and the quit finds it writable again once there is room.
+    void fullDiskAtStartIsTold()
+    {
+        FullDisk disk(AppPaths::container());
+        QVERIFY(disk.fill());
+        VelmoraApp &app = m_run.start();
+        WindowRoot *w = AppRun::ready(app.windows().first());
+        QVERIFY(w);
+        auto *notices = viewOf(w)->findChild<StoreNotices *>();
+        QVERIFY(notices);
+        QTRY_VERIFY(notices->saveNotice()->isVisibleTo(w));
+        QVERIFY(notices->saveNotice()->text().contains(disk.reason()));
+        disk.free();
+        QVERIFY(app.readyToQuit());
+        QVERIFY(!notices->saveNotice()->isVisibleTo(w));
+    }
+
     // A damaged case file is set aside when the store loads, and the window names the kept copy at once.
     void damagedFileIsAnnouncedAtOpen()
     {

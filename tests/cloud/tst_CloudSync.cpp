@@ -1,6 +1,7 @@
 // The case sync end to end: engines of one account on two "computers" against the real TLS test server.
 #include "CaseStore.h"
 #include "Computer.h"
+#include "HeldLock.h"
 #include "SecretServiceSession.h"
 #include "Settings.h"
 #include "TestMain.h"
@@ -9,6 +10,7 @@
 #include "AppPaths.h"
 #include "CaseQueue.h"
 #include "Clock.h"
+#include "FileLock.h"
 #include "IntervalTimer.h"
 #include "IsoDate.h"
 #include "L10n.h"
@@ -16,6 +18,7 @@
 #include "ServerCaseList.h"
 #include "TaskSync.h"
 #include "Toasts.h"
+#include "UnsavedChanges.h"
 #include "UuidText.h"
 
 #include <QDir>
@@ -135,6 +138,35 @@ private Q_SLOTS:
         QVERIFY(again.sync->queue().pendingPut().contains(c.id));
         again.sync->start();
         QTRY_VERIFY_WITH_TIMEOUT(settled(again), TestMain::hangGuardMs);
+        QVERIFY(findIn(m_h.serverCases(email), c.id));
+    }
+
+    // The queue cannot be written (another process keeps the settings): the edit is told like a failed store
+    // save, nothing is sent or merged from the unwritten queue, and once the queue is written it goes up.
+    void unwrittenQueueIsToldAndNotSent()
+    {
+        auto a = computer(0);
+        QVERIFY(a);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
+        const CourtCase c = newCase(u"А40-30/2025"_s);
+        FileLock::setWaitLimit(0);
+        {
+            HeldLock other(Settings::app().filePath());
+            QVERIFY(other.isHeld());
+            a->store->upsert(c);
+            QCOMPARE(UnsavedChanges::shared().file(), QFileInfo(Settings::app().filePath()).fileName());
+            QCOMPARE(UnsavedChanges::shared().reason(), FileLock::busyMessage());
+            a->syncNow();
+            QVERIFY(a->sync->queue().needsPersist());
+            QVERIFY(!findIn(m_h.serverCases(email), c.id));
+            QVERIFY(a->find(c.id));
+        }
+        FileLock::setWaitLimit(-1);
+        QVERIFY(UnsavedChanges::shared().retryAll()); // as the quit does
+        Settings::app().reload();
+        QVERIFY(CaseQueue::loadSet(CaseQueue::putKey(a->profile.id())).contains(c.id));
+        a->syncNow();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
         QVERIFY(findIn(m_h.serverCases(email), c.id));
     }
 

@@ -3,6 +3,7 @@
 #include "TestHome.h"
 #include "TestMain.h"
 
+#include "CaseQueue.h"
 #include "CloudConfig.h"
 #include "Keychain.h"
 #include "Migration.h"
@@ -280,6 +281,18 @@ private Q_SLOTS:
         app().setValue(u"uploaded:"_s + old.id(), texts({u"f.pdf"_s}));
         const QJsonObject tombstones{{u"33333333-3333-3333-3333-333333333333"_s, 1700000000.5}};
         app().setValue(u"taskDel:"_s + old.id(), tombstones);
+        // The sync state beside the queues, and a key of a later version this one does not know.
+        const QJsonObject bases{
+            {u"P"_s, QJsonObject{{u"id"_s, u"P"_s}, {u"notes"_s, u"as the server had it"_s}}}};
+        const QJsonObject deletedAt{{u"D"_s, 1700000100.0}};
+        const QJsonObject sent{{u"S"_s, 1700000200.0}};
+        const QJsonArray taskBase{QJsonObject{{u"title"_s, u"agreed"_s}}};
+        app().setValue(u"pendingBase:"_s + old.id(), bases);
+        app().setValue(u"pendingDeleteAt:"_s + old.id(), deletedAt);
+        app().setValue(u"deletedHere:"_s + old.id(), sent);
+        app().setValue(u"taskBase:"_s + old.id(), taskBase);
+        app().setValue(u"lastBackup:"_s + old.id(), u"2025-03-01T10:00:00Z"_s);
+        app().setValue(u"laterVersion:"_s + old.id(), u"kept"_s);
         app().setValue(u"lastProfile"_s, old.id());
         app().setValue(CloudConfig::pinKey(former(0)), u"EE"_s);
         QVERIFY(TestHome::put(old.file(), "[1]"));
@@ -295,16 +308,63 @@ private Q_SLOTS:
         QCOMPARE(app().value(u"pendingDelete:"_s + now.id()), QJsonValue(texts({u"D"_s})));
         QCOMPARE(app().value(u"uploaded:"_s + now.id()), QJsonValue(texts({u"f.pdf"_s})));
         QCOMPARE(app().value(u"taskDel:"_s + now.id()), QJsonValue(tombstones));
-        for (const QString &prefix : {u"pendingPut:"_s, u"pendingDelete:"_s, u"uploaded:"_s, u"taskDel:"_s})
+        QCOMPARE(app().value(u"pendingBase:"_s + now.id()), QJsonValue(bases));
+        QCOMPARE(app().value(u"pendingDeleteAt:"_s + now.id()), QJsonValue(deletedAt));
+        QCOMPARE(app().value(u"deletedHere:"_s + now.id()), QJsonValue(sent));
+        QCOMPARE(app().value(u"taskBase:"_s + now.id()), QJsonValue(taskBase));
+        QCOMPARE(app().string(u"lastBackup:"_s + now.id()), u"2025-03-01T10:00:00Z"_s);
+        for (const QString &prefix :
+             {u"pendingPut:"_s, u"pendingDelete:"_s, u"uploaded:"_s, u"taskDel:"_s, u"pendingBase:"_s,
+              u"pendingDeleteAt:"_s, u"deletedHere:"_s, u"taskBase:"_s, u"lastBackup:"_s})
             QVERIFY(!app().contains(prefix + old.id()));
+        QCOMPARE(app().string(u"laterVersion:"_s + old.id()), u"kept"_s);
+        QVERIFY(!app().contains(u"laterVersion:"_s + now.id()));
         QCOMPARE(app().string(u"lastProfile"_s), now.id());
         QCOMPARE(TestHome::bytes(now.file()), QByteArray("[1]"));
         QCOMPARE(TestHome::bytes(now.taskFile()), QByteArray("[2]"));
-        QVERIFY(!app().contains(CloudConfig::pinKey(def()))); // the old server's pin stays with it
+        QCOMPARE(app().string(CloudConfig::pinKey(def())), u"EE"_s); // the same server's certificate
         QCOMPARE(StoredSecrets::password(now), std::optional<QString>(u"secret"_s));
         QCOMPARE(StoredSecrets::config(now).token, u"tok"_s);
         QVERIFY(!StoredSecrets::get(u"pw:"_s + old.id()));
         QVERIFY(!StoredSecrets::get(u"session:"_s + old.id()));
+    }
+
+    // The queue of a profile as the engine left it (an edit of a case the server had, with its base, a
+    // queued deletion with its time, a deletion already sent) is the same queue under the new id.
+    void toDomainKeepsTheSyncState()
+    {
+        app().setValue(u"profilesV3"_s, true);
+        const SavedProfile old{former(0), u"a@x.ru"_s};
+        const SavedProfile now{def(), u"a@x.ru"_s};
+        writeProfiles({old});
+        CourtCase edited = CourtCase::blank();
+        edited.number = u"А40-1/2025"_s;
+        CourtCase deleted = CourtCase::blank();
+        deleted.number = u"А40-2/2025"_s;
+        const QUuid sent = QUuid::createUuid();
+        {
+            CaseQueue q(old.id());
+            CourtCase changed = edited;
+            changed.notes = u"edited here"_s;
+            q.record({edited, deleted}, {changed});
+            q.addSentDeletion(sent);
+            QVERIFY(q.persist());
+        }
+        const CaseQueue before(old.id());
+
+        QCoro::waitFor(Migration::toDomain());
+
+        const CaseQueue after(now.id());
+        QCOMPARE(after.pendingPut(), QSet<QUuid>{edited.id});
+        QCOMPARE(after.pendingDelete(), QSet<QUuid>{deleted.id});
+        QVERIFY(after.base(edited.id) && before.base(edited.id));
+        QVERIFY(*after.base(edited.id) == *before.base(edited.id));
+        QCOMPARE(after.base(edited.id)->notes, edited.notes); // the server's version, not the edit
+        QCOMPARE(after.deletedAt(deleted.id), before.deletedAt(deleted.id));
+        QCOMPARE(after.sentDeletions(), before.sentDeletions());
+        QVERIFY(after.sentDeletions().contains(sent));
+        const CaseQueue left(old.id());
+        QVERIFY(left.isEmpty() && left.sentDeletions().isEmpty());
     }
 
     // The keyring waiting (its daemon held, as while its unlock prompt is open) holds neither the caller nor

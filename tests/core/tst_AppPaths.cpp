@@ -1,3 +1,4 @@
+#include "../app/FullDisk.h"
 #include "AppPaths.h"
 #include "TestMain.h"
 
@@ -8,7 +9,10 @@
 
 #include <unistd.h>
 
-// The storage root: the shared folder when writable, else the application's own folder.
+using namespace Qt::Literals::StringLiterals;
+
+// The storage root: the folder that holds the user's files, else the shared folder when writable, else the
+// application's own folder.
 class tst_AppPaths : public QObject
 {
     Q_OBJECT
@@ -64,6 +68,39 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(fallback + QStringLiteral("/.write-test")));
     }
 
+    // A folder holding the user's files stays the root on a full disk, or when the other folder has none:
+    // nothing is saved to another, empty folder.
+    void folderWithFilesIsTheRoot_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("shared, full, tasks") << u"shared"_s << u"tasks.json"_s;
+        QTest::newRow("shared, full, a profile's cases") << u"shared"_s << u"cases_p.json"_s;
+        QTest::newRow("own folder, the shared one empty") << u"own"_s << u"cases.json"_s;
+    }
+    void folderWithFilesIsTheRoot()
+    {
+        QFETCH(QString, holder);
+        QFETCH(QString, file);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const QString shared = m_dir.filePath(u"s-"_s + tag);
+        const QString fallback = m_dir.filePath(u"o-"_s + tag);
+        const QString folder = holder == u"shared"_s ? shared : fallback;
+        FullDisk disk(folder);
+        QFile data(folder + u'/' + file);
+        QVERIFY(data.open(QIODevice::WriteOnly));
+        data.write("[]");
+        data.close();
+        if (holder == u"shared"_s)
+            QVERIFY(disk.fill());
+        const QString root = AppPaths::choose(shared, fallback);
+        disk.free();
+        QCOMPARE(root, folder);
+        if (holder == u"shared"_s)
+            QVERIFY(!QDir(fallback).exists());
+        QVERIFY(!QFile::exists(folder + u"/.write-test"_s));
+    }
+
     void containerIsChosenOnceAndActsComeBack()
     {
         const QString root = AppPaths::container();
@@ -76,6 +113,19 @@ private Q_SLOTS:
         QVERIFY(QDir(acts).exists());
         QVERIFY(QDir(acts).removeRecursively());
         QVERIFY(QDir(AppPaths::acts()).exists());
+    }
+
+    // Why the root cannot be written, in the system's words, while its disk is full; nothing once there is
+    // room.
+    void writeProblemOfTheRoot()
+    {
+        QCOMPARE(AppPaths::writeProblem(), QString());
+        FullDisk disk(AppPaths::container());
+        QVERIFY(disk.fill());
+        QCOMPARE(AppPaths::writeProblem(), disk.reason());
+        disk.free();
+        QCOMPARE(AppPaths::writeProblem(), QString());
+        QVERIFY(!QFile::exists(AppPaths::container() + u"/.write-test"_s));
     }
 };
 

@@ -25,6 +25,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 using namespace Qt::Literals::StringLiterals;
@@ -137,27 +139,33 @@ void tst_CaseStore::damagedFileIsSetAsideAtLoad_data()
     QTest::newRow("not JSON") << QByteArray("[{\"id\": ");
     QTest::newRow("an object, not a list") << QByteArray("{}");
     QTest::newRow("unreadable: a folder") << QByteArray();
+    QTest::newRow("not a regular file: a FIFO") << QByteArray("fifo"); // nobody writes to it
 }
 
 void tst_CaseStore::damagedFileIsSetAsideAtLoad()
 {
     QFETCH(QByteArray, content);
     const QString path = TestHome::path(u"cases.json"_s);
+    const bool fifo = content == "fifo";
     if (content.isEmpty())
         QVERIFY(QDir().mkpath(path + u"/inside"_s));
+    else if (fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     else
         QVERIFY(TestHome::put(u"cases.json"_s, content));
 
     CaseStore store(u"cases.json"_s);
     QVERIFY(store.cases().isEmpty());
     // Set aside at once, so that the window can name the kept copy as soon as it opens.
-    const QStringList aside =
-        QDir(AppPaths::container())
-            .entryList({u"cases.json.unreadable-*"_s}, QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QStringList aside = QDir(AppPaths::container())
+                                  .entryList({u"cases.json.unreadable-*"_s},
+                                             QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     QCOMPARE(aside.size(), 1);
     QCOMPARE(TestHome::rootEntries(), aside);
     if (content.isEmpty())
         QVERIFY(QFileInfo(TestHome::path(aside.first() + u"/inside"_s)).isDir());
+    else if (fifo)
+        QVERIFY(!QFileInfo(TestHome::path(aside.first())).isFile());
     else
         QCOMPARE(TestHome::bytes(aside.first()), content);
     QCOMPARE(KeptFiles::shared().paths().last(), TestHome::path(aside.first()));
@@ -166,7 +174,9 @@ void tst_CaseStore::damagedFileIsSetAsideAtLoad()
     store.upsert(makeCase(u"B-2"_s));
     store.upsert(makeCase(u"C-3"_s));
     QCOMPARE(numbers(fileCases(u"cases.json"_s)), (QStringList{u"B-2"_s, u"C-3"_s}));
-    QCOMPARE(QDir(AppPaths::container()).entryList({u"cases.json.unreadable-*"_s}, QDir::AllEntries).size(),
+    QCOMPARE(QDir(AppPaths::container())
+                 .entryList({u"cases.json.unreadable-*"_s}, QDir::AllEntries | QDir::System)
+                 .size(),
              1);
 }
 

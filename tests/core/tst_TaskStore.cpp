@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -150,19 +151,27 @@ void tst_TaskStore::profileStoreStartsAsSavedCopy()
 void tst_TaskStore::damagedFileIsSetAsideAtLoad_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("content"); // empty: a folder; "fifo": a FIFO nobody writes to
     QTest::newRow("local, id is a number") << u"tasks.json"_s << QByteArray(R"([{"id": 5, "title": "x"}])");
     QTest::newRow("local, done is a number") << u"tasks.json"_s << QByteArray(R"([{"done": 1}])");
     QTest::newRow("profile, not JSON") << u"tasks_p.json"_s << QByteArray("[");
     QTest::newRow("profile, a folder") << u"tasks_p.json"_s << QByteArray();
+    QTest::newRow("local, a FIFO") << u"tasks.json"_s << QByteArray("fifo");
+    QTest::newRow("profile, a FIFO") << u"tasks_p.json"_s << QByteArray("fifo");
 }
 
 void tst_TaskStore::damagedFileIsSetAsideAtLoad()
 {
     QFETCH(QString, file);
     QFETCH(QByteArray, content);
+    const bool fifo = content == "fifo";
+    // The clock stands still: an earlier row kept a copy of the same name.
+    for (const QString &kept : KeptFiles::shared().paths())
+        KeptFiles::shared().dismiss(kept);
     if (content.isEmpty())
         QVERIFY(QDir().mkpath(TestHome::path(file)));
+    else if (fifo)
+        QCOMPARE(::mkfifo(QFile::encodeName(TestHome::path(file)).constData(), 0600), 0);
     else
         QVERIFY(TestHome::put(file, content));
     QVERIFY(TestHome::put(u"tasks.json.other"_s, "unrelated"));
@@ -171,9 +180,9 @@ void tst_TaskStore::damagedFileIsSetAsideAtLoad()
     QVERIFY(store.tasks().isEmpty());
     const QStringList aside =
         QDir(AppPaths::container())
-            .entryList({file + u".unreadable-*"_s}, QDir::AllEntries | QDir::NoDotAndDotDot);
+            .entryList({file + u".unreadable-*"_s}, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     QCOMPARE(aside.size(), 1);
-    if (!content.isEmpty())
+    if (!content.isEmpty() && !fifo)
         QCOMPARE(TestHome::bytes(aside.first()), content);
     QCOMPARE(KeptFiles::shared().paths().last(), TestHome::path(aside.first()));
     // Loading wrote nothing in its place, but for an empty list on "tasks.json": no widget's store may take
@@ -186,7 +195,10 @@ void tst_TaskStore::damagedFileIsSetAsideAtLoad()
     // A save without a change (the settings window does this) writes the empty list and keeps nothing more.
     store.save();
     QCOMPARE(fileTasks(file), QList<MatrixTask>());
-    QCOMPARE(QDir(AppPaths::container()).entryList({file + u".unreadable-*"_s}, QDir::AllEntries).size(), 1);
+    QCOMPARE(QDir(AppPaths::container())
+                 .entryList({file + u".unreadable-*"_s}, QDir::AllEntries | QDir::System)
+                 .size(),
+             1);
     QCOMPARE(TestHome::bytes(u"tasks.json.other"_s), QByteArray("unrelated"));
 }
 

@@ -31,7 +31,8 @@ bool TestHome::isValid() const
 void TestHome::clear()
 {
     QDir root(AppPaths::container());
-    for (const QFileInfo &e : root.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo &e :
+         root.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         if (e.isDir() && !e.isSymLink())
             QDir(e.filePath()).removeRecursively();
         else
@@ -67,5 +68,5 @@ bool TestHome::put(const QString &name, const QByteArray &data)
 QStringList TestHome::rootEntries()
 {
     return QDir(AppPaths::container())
-        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }

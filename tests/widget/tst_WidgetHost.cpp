@@ -20,6 +20,7 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QMenu>
 #include <QPointer>
 #include <QSaveFile>
@@ -320,6 +321,23 @@ private Q_SLOTS:
         QCOMPARE(entry(), userChoice);
         m_host->add(u"Tavrin"_s, WidgetFamily::systemSmall);
         QCOMPARE(entry(), userChoice);
+    }
+
+    // Closed by the window manager: removed as from its menu; the placements and the autostart entry follow.
+    void closedWindowRemovesTheWidget()
+    {
+        const QString entry = WidgetAutostart::defaultFile();
+        QFile::remove(entry); // an entry switched off by an earlier case would be left alone
+        m_host->keepAutostart(u"/usr/bin/tavrin-host"_s);
+        QCOMPARE(m_host->autostart()->file(), entry);
+        QVERIFY(instance(u"Tavrin"_s)->window()->close());
+        QCOMPARE(m_host->instances().size(), 1);
+        QCOMPARE(Settings(placements()).value(u"widgets"_s).toArray().size(), 1);
+        QVERIFY(QFileInfo::exists(entry));
+        QVERIFY(instance(u"HearingsWidget"_s)->window()->close());
+        QVERIFY(m_host->instances().isEmpty());
+        QCOMPARE(Settings(placements()).value(u"widgets"_s).toArray().size(), 0);
+        QVERIFY(!QFileInfo::exists(entry));
     }
 
     void menuNamesSizesInTheInterfaceLanguage()

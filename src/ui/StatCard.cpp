@@ -18,6 +18,14 @@ StatCard::StatCard(const QString &icon, const QColor &color, qint64 value, const
 void StatCard::setValue(qint64 value)
 {
     m_value = value;
+    m_known = true;
+    update();
+}
+
+void StatCard::clearValue()
+{
+    m_value = 0;
+    m_known = false;
     update();
 }
 
@@ -69,8 +77,9 @@ void StatCard::paintEvent(QPaintEvent *)
     const qreal top = panel.center().y() - blockHeight / 2;
     p.setFont(big);
     p.setPen(ViewPalette::color(theme.primaryInk));
-    p.drawText(QRectF(textLeft, top, textWidth, bigMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               QString::number(m_value));
+    if (m_known)
+        p.drawText(QRectF(textLeft, top, textWidth, bigMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::number(m_value));
     p.setFont(small);
     p.setPen(ViewPalette::color(theme.secondaryInk));
     p.drawText(QRectF(textLeft, top + bigMetrics.height(), textWidth, smallMetrics.height()),

@@ -14,6 +14,7 @@
 // empty launch's first frame at most 2 times the minimal window's; memory after 20 edits at most 15 MB over
 // the memory once shown.
 #include "AppPaths.h"
+#include "AppSection.h"
 #include "CaseListModel.h"
 #include "CaseListView.h"
 #include "CaseStore.h"
@@ -154,7 +155,12 @@ int child(bool withCases, int edits)
     WindowRoot *w = app->windows().first();
     if (!spinUntil([&] { return shown.at >= 0; }))
         return 1;
-    // Settled: whatever else the launch started is over.
+    // Settled: whatever else the launch started is over, the rows out of sight measured too.
+    spinUntil([&] {
+        auto *page =
+            qobject_cast<HearingsPage *>(w->workspaceWindow()->mainView()->page(AppSection::hearings));
+        return !page || !page->list()->isMeasuring();
+    });
     FileWriter::flushAll();
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();

@@ -111,8 +111,9 @@ int main(int argc, char **argv)
         else if (arg == "--timeout" && i + 1 < argc)
             timeoutMs = std::atof(argv[++i]);
         else {
-            std::fprintf(stderr,
-                         "usage: pixel_watch [--region x0,y0,x1,y1] [--quiet MS] [--timeout MS] -- PROGRAM ARGS...\n");
+            std::fprintf(
+                stderr,
+                "usage: pixel_watch [--region x0,y0,x1,y1] [--quiet MS] [--timeout MS] -- PROGRAM ARGS...\n");
             return 2;
         }
     }

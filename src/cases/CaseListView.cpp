@@ -58,9 +58,23 @@ CaseListView::CaseListView(QWidget *parent)
     setViewportMargins(0, 0, 0, 8);
     // A case's new text may wrap to another height.
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from) {
-        if (!m_model->isHeader(from))
+        if (!m_model->isHeader(from)) {
+            m_fresh.append(from);
             scheduleDelayedItemsLayout();
+        }
     });
+    // What the background has to measure: every row after a reset, else the rows that came or changed.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_fresh.clear();
+        // A narrower search or filter over rows measured already needs nothing measured.
+        if (m_model->revision() != m_scannedRevision || m_model->rowCount() > m_scannedRows)
+            m_scannedWidth = -1;
+    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) {
+                for (int row = first; row <= last; ++row)
+                    m_fresh.append(m_model->index(row));
+            });
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         m_delegate->beginLayout();
         if (m_menu)
@@ -78,9 +92,14 @@ void CaseListView::doItemsLayout()
             y += m_delegate->measure(m_model->index(row), width);
     QListView::doItemsLayout();
     settleSight();
-    m_measureFrom = 0;
-    m_measuredOff = false;
-    if (m_model->rowCount() > 0)
+    if (width != m_scannedWidth &&
+        (m_measureFrom < 0 || width != m_scanWidth || m_model->revision() != m_scanRevision)) {
+        m_scannedWidth = -1;
+        m_measureFrom = 0;
+        m_scanWidth = width;
+        m_scanRevision = m_model->revision();
+    }
+    if (m_model->rowCount() > 0 && (m_measureFrom >= 0 || !m_fresh.isEmpty()))
         m_measureSoon.start();
 }
 
@@ -139,17 +158,36 @@ void CaseListView::measureChunk()
 {
     const int width = viewport()->width();
     const int rows = m_model->rowCount();
-    for (int done = 0, looked = 0; m_measureFrom < rows && done < chunkRows && looked < chunkLooks;
-         ++m_measureFrom, ++looked) {
-        const QModelIndex index = m_model->index(m_measureFrom);
-        if (m_delegate->isMeasured(index, width))
-            continue;
-        m_measuredOff = m_delegate->measure(index, width) != visualRect(index).height() || m_measuredOff;
-        ++done;
+    const auto measure = [&](const QModelIndex &index) {
+        if (!m_delegate->isMeasured(index, width))
+            m_measuredOff = m_delegate->measure(index, width) != visualRect(index).height() || m_measuredOff;
+    };
+    for (const QPersistentModelIndex &index : std::as_const(m_fresh))
+        if (index.isValid())
+            measure(index);
+    m_fresh.clear();
+    if (m_measureFrom >= 0 && (width != m_scanWidth || m_model->revision() != m_scanRevision)) {
+        m_measureFrom = 0;
+        m_scanWidth = width;
+        m_scanRevision = m_model->revision();
     }
-    if (m_measureFrom < rows) {
-        m_measureSoon.start();
-        return;
+    if (m_measureFrom >= 0) {
+        for (int done = 0, looked = 0; m_measureFrom < rows && done < chunkRows && looked < chunkLooks;
+             ++m_measureFrom, ++looked) {
+            const QModelIndex index = m_model->index(m_measureFrom);
+            if (!m_delegate->isMeasured(index, width)) {
+                measure(index);
+                ++done;
+            }
+        }
+        if (m_measureFrom < rows) {
+            m_measureSoon.start();
+            return;
+        }
+        m_measureFrom = -1;
+        m_scannedWidth = width;
+        m_scannedRevision = m_scanRevision;
+        m_scannedRows = rows;
     }
     if (m_measuredOff) {
         m_measuredOff = false;

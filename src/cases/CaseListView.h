@@ -5,6 +5,7 @@
 
 #include <QListView>
 #include <QMenu>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QUuid>
 #include <optional>
@@ -93,7 +94,14 @@ private:
     bool m_pageHover = false;
     QPointer<QMenu> m_menu;
     PauseTimer m_measureSoon{0};
-    int m_measureFrom = 0;      // the next row the background looks at
+    // Every row is looked at after the rows were all replaced or the width changed; else only the rows
+    // added or changed since.
+    int m_scannedWidth = -1; // the width every row was measured at, -1 while some may not be
+    int m_measureFrom = -1;  // the next row a scan looks at, -1 when no scan is under way
+    int m_scanWidth = -1;    // the width the scan under way measures at
+    quint64 m_scannedRevision = 0, m_scanRevision = 0; // the model's revision then
+    int m_scannedRows = 0;                             // and its rows
+    QList<QPersistentModelIndex> m_fresh;
     bool m_measuredOff = false; // a row measured in the background differs from its place in the layout
     bool m_settling = false;
 };

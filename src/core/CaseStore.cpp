@@ -47,11 +47,7 @@ void releaseInBackground(QList<CourtCase> &&list)
 {
     if (list.size() < CaseStore::backgroundSaveCases || !list.isDetached())
         return; // shared or short: freeing it here is cheap
-    QThreadPool::globalInstance()->start([old = std::move(list)]() mutable {
-        old = {};
-        // Else every edit leaves a list's worth of memory in the pool of whichever thread freed it.
-        malloc_trim(0);
-    });
+    QThreadPool::globalInstance()->start([old = std::move(list)]() mutable { old = {}; });
 }
 
 // The toast lives on the main thread; messages from workers are not shown.

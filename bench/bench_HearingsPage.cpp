@@ -202,18 +202,16 @@ void BM_SearchKeystroke(benchmark::State &state)
 }
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMicrosecond);
 
-// The list's full layout: the height of every row at the list's width, with nothing remembered.
+// Measuring every row at the list's width with nothing remembered: what the list now does in the background.
 void BM_MeasureAllRows(benchmark::State &state)
 {
     CaseListView *list = shared().page->list();
     CaseListModel *model = list->caseModel();
-    QStyleOptionViewItem option;
-    option.widget = list;
     for (auto _ : state) {
         list->rowDelegate()->clearHeights();
         qint64 total = 0;
         for (int row = 0; row < model->rowCount(); ++row)
-            total += list->rowDelegate()->sizeHint(option, model->index(row)).height();
+            total += list->rowDelegate()->measure(model->index(row), list->viewport()->width());
         benchmark::DoNotOptimize(total);
     }
     state.counters["rows"] = model->rowCount();

@@ -1,31 +1,39 @@
-// Start-up of the application until its window shows the cases, with a local database of 10,000 cases beside
-// one with none, on an ordinary launch and on the day's first (the daily backup due); and what the full main
-// window with the 10,000 cases costs in memory against none, once shown and after some edits.
+// Start-up as the user meets it: from the start of the process to the first paint of the hearings table's
+// viewport with case rows in it, with 10,000 and 50,000 cases in the local database (or the case file given
+// with --cases=FILE), against the time to the hearings page of a launch with none; and the first frame of
+// that empty launch against a minimal widgets window of 40 rows (minimal_window), the floor of any launch on
+// this machine. Then what the window with 10,000 cases costs in memory once shown and after 20 edits.
 //
-// Every measure is one fresh process (this program started again with --child), as a real launch is: the
-// process-wide stores, the daily backup check and the allocator all start afresh. Launches with and without
-// the cases take turns; the figures are medians of the repetitions, and the ratios compare medians of the
-// same run. Targets: cases shown with 10,000 at most 1.5 times the time with none, also on the day's first
-// launch; at most 60 MB more memory.
+// Every measure is one fresh process (this program started again with --child, or minimal_window), as a real
+// launch is: libraries, fonts, the process-wide stores and the allocator all start afresh, and the clock runs
+// from just before the process is started. Launches of every kind take turns, so the drift of a shared
+// machine stays out of the ratios; the figures are medians of the repetitions. bench/startup-pixels measures
+// the same launches from the X server's pixels.
+//
+// Targets: rows with 10,000 cases at most 1.3 times the empty launch's page, with 50,000 at most 2 times; the
+// empty launch's first frame at most 2 times the minimal window's; memory after 20 edits at most 15 MB over
+// the memory once shown.
 #include "AppPaths.h"
+#include "AppSection.h"
 #include "CaseListModel.h"
+#include "CaseListView.h"
 #include "CaseStore.h"
 #include "FileWriter.h"
 #include "HearingsPage.h"
 #include "IsoDate.h"
+#include "L10n.h"
 #include "MainView.h"
 #include "Settings.h"
-#include "TaskStore.h"
 #include "VelmoraApp.h"
 #include "WindowRoot.h"
 #include "Workspace.h"
-#include "WorkspaceManager.h"
+#include "WorkspaceWindow.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -37,36 +45,48 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
-constexpr int manyCases = 10000;
 QString g_self;
+QString g_caseFile; // --cases=FILE: launched instead of the made lists
+
+qint64 monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
 
 QString caseFile()
 {
     return AppPaths::container() + QStringLiteral("/cases.json");
 }
 
-// The case file as a practice's list would be: every case with its own texts, written by the store's coder.
-void useCases(int count)
+// A case list of the launches, kept beside the case file under its own name until its launch.
+QString listFile(const QString &kind)
 {
-    QFile::remove(caseFile());
-    const BenchCases::Shape shape{.base = QDateTime::currentDateTimeUtc().addDays(-100),
-                                  .postponedAndArchived = true};
-    if (count > 0 && !CaseStore::write(BenchCases::make(count, shape), QStringLiteral("cases.json")))
-        std::fprintf(stderr, "could not write the case file\n");
+    return AppPaths::container() + QStringLiteral("/bench_") + kind + QStringLiteral(".json");
 }
 
-void setBackupDue(bool due)
+// The case file as a practice's list would be: every case with its own texts, written by the store's coder.
+bool makeList(const QString &kind, int count)
 {
-    if (due)
-        Settings::group().remove(QStringLiteral("lastBackup"));
-    else
-        Settings::group().setValue(QStringLiteral("lastBackup"),
-                                   QString::fromLatin1(IsoDate::format(QDateTime::currentDateTimeUtc())));
+    const BenchCases::Shape shape{.base = QDateTime::currentDateTimeUtc().addDays(-100),
+                                  .postponedAndArchived = true};
+    return CaseStore::write(BenchCases::make(count, shape),
+                            QStringLiteral("bench_") + kind + QStringLiteral(".json"));
+}
+
+void setBackupDone()
+{
+    Settings::group().setValue(QStringLiteral("lastBackup"),
+                               QString::fromLatin1(IsoDate::format(QDateTime::currentDateTimeUtc())));
     QDir(AppPaths::container() + QStringLiteral("/Backups")).removeRecursively();
 }
 
@@ -94,70 +114,53 @@ bool spinUntil(const std::function<bool()> &done)
     return true;
 }
 
-// The first paint of the sidebar (the window's content is there), and the first paint of the hearings page
-// (or anything on it) that shows at least `minCases` cases: found from the painted widget itself, since the
-// page may be made, laid out and painted within one turn of the event loop.
+// The first paint of anything (the first frame), and the paint that shows the user what the launch is for:
+// the table's viewport with case rows in it, or, with no cases, the hearings page saying there are none.
+// Found from the painted widget itself, since the page may be made, laid out and painted within one turn of
+// the event loop.
 struct ShownWatch : QObject
 {
-    ShownWatch(const QElapsedTimer &clock, int minCases) : clock(clock), minCases(minCases)
-    {
-        qApp->installEventFilter(this);
-    }
+    explicit ShownWatch(bool withCases) : withCases(withCases) { qApp->installEventFilter(this); }
     ~ShownWatch() override { qApp->removeEventFilter(this); }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::Paint || !watched->isWidgetType())
+        if (event->type() != QEvent::Paint || !watched->isWidgetType() || at >= 0)
             return false;
+        if (firstFrame < 0)
+            firstFrame = monotonicNs();
         auto *w = static_cast<QWidget *>(watched);
-        if (contentAt < 0 && sidebar && (w == sidebar || sidebar->isAncestorOf(w)))
-            contentAt = clock.nsecsElapsed();
-        if (at < 0) {
-            HearingsPage *page = nullptr;
-            for (QWidget *p = w; p && !page; p = p->parentWidget())
-                page = qobject_cast<HearingsPage *>(p);
-            if (page && page->isVisible() && page->model()->caseCount() >= minCases)
-                at = clock.nsecsElapsed();
-        }
+        HearingsPage *page = nullptr;
+        for (QWidget *p = w; p && !page; p = p->parentWidget())
+            page = qobject_cast<HearingsPage *>(p);
+        if (!page || !page->isVisible())
+            return false;
+        const bool shown = withCases ? w == page->list()->viewport() && page->model()->caseCount() > 0
+                                     : page->isEmptyShown() && page->emptyText() == L(u"empty.cases"_s);
+        if (shown)
+            at = monotonicNs();
         return false;
     }
-    const QElapsedTimer &clock;
-    const int minCases;
-    QPointer<QWidget> sidebar;
-    qint64 contentAt = -1;
+    const bool withCases;
+    qint64 firstFrame = -1;
     qint64 at = -1;
 };
 
-// One launch in this process: the window until it shows `expected` cases on its hearings page. Prints the
-// time to that first paint, the memory then, the memory after `edits` edits, and the time to the first paint
-// of the window's content (its sidebar).
-int child(int expected, int edits)
+// One launch in this process until the window shows what it is for. Prints the monotonic times of the first
+// frame and of that paint, the memory then and the memory after `edits` edits.
+int child(bool withCases, int edits)
 {
-    // Fonts, styles and icons loaded as a launch finds them in the system's caches: one main view without a
-    // workspace, on a task file of its own.
-    {
-        TaskStore toasts(QStringLiteral("tasks_warm.json"));
-        MainView warm(WindowContext{}, toasts);
-        warm.resize(1440, 900);
-        warm.show();
-        QCoreApplication::processEvents();
-    }
-    QElapsedTimer clock;
-    clock.start();
-    ShownWatch shown(clock, expected > 0 ? 1 : 0);
+    ShownWatch shown(withCases);
     auto app = std::make_unique<VelmoraApp>(VelmoraApp::Options{nullptr, false});
     app->start();
     WindowRoot *w = app->windows().first();
-    const bool ok = spinUntil([&] {
-        // Asked of the view, not searched for: the search would cost the main thread more than it measures.
-        MainView *view = w->hasContent() ? w->workspaceWindow()->mainView() : nullptr;
-        if (view && !shown.sidebar)
-            shown.sidebar = view->sidebar();
-        return shown.at >= 0;
-    });
-    if (!ok)
+    if (!spinUntil([&] { return shown.at >= 0; }))
         return 1;
-    const qint64 shownNs = shown.at;
-    // Settled: the backup and whatever else the launch started are over.
+    // Settled: whatever else the launch started is over, the rows out of sight measured too.
+    spinUntil([&] {
+        auto *page =
+            qobject_cast<HearingsPage *>(w->workspaceWindow()->mainView()->page(AppSection::hearings));
+        return !page || !page->list()->isMeasuring();
+    });
     FileWriter::flushAll();
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
@@ -169,38 +172,64 @@ int child(int expected, int edits)
             CourtCase c = store.cases().at((n * 97) % store.cases().size());
             c.notes = QStringLiteral("Правка %1").arg(n);
             store.upsert(c);
-            QCoreApplication::processEvents();
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
         }
         FileWriter::flushAll();
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents();
         rssEdited = residentBytes();
     }
-    std::printf("%lld %lld %lld %lld\n", shownNs, rssShown, rssEdited, shown.contentAt);
+    std::printf("%lld %lld %lld %lld\n", shown.firstFrame, shown.at, rssShown, rssEdited);
     std::fflush(stdout);
     std::_Exit(0); // the figures are out; tearing the window down is not measured
 }
 
-struct ChildResult
+struct Launch
 {
-    double shownSeconds = 0;
-    double contentSeconds = 0;
+    double firstFrameMs = 0;
+    double shownMs = 0;
     qint64 rssShown = 0;
     qint64 rssEdited = 0;
 };
 
-std::optional<ChildResult> runChild(int cases, int edits)
+// Starts `program` and reads its stamps; the clock starts right before the process does.
+std::optional<QList<QByteArray>> stamps(const QString &program, const QStringList &arguments, qint64 &start)
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(g_self, {QStringLiteral("--child"), QString::number(cases), QString::number(edits)});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+    start = monotonicNs();
+    p.start(program, arguments);
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return std::nullopt;
-    const QList<QByteArray> fields = p.readAllStandardOutput().trimmed().split(' ');
-    if (fields.size() != 4)
+    return p.readAllStandardOutput().trimmed().split(' ');
+}
+
+// The launch with the case list `kind` in place as the case file (none for "empty").
+std::optional<Launch> launch(const QString &kind, int edits = 0)
+{
+    const bool withCases = kind != QStringLiteral("empty");
+    setBackupDone();
+    if (withCases && !QFile::rename(listFile(kind), caseFile()))
         return std::nullopt;
-    return ChildResult{fields.at(0).toLongLong() / 1e9, fields.at(3).toLongLong() / 1e9,
-                       fields.at(1).toLongLong(), fields.at(2).toLongLong()};
+    qint64 start = 0;
+    const auto fields = stamps(
+        g_self, {QStringLiteral("--child"), withCases ? u"1"_s : u"0"_s, QString::number(edits)}, start);
+    if (withCases)
+        QFile::rename(caseFile(), listFile(kind));
+    if (!fields || fields->size() != 4)
+        return std::nullopt;
+    return Launch{(fields->at(0).toLongLong() - start) / 1e6, (fields->at(1).toLongLong() - start) / 1e6,
+                  fields->at(2).toLongLong(), fields->at(3).toLongLong()};
+}
+
+std::optional<double> minimalLaunch()
+{
+    qint64 start = 0;
+    const auto fields = stamps(QStringLiteral(MINIMAL_WINDOW_PATH), {QStringLiteral("--stamp")}, start);
+    if (!fields || fields->size() != 1)
+        return std::nullopt;
+    return (fields->at(0).toLongLong() - start) / 1e6;
 }
 
 double median(std::vector<double> v)
@@ -212,78 +241,112 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// Medians of the launches with none and with 10,000 cases, by first launch, for the closing comparison.
-std::map<int, std::pair<double, double>> g_medians;
-
-// Launches with none and with 10,000 cases by turns, so that both meet the same machine: on a shared one the
-// time others take drifts over a run, and blocks of one kind after the other would put that drift into the
-// ratio. The case file is moved aside for the launches with none. The iteration time is the launch with the
-// cases.
-void BM_Startup(benchmark::State &state)
+QStringList caseKinds()
 {
-    const bool firstLaunch = state.range(0) != 0;
-    useCases(manyCases);
-    const QString file = caseFile(), aside = file + QStringLiteral(".aside");
-    std::vector<double> none, many, noneContent, manyContent;
-    for (auto _ : state) {
-        for (const bool withCases : {false, true}) {
-            state.PauseTiming();
-            setBackupDue(firstLaunch);
-            if (!(withCases ? QFile::rename(aside, file) : QFile::rename(file, aside))) {
-                state.SkipWithError("could not move the case file");
-                return;
-            }
-            state.ResumeTiming();
-            const std::optional<ChildResult> r = runChild(withCases ? manyCases : 0, 0);
-            if (!r) {
-                state.SkipWithError("the launch did not show its cases");
-                return;
-            }
-            (withCases ? many : none).push_back(r->shownSeconds);
-            (withCases ? manyContent : noneContent).push_back(r->contentSeconds);
-            if (withCases)
-                state.SetIterationTime(r->shownSeconds);
-        }
-    }
-    const double m0 = median(none), m1 = median(many);
-    state.counters["none_ms"] = m0 * 1e3;
-    state.counters["cases_ms"] = m1 * 1e3;
-    state.counters["ratio"] = m0 > 0 ? m1 / m0 : 0;
-    state.counters["content_none_ms"] = median(noneContent) * 1e3;
-    state.counters["content_cases_ms"] = median(manyContent) * 1e3;
-    g_medians[firstLaunch] = {m0, m1};
+    return g_caseFile.isEmpty() ? QStringList{u"10000"_s, u"50000"_s} : QStringList{u"file"_s};
 }
 
-// The full main window, its cases decoded from the file, against the same window with none: resident memory
-// once the cases are shown and after 20 edits.
+bool prepareLists()
+{
+    if (!g_caseFile.isEmpty()) {
+        QFile::remove(listFile(u"file"_s));
+        return QFile::copy(g_caseFile, listFile(u"file"_s));
+    }
+    return makeList(u"10000"_s, 10000) && makeList(u"50000"_s, 50000);
+}
+
+std::vector<std::string> g_summary;
+
+// The minimal window, the empty launch and the launches with cases by turns. The iteration time is the
+// launch with the most cases.
+void BM_Startup(benchmark::State &state)
+{
+    if (!prepareLists()) {
+        state.SkipWithError("could not write the case lists");
+        return;
+    }
+    QFile::remove(caseFile());
+    const QStringList kinds = caseKinds();
+    std::vector<double> minimal, firstFrame, page;
+    std::map<QString, std::vector<double>> rows;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::optional<double> floor = minimalLaunch();
+        const std::optional<Launch> empty = launch(u"empty"_s);
+        state.ResumeTiming();
+        if (!floor || !empty) {
+            state.SkipWithError("the minimal window or the empty launch did not show");
+            return;
+        }
+        minimal.push_back(*floor);
+        firstFrame.push_back(empty->firstFrameMs);
+        page.push_back(empty->shownMs);
+        for (const QString &kind : kinds) {
+            const std::optional<Launch> r = launch(kind);
+            if (!r) {
+                state.SkipWithError("a launch did not show its cases");
+                return;
+            }
+            rows[kind].push_back(r->shownMs);
+            if (kind == kinds.last())
+                state.SetIterationTime(r->shownMs / 1e3);
+        }
+    }
+    const double floorMs = median(minimal), frameMs = median(firstFrame), pageMs = median(page);
+    state.counters["minimal_frame_ms"] = floorMs;
+    state.counters["empty_frame_ms"] = frameMs;
+    state.counters["empty_page_ms"] = pageMs;
+    state.counters["frame_ratio"] = floorMs > 0 ? frameMs / floorMs : 0;
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "first frame (medians): %.1f ms the minimal window, %.1f ms the empty launch: %.2f times",
+                  floorMs, frameMs, floorMs > 0 ? frameMs / floorMs : 0);
+    g_summary.emplace_back(line);
+    for (const QString &kind : kinds) {
+        const double m = median(rows[kind]);
+        const std::string name = kind.toStdString();
+        state.counters["rows_" + name + "_ms"] = m;
+        state.counters["ratio_" + name] = pageMs > 0 ? m / pageMs : 0;
+        std::snprintf(
+            line, sizeof line,
+            "rows shown (medians): %.1f ms with %s cases against %.1f ms to the empty page: %.2f times", m,
+            name.c_str(), pageMs, pageMs > 0 ? m / pageMs : 0);
+        g_summary.emplace_back(line);
+    }
+}
+
+// The window with the cases: resident memory once they are shown and after 20 edits, beside the empty launch.
 void BM_Memory(benchmark::State &state)
 {
-    setBackupDue(false);
+    if (!prepareLists()) {
+        state.SkipWithError("could not write the case lists");
+        return;
+    }
+    QFile::remove(caseFile());
+    const QString kind = caseKinds().first();
     for (auto _ : state) {
-        useCases(0);
-        const std::optional<ChildResult> none = runChild(0, 20);
-        useCases(manyCases);
-        const std::optional<ChildResult> many = runChild(manyCases, 20);
+        const std::optional<Launch> none = launch(u"empty"_s, 20);
+        const std::optional<Launch> many = launch(kind, 20);
         if (!none || !many) {
             state.SkipWithError("a launch did not show its cases");
             break;
         }
         state.counters["rss_none_MB"] = double(none->rssShown) / (1 << 20);
-        state.counters["rss_10000_MB"] = double(many->rssShown) / (1 << 20);
-        state.counters["delta_MB"] = double(many->rssShown - none->rssShown) / (1 << 20);
-        state.counters["delta_edited_MB"] = double(many->rssEdited - none->rssEdited) / (1 << 20);
+        state.counters["rss_cases_MB"] = double(many->rssShown) / (1 << 20);
+        state.counters["rss_cases_edited_MB"] = double(many->rssEdited) / (1 << 20);
+        state.counters["edits_delta_MB"] = double(many->rssEdited - many->rssShown) / (1 << 20);
+        char line[256];
+        std::snprintf(
+            line, sizeof line, "memory with %s cases: %.1f MB shown, %.1f MB after 20 edits (%+.1f MB)",
+            kind.toStdString().c_str(), double(many->rssShown) / (1 << 20),
+            double(many->rssEdited) / (1 << 20), double(many->rssEdited - many->rssShown) / (1 << 20));
+        g_summary.emplace_back(line);
     }
 }
 
 } // namespace
 
-BENCHMARK(BM_Startup)
-    ->ArgName("firstLaunch")
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(9);
+BENCHMARK(BM_Startup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_Memory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
@@ -292,22 +355,48 @@ int main(int argc, char **argv)
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication qapp(argc, argv);
-        return child(std::atoi(argv[2]), std::atoi(argv[3]));
+        return child(std::atoi(argv[2]) != 0, std::atoi(argv[3]));
     }
+    // --cases=FILE: a case file of one's own instead of the made lists.
+    std::vector<char *> rest;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.starts_with("--cases="))
+            g_caseFile = QFileInfo(QString::fromLocal8Bit(arg.substr(8))).absoluteFilePath();
+        else
+            rest.push_back(argv[i]);
+    }
+    argc = int(rest.size());
+    argv = rest.data();
     QTemporaryDir home;
-    for (const char *var : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
-        qputenv(var, QFile::encodeName(home.path() + QLatin1Char('/') + QLatin1String(var)));
+    const bool writeOnly = std::any_of(rest.begin(), rest.end(), [](const char *a) {
+        return std::string_view(a).starts_with("--write-cases=");
+    });
+    if (!writeOnly)
+        for (const char *var :
+             {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+            qputenv(var, QFile::encodeName(home.path() + QLatin1Char('/') + QLatin1String(var)));
+    // The launches and the minimal window meet the same display: offscreen unless one is asked for.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
     g_self = QCoreApplication::applicationFilePath();
+    // --write-cases=N: only writes the list of N cases as the launches read it and prints where it is (for
+    // bench/startup-pixels).
+    for (int i = 1; i < argc; ++i)
+        if (const std::string_view arg = argv[i]; arg.starts_with("--write-cases=")) {
+            const QString n = QString::fromLatin1(arg.substr(14));
+            if (!makeList(n, n.toInt()))
+                return 1;
+            std::printf("%s\n", qPrintable(listFile(n)));
+            return 0;
+        }
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    for (const auto &[first, m] : g_medians)
-        if (m.first > 0)
-            std::printf("cases shown%s (medians): %.1f ms with none, %.1f ms with 10,000 cases: %.2f times\n",
-                        first ? ", day's first launch" : "", m.first * 1e3, m.second * 1e3,
-                        m.second / m.first);
+    for (const std::string &line : g_summary)
+        std::printf("%s\n", line.c_str());
     return 0;
 }

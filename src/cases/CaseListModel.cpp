@@ -28,10 +28,16 @@ void CaseListModel::show(HFilter filter, const QString &needle)
     if (narrowing && m_index)
         fill(m_groups);
     else
-        rebuild();
+        fillAll();
 }
 
 void CaseListModel::rebuild()
+{
+    ++m_revision;
+    fillAll();
+}
+
+void CaseListModel::fillAll()
 {
     if (!m_index) {
         beginResetModel();

@@ -31,6 +31,9 @@ public:
     void show(HFilter filter, const QString &needle);
     // Orders and shows every case again.
     void rebuild();
+    // Changes whenever a case shown may have changed without a row of its own saying so (a rebuild); not
+    // for another filter or search over the same cases.
+    quint64 revision() const { return m_revision; }
     // Follows one change of the index.
     void apply(const CaseIndex::Change &change);
 
@@ -64,10 +67,12 @@ private:
     void putRow(int group, qsizetype item, qsizetype position);
     void insertAdded(const CaseIndex::Change &change);
     void fill(const std::array<QList<qsizetype>, CaseKeys::groupCount> &from);
+    void fillAll();
 
     QPointer<CaseIndex> m_index;
     HFilter m_filter = HFilter::all;
     QString m_needle;
+    quint64 m_revision = 0;
     // Positions in the index, per group, in the order shown.
     std::array<QList<qsizetype>, CaseKeys::groupCount> m_groups;
 };

@@ -9,6 +9,7 @@
 #include <QDragEnterEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 namespace {
@@ -19,6 +20,11 @@ bool takesDrop(const QDropEvent *event)
 {
     return event->mimeData() && event->mimeData()->hasUrls() && (event->possibleActions() & Qt::CopyAction);
 }
+
+// Rows measured per idle turn: a few milliseconds of text shaping, so input is never held up for long; and
+// rows looked at, most of them measured already.
+constexpr int chunkRows = 100;
+constexpr int chunkLooks = 5000;
 
 } // namespace
 
@@ -35,13 +41,10 @@ CaseListView::CaseListView(QWidget *parent)
     verticalScrollBar()->setSingleStep(24);
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(false);
-    // At the top of the list the rows are measured a batch at a time, so the first ones show at once
-    // however many follow; a reader further down keeps their place only when every row is measured first.
-    setLayoutMode(QListView::Batched);
-    // A first batch fills the tallest window; more would only hold back the first paint.
-    setBatchSize(40);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this](int value) { setLayoutMode(value > 0 ? QListView::SinglePass : QListView::Batched); });
+    // Every row at once: a row's height costs a look-up or an estimate, and the scroll range is whole.
+    setLayoutMode(QListView::SinglePass);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &CaseListView::settleSight);
+    connect(&m_measureSoon, &PauseTimer::timeout, this, &CaseListView::measureChunk);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setMouseTracking(true);
@@ -55,14 +58,142 @@ CaseListView::CaseListView(QWidget *parent)
     setViewportMargins(0, 0, 0, 8);
     // A case's new text may wrap to another height.
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from) {
-        if (!m_model->isHeader(from))
+        if (!m_model->isHeader(from)) {
+            m_fresh.append(from);
             scheduleDelayedItemsLayout();
+        }
     });
+    // What the background has to measure: every row after a reset, else the rows that came or changed.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_fresh.clear();
+        // A narrower search or filter over rows measured already needs nothing measured.
+        if (m_model->revision() != m_scannedRevision || m_model->rowCount() > m_scannedRows)
+            m_scannedWidth = -1;
+    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) {
+                for (int row = first; row <= last; ++row)
+                    m_fresh.append(m_model->index(row));
+            });
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         m_delegate->beginLayout();
         if (m_menu)
             m_menu->close();
     });
+}
+
+void CaseListView::doItemsLayout()
+{
+    // At the top of the list the rows that will be in sight are known before the layout: measured first,
+    // they need no second layout.
+    const int width = viewport()->width();
+    if (verticalScrollBar()->value() == 0 && !m_settling)
+        for (int row = 0, y = 0; row < m_model->rowCount() && y <= viewport()->height(); ++row)
+            y += m_delegate->measure(m_model->index(row), width);
+    QListView::doItemsLayout();
+    settleSight();
+    if (width != m_scannedWidth &&
+        (m_measureFrom < 0 || width != m_scanWidth || m_model->revision() != m_scanRevision)) {
+        m_scannedWidth = -1;
+        m_measureFrom = 0;
+        m_scanWidth = width;
+        m_scanRevision = m_model->revision();
+    }
+    if (m_model->rowCount() > 0 && (m_measureFrom >= 0 || !m_fresh.isEmpty()))
+        m_measureSoon.start();
+}
+
+int CaseListView::firstRowInSight() const
+{
+    // The rows lie one under another: the first whose bottom is in sight, by halves.
+    int low = 0, high = m_model->rowCount();
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (visualRect(m_model->index(mid)).bottom() < 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low < m_model->rowCount() ? low : -1;
+}
+
+void CaseListView::settleSight()
+{
+    if (m_settling || m_model->rowCount() == 0)
+        return;
+    const QScopedValueRollback guard(m_settling, true);
+    const int width = viewport()->width();
+    // A row that grew uncovers more rows: they are measured on the next round.
+    for (int round = 0; round < 4; ++round) {
+        const int first = firstRowInSight();
+        if (first < 0)
+            return;
+        bool off = false;
+        for (int row = first; row < m_model->rowCount(); ++row) {
+            const QModelIndex index = m_model->index(row);
+            const QRect rect = visualRect(index);
+            if (rect.top() > viewport()->height())
+                break;
+            if (!m_delegate->isMeasured(index, width))
+                off = m_delegate->measure(index, width) != rect.height() || off;
+        }
+        if (!off)
+            return;
+        relayoutKeepingSight();
+    }
+}
+
+void CaseListView::relayoutKeepingSight()
+{
+    const QScopedValueRollback guard(m_settling, true);
+    const int first = firstRowInSight();
+    const QModelIndex anchor = first >= 0 ? m_model->index(first) : QModelIndex();
+    const int top = anchor.isValid() ? visualRect(anchor).top() : 0;
+    QListView::doItemsLayout();
+    if (anchor.isValid())
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + visualRect(anchor).top() - top);
+}
+
+void CaseListView::measureChunk()
+{
+    const int width = viewport()->width();
+    const int rows = m_model->rowCount();
+    const auto measure = [&](const QModelIndex &index) {
+        if (!m_delegate->isMeasured(index, width))
+            m_measuredOff = m_delegate->measure(index, width) != visualRect(index).height() || m_measuredOff;
+    };
+    for (const QPersistentModelIndex &index : std::as_const(m_fresh))
+        if (index.isValid())
+            measure(index);
+    m_fresh.clear();
+    if (m_measureFrom >= 0 && (width != m_scanWidth || m_model->revision() != m_scanRevision)) {
+        m_measureFrom = 0;
+        m_scanWidth = width;
+        m_scanRevision = m_model->revision();
+    }
+    if (m_measureFrom >= 0) {
+        for (int done = 0, looked = 0; m_measureFrom < rows && done < chunkRows && looked < chunkLooks;
+             ++m_measureFrom, ++looked) {
+            const QModelIndex index = m_model->index(m_measureFrom);
+            if (!m_delegate->isMeasured(index, width)) {
+                measure(index);
+                ++done;
+            }
+        }
+        if (m_measureFrom < rows) {
+            m_measureSoon.start();
+            return;
+        }
+        m_measureFrom = -1;
+        m_scannedWidth = width;
+        m_scannedRevision = m_scanRevision;
+        m_scannedRows = rows;
+    }
+    if (m_measuredOff) {
+        m_measuredOff = false;
+        relayoutKeepingSight();
+        viewport()->update();
+    }
 }
 
 std::optional<QUuid> CaseListView::caseAt(const QPoint &pos) const

@@ -140,10 +140,8 @@ void CaseRowDelegate::beginLayout()
 {
     const QDate day = Clock::today();
     const Lang lang = Langs::current();
-    if (day != m_day || lang != m_lang) {
-        m_heights.clear();
-        m_rows.clear();
-    }
+    if (day != m_day || lang != m_lang)
+        clearHeights();
     m_day = day;
     m_lang = lang;
 }
@@ -152,6 +150,7 @@ void CaseRowDelegate::clearHeights()
 {
     m_heights.clear();
     m_rows.clear();
+    m_measuredSum = m_measuredCount = 0;
 }
 
 const CaseRow &CaseRowDelegate::rowOf(const CourtCase &c, size_t content) const
@@ -200,25 +199,59 @@ int CaseRowDelegate::contentHeight(const CaseRow &row, qreal width)
     return int(std::ceil(h));
 }
 
+int CaseRowDelegate::headerHeight() const
+{
+    const Fonts &f = fonts();
+    const qreal capsule = CasePainting::capsuleSize(u"0"_s, f.caption2Bold.font(), 6, 1).height();
+    return int(std::ceil(10 + std::max(f.captionBold.height(), capsule))) + gap;
+}
+
+int CaseRowDelegate::estimate() const
+{
+    if (m_measuredCount > 0)
+        return int((m_measuredSum + m_measuredCount / 2) / m_measuredCount);
+    // Nothing measured yet: a row of three lines of text.
+    return int(2 * vInset + std::ceil(3 * fonts().callout.height() + 2 * stackGap)) + gap;
+}
+
 QSize CaseRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
     const int width = view ? view->viewport()->width() : option.rect.width();
     const auto *model = qobject_cast<const CaseListModel *>(index.model());
     const CourtCase *c = model ? model->caseAt(index) : nullptr;
-    if (!c) {
-        const Fonts &f = fonts();
-        const qreal capsule = CasePainting::capsuleSize(u"0"_s, f.caption2Bold.font(), 6, 1).height();
-        return {width, int(std::ceil(10 + std::max(f.captionBold.height(), capsule))) + gap};
-    }
+    if (!c)
+        return {width, headerHeight()};
+    const auto it = m_heights.constFind(c->id);
+    return {width, it != m_heights.cend() ? it->height : estimate()};
+}
+
+bool CaseRowDelegate::isMeasured(const QModelIndex &index, int width) const
+{
+    const auto *model = qobject_cast<const CaseListModel *>(index.model());
+    const CourtCase *c = model ? model->caseAt(index) : nullptr;
+    if (!c)
+        return true;
+    const auto it = m_heights.constFind(c->id);
+    return it != m_heights.cend() && it->width == width && it->content == model->keysAt(index)->content;
+}
+
+int CaseRowDelegate::measure(const QModelIndex &index, int width) const
+{
+    const auto *model = qobject_cast<const CaseListModel *>(index.model());
+    const CourtCase *c = model ? model->caseAt(index) : nullptr;
+    if (!c)
+        return headerHeight();
     Measured &m = m_heights[c->id];
     const size_t content = model->keysAt(index)->content;
     if (m.width != width || m.content != content) {
         m.width = width;
         m.content = content;
         m.height = int(2 * vInset) + contentHeight(CaseRow::of(*c, m_lang, false), width) + gap;
+        m_measuredSum += m.height;
+        ++m_measuredCount;
     }
-    return {width, m.height};
+    return m.height;
 }
 
 void CaseRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

@@ -9,8 +9,10 @@
 
 // Paints the hearings table: a group's header (its title and a count capsule) and a case row (date cell with
 // countdown, number and court, subject, judge, parties, the plus button and the ellipsis menu) on a rounded
-// surface with an urgency bar. Row heights follow the wrapped texts at the list's width and are kept until
-// the list or its width changes. A case number is selectable through a read-only editor laid over it.
+// surface with an urgency bar. Row heights follow the wrapped texts at the list's width; measuring them
+// shapes text, so only the rows the list asks to be measured are: the others are given an estimate until
+// then. A case keeps its height for as long as its content and the list's width stay the same. A case number
+// is selectable through a read-only editor laid over it.
 class CaseRowDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -36,7 +38,14 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+    // A header's height, a case row's measured height, or its estimate while it is not measured at the list's
+    // width: its height before its last change or at another width, else the rows measured so far on average.
+    // Never measures, so a layout of every row costs little.
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // Measures the row of `index` at `width` unless it is measured already; returns its height.
+    int measure(const QModelIndex &index, int width) const;
+    // A header, or a case row measured at `width` as its case now is.
+    bool isMeasured(const QModelIndex &index, int width) const;
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
@@ -59,6 +68,9 @@ private:
     void paintRow(QPainter &p, const QStyleOptionViewItem &option, const CourtCase &c, size_t content,
                   bool hover, bool dropOn) const;
 
+    int headerHeight() const;
+    int estimate() const;
+
     struct Measured
     {
         int width = -1;
@@ -66,6 +78,9 @@ private:
         int height = 0;
     };
     mutable QHash<QUuid, Measured> m_heights;
+    // The heights measured, for the estimate of the rows not measured yet.
+    mutable qint64 m_measuredSum = 0;
+    mutable qint64 m_measuredCount = 0;
     // The texts of the rows painted lately: formatting their dates is the costly part of painting.
     struct Shown
     {

@@ -17,6 +17,7 @@
 #include "ViewPalette.h"
 
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
@@ -32,6 +33,12 @@ const QStringList statKeys{u"st.hToday"_s, u"st.hWeek"_s, u"st.hUpcoming"_s, u"s
 
 // Long enough to take a word typed at speed as one search, short enough not to be noticed.
 constexpr int searchPauseMs = 150;
+// A search that costs no more than this is applied with the key that made it: the rows follow the typing.
+constexpr int searchBudgetMs = 25;
+// What a case costs a search until a long list has shown what it costs here.
+constexpr double defaultNsPerCase = 400;
+// Searches over fewer cases say too little about the cost of one.
+constexpr qsizetype learnFromCases = 2000;
 
 QPixmap emptyIcon(qreal ratio)
 {
@@ -138,6 +145,8 @@ HearingsPage::HearingsPage(CaseStore *store, CourtController *court, QWidget *pa
             others.append(QRect(m_list->viewport()->mapToGlobal(r.topLeft()), r.size()));
         PostponePopover::open(caseId, anchor, m_actions.court, this, rowOnScreen, name.simplified(), others);
     });
+    m_searchBudgetMs = searchBudgetMs;
+    m_searchNsPerCase = defaultNsPerCase;
     m_searchTimer.setSingleShot(true);
     m_searchTimer.setInterval(searchPauseMs);
     connect(&m_searchTimer, &QTimer::timeout, this, &HearingsPage::applyPendingSearch);
@@ -178,17 +187,35 @@ void HearingsPage::setSearch(const QString &text)
     m_searchTimer.stop();
     if (text == m_search)
         return;
+    const bool narrowing = text.startsWith(m_search) && !m_search.isEmpty();
+    const qsizetype cases = !m_index    ? 0
+                            : narrowing ? m_list->caseModel()->caseCount()
+                                        : m_index->cases().size();
+    QElapsedTimer cost;
+    cost.start();
     m_search = text;
     showCases(false);
+    if (cases >= learnFromCases)
+        m_searchNsPerCase = double(cost.nsecsElapsed()) / double(cases);
 }
 
 void HearingsPage::setSearchSoon(const QString &text)
 {
     m_pendingSearch = text;
-    if (text.isEmpty())
+    if (text.isEmpty() || (m_searchBudgetMs > 0 && searchCost(text) <= m_searchBudgetMs))
         applyPendingSearch();
     else
         m_searchTimer.start();
+}
+
+double HearingsPage::searchCost(const QString &text) const
+{
+    if (!m_index)
+        return 0;
+    // A search that only grew looks at the cases shown; any other at every case.
+    const bool narrowing = text.startsWith(m_search) && !m_search.isEmpty();
+    const qsizetype cases = narrowing ? m_list->caseModel()->caseCount() : m_index->cases().size();
+    return double(cases) * m_searchNsPerCase / 1e6;
 }
 
 void HearingsPage::applyPendingSearch()
@@ -248,6 +275,12 @@ void HearingsPage::showState()
         m_body->setCurrentWidget(m_empty);
     } else {
         m_body->setCurrentWidget(m_list);
+    }
+    // A list still being read has no counts yet: none rather than noughts.
+    if (m_actions.store && !m_actions.store->isReady()) {
+        for (StatCard *card : std::as_const(m_stats))
+            card->clearValue();
+        return;
     }
     const HearingStats s = m_index ? m_index->stats() : HearingStats();
     const qint64 values[] = {s.today, s.week, s.upcoming, s.cases};

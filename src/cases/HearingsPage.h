@@ -34,8 +34,11 @@ public:
     QString search() const { return m_search; }
     // Used exactly as typed: a blank is a search too. Applied at once.
     void setSearch(const QString &text);
-    // The search as it is being typed: applied once the typing pauses for a moment, an empty one at once.
+    // The search as it is being typed: applied at once when it is expected to cost the main thread no more
+    // than the search budget (an empty one always), else once the typing pauses for a moment.
     void setSearchSoon(const QString &text);
+    // Milliseconds a search typed may take before it waits for a pause in the typing (0: every search waits).
+    void setSearchBudget(int ms) { m_searchBudgetMs = ms; }
     bool isSearchPending() const { return m_searchTimer.isActive(); }
     // Applies a search still waiting for the typing to pause, as the pause would.
     void applyPendingSearch();
@@ -73,12 +76,16 @@ private:
     void showCases(bool reorder);
     // The empty state or the list, and the statistics.
     void showState();
+    // What applying `needle` is expected to cost the main thread, in milliseconds.
+    double searchCost(const QString &needle) const;
 
     CaseActions m_actions;
     HFilter m_filter = HFilter::all;
     QString m_search;
     QString m_pendingSearch;
     QTimer m_searchTimer;
+    int m_searchBudgetMs = 0;
+    double m_searchNsPerCase = 0; // learnt from the searches of long lists
     QPointer<CaseIndex> m_index;
 
     DropBar *m_dropBar;

@@ -20,6 +20,14 @@ StatCard::StatCard(const QString &icon, const QColor &color, qint64 value, const
 void StatCard::setValue(qint64 value)
 {
     m_value = value;
+    m_known = true;
+    update();
+}
+
+void StatCard::clearValue()
+{
+    m_value = 0;
+    m_known = false;
     update();
 }
 
@@ -88,8 +96,9 @@ void StatCard::paintEvent(QPaintEvent *)
     const qreal top = panel.center().y() - blockHeight / 2;
     p.setFont(big);
     p.setPen(ViewPalette::color(theme.primaryInk));
-    p.drawText(QRectF(textLeft, top, textWidth, bigMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               Numerals::number(m_value));
+    if (m_known)
+        p.drawText(QRectF(textLeft, top, textWidth, bigMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   Numerals::number(m_value));
     p.setFont(small);
     p.setPen(ViewPalette::color(theme.secondaryInk));
     for (int i = 0; i < lines.size(); ++i)

@@ -13,6 +13,9 @@ public:
              QWidget *parent = nullptr);
 
     void setValue(qint64 value);
+    // No number at all, for a count not known yet.
+    void clearValue();
+    bool hasValue() const { return m_known; }
     void setLabel(const QString &label);
     qint64 value() const { return m_value; }
     QString label() const { return m_label; }
@@ -30,5 +33,6 @@ private:
     QString m_icon;
     QColor m_color;
     qint64 m_value;
+    bool m_known = true;
     QString m_label;
 };

@@ -28,6 +28,7 @@
 #include "Settings.h"
 #include "SettingsWatch.h"
 #include "SettingsWindow.h"
+#include "StatCard.h"
 #include "StoreNotices.h"
 #include "TaskStore.h"
 #include "ToastView.h"
@@ -214,6 +215,9 @@ private Q_SLOTS:
         QCOMPARE(page->emptyText(), L(u"case.loading"_s));
         QVERIFY(view->sidebar()->isVisibleTo(w));
         QCOMPARE(view->tab(AppSection::hearings)->count(), 0);
+        // No counts of a list that has not landed.
+        QVERIFY(!page->stat(u"st.cases"_s)->hasValue());
+        QVERIFY(!page->stat(u"st.hUpcoming"_s)->hasValue());
 
         decode.release();
         CaseStore::setLoadGate({});
@@ -221,6 +225,8 @@ private Q_SLOTS:
         QCOMPARE(page->emptyText(), QString());
         const CaseStore &store = w->workspace()->store();
         QCOMPARE(store.cases().size(), 400);
+        QVERIFY(page->stat(u"st.cases"_s)->hasValue());
+        QCOMPARE(page->stat(u"st.cases"_s)->value(), CaseIndex::of(w->workspace()->store()).stats().cases);
         QCOMPARE(view->tab(AppSection::hearings)->count(),
                  CaseIndex::of(w->workspace()->store()).count(HFilter::upcoming));
         page->setFilter(HFilter::all);

@@ -23,6 +23,7 @@
 #include "HearingsQuery.h"
 #include "Icons.h"
 #include "L10n.h"
+#include "PauseTimer.h"
 #include "PillButton.h"
 #include "StatCard.h"
 #include "ThemeColors.h"
@@ -170,6 +171,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        PauseTimer::setManual(false);
         m_page.reset();
         m_court.reset();
         QThreadPool::globalInstance()->waitForDone();
@@ -501,8 +503,14 @@ private Q_SLOTS:
             return numbers;
         };
         std::sort(found.begin(), found.end());
-        // Typed key by key, then deleted back: only a pause in the typing searches, and a search that grew
-        // or shrank finds what a search typed at once finds.
+        // A search of a few cases costs nothing: it follows the key at once.
+        page->setSearchSoon(search);
+        QVERIFY(!page->isSearchPending());
+        QCOMPARE(shown(), found);
+        page->setSearch({});
+        // Typed key by key, then deleted back, with every search over the budget: only a pause in the typing
+        // searches, and a search that grew or shrank finds what a search typed at once finds.
+        page->setSearchBudget(0);
         for (const QString &text : {search.left(1), search, search.left(2)}) {
             page->setSearchSoon(text);
             QVERIFY(page->isSearchPending());
@@ -539,6 +547,55 @@ private Q_SLOTS:
         // Another window (or a sync) archives a case far down the list: the reader stays where they were.
         store().toggleArchive(many.last().id);
         QCOMPARE(bar->value(), 1000);
+    }
+
+    // A long list is laid out without measuring every row: the rows in sight are measured before they are
+    // painted, wherever the list is scrolled to, and the others while the application is idle; meanwhile the
+    // row at the top of the view keeps its place on the screen.
+    void longListMeasuresRowsInSightFirst()
+    {
+        PauseTimer::setManual(true);
+        HearingsPage *page = showPage();
+        QVERIFY(page);
+        QList<CourtCase> many;
+        for (int i = 0; i < 300; ++i) {
+            CourtCase c = make(u"A-"_s + QString::number(100 + i), {i % 40});
+            c.title = i % 3 ? u"Short"_s
+                            : u"A subject long enough to wrap over three lines of its column in the table"_s;
+            many.append(c);
+        }
+        store().setCases(many);
+        settle();
+        CaseListView *list = page->list();
+        CaseListModel *model = page->model();
+        CaseRowDelegate *rows = list->rowDelegate();
+        const int width = list->viewport()->width();
+        const auto measuredAsLaidOut = [&](bool inSightOnly) {
+            for (int r = 0; r < model->rowCount(); ++r) {
+                const QModelIndex index = model->index(r);
+                const QRect rect = list->visualRect(index);
+                if (inSightOnly && !rect.intersects(list->viewport()->rect()))
+                    continue;
+                if (!rows->isMeasured(index, width) || rows->measure(index, width) != rect.height())
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(measuredAsLaidOut(true));
+        QVERIFY(list->isMeasuring());
+        QVERIFY(!rows->isMeasured(model->index(model->rowCount() - 1), width));
+
+        QScrollBar *bar = list->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        QVERIFY(measuredAsLaidOut(true));
+        const QModelIndex top = list->indexAt(QPoint(list->viewport()->width() / 2, 0));
+        QVERIFY(top.isValid());
+        const int topY = list->visualRect(top).top();
+        for (int turns = 0; list->isMeasuring() && turns < 100; ++turns)
+            PauseTimer::fireAll();
+        QVERIFY(!list->isMeasuring());
+        QVERIFY(measuredAsLaidOut(false));
+        QCOMPARE(list->visualRect(top).top(), topY);
     }
 
     void dropOnRowTargetsThatCase()

@@ -142,11 +142,11 @@ void bankruptcy(const QString &flat, ParsedAct &r)
         const QString applicant = clean(grp(flat, *m, 1), 160);
         const QString verb = grp(flat, *m, 2);
         const QString object = grp(flat, *m, 3);
-        setIfEmpty(r.plaintiff, applicant);
+        setIfEmpty(r.plaintiff, partyNominative(applicant, GramCase::genitive));
         // An application to hold someone liable names that person before "к субсидиарной ...".
         if (r.defendant.isEmpty() && verb.toLower() == u"привлечении"_qs) {
             if (const auto liable = first(object, kLiability, true))
-                r.defendant = clean(grp(object, *liable, 1), 240);
+                r.defendant = partyNominative(clean(grp(object, *liable, 1), 240), GramCase::genitive);
         }
         setIfEmpty(r.title, clean(u"о "_qs + verb + u' ' + object, 240));
     }
@@ -158,7 +158,7 @@ void bankruptcy(const QString &flat, ParsedAct &r)
     else if (!r.title.toLower().contains(u"банкрот"_qs))
         r.title = r.title + u" (банкротство "_qs + debtor + u')';
     if (r.defendant.isEmpty() && r.title.startsWith(u"о несостоятельности"_qs))
-        r.defendant = debtor;
+        r.defendant = partyNominative(debtor, GramCase::genitive);
 }
 
 void claim(const QString &flat, ParsedAct &r)
@@ -169,9 +169,9 @@ void claim(const QString &flat, ParsedAct &r)
     const auto m = ClaimSearch::claim(flat);
     if (!m)
         return;
-    setIfEmpty(r.plaintiff, party(grp(flat, *m, 1)));
+    setIfEmpty(r.plaintiff, partyNominative(party(grp(flat, *m, 1)), GramCase::genitive));
     const QString defendant = grp(flat, *m, 2);
-    setIfEmpty(r.defendant, party(defendant));
+    setIfEmpty(r.defendant, partyNominative(party(defendant), GramCase::dative));
     // "к Y третье лицо: Z о ...": the third party sits between the defendant and the subject.
     if (const auto third = first(defendant, kThirdInClaim, true))
         setIfEmpty(r.others, party(grp(defendant, third, 1)));
@@ -197,7 +197,7 @@ void filing(const QString &flat, ParsedAct &r)
         plaintiff.clear();
     setIfEmpty(r.plaintiff, party(plaintiff));
     if (const auto d = first(flat, kFiledAgainst, false, m->end(), m->end() + 400))
-        setIfEmpty(r.defendant, party(grp(flat, d, 1)));
+        setIfEmpty(r.defendant, partyNominative(party(grp(flat, d, 1)), GramCase::dative));
 }
 
 void thirdParties(const QString &flat, ParsedAct &r)
@@ -218,7 +218,7 @@ void complaint125(const QString &flat, ParsedAct &r)
     r.title = t;
     if (r.plaintiff.isEmpty()) {
         if (const auto m = first(flat, kComplainant, false, 0))
-            r.plaintiff = fixInitials(grp(flat, *m, 1));
+            r.plaintiff = partyNominative(fixInitials(grp(flat, *m, 1)), GramCase::genitive);
     }
 }
 
@@ -234,7 +234,7 @@ void criminalCase(const QString &flat, ParsedAct &r)
     if (const auto article = first(flat, kCriminalArticle, true))
         t += u", "_qs + clean(grp(flat, *article, 1), 90);
     r.title = t;
-    setIfEmpty(r.defendant, person);
+    setIfEmpty(r.defendant, partyNominative(person, GramCase::genitive));
 }
 
 void armenianClaim(const QString &flat, ParsedAct &r)

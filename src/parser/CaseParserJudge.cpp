@@ -13,6 +13,8 @@ const QString kindWords =
 // joined, without the space between the words.
 const QString qualifiers = u"(ЗАОЧНОЕ|АПЕЛЛЯЦИОННОЕ|КАССАЦИОННОЕ|ЧАСТНОЕ|ДОПОЛНИТЕЛЬНОЕ)"_qs;
 // 1 qualifier, 2 kind; an Armenian kind may carry its article ("ՈՐՈՇՈՒՄԸ").
+const QString operativeVerb =
+    u"(?<!\\p{L})(ОПРЕДЕЛИЛ|ПОСТАНОВИЛ|РЕШИЛ|ПРИГОВОРИЛ|ՈՐՈՇԵՑ|ՎՃՌԵՑ|[Оо]пределил|[Пп]остановил|[Рр]ешил)(?:[АИ])?\\s*[:։]"_qs;
 const QString capitalKinds =
     u"(?<!\\p{L})(?:"_qs + qualifiers + u"\\s?)?"_qs + kindWords + u"(?:Ը)?(?!\\p{L})"_qs;
 // The qualifier written after the kind: "РЕШЕНИЕ (заочное)", "РЕШЕНИЕ ИМЕНЕМ РОССИЙСКОЙ ФЕДЕРАЦИИ (заочное
@@ -164,6 +166,15 @@ QString actType(const QString &flat)
             };
             return nominatives.value(grp(flat, m, 1).toLower());
         }
+    }
+    // No kind word: the verb that opens the operative part says what the act is.
+    if (const auto m = last(flat, operativeVerb)) {
+        static const QHash<QString, QString> kinds = {
+            {u"определил"_qs, u"Определение"_qs}, {u"постановил"_qs, u"Постановление"_qs},
+            {u"решил"_qs, u"Решение"_qs},         {u"приговорил"_qs, u"Приговор"_qs},
+            {u"որոշեց"_qs, u"Որոշում"_qs},        {u"վճռեց"_qs, u"Վճիռ"_qs},
+        };
+        return kinds.value(grp(flat, m, 1).toLower());
     }
     return {};
 }

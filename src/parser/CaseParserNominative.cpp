@@ -8,7 +8,13 @@ namespace CaseParser {
 
 namespace {
 
-enum class Gender { unknown, male, female, neuter };
+enum class Gender
+{
+    unknown,
+    male,
+    female,
+    neuter
+};
 
 bool isCapitalName(const QString &w)
 {
@@ -65,13 +71,20 @@ std::optional<Patronymic> patronymic(const QString &w)
         std::optional<GramCase> c;
     };
     static const Form forms[] = {
-        {u"ич", Gender::male, true, GramCase::nominative},   {u"ича", Gender::male, false, GramCase::genitive},
-        {u"ичу", Gender::male, false, GramCase::dative},     {u"ичем", Gender::male, false, std::nullopt},
-        {u"вна", Gender::female, true, GramCase::nominative}, {u"чна", Gender::female, true, GramCase::nominative},
-        {u"вны", Gender::female, false, GramCase::genitive},  {u"чны", Gender::female, false, GramCase::genitive},
-        {u"вне", Gender::female, false, GramCase::dative},    {u"чне", Gender::female, false, GramCase::dative},
-        {u"вной", Gender::female, false, std::nullopt},       {u"чной", Gender::female, false, std::nullopt},
-        {u"вну", Gender::female, false, std::nullopt},        {u"чну", Gender::female, false, std::nullopt},
+        {u"ич", Gender::male, true, GramCase::nominative},
+        {u"ича", Gender::male, false, GramCase::genitive},
+        {u"ичу", Gender::male, false, GramCase::dative},
+        {u"ичем", Gender::male, false, std::nullopt},
+        {u"вна", Gender::female, true, GramCase::nominative},
+        {u"чна", Gender::female, true, GramCase::nominative},
+        {u"вны", Gender::female, false, GramCase::genitive},
+        {u"чны", Gender::female, false, GramCase::genitive},
+        {u"вне", Gender::female, false, GramCase::dative},
+        {u"чне", Gender::female, false, GramCase::dative},
+        {u"вной", Gender::female, false, std::nullopt},
+        {u"чной", Gender::female, false, std::nullopt},
+        {u"вну", Gender::female, false, std::nullopt},
+        {u"чну", Gender::female, false, std::nullopt},
     };
     for (const Form &f : forms) {
         if (l.endsWith(QStringView(f.ending)) && l.size() > 5)
@@ -235,7 +248,8 @@ std::optional<Lexicon::Entry> readingOf(const QString &word, Lexicon::Kind kind)
             continue;
         // "банку" reads as "банк" and "банка": the base that keeps more of the word is the one meant.
         qsizetype prefix = 0;
-        while (prefix < e.base.size() && prefix < lower.size() && e.base.at(prefix).toLower() == lower.at(prefix))
+        while (prefix < e.base.size() && prefix < lower.size() &&
+               e.base.at(prefix).toLower() == lower.at(prefix))
             ++prefix;
         if (prefix > bestPrefix) {
             best = e;
@@ -254,6 +268,11 @@ bool isAdjective(const QString &word)
         return std::any_of(known.cbegin(), known.cend(),
                            [](const Lexicon::Entry &e) { return e.kind == Lexicon::Kind::adjective; });
     return matches(word.toLower(), kAdjectiveEnd);
+}
+
+bool isActiveParticiple(const QString &word)
+{
+    return matches(word.toLower(), u"(?:[ую]щ|[ая]щ|вш)(?:его|ему|им|ей|ую|ий)$"_qs);
 }
 
 // The masculine base of an adjective in any case: "закрытого" → "закрытый".
@@ -327,7 +346,7 @@ std::optional<Noun> nounNominative(const QString &word)
         const char16_t *base;
     };
     static const Rule rules[] = {
-        {u"ией", u"ия"},   {u"ии", u"ия"},      {u"ию", u"ия"},      {u"ением", u"ение"}, {u"ению", u"ение"},
+        {u"ией", u"ия"},    {u"ии", u"ия"},      {u"ию", u"ия"},      {u"ением", u"ение"}, {u"ению", u"ение"},
         {u"ения", u"ение"}, {u"ством", u"ство"}, {u"ству", u"ство"},  {u"ства", u"ство"},  {u"тием", u"тие"},
         {u"тию", u"тие"},   {u"тия", u"тие"},    {u"телем", u"тель"}, {u"телю", u"тель"},  {u"теля", u"тель"},
         {u"бой", u"ба"},    {u"бы", u"ба"},      {u"бе", u"ба"},
@@ -338,7 +357,8 @@ std::optional<Noun> nounNominative(const QString &word)
             return Noun{base, genderOfBase(base.toLower(), false)};
         }
     }
-    if (lower.size() > 3 && (lower.endsWith(u'у') || lower.endsWith(u'а')) && !vowel(lower.at(lower.size() - 2)))
+    if (lower.size() > 3 && (lower.endsWith(u'у') || lower.endsWith(u'а')) &&
+        !vowel(lower.at(lower.size() - 2)))
         return Noun{word.chopped(1), Gender::male};
     if (lower.size() > 4 && lower.endsWith(u"ом") && !vowel(lower.at(lower.size() - 3)))
         return Noun{word.chopped(2), Gender::male};
@@ -373,7 +393,8 @@ QString oneParty(const QString &text, GramCase hint)
     if (words.isEmpty())
         return text;
     const QString &head = words.first();
-    if (head.startsWith(u'«') || head.startsWith(u'"') || (isInitialsOrPlaceholder(head) && words.size() == 1))
+    if (head.startsWith(u'«') || head.startsWith(u'"') ||
+        (isInitialsOrPlaceholder(head) && words.size() == 1))
         return text;
 
     if (isAbbreviation(head)) {
@@ -389,15 +410,30 @@ QString oneParty(const QString &text, GramCase hint)
 
     // The phrase of a body or an office: agreeing adjectives, then the noun they agree with.
     qsizetype i = 0;
-    while (i < words.size() && isAdjective(words.at(i)))
+    while (i < words.size() && isAdjective(words.at(i))) {
+        // An active participle governs what follows ("исполняющего обязанности управляющего X"): it
+        // names the office of the person at the end, whose gender it takes.
+        if (isActiveParticiple(words.at(i)) && i + 1 < words.size() && !isAdjective(words.at(i + 1))) {
+            QStringList trial = words;
+            trailingPerson(trial, i + 1, hint);
+            if (trial == words)
+                return text;
+            words = trial;
+            const Gender g =
+                matches(words.back(), u"(?:вна|чна|ая|ова|ева|ина)$"_qs) ? Gender::female : Gender::male;
+            for (qsizetype a = 0; a <= i; ++a)
+                words[a] = adjectiveNominative(words.at(a), g);
+            return capitalized(words.join(u' '));
+        }
         ++i;
+    }
     // "конкурсного управляющего Брумова А.Б.": adjectives that stand for the office agree with the person.
     if (i > 0 && i < words.size()) {
         const Person p = personAt(words, i, hint);
         if (p.length > 0) {
             for (qsizetype a = 0; a < i; ++a)
-                words[a] = adjectiveNominative(words.at(a), p.gender == Gender::female ? Gender::female
-                                                                                       : Gender::male);
+                words[a] = adjectiveNominative(words.at(a),
+                                               p.gender == Gender::female ? Gender::female : Gender::male);
             return capitalized(words.join(u' '));
         }
     }

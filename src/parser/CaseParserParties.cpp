@@ -23,10 +23,10 @@ const QString kBankruptcyMarker =
 // An organisation (legal form, an optional short prefix, a name in guillemets) or a person (full name, or
 // surname and initials), optionally an individual entrepreneur.
 const QString kDebtorBody =
-    uR"re(((?:(?:ООО|АО|ПАО|ЗАО|ОАО|НАО|АКБ|КБ|ГУП|МУП|ФГУП|ТСЖ|ЖСК|СНТ|ООО\s+КБ|Общества?\s+с\s+ограниченной\s+ответственностью|Акционерного\s+общества|Публичного\s+акционерного\s+общества)\s*(?:[А-ЯЁA-Z]{1,6}\s*)?«[^»]{1,90}»)|(?:индивидуального\s+предпринимателя\s+)?[А-ЯЁ][а-яё\-]+\s+(?:[А-ЯЁ][а-яё\-]+\s+[А-ЯЁ][а-яё\-]+(?:\s+(?:оглы|кызы|улы))?|[А-ЯЁ]\.\s?[А-ЯЁ]\.)))re"_qs;
+    uR"re(((?:(?:ООО|АО|ПАО|ЗАО|ОАО|НАО|АКБ|КБ|ГУП|МУП|ФГУП|ТСЖ|ЖСК|СНТ|ООО\s+КБ|[Оо]бщества?\s+с\s+ограниченной\s+ответственностью|(?:[Зз]акрытого\s+|[Оо]ткрытого\s+|[Пп]убличного\s+|[Нн]епубличного\s+)?[Аа]кционерного\s+общества)\s*(?:[А-ЯЁA-Z]{1,6}\s*)?(?:«[^»]{1,90}»|"[^"]{1,90}"))|(?:индивидуального\s+предпринимателя\s+)?[А-ЯЁ][а-яё\-]+\s+(?:[А-ЯЁ][а-яё\-]+\s+[А-ЯЁ][а-яё\-]+(?:\s+(?:оглы|кызы|улы))?|[А-ЯЁ]\.\s?[А-ЯЁ]\.)))re"_qs;
 const QString kDebtorName = u"^"_qs + kDebtorBody;
 const QString kRecognition = uR"re(о\s+признании\s+(?:гражданина\s+|гражданки\s+)?)re"_qs + kDebtorBody +
-                             uR"re(\s+несостоятельн)re"_qs;
+                             uR"re((?:\s*\([^()]{0,300}\))?\s+несостоятельн)re"_qs;
 const QString kLiability = uR"re(^(.{3,250}?)\s+к\s+(?:субсидиарной|гражданско-правовой|солидарной))re"_qs;
 
 // ---- Complaint under article 125 of the Criminal Procedure Code ----
@@ -67,6 +67,26 @@ const QString kPartyLabel = uR"re(^(?:административный\s+)?(?:и
 const QString kHyClaimOwner =
     uR"re(ըստ\s+((?:[^՝,:;`().]|(?<=\s\p{Lu})\.){3,120}?)\s+(?:հայցի|դիմումի)\s+ընդդեմ\s+((?:[^՝,:;`().]|(?<=\s\p{Lu})\.){3,200}))re"_qs;
 constexpr qsizetype kFilingReach = 300;
+// "по иску X о взыскании ..." with no defendant named: the plaintiff alone (a few words, so it cannot run
+// on).
+const QString kClaimWithoutDefendant =
+    uR"re(по\s+(?:исковому\s+)?(?:заявлению|иску)\s+((?:[^\s.,;:]+\s+){0,8}?[^\s.,;:]+)\s+об?\s)re"_qs;
+// A party named by its role in the trial is another case's claim ("по иску ответчика к ...").
+const QString kRoleNotName =
+    uR"re(^(?:истц\p{L}*|ответчик\p{L}*|заявител\p{L}*|должник\p{L}*|треть\p{L}*\s+лиц\p{L}*|кредитор\p{L}*)(?:\s|$))re"_qs;
+// The Armenian accused: "մեղադրյալ X-ի վերաբերյալ", "X-ը ներգրավվել է որպես մեղադրյալ".
+const QString kHyAccused =
+    uR"re((?:մեղադրյալ|ամբաստանյալ|դատապարտյալ)\s+((?:\p{Lu}\p{Ll}+\s+){1,2}\p{Lu}\p{Ll}+?)(?:-?ի|-?յի)\s+(?:վերաբերյալ|նկատմամբ|գործով))re"_qs;
+const QString kHyAccusedNamed =
+    uR"re(((?:\p{Lu}\p{Ll}+\s+){1,2}\p{Lu}\p{Ll}+?)(?:ը|ն)\s+ներգրավվել\s+է\s+որպես\s+(?:մեղադր|ամբաստան))re"_qs;
+// "ըստ հայցի X ընդդեմ Y" with no subject after it.
+const QString kHyClaimBare =
+    uR"re(ըստ\s+(?:հայցի|դիմումի)\s+((?:[^՝,:;`().]|(?<=\s\p{Lu})\.|\([^()]{0,80}\)){3,160}?)\s+ընդդեմ\s+((?:[^՝,:;`().]|(?<=\s\p{Lu})\.){3,200}))re"_qs;
+
+bool roleNotName(const QString &party)
+{
+    return matches(party, kRoleNotName, true);
+}
 
 // A party cut at the clause that ends it, and at a parenthesis it opens and never closes.
 QString party(const QString &text)
@@ -157,8 +177,8 @@ void bankruptcy(const QString &flat, ParsedAct &r)
         r.title = u"о несостоятельности (банкротстве) "_qs + debtor;
     else if (!r.title.toLower().contains(u"банкрот"_qs))
         r.title = r.title + u" (банкротство "_qs + debtor + u')';
-    if (r.defendant.isEmpty() && r.title.startsWith(u"о несостоятельности"_qs))
-        r.defendant = partyNominative(debtor, GramCase::genitive);
+    // The debtor answers every application in its case that names no other respondent.
+    setIfEmpty(r.defendant, partyNominative(debtor, GramCase::genitive));
 }
 
 void claim(const QString &flat, ParsedAct &r)
@@ -166,17 +186,37 @@ void claim(const QString &flat, ParsedAct &r)
     if (!r.title.isEmpty() && !r.plaintiff.isEmpty() && !r.defendant.isEmpty())
         return;
     const bool hadTitle = !r.title.isEmpty();
-    const auto m = ClaimSearch::claim(flat);
-    if (!m)
+    // A phrase that turns out to be some other request gives way to the next claim phrase of the act.
+    qsizetype from = 0;
+    for (int tries = 0; tries < 4 && from < flat.size(); ++tries) {
+        const QString rest = from == 0 ? flat : flat.mid(from);
+        const auto m = ClaimSearch::claim(rest);
+        if (!m)
+            break;
+        const QString plaintiff = party(grp(rest, *m, 1));
+        const QString defendant = grp(rest, *m, 2);
+        // "заявление X об участии в заседании ... к ...": a subject before the "к" is some other request.
+        const QString unquoted = replaceAll(plaintiff, uR"re(«[^»]*»|"[^"]*")re"_qs, QString());
+        // A table of cases ("|" between the columns) names many cases' parties, none of them this act's.
+        if (roleNotName(plaintiff) || roleNotName(party(defendant)) || plaintiff.contains(u'|') ||
+            defendant.contains(u'|') || matches(unquoted, uR"re(\sоб?\s)re"_qs)) {
+            from += std::max<qsizetype>(m->range(1).location, m->location() + 1);
+            continue;
+        }
+        setIfEmpty(r.plaintiff, partyNominative(plaintiff, GramCase::genitive));
+        setIfEmpty(r.defendant, partyNominative(party(defendant), GramCase::dative));
+        // "к Y третье лицо: Z о ...": the third party sits between the defendant and the subject.
+        if (const auto third = first(defendant, kThirdInClaim, true))
+            setIfEmpty(r.others, party(grp(defendant, third, 1)));
+        if (!hadTitle)
+            r.title = clean(grp(rest, *m, 3) + u' ' + grp(rest, *m, 4), 240);
         return;
-    setIfEmpty(r.plaintiff, partyNominative(party(grp(flat, *m, 1)), GramCase::genitive));
-    const QString defendant = grp(flat, *m, 2);
-    setIfEmpty(r.defendant, partyNominative(party(defendant), GramCase::dative));
-    // "к Y третье лицо: Z о ...": the third party sits between the defendant and the subject.
-    if (const auto third = first(defendant, kThirdInClaim, true))
-        setIfEmpty(r.others, party(grp(defendant, third, 1)));
-    if (!hadTitle)
-        r.title = clean(grp(flat, *m, 3) + u' ' + grp(flat, *m, 4), 240);
+    }
+    if (const auto alone = first(flat, kClaimWithoutDefendant, true)) {
+        const QString plaintiff = party(grp(flat, alone, 1));
+        if (!roleNotName(plaintiff) && !matches(plaintiff, u"\\sк\\s"_qs))
+            setIfEmpty(r.plaintiff, partyNominative(plaintiff, GramCase::genitive));
+    }
 }
 
 void filing(const QString &flat, ParsedAct &r)
@@ -247,6 +287,9 @@ void armenianClaim(const QString &flat, ParsedAct &r)
         if (const auto owner = first(flat, kHyClaimOwner, true)) {
             setIfEmpty(r.plaintiff, hyNominative(party(grp(flat, owner, 1))));
             setIfEmpty(r.defendant, hyNominative(party(grp(flat, owner, 2))));
+        } else if (const auto bare = first(flat, kHyClaimBare, true)) {
+            setIfEmpty(r.plaintiff, hyNominative(party(grp(flat, bare, 1))));
+            setIfEmpty(r.defendant, hyNominative(party(grp(flat, bare, 2))));
         }
         return;
     }
@@ -255,6 +298,16 @@ void armenianClaim(const QString &flat, ParsedAct &r)
     setIfEmpty(r.others, hyNominative(clean(grp(flat, *m, 3), 240)));
     if (!hadTitle)
         r.title = clean(grp(flat, *m, 4), 240);
+}
+
+void armenianAccused(const QString &flat, ParsedAct &r)
+{
+    if (!r.defendant.isEmpty())
+        return;
+    if (const auto m = first(flat, kHyAccused, false))
+        r.defendant = grp(flat, m, 1);
+    else if (const auto named = first(flat, kHyAccusedNamed, false))
+        r.defendant = grp(flat, named, 1);
 }
 
 void armenianTitle(const QString &flat, ParsedAct &r)
@@ -279,15 +332,35 @@ void parties(const QString &flat, const QStringList &lines, ParsedAct &result)
     complaint125(flat, result);
     criminalCase(flat, result);
     armenianClaim(flat, result);
+    armenianAccused(flat, result);
     armenianTitle(flat, result);
 }
 
 QString hyNominative(const QString &name)
 {
-    QString n = replaceAll(name, u"-ի$"_qs, QString());
-    // The genitive of a surname in -յան.
-    if (n.endsWith(u"յանի"_qs))
-        n.chop(1);
+    QString n = replaceAll(name, u"-(?:ի|ին|ից)$"_qs, QString());
+    // Only the last word of an Armenian name phrase takes the case ending: "Արամ Սարգսյանի", "Աննայի",
+    // "Արմենուհու", "ընկերության" (the -ություն nouns).
+    static const struct
+    {
+        const char16_t *ending;
+        const char16_t *base;
+    } endings[] = {
+        {u"յանին", u"յան"},  {u"յանի", u"յան"},       {u"յանց", u"յան"},
+        {u"ուհու", u"ուհի"}, {u"ության", u"ություն"}, {u"ությանը", u"ություն"},
+    };
+    for (const auto &e : endings) {
+        if (n.endsWith(QStringView(e.ending)))
+            return n.chopped(QStringView(e.ending).size()) + QString::fromUtf16(e.base);
+    }
+    // A name in a vowel takes "յի" ("Աննայի"); a capitalised last word in a consonant takes "ի".
+    const qsizetype space = n.lastIndexOf(u' ');
+    const QString last = n.mid(space + 1);
+    if (last.size() > 4 && last.at(0).isUpper() && last.endsWith(u"այի"_qs))
+        return n.chopped(2);
+    if (last.size() > 3 && last.at(0).isUpper() && last.endsWith(u'ի') &&
+        !QStringView(u"աեէըիոօ").contains(last.at(last.size() - 2)))
+        return n.chopped(1);
     return n;
 }
 

@@ -57,7 +57,8 @@ QString field(const std::string &analysis, const char *name)
         return {};
     const auto from = at + key.size();
     const auto to = analysis.find(' ', from);
-    return QString::fromStdString(analysis.substr(from, to == std::string::npos ? std::string::npos : to - from));
+    return QString::fromStdString(
+        analysis.substr(from, to == std::string::npos ? std::string::npos : to - from));
 }
 
 } // namespace

@@ -10,7 +10,13 @@
 class Lexicon
 {
 public:
-    enum class Kind { unknown, noun, adjective, other };
+    enum class Kind
+    {
+        unknown,
+        noun,
+        adjective,
+        other
+    };
 
     struct Entry
     {

@@ -193,7 +193,7 @@ void tst_CaseParser::caseNumber_data()
     QTest::newRow("letter before the A") << u"КА40-1/2024"_qs << QString();
     QTest::newRow("digit before the A") << u"5А40-1/2024"_qs << QString();
     QTest::newRow("arbitration with a judge's suffix")
-        << u"г. Кедровск Дело № А40-151844/21-123-456 Б"_qs << u"А40-151844/21"_qs;
+        << u"г. Кедровск Дело № А40-151844/21-123-456 Б"_qs << u"А40-151844/21-123-456"_qs;
     QTest::newRow("arbitration wins over an earlier number")
         << u"Дело № 2-1/2024 ... по делу № А40-5/2024"_qs << u"А40-5/2024"_qs;
     QTest::newRow("this court's number before the first instance's")

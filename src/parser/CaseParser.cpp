@@ -312,6 +312,12 @@ QString properCase(const QString &text)
             out.append(w);
         else
             out.append(capitalized(w));
+        // Inside an Armenian word the capitals "ԵՎ" are the letter "և" (the court writes "Երևանի").
+        if (word.contains(u"ԵՎ"_qs)) {
+            QString &last = out.last();
+            for (qsizetype at = last.indexOf(u"եվ"_qs, 1); at > 0; at = last.indexOf(u"եվ"_qs, at + 1))
+                last.replace(at, 2, u"և"_qs);
+        }
     }
     return out.join(u' ');
 }

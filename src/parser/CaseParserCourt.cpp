@@ -16,17 +16,17 @@ const QString place = u"[А-ЯЁ][а-яё]+(?:-[А-ЯЁа-яё][а-яё]+)*(?![\
 // What follows a court's own word: a city, a region, both, or the country; a publisher's "<адрес>" stands
 // for a place.
 const QString placeTail =
-    u"(?:\\s+(?:города|г\\.)\\s*"_qs + place + u"(?:\\s+"_qs + place +
-    u"(?!\\s+(?:области|края|округа|района)))?|\\s+<[^<>]{1,20}>)?(?:\\s+"_qs + place +
-    u"\\s+(?:области|края|округа|района|автономного\\s+округа|[Рр]еспублики)|\\s+[Рр]еспублики\\s+"_qs +
-    place +
+    u"(?:\\s+(?:города|г\\.)\\s*"_qs + place + u"(?:\\s+(?!Республики)"_qs + place +
+    u"(?!\\s+(?:области|края|округа|района|Республики)))?|\\s+<[^<>]{1,20}>)?(?:\\s+"_qs + place +
+    u"\\s+(?:области|края|округа|района|автономного\\s+округа(?:\\s*[–—-]\\s*"_qs + place +
+    u")?|[Рр]еспублики)|\\s+[Рр]еспублики\\s+"_qs + place + u"(?:\\s*\\("_qs + place + u"\\))?"_qs +
     u"|\\s+по\\s+интеллектуальным\\s+правам|\\s+Российской\\s+Федерации|\\s+РФ(?!\\p{L})"
     u"|\\s+общей\\s+юрисдикции)?"_qs;
 const QString nominativeCourt =
-    u"((?:[А-ЯЁ][а-яё\\-]*(?:ый|ий|ой)\\s+)(?:[А-ЯЁа-яё][а-яё\\-]*(?:ый|ий|ой)\\s+){0,3}[Сс]уд(?!\\p{L})"_qs +
+    u"((?<![\\p{L}\\-])(?:[А-ЯЁ][а-яё]*(?:-[А-ЯЁа-яё][а-яё]*)*(?:ый|ий|ой)\\s+)(?:[А-ЯЁа-яё][а-яё\\-]*(?:ый|ий|ой)\\s+){0,3}[Сс]уд(?!\\p{L})"_qs +
     placeTail + u")"_qs;
 const QString genitiveCourt =
-    u"((?:[А-ЯЁ][а-яё\\-]*(?:ого|его)\\s+)(?:[А-ЯЁа-яё][а-яё\\-]*(?:ого|его)\\s+){0,3}[Сс]уда(?!\\p{L})"_qs +
+    u"((?<![\\p{L}\\-])(?:[А-ЯЁ][а-яё]*(?:-[А-ЯЁа-яё][а-яё]*)*(?:ого|его)\\s+)(?:[А-ЯЁа-яё][а-яё\\-]*(?:ого|его)\\s+){0,3}[Сс]уда(?!\\p{L})"_qs +
     placeTail + u")"_qs;
 const QString armenianCourt =
     u"((?:ՀՀ\\s+)?(?:[\\x{0531}-\\x{0556}\\x{0561}-\\x{0587}]+\\s+){1,5}դատարան)"_qs;
@@ -50,7 +50,15 @@ const QString verbWord = u"(?<!\\p{L})\\p{Ll}+(?:ет|ит|ют|ят|ут|ал|�
 const QString placeLine =
     u"^(?:\\p{Lu}[\\p{Lu}\\-]*\\s+){0,4}(?:ОКРУГА|ОБЛАСТИ|КРАЯ|РЕСПУБЛИКИ|ФЕДЕРАЦИИ|РАЙОНА|\\p{Lu}+(?:ОГО|"
     u"ЕГО))$|"
-    u"^(?:ГОРОДА|Г\\.)\\s*\\p{Lu}[\\p{Lu}\\-]+(?:\\s+\\p{Lu}[\\p{Lu}\\-]+)?$|^РЕСПУБЛИКИ\\s+\\p{Lu}[\\p{Lu}\\-]+$"_qs;
+    u"^(?:ГОРОДА|Г\\.)\\s*\\p{Lu}[\\p{Lu}\\-]+(?:\\s+\\p{Lu}[\\p{Lu}\\-]+)?$|^РЕСПУБЛИКИ\\s+\\p{Lu}[\\p{Lu}"
+    u"\\-]+$|"
+    u"^ОБЩЕЙ\\s+ЮРИСДИКЦИИ$|^(?:\\p{Lu}[\\p{Lu}\\-]*\\s+){1,3}ОКРУГА\\s*[–—-]\\s*\\p{Lu}+$"_qs;
+
+// The same in ordinary case: the court's region, town or jurisdiction alone on the next line.
+const QString placeLineOrdinary =
+    u"^(?:(?:[А-ЯЁ][а-яё]*(?:-[А-ЯЁа-яё][а-яё]*)*|автономного|общей)\\s+){0,4}(?:области|края|округа|района|"
+    u"юрисдикции|[Рр]еспублики(?:\\s+[А-ЯЁ][а-яё\\-]+)?)(?:\\s*[–—-]\\s*[А-ЯЁ][а-яё]+)?$|"
+    u"^(?:города|г\\.)\\s*[А-ЯЁ][а-яё\\-]+(?:\\s+[А-ЯЁ][а-яё\\-]+)?$"_qs;
 
 constexpr int headingLines = 30;
 constexpr qsizetype flatWindow = 4000;
@@ -170,8 +178,16 @@ QString headingCourt(const QStringList &lines)
             continue;
         if (matches(line, u"դատարան"_qs, true))
             return armenianHeading(lines, i);
-        if (!mostlyCapitals(line))
+        if (!mostlyCapitals(line)) {
+            // "Арбитражный суд" with its region on the next line (blank lines between are gone).
+            if (i + 1 < lines.size() &&
+                !matches(
+                    line,
+                    u"(?:области|края|округа|района|юрисдикции|[Рр]еспублики|г\\.\\s*\\p{Lu}\\p{Ll}+|города\\s+\\p{Lu}\\p{Ll}+)\\s*$"_qs) &&
+                matches(lines.at(i + 1), placeLineOrdinary))
+                return clean(line + u' ' + lines.at(i + 1), 140);
             return clean(line, 140);
+        }
         QString name = clean(line, 140);
         // A name in capitals often goes on with its place on the next line.
         if (i + 1 < lines.size() && matches(lines.at(i + 1), placeLine))

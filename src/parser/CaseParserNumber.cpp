@@ -18,10 +18,12 @@ const QString supreme =
     u"(?<![\\p{L}\\d\\-/])(\\d{1,3}-[А-ЯЁ]{1,4}\\d{2}-\\d[0-9А-ЯЁ]{0,6}(?:-[0-9А-ЯЁ]{1,6})*|ВАС-\\d{1,6}/\\d{2})(?![\\p{L}\\d])"_qs;
 // An older cassation court's number with a letter prefix: "КГ-А55/987-07".
 const QString cassation = u"(?<![\\p{L}\\d])([А-ЯЁ]{1,3}-[АA]\\d{2,3}/\\d{1,7}-\\d{2,4})(?!\\d)"_qs;
-// General jurisdiction: "2-1234/2024", "2а-12/24", "2-3-417/2022", "33-1/2024 (2-5/2023)".
+// General jurisdiction: "2-1234/2024", "2а-12/24", "2-3-417/2022", "33-1/2024 (2-5/2023)"; a magistrate's
+// "2-512/73-2025" with the district's number before the year.
 const QString body = u"(\\d{1,2}[а-яА-Я]{0,2}(?:/"
-                     u"\\d{1,2})?(?:\\s*[-–]\\s*\\d{1,2}(?=\\s*[-–]))?\\s*[-–]\\s*\\d{1,7}\\s*/\\s*\\d{2,4}"
-                     u"(?:-\\d{4}(?!\\d))?(?:\\s*\\(\\s*\\d{1,2}[а-я]?[-–]\\d{1,7}/\\d{2,4}\\s*\\))?)"_qs;
+                     u"\\d{1,2})?(?:\\s*[-–]\\s*\\d{1,2}(?=\\s*[-–]))?\\s*[-–]\\s*\\d{1,7}\\s*/"
+                     u"\\s*(?:\\d{1,2}-\\d{4}(?!\\d)|\\d{2,4})"
+                     u"(?:\\s*\\(\\s*\\d{1,2}[а-я]?[-–]\\d{1,7}/\\d{2,4}\\s*\\))?)"_qs;
 // Its prefixes; the first number in the text wins, so this court's own number printed in the heading wins
 // over the first-instance number quoted after it.
 const QString prefix = u"(?:(?:дел[оау]|материал|производств[оау])\\s*(?:№|N|No\\.?|номер)\\s*|№\\s*)"_qs;

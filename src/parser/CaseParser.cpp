@@ -185,6 +185,14 @@ QString normalize(const QString &text)
     // Letters spaced out ("Р Е Ш Е Н И Е") are joined; Armenian "ՈՒ" is one letter written with two.
     n = replaceAll(n, u"(?<=\\b(?:\\p{Lu}|ՈՒ)) (?=(?:\\p{Lu}|ՈՒ)\\b)"_qs, QString());
     n = replaceAll(n, u"[ ]{2,}"_qs, u" "_qs);
+    // Section words spaced out in small letters ("у с т а н о в и л", "о п р е д е л и л"): five or more
+    // one-letter words in a row are one word; real one-letter words never come five at a time.
+    const QList<RegexMatch> spaced = all(n, u"(?<![\\p{L}.])\\p{L}(?: \\p{L}(?![\\p{L}.])){4,}"_qs);
+    for (auto it = spaced.crbegin(); it != spaced.crend(); ++it) {
+        QString joined = n.mid(it->location(), it->length());
+        joined.remove(u' ');
+        n.replace(it->location(), it->length(), joined);
+    }
     return n;
 }
 

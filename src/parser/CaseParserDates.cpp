@@ -77,6 +77,9 @@ const QString kPostponingOrder =
 const QString kActKindWord =
     uR"re((?<!\p{L})(?:ОПРЕДЕЛЕНИЕ|ПОСТАНОВЛЕНИЕ|ՈՐՈՇՈՒՄ|Определение|Постановление|Որոշում)(?!\p{L}))re"_qs;
 constexpr qsizetype kOperativeReach = 600;
+const QString kFinalKind =
+    uR"re(^(?:(?:\p{L}+\s+)?(?:[Рр]ешение|[Пп]риговор|[Пп]остановление|Վճիռ|Դատավճիռ)|(?:Апелляционное|Кассационное)\s+определение))re"_qs;
+const QString kStayOrder = uR"re((?<!\p{L})(?:приостановить|կասեցնել|կասեցվում)\p{L}*)re"_qs;
 
 const QString kRoomRu =
     uR"re((?:зал\p{L}*|кабинет\p{L}*|каб\.|аудитори\p{L}*)\s*(?:судебн\p{L}*\s+)?(?:заседани\p{L}*\s+)?(?:№|N|No\.?|номер)?\s*(\d{1,4}[А-Яа-яA-Za-z]?)(?!\d)(\s*\(\s*каб(?:инет)?\.?\s*№?\s*\d{1,4}\s*\))?)re"_qs;
@@ -432,7 +435,11 @@ void hearing(const QString &flat, ParsedAct &result)
     };
 
     QList<qsizetype> list = candidates(opPos);
-    if (list.isEmpty())
+    // A date in the reasons of an act that ends the matter (a decision, a verdict, an appeal's ruling) or
+    // stays it is a sitting already held or another court's: only its operative part could set a next one.
+    const bool final = opPos > 0 && (matches(result.actType, kFinalKind) ||
+                                     matches(flat, kStayOrder, true, opPos, opPos + kOperativeReach));
+    if (list.isEmpty() && !final)
         list = candidates(0);
     if (list.isEmpty() && !actDay) {
         for (qsizetype i = 0; i < dates.size(); ++i) {

@@ -111,6 +111,25 @@ QString patronymicNominative(const QString &w, Gender g)
 
 QString givenNominative(const QString &w, Gender g)
 {
+    // A given name the dictionary knows ("Павла" is "Павел"); the base of the person's gender.
+    qsizetype bestPrefix = -1;
+    QString best;
+    for (const Lexicon::Entry &e : Lexicon::readings(w)) {
+        if (e.kind == Lexicon::Kind::adjective || e.base.isEmpty() || !e.base.at(0).isUpper())
+            continue;
+        const bool feminineForm = e.base.endsWith(u'а') || e.base.endsWith(u'я');
+        if (feminineForm != (g == Gender::female))
+            continue;
+        qsizetype prefix = 0;
+        while (prefix < e.base.size() && prefix < w.size() && e.base.at(prefix) == w.at(prefix))
+            ++prefix;
+        if (prefix > bestPrefix) {
+            best = e.base;
+            bestPrefix = prefix;
+        }
+    }
+    if (!best.isEmpty())
+        return best;
     if (g == Gender::male) {
         if (endsWithAny(w, {u"ием", u"ия", u"ию"}))
             return replaceEnd(w, w.endsWith(u"ием") ? 3 : 2, u"ий"_qs);
@@ -345,12 +364,14 @@ std::optional<Noun> nounNominative(const QString &word)
         const char16_t *ending;
         const char16_t *base;
     };
+    // Longer endings first: "управлению" is "управление", "комиссию" is "комиссия".
     static const Rule rules[] = {
-        {u"ией", u"ия"},    {u"ии", u"ия"},      {u"ию", u"ия"},      {u"ением", u"ение"}, {u"ению", u"ение"},
-        {u"ения", u"ение"}, {u"ством", u"ство"}, {u"ству", u"ство"},  {u"ства", u"ство"},  {u"тием", u"тие"},
-        {u"тию", u"тие"},   {u"тия", u"тие"},    {u"телем", u"тель"}, {u"телю", u"тель"},  {u"теля", u"тель"},
-        {u"бой", u"ба"},    {u"бы", u"ба"},      {u"бе", u"ба"},
+        {u"ением", u"ение"}, {u"ению", u"ение"}, {u"ения", u"ение"}, {u"ством", u"ство"}, {u"ству", u"ство"},
+        {u"ства", u"ство"},  {u"тием", u"тие"},  {u"тию", u"тие"},   {u"тия", u"тие"},    {u"телем", u"тель"},
+        {u"телю", u"тель"},  {u"теля", u"тель"}, {u"ией", u"ия"},    {u"ии", u"ия"},      {u"ию", u"ия"},
+        {u"бой", u"ба"},     {u"бы", u"ба"},     {u"бе", u"ба"},
     };
+
     for (const Rule &r : rules) {
         if (lower.endsWith(QStringView(r.ending))) {
             const QString base = replaceEnd(word, QStringView(r.ending).size(), QString::fromUtf16(r.base));

@@ -1,6 +1,8 @@
 #include "CaseParser.h"
+#include "Lexicon.h"
 #include "TestMain.h"
 
+#include <QDir>
 #include <QTest>
 
 // Plaintiff, defendant, third parties and subject, stage by stage and in their order. Names are invented.
@@ -15,6 +17,10 @@ private Q_SLOTS:
     void onlyTheFirst120LinesAreLabels();
     void hyNominative_data();
     void hyNominative();
+    void nominative_data();
+    void nominative();
+    void nominativeWithoutDictionary_data();
+    void nominativeWithoutDictionary();
     void parse_data();
     void parse();
 };
@@ -238,6 +244,13 @@ void tst_CaseParserParties::hyNominative_data()
     QTest::newRow("already nominative") << u"Ա. Բրումյան"_qs << u"Ա. Բրումյան"_qs;
     QTest::newRow("a name's genitive after a consonant") << u"Պետրոսի"_qs << u"Պետրոս"_qs;
     QTest::newRow("hyphen inside stays") << u"Ա-ի Բ"_qs << u"Ա-ի Բ"_qs;
+    QTest::newRow("full name, only the last word declines") << u"Արամ Սարգսյանի"_qs << u"Արամ Սարգսյան"_qs;
+    QTest::newRow("patronymic stays genitive") << u"Գարուն Համլետի Ասրյանի"_qs << u"Գարուն Համլետի Ասրյան"_qs;
+    QTest::newRow("name in a vowel") << u"Աննայի"_qs << u"Աննա"_qs;
+    QTest::newRow("feminine in -ուհի") << u"Արմենուհու"_qs << u"Արմենուհի"_qs;
+    QTest::newRow("a company's noun")
+        << u"«Կեդր» փակ բաժնետիրական ընկերության"_qs << u"«Կեդր» փակ բաժնետիրական ընկերություն"_qs;
+    QTest::newRow("small word stays") << u"ընդդեմ բանկի"_qs << u"ընդդեմ բանկի"_qs;
     QTest::newRow("empty") << QString() << QString();
 }
 
@@ -246,6 +259,103 @@ void tst_CaseParserParties::hyNominative()
     QFETCH(QString, name);
     QFETCH(QString, nominative);
     QCOMPARE(CaseParser::hyNominative(name), nominative);
+}
+
+void tst_CaseParserParties::nominative_data()
+{
+    using CaseParser::GramCase;
+    QTest::addColumn<QString>("party");
+    QTest::addColumn<int>("sentenceCase");
+    QTest::addColumn<QString>("nominative");
+    const int gen = int(GramCase::genitive);
+    const int dat = int(GramCase::dative);
+    const int nom = int(GramCase::nominative);
+
+    // People: the patronymic tells the gender and the case; surname and initials take the sentence's case.
+    QTest::newRow("woman, genitive") << u"Смирновой Анны Петровны"_qs << gen << u"Смирнова Анна Петровна"_qs;
+    QTest::newRow("man, dative") << u"Кедрову Игорю Олеговичу"_qs << dat << u"Кедров Игорь Олегович"_qs;
+    QTest::newRow("man, genitive, soft names")
+        << u"Заречинского Дмитрия Сергеевича"_qs << gen << u"Заречинский Дмитрий Сергеевич"_qs;
+    QTest::newRow("fleeting vowel in the given name")
+        << u"Ерохина Павла Ильича"_qs << gen << u"Ерохин Павел Ильич"_qs;
+    QTest::newRow("woman, dative, -ия")
+        << u"Зориной Марии Ильиничне"_qs << dat << u"Зорина Мария Ильинична"_qs;
+    QTest::newRow("surname that does not decline")
+        << u"Шпак Юрия Богдановича"_qs << gen << u"Шпак Юрий Богданович"_qs;
+    QTest::newRow("man by the case, initials") << u"Брумова А.Б."_qs << gen << u"Брумов А.Б."_qs;
+    QTest::newRow("woman by the ending, initials") << u"Брумовой А.Б."_qs << dat << u"Брумова А.Б."_qs;
+    QTest::newRow("initials first") << u"А.Б. Заречинской"_qs << gen << u"А.Б. Заречинская"_qs;
+    QTest::newRow("surname with a placeholder") << u"Давыдову ФИО3"_qs << dat << u"Давыдов ФИО3"_qs;
+    QTest::newRow("already nominative")
+        << u"Смирнова Анна Петровна"_qs << gen << u"Смирнова Анна Петровна"_qs;
+    // Organisations and offices: the head noun and the words that agree with it; the rest stays.
+    QTest::newRow("company, dative") << u"обществу с ограниченной ответственностью «Луч»"_qs << dat
+                                     << u"Общество с ограниченной ответственностью «Луч»"_qs;
+    QTest::newRow("closed company, genitive") << u"закрытого акционерного общества \"Лесовоз\""_qs << gen
+                                              << u"Закрытое акционерное общество \"Лесовоз\""_qs;
+    QTest::newRow("feminine head") << u"Инспекции Федеральной налоговой службы по г. Кедровску"_qs << gen
+                                   << u"Инспекция Федеральной налоговой службы по г. Кедровску"_qs;
+    QTest::newRow("administration") << u"администрации Заречного района"_qs << dat
+                                    << u"Администрация Заречного района"_qs;
+    QTest::newRow("neuter with a soft adjective")
+        << u"Государственному унитарному предприятию «Порт»"_qs << dat
+        << u"Государственное унитарное предприятие «Порт»"_qs;
+    QTest::newRow("entrepreneur with a full name")
+        << u"индивидуальному предпринимателю Звякину Василию Григорьевичу"_qs << dat
+        << u"Индивидуальный предприниматель Звякин Василий Григорьевич"_qs;
+    QTest::newRow("office with a hyphen and a name at the end")
+        << u"судебному приставу-исполнителю ОСП Заречного района Брумовой А.Б."_qs << dat
+        << u"Судебный пристав-исполнитель ОСП Заречного района Брумова А.Б."_qs;
+    QTest::newRow("office standing for a person")
+        << u"конкурсного управляющего Брумова А.Б."_qs << gen << u"Конкурсный управляющий Брумов А.Б."_qs;
+    QTest::newRow("participle governs what follows")
+        << u"исполняющего обязанности конкурсного управляющего Лесова Игоря Юрьевича"_qs << gen
+        << u"Исполняющий обязанности конкурсного управляющего Лесов Игорь Юрьевич"_qs;
+    QTest::newRow("a list of parties") << u"Брумову А.Б., администрации города Кедровска"_qs << dat
+                                       << u"Брумов А.Б., Администрация города Кедровска"_qs;
+    // As printed.
+    QTest::newRow("abbreviation") << u"ООО «Луч»"_qs << dat << u"ООО «Луч»"_qs;
+    QTest::newRow("abbreviation with a person") << u"ИП Брумовой А.Б."_qs << gen << u"ИП Брумова А.Б."_qs;
+    QTest::newRow("name in quotes") << u"«Кедровский банк»"_qs << gen << u"«Кедровский банк»"_qs;
+    QTest::newRow("placeholder") << u"<ФИО2>"_qs << gen << u"<ФИО2>"_qs;
+    QTest::newRow("nominative sentence keeps initials") << u"Брумова А.Б."_qs << nom << u"Брумова А.Б."_qs;
+    QTest::newRow("empty") << QString() << gen << QString();
+}
+
+void tst_CaseParserParties::nominative()
+{
+    QFETCH(QString, party);
+    QFETCH(int, sentenceCase);
+    QFETCH(QString, nominative);
+    if (!Lexicon::available())
+        QSKIP("no Russian Hunspell dictionary on this machine");
+    QCOMPARE(CaseParser::partyNominative(party, CaseParser::GramCase(sentenceCase)), nominative);
+}
+
+void tst_CaseParserParties::nominativeWithoutDictionary_data()
+{
+    QTest::addColumn<QString>("party");
+    QTest::addColumn<QString>("nominative");
+
+    // Without a dictionary the endings of names and of the nouns that head bodies' names still carry.
+    QTest::newRow("person") << u"Кедрову Игорю Олеговичу"_qs << u"Кедров Игорь Олегович"_qs;
+    QTest::newRow("company") << u"обществу с ограниченной ответственностью «Луч»"_qs
+                             << u"Общество с ограниченной ответственностью «Луч»"_qs;
+    QTest::newRow("administration") << u"администрации Заречного района"_qs
+                                    << u"Администрация Заречного района"_qs;
+    QTest::newRow("office") << u"управлению Федеральной службы"_qs << u"Управление Федеральной службы"_qs;
+}
+
+void tst_CaseParserParties::nominativeWithoutDictionary()
+{
+    QFETCH(QString, party);
+    QFETCH(QString, nominative);
+    Lexicon::setFolders({QDir::tempPath() + u"/no-dictionary-here"_qs});
+    const QString result = CaseParser::partyNominative(party, CaseParser::GramCase::dative);
+    const bool available = Lexicon::available();
+    Lexicon::setFolders({});
+    QVERIFY(!available);
+    QCOMPARE(result, nominative);
 }
 
 void tst_CaseParserParties::parse_data()

@@ -1,5 +1,7 @@
 #include "CaseParser.h"
 
+#include "Lexicon.h"
+
 #include <QHash>
 
 namespace CaseParser {
@@ -80,7 +82,7 @@ const QHash<QString, QString> &irregular()
 // Tried in order; the first suffix that ends the word wins.
 const std::pair<QString, QString> suffixes[] = {
     {u"ского"_qs, u"ский"_qs}, {u"нного"_qs, u"нный"_qs}, {u"ного"_qs, u"ный"_qs},
-    {u"того"_qs, u"тый"_qs},   {u"его"_qs, u"ий"_qs},
+    {u"того"_qs, u"тый"_qs},   {u"ьего"_qs, u"ий"_qs},    {u"его"_qs, u"ий"_qs},
 };
 
 bool isHeading(const QString &line)
@@ -235,6 +237,15 @@ QString courtNominative(const QString &name)
         const bool up =
             !word.isEmpty() && QChar::category(word.toUcs4().constFirst()) == QChar::Letter_Uppercase;
         QString r = irregular().value(w);
+        // The dictionary knows the adjective's own ending ("Лесного" is "Лесной", "Третьего" "Третий").
+        if (r.isNull()) {
+            for (const Lexicon::Entry &e : Lexicon::readings(w)) {
+                if (e.kind != Lexicon::Kind::noun && matches(e.base, u"(?:ый|ий|ой)$"_qs)) {
+                    r = e.base;
+                    break;
+                }
+            }
+        }
         if (r.isNull()) {
             r = w;
             for (const auto &[suffix, ending] : suffixes) {

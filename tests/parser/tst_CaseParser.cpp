@@ -53,6 +53,8 @@ void tst_CaseParser::normalize_data()
     QTest::newRow("letter-spaced heading") << u"Р Е Ш Е Н И Е"_qs << u"РЕШЕНИЕ"_qs;
     QTest::newRow("letter-spaced, then a word") << u"О П Р Е Д Е Л Е Н И Е суда"_qs << u"ОПРЕДЕЛЕНИЕ суда"_qs;
     QTest::newRow("Armenian letter-spaced with ՈՒ") << u"Ո Ր Ո Շ ՈՒ Մ"_qs << u"ՈՐՈՇՈՒՄ"_qs;
+    QTest::newRow("section word spaced in small letters") << u"у с т а н о в и л:"_qs << u"установил:"_qs;
+    QTest::newRow("four one-letter words stay") << u"а и в с"_qs << u"а и в с"_qs;
     QTest::newRow("capital initials are not words") << u"А.Б. Брумова"_qs << u"А.Б. Брумова"_qs;
     QTest::newRow("hyphenation at a line end") << u"о взыска-\nнии долга"_qs << u"о взыскании долга"_qs;
     QTest::newRow("hyphenation, indented next line") << u"о взыска-\n   нии"_qs << u"о взыскании"_qs;
@@ -160,6 +162,10 @@ void tst_CaseParser::properCase_data()
 
     QTest::newRow("district court") << u"ЗАРЕЧНЫЙ РАЙОННЫЙ СУД Г. КЕДРОВСКА"_qs
                                     << u"Заречный районный суд г. Кедровска"_qs;
+    QTest::newRow("Armenian ligature inside a word")
+        << u"ԵՐԵՎԱՆԻ ՔԱՂԱՔԱՑԻԱԿԱՆ ԴԱՏԱՐԱՆ"_qs << u"Երևանի քաղաքացիական դատարան"_qs;
+    QTest::newRow("Armenian ligature not at a word's start")
+        << u"ԵՎՐՈՊԱԿԱՆ ԴԱՏԱՐԱՆ"_qs << u"Եվրոպական դատարան"_qs;
     QTest::newRow("first word capitalised though listed")
         << u"СУД ПО ИНТЕЛЛЕКТУАЛЬНЫМ ПРАВАМ РФ"_qs << u"Суд по интеллектуальным правам РФ"_qs;
     QTest::newRow("Armenian court") << u"ՀՀ ԱՆՏԱՌԱՅԻՆ ՄԱՐԶԻ ԸՆԴՀԱՆՈՒՐ ԻՐԱՎԱՍՈՒԹՅԱՆ ԴԱՏԱՐԱՆ"_qs
@@ -185,6 +191,16 @@ void tst_CaseParser::caseNumber_data()
 {
     QTest::addColumn<QString>("flat");
     QTest::addColumn<QString>("expected");
+
+    QTest::newRow("arbitration with the court's own tail")
+        << u"Дело № А48-4458/03-17б"_qs << u"А48-4458/03-17б"_qs;
+    QTest::newRow("arbitration with numbers after the year")
+        << u"дело № А14-6083/2009/230/12 г. Кедровск"_qs << u"А14-6083/2009/230/12"_qs;
+    QTest::newRow("magistrate's district before the year")
+        << u"Дело № 2-512/73-2025"_qs << u"2-512/73-2025"_qs;
+    QTest::newRow("magistrate's single-digit district") << u"дело № 2-77/3-2026"_qs << u"2-77/3-2026"_qs;
+    QTest::newRow("dashes only") << u"к делу №1-55-20"_qs << u"1-55-20"_qs;
+    QTest::newRow("Armenian letters in both cases") << u"գործ ՍնԴ/0311/04/25"_qs << u"ՍնԴ/0311/04/25"_qs;
 
     QTest::newRow("arbitration") << u"Дело № А40-12345/2024"_qs << u"А40-12345/2024"_qs;
     QTest::newRow("arbitration, Latin A and spaces") << u"A40 – 12345 / 24"_qs << u"А40-12345/24"_qs;
@@ -246,6 +262,16 @@ void tst_CaseParser::headingCourt_data()
 {
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("expected");
+
+    QTest::newRow("region on the next line")
+        << QStringList{u"Арбитражный суд"_qs, u"Ямало-Ненецкого автономного округа"_qs, u"ОПРЕДЕЛЕНИЕ"_qs}
+        << u"Арбитражный суд Ямало-Ненецкого автономного округа"_qs;
+    QTest::newRow("jurisdiction on the next line, capitals")
+        << QStringList{u"ВОСЬМОЙ КАССАЦИОННЫЙ СУД"_qs, u"ОБЩЕЙ ЮРИСДИКЦИИ"_qs}
+        << u"Восьмой кассационный суд общей юрисдикции"_qs;
+    QTest::newRow("a complete name takes no next line")
+        << QStringList{u"Заречный районный суд г. Кедровска"_qs, u"Кедровской области"_qs}
+        << u"Заречный районный суд г. Кедровска"_qs;
 
     QTest::newRow("arbitration court in capitals")
         << QStringList{u"АРБИТРАЖНЫЙ СУД ГОРОДА КЕДРОВСКА"_qs, u"ОПРЕДЕЛЕНИЕ"_qs}
@@ -320,6 +346,18 @@ void tst_CaseParser::courtInText_data()
     QTest::addColumn<QString>("flat");
     QTest::addColumn<QString>("expected");
 
+    QTest::newRow("hyphenated town") << u"рассмотрев дело, Усть-Кедровский городской суд в составе"_qs
+                                     << u"Усть-Кедровский городской суд"_qs;
+    QTest::newRow("region after a dash")
+        << u"решением Лесного районного суда Ханты-Мансийского автономного округа – Югры от 1 марта"_qs
+        << u"Лесной районный суд Ханты-Мансийского автономного округа – Югры"_qs;
+    QTest::newRow("republic after the town")
+        << u"Установил: Советский районный суд г. Кедровска Республики Татарстан в составе"_qs
+        << u"Советский районный суд г. Кедровска Республики Татарстан"_qs;
+    QTest::newRow("republic's adjective after the town")
+        << u"Установил: Ленинский районный суд г. Кедровска Чувашской Республики в составе"_qs
+        << u"Ленинский районный суд г. Кедровска Чувашской Республики"_qs;
+
     QTest::newRow("nominative")
         << u"Установил: рассмотрев дело, Заречный районный суд г. Кедровска в составе судьи"_qs
         << u"Заречный районный суд г. Кедровска"_qs;
@@ -364,12 +402,15 @@ void tst_CaseParser::courtNominative_data()
     QTest::newRow("appeal court") << u"Девятого арбитражного апелляционного суда"_qs
                                   << u"Девятый арбитражный апелляционный суд"_qs;
     QTest::newRow("-его") << u"Верхнего суда"_qs << u"Верхний суд"_qs;
+    QTest::newRow("ordinal in -ьего")
+        << u"Третьего арбитражного апелляционного суда"_qs << u"Третий арбитражный апелляционный суд"_qs;
+    QTest::newRow("stressed ending") << u"Лесного районного суда"_qs << u"Лесной районный суд"_qs;
     QTest::newRow("irregular with its capital")
         << u"тверского районного суда города Кедровска"_qs << u"Тверской районный суд города Кедровска"_qs;
     QTest::newRow("capital word through the table") << u"СУДА"_qs << u"Суд"_qs;
     QTest::newRow("place after the court word stays")
         << u"Городского суда города Лесного"_qs << u"Городской суд города Лесного"_qs;
-    QTest::newRow("-того") << u"Святого суда"_qs << u"Святый суд"_qs;
+    QTest::newRow("-того, the dictionary's ending") << u"Святого суда"_qs << u"Святой суд"_qs;
     QTest::newRow("-нного") << u"Военного суда"_qs << u"Военный суд"_qs;
     QTest::newRow("second") << u"Второго кассационного суда общей юрисдикции"_qs
                             << u"Второй кассационный суд общей юрисдикции"_qs;
@@ -387,6 +428,18 @@ void tst_CaseParser::actType_data()
 {
     QTest::addColumn<QString>("flat");
     QTest::addColumn<QString>("expected");
+
+    QTest::newRow("record of a sitting")
+        << u"ПРОТОКОЛ судебного заседания г. Кедровск ОПРЕДЕЛИЛ:"_qs << u"Протокол судебного заседания"_qs;
+    QTest::newRow("Armenian record of a sitting")
+        << u"ԴԱՏԱԿԱՆ ՆԻՍՏԻ ԱՐՁԱՆԱԳՐՈՒԹՅՈՒՆ ք. Երևան"_qs << u"Դատական նիստի արձանագրություն"_qs;
+    QTest::newRow("protocol ruling") << u"ПРОТОКОЛЬНОЕ ОПРЕДЕЛЕНИЕ г. Кедровск"_qs
+                                     << u"Протокольное определение"_qs;
+    QTest::newRow("no kind word: the operative verb")
+        << u"Судья, рассмотрев ходатайство, УСТАНОВИЛ: ... ОПРЕДЕЛИЛ:"_qs << u"Определение"_qs;
+    QTest::newRow("no kind word: a verdict") << u"суд ПРИГОВОРИЛ: признать"_qs << u"Приговор"_qs;
+    QTest::newRow("no kind word: Armenian") << u"դատարանը ՈՐՈՇԵՑ՝"_qs << QString();
+    QTest::newRow("no kind word: Armenian with a colon") << u"դատարանը ՈՐՈՇԵՑ։"_qs << u"Որոշում"_qs;
 
     QTest::newRow("kind and subject")
         << u"ОПРЕДЕЛЕНИЕ об отложении судебного разбирательства г. Кедровск Дело № 2-1/2024"_qs

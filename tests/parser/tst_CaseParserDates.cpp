@@ -201,6 +201,26 @@ void tst_CaseParserDates::hearing_data()
            "мин. в помещении суда, зал № 305."_qs
         << u"2024-01-15"_qs << u"2024-02-20T10:30"_qs << u"305"_qs;
     QTest::newRow("no dates") << u"Определение без даты"_qs << QString() << QString() << QString();
+    QTest::newRow("a date in the reasons gives way to the operative part")
+        << u"г. Кедровск 10 июня 2025 года. Представитель просил отложить заседание, так как находится в "
+           "отпуске до 12.06.2025. о п р е д е л и л: отложить разбирательство на 19 июня 2025 года на 11 "
+           "час. 20 мин."_qs
+        << u"2025-06-10"_qs << u"2025-06-19T11:20"_qs << QString();
+    QTest::newRow("a break is the next sitting")
+        << u"г. Кедровск 2 сентября 2025 года. В судебном заседании объявлялся перерыв до 04.09.2025 до 10 "
+           "час. 15 мин."_qs
+        << u"2025-09-02"_qs << u"2025-09-04T10:15"_qs << QString();
+    QTest::newRow("protocol ruling postpones")
+        << u"г. Кедровск 2 сентября 2025 года. Суд, совещаясь на месте, определил (протокольное "
+           "определение): рассмотрение дела отложить на 16.09.2025 в 09:30."_qs
+        << u"2025-09-02"_qs << u"2025-09-16T09:30"_qs << QString();
+    QTest::newRow("a stay takes no sitting from its reasons")
+        << u"г. Кедровск 2 сентября 2025 года. Ответчик просил назначить заседание на 20.09.2025. ОПРЕДЕЛИЛ: "
+           "приостановить производство по делу."_qs
+        << u"2025-09-02"_qs << QString() << QString();
+    QTest::newRow("Armenian date in guillemets")
+        << u"ք. Երևան «12» հունիսի 2025թ. Դատարանը ... 2025 թվականի մայիսի 3-ին"_qs << u"2025-06-12"_qs
+        << QString() << QString();
     QTest::newRow("an act date alone")
         << u"г. Кедровск 15 января 2024 года"_qs << u"2024-01-15"_qs << QString() << QString();
     QTest::newRow("act date with a time is the start of its day")

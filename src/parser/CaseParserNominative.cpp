@@ -171,7 +171,8 @@ QString surnameNominative(const QString &w, Gender g, std::optional<GramCase> c)
                 return replaceEnd(w, 2, u"а"_qs);
         if (endsWithAny(w, {u"ову", u"еву", u"ёву", u"ину", u"ыну"}))
             return replaceEnd(w, 1, u"а"_qs);
-        if (w.endsWith(u"ской") || w.endsWith(u"цкой") || w.endsWith(u"скую") || w.endsWith(u"цкую"))
+        // Adjectival surnames: "Заречинской", "Заречной", "Толстую".
+        if ((w.endsWith(u"ой") || w.endsWith(u"ую")) && !vowel(w.at(w.size() - 3)))
             return replaceEnd(w, 2, u"ая"_qs);
         return w;
     }

@@ -47,6 +47,7 @@ const QString kCriminalArticle =
 
 // ---- Armenian claims ----
 
+const QString kHyClaimWords = uR"re(պահանջ\p{L}*\s+մասին)re"_qs;
 const QString kHyTitle = uR"re(([^.՝]{3,200}?պահանջ\p{L}*\s+մասին))re"_qs;
 
 // Where a party's name ends inside a claim phrase: the next participant, the branch it acts through, the
@@ -314,8 +315,14 @@ void armenianTitle(const QString &flat, ParsedAct &r)
 {
     if (!r.title.isEmpty())
         return;
-    if (const auto m = first(flat, kHyTitle, true))
-        r.title = clean(grp(flat, *m, 1), 240);
+    // Searched only before each "պահանջի մասին": the phrase itself, tried at every position of a long text
+    // without one, costs as much as the rest of the parse.
+    for (const RegexMatch &end : all(flat, kHyClaimWords, true)) {
+        if (const auto m = first(flat, kHyTitle, true, end.location() - 210, end.end())) {
+            r.title = clean(grp(flat, *m, 1), 240);
+            return;
+        }
+    }
 }
 
 } // namespace

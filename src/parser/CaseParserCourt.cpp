@@ -62,6 +62,11 @@ const QString placeLineOrdinary =
     u"юрисдикции|[Рр]еспублики(?:\\s+[А-ЯЁ][а-яё\\-]+)?)(?:\\s*[–—-]\\s*[А-ЯЁ][а-яё]+)?$|"
     u"^(?:города|г\\.)\\s*[А-ЯЁ][а-яё\\-]+(?:\\s+[А-ЯЁ][а-яё\\-]+)?$"_qs;
 
+// An Armenian heading line of words in the genitive only: a state, a region, a town, a jurisdiction.
+const QString armenianGenitiveLine =
+    u"^(?:ՀՀ\\s+)?(?:[\\x{0531}-\\x{0556}\\x{0561}-\\x{0587}]+(?:Ի|ի|ԹՅԱՆ|թյան)\\s+){0,3}"
+    u"[\\x{0531}-\\x{0556}\\x{0561}-\\x{0587}]+(?:Ի|ի|ԹՅԱՆ|թյան)$"_qs;
+
 constexpr int headingLines = 30;
 constexpr qsizetype flatWindow = 4000;
 
@@ -153,9 +158,16 @@ QString armenianHeading(const QStringList &lines, qsizetype i)
     QString name = clean(lines.at(i), 140);
     if (const auto m = first(name, u"^(.*?դատարան)(?:ի|ը|ն)?(?!\\p{L})"_qs, true))
         name = grp(name, m, 1);
-    if (i > 0 && !matches(name, u"Հայաստանի|ՀՀ"_qs, true) &&
-        matches(lines.at(i - 1), u"^ՀԱՅԱՍՏԱՆԻ\\s+ՀԱՆՐԱՊԵՏՈՒԹՅ(?:ՈՒՆ|ԱՆ)$"_qs, true) && mostlyCapitals(name))
-        name = u"ՀԱՅԱՍՏԱՆԻ ՀԱՆՐԱՊԵՏՈՒԹՅԱՆ "_qs + name;
+    // A name set on several lines: the lines above that only name whose court it is, in the genitive
+    // ("ՀԱՅԱՍՏԱՆԻ ՀԱՆՐԱՊԵՏՈՒԹՅԱՆ" / "ՇԻՐԱԿԻ ՄԱՐԶԻ" / "ԸՆԴՀԱՆՈՒՐ ԻՐԱՎԱՍՈՒԹՅԱՆ ԴԱՏԱՐԱՆ").
+    for (qsizetype above = i - 1; above >= 0 && above >= i - 3; --above) {
+        QString line = lines.at(above);
+        if (matches(line, u"^ՀԱՅԱՍՏԱՆԻ\\s+ՀԱՆՐԱՊԵՏՈՒԹՅՈՒՆ$"_qs, true))
+            line = u"ՀԱՅԱՍՏԱՆԻ ՀԱՆՐԱՊԵՏՈՒԹՅԱՆ"_qs;
+        if (!matches(line, armenianGenitiveLine, true) || mostlyCapitals(line) != mostlyCapitals(name))
+            break;
+        name = line + u' ' + name;
+    }
     return properCase(name);
 }
 

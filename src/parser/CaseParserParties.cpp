@@ -77,12 +77,28 @@ const QString kRoleNotName =
     uR"re(^(?:истц\p{L}*|ответчик\p{L}*|заявител\p{L}*|должник\p{L}*|треть\p{L}*\s+лиц\p{L}*|кредитор\p{L}*)(?:\s|$))re"_qs;
 // The Armenian accused: "մեղադրյալ X-ի վերաբերյալ", "X-ը ներգրավվել է որպես մեղադրյալ".
 const QString kHyAccused =
-    uR"re((?:մեղադրյալ|ամբաստանյալ|դատապարտյալ)\s+((?:\p{Lu}\p{Ll}+\s+){1,2}\p{Lu}\p{Ll}+?)(?:-?ի|-?յի)\s+(?:վերաբերյալ|նկատմամբ|գործով))re"_qs;
+    uR"re((?:մեղադրյալ|ամբաստանյալ|դատապարտյալ|արդարացված)\s+((?:\p{Lu}\p{Ll}+\s+){1,2}\p{Lu}\p{Ll}+?)(?:-?ի|-?յի)\s+(?:վերաբերյալ|նկատմամբ|գործով))re"_qs;
 const QString kHyAccusedNamed =
     uR"re(((?:\p{Lu}\p{Ll}+\s+){1,2}\p{Lu}\p{Ll}+?)(?:ը|ն)\s+ներգրավվել\s+է\s+որպես\s+(?:մեղադր|ամբաստան))re"_qs;
 // "ըստ հայցի X ընդդեմ Y" with no subject after it.
 const QString kHyClaimBare =
     uR"re(ըստ\s+(?:հայցի|դիմումի)\s+((?:[^՝,:;`().]|(?<=\s\p{Lu})\.|\([^()]{0,80}\)){3,160}?)\s+ընդդեմ\s+((?:[^՝,:;`().]|(?<=\s\p{Lu})\.){3,200}))re"_qs;
+
+// An Armenian party with its case ending: a name in guillemets with its legal form ("«Կեդր» ՍՊԸ-ի"), or a
+// person's two or three names, the last one carrying the ending.
+QString hyParty(const QString &ending)
+{
+    return uR"re(((?:«[^»]{1,80}»\s*\p{Lu}{2,5})|(?:\p{Lu}\p{Ll}+\s+){1,2}\p{Lu}\p{Ll}+?|ՀՀ(?:\s+\p{Ll}+){1,5}?))re"_qs +
+           ending;
+}
+// "ուսումնասիրելով X-ի հայցադիմումն ընդդեմ Y-ի": the claim as the thing studied.
+const QString kHyStudiedClaim =
+    uR"re((?:[Ււ]սումնասիրելով|[Քք]ննարկելով|[Քք]ննելով)\s+)re"_qs + hyParty(u"-?ի"_qs) +
+    uR"re(\s+(?:հայցադիմում|հայց|դիմում)\p{L}*\s+ընդդեմ\s+)re"_qs + hyParty(u"(?:-?ի)?(?=[՝,:;.\\s])"_qs);
+// "X-ի դիմումը Y-ին սնանկ ճանաչելու մասին", and the operative "Y-ին ճանաչել սնանկ".
+const QString kHyBankruptcyApplication =
+    hyParty(u"-?ի"_qs) + uR"re(\s+դիմում\p{L}*\s+)re"_qs + hyParty(u"-?ին\\s+սնանկ\\s+ճանաչ"_qs);
+const QString kHyBankrupt = hyParty(u"-?ին\\s+(?:սնանկ\\s+ճանաչ\\p{L}*|ճանաչ\\p{L}*\\s+սնանկ)"_qs);
 
 bool roleNotName(const QString &party)
 {
@@ -301,6 +317,22 @@ void armenianClaim(const QString &flat, ParsedAct &r)
         r.title = clean(grp(flat, *m, 4), 240);
 }
 
+void armenianForms(const QString &flat, ParsedAct &r)
+{
+    if (!r.plaintiff.isEmpty() && !r.defendant.isEmpty())
+        return;
+    if (const auto m = first(flat, kHyStudiedClaim, false)) {
+        setIfEmpty(r.plaintiff, hyNominative(party(grp(flat, m, 1))));
+        setIfEmpty(r.defendant, hyNominative(party(grp(flat, m, 2))));
+    }
+    if (const auto m = first(flat, kHyBankruptcyApplication, false)) {
+        setIfEmpty(r.plaintiff, hyNominative(party(grp(flat, m, 1))));
+        setIfEmpty(r.defendant, hyNominative(party(grp(flat, m, 2))));
+    }
+    if (const auto m = first(flat, kHyBankrupt, false))
+        setIfEmpty(r.defendant, hyNominative(party(grp(flat, m, 1))));
+}
+
 void armenianAccused(const QString &flat, ParsedAct &r)
 {
     if (!r.defendant.isEmpty())
@@ -339,8 +371,14 @@ void parties(const QString &flat, const QStringList &lines, ParsedAct &result)
     complaint125(flat, result);
     criminalCase(flat, result);
     armenianClaim(flat, result);
+    armenianForms(flat, result);
     armenianAccused(flat, result);
     armenianTitle(flat, result);
+    // An Armenian party is named in the nominative whichever stage found it.
+    for (QString *field : {&result.plaintiff, &result.defendant}) {
+        if (matches(*field, u"[\\x{0531}-\\x{0587}]"_qs))
+            *field = hyNominative(*field);
+    }
 }
 
 QString hyNominative(const QString &name)
@@ -365,7 +403,7 @@ QString hyNominative(const QString &name)
     const QString last = n.mid(space + 1);
     if (last.size() > 4 && last.at(0).isUpper() && last.endsWith(u"այի"_qs))
         return n.chopped(2);
-    if (last.size() > 3 && last.at(0).isUpper() && last.endsWith(u'ի') &&
+    if (last.size() > 3 && last.at(0).isUpper() && last.endsWith(u'ի') && !last.endsWith(u"ուհի"_qs) &&
         !QStringView(u"աեէըիոօ").contains(last.at(last.size() - 2)))
         return n.chopped(1);
     return n;

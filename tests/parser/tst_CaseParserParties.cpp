@@ -45,6 +45,38 @@ void tst_CaseParserParties::parties_data()
     QTest::addColumn<QString>("defendant");
     QTest::addColumn<QString>("others");
 
+    // Armenian forms: the claim studied, a bankruptcy application, the accused; names in the nominative.
+    QTest::newRow("Armenian claim studied")
+        << u"Դատավորը, ուսումնասիրելով Արամ Սարգսյանի հայցադիմումն ընդդեմ «Կեդր» ՍՊԸ-ի՝ գումար բռնագանձելու "
+           u"պահանջի մասին, պարզեց"_qs
+        << u"գումար բռնագանձելու պահանջի մասին"_qs << u"Արամ Սարգսյան"_qs << u"«Կեդր» ՍՊԸ"_qs << QString();
+    QTest::newRow("Armenian bankruptcy application")
+        << u"քննության առնելով «Կեդր Բանկ» ՓԲԸ-ի դիմումը «Լեռ» ՍՊԸ-ին սնանկ ճանաչելու մասին"_qs << QString()
+        << u"«Կեդր Բանկ» ՓԲԸ"_qs << u"«Լեռ» ՍՊԸ"_qs << QString();
+    QTest::newRow("Armenian accused")
+        << u"քննության առնելով մեղադրյալ Գարեգին Արմենի Պետրոսյանի վերաբերյալ քրեական գործը"_qs << QString()
+        << QString() << u"Գարեգին Արմենի Պետրոսյան"_qs << QString();
+    // Russian forms of the opening sentence.
+    QTest::newRow("claim considered, a registration number between")
+        << u"рассмотрев исковое заявление ООО «Вега» (ИНН 1234567890)\nк АО «Орион» о взыскании долга, "
+           "УСТАНОВИЛ:"_qs
+        << u"о взыскании долга"_qs << u"ООО «Вега»"_qs << u"АО «Орион»"_qs << QString();
+    QTest::newRow("claim read, parties in the nominative")
+        << u"ознакомившись с исковым заявлением Смирновой Анны Петровны к обществу с ограниченной "
+           "ответственностью «Луч» о защите прав потребителя, УСТАНОВИЛ:"_qs
+        << u"о защите прав потребителя"_qs << u"Смирнова Анна Петровна"_qs
+        << u"Общество с ограниченной ответственностью «Луч»"_qs << QString();
+    QTest::newRow("another request is no claim")
+        << u"рассмотрев заявление ООО «Вега» об участии в заседании путем видеосвязи по делу по жалобе к "
+           "АО «Орион» о взыскании"_qs
+        << QString() << QString() << QString() << QString();
+    QTest::newRow("a counterclaim named by roles is not this case's parties")
+        << u"В судебном заседании принято к производству встречное заявление по иску ответчика к истцу о "
+           "признании договора недействительным."_qs
+        << QString() << QString() << QString() << QString();
+    QTest::newRow("claim without a defendant") << u"по иску ЗАО \"Кедр\" о взыскании 500 000 руб."_qs
+                                               << QString() << u"ЗАО \"Кедр\""_qs << QString() << QString();
+
     // Labelled heading lines.
     QTest::newRow("labelled lines")
         << u"Истец: ООО «Кедр»\nОтветчик - Брумов А.Б.\nТретье лицо: АО «Лес»\nИстец: ООО «Другой»"_qs

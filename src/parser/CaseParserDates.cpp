@@ -423,6 +423,10 @@ void hearing(const QString &flat, ParsedAct &result)
                 continue;
             if (isExcluded(i))
                 continue;
+            // The day the full text was made or the operative part announced is never a sitting to come.
+            if (matches(flat, kMadeInFull, true, d.pos - 60, d.pos) ||
+                matches(flat, kAnnounced, true, d.pos - 60, d.pos))
+                continue;
             if (actDay) {
                 const auto day = days.startOfDay(d.date);
                 if (!day || !(*day > *actDay))

@@ -432,6 +432,19 @@ QString oneParty(const QString &text, GramCase hint)
 
     // The phrase of a body or an office: agreeing adjectives, then the noun they agree with.
     qsizetype i = 0;
+    // Adjectives before an abbreviation ("Межрайонной ИФНС России"): their own ending tells the gender.
+    {
+        qsizetype a = 0;
+        while (a < words.size() && isAdjective(words.at(a)))
+            ++a;
+        if (a > 0 && a < words.size() && isAbbreviation(words.at(a))) {
+            for (qsizetype k = 0; k < a; ++k) {
+                const bool feminine = matches(words.at(k), u"(?:ой|ей|ую|юю|ая|яя)$"_qs);
+                words[k] = adjectiveNominative(words.at(k), feminine ? Gender::female : Gender::male);
+            }
+            return capitalized(words.join(u' '));
+        }
+    }
     while (i < words.size() && isAdjective(words.at(i))) {
         // An active participle governs what follows ("исполняющего обязанности управляющего X"): it
         // names the office of the person at the end, whose gender it takes.

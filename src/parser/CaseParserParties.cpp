@@ -42,6 +42,12 @@ const QString kComplainant =
 
 const QString kAccused =
     uR"re(в\s+отношении\s+([А-ЯЁ][а-яё\-]+\s+(?:[А-ЯЁ][а-яё]+\s+[А-ЯЁ][а-яё]+|[А-ЯЁ]\.\s?[А-ЯЁ]\.)))re"_qs;
+// A case under the Code of Administrative Offences.
+const QString kOffenceCase =
+    uR"re(КоАП|Кодекс\p{L}*\s+(?:Российской\s+Федерации\s+)?об\s+административных\s+правонарушениях|дел\p{L}*\s+об\s+административном\s+правонарушении)re"_qs;
+const QString kAccusedOrganisation = uR"re(в\s+отношении\s+)re"_qs + kDebtorBody;
+const QString kOffenceArticle =
+    uR"re(предусмотренн\p{L}*\s+(.{3,90}?(?:КоАП\s*РФ|КоАП|Кодекса\s+Российской\s+Федерации\s+об\s+административных\s+правонарушениях)))re"_qs;
 const QString kCriminalArticle =
     uR"re(предусмотренн\p{L}*\s+(.{3,90}?(?:УК\s*РФ|Уголовного\s+кодекса(?:\s+Российской\s+Федерации)?)))re"_qs;
 
@@ -283,12 +289,21 @@ void criminalCase(const QString &flat, ParsedAct &r)
 {
     if (!r.title.isEmpty())
         return;
-    const auto m = first(flat, kAccused, false);
+    // A case of an administrative offence may be brought against an organisation too.
+    const bool offence = matches(flat, kOffenceCase, true);
+    auto m = first(flat, kAccused, false);
+    if (offence) {
+        const auto organisation = first(flat, kAccusedOrganisation, false);
+        if (organisation && (!m || organisation->location() < m->location()))
+            m = organisation;
+    }
     if (!m)
         return;
     const QString person = fixInitials(grp(flat, *m, 1));
-    QString t = u"Уголовное дело в отношении "_qs + person;
-    if (const auto article = first(flat, kCriminalArticle, true))
+    QString t = (offence ? u"Дело об административном правонарушении в отношении "_qs
+                         : u"Уголовное дело в отношении "_qs) +
+                person;
+    if (const auto article = first(flat, offence ? kOffenceArticle : kCriminalArticle, true))
         t += u", "_qs + clean(grp(flat, *article, 1), 90);
     r.title = t;
     setIfEmpty(r.defendant, partyNominative(person, GramCase::genitive));

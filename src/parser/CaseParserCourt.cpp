@@ -62,10 +62,9 @@ const QString placeLineOrdinary =
     u"юрисдикции|[Рр]еспублики(?:\\s+[А-ЯЁ][а-яё\\-]+)?)(?:\\s*[–—-]\\s*[А-ЯЁ][а-яё]+)?$|"
     u"^(?:города|г\\.)\\s*[А-ЯЁ][а-яё\\-]+(?:\\s+[А-ЯЁ][а-яё\\-]+)?$"_qs;
 
-// An Armenian heading line of words in the genitive only: a state, a region, a town, a jurisdiction.
-const QString armenianGenitiveLine =
-    u"^(?:ՀՀ\\s+)?(?:[\\x{0531}-\\x{0556}\\x{0561}-\\x{0587}]+(?:Ի|ի|ԹՅԱՆ|թյան)\\s+){0,3}"
-    u"[\\x{0531}-\\x{0556}\\x{0561}-\\x{0587}]+(?:Ի|ի|ԹՅԱՆ|թյան)$"_qs;
+// An Armenian heading line that ends in the genitive: a state, a region, a town, a jurisdiction.
+const QString armenianGenitiveLine = u"^(?:ՀՀ\\s+)?(?:[\\x{0531}-\\x{0556}\\x{0561}-\\x{0587}]+\\s+){0,4}"
+                                     u"[\\x{0531}-\\x{0556}\\x{0561}-\\x{0587}]+(?:Ի|ի|ԹՅԱՆ|թյան)$"_qs;
 
 constexpr int headingLines = 30;
 constexpr qsizetype flatWindow = 4000;
@@ -161,6 +160,9 @@ QString armenianHeading(const QStringList &lines, qsizetype i)
     // A name set on several lines: the lines above that only name whose court it is, in the genitive
     // ("ՀԱՅԱՍՏԱՆԻ ՀԱՆՐԱՊԵՏՈՒԹՅԱՆ" / "ՇԻՐԱԿԻ ՄԱՐԶԻ" / "ԸՆԴՀԱՆՈՒՐ ԻՐԱՎԱՍՈՒԹՅԱՆ ԴԱՏԱՐԱՆ").
     for (qsizetype above = i - 1; above >= 0 && above >= i - 3; --above) {
+        // Once it names the state the name is whole ("ՀԱՆՈՒՆ ՀԱՅԱՍՏԱՆԻ ՀԱՆՐԱՊԵՏՈՒԹՅԱՆ" above is a formula).
+        if (matches(name, u"^(?:Հայաստանի|ՀՀ)(?!\\p{L})"_qs, true))
+            break;
         QString line = lines.at(above);
         if (matches(line, u"^ՀԱՅԱՍՏԱՆԻ\\s+ՀԱՆՐԱՊԵՏՈՒԹՅՈՒՆ$"_qs, true))
             line = u"ՀԱՅԱՍՏԱՆԻ ՀԱՆՐԱՊԵՏՈՒԹՅԱՆ"_qs;

@@ -68,7 +68,7 @@ const QString kBirthAfter = uR"re(^\s*(?:г(?:ода|\.)?)?\s*(?:рождени|
 const QString kOperativeCaps = uR"re((?:ОПРЕДЕЛИЛ|ПОСТАНОВИЛ|РЕШИЛ|ПРИГОВОРИЛ|ՈՐՈՇԵՑ|ՎՃՌԵՑ))re"_qs;
 // "определил (протокольное определение):" is an operative part too.
 const QString kOperative =
-    uR"re((?:определил|постановил|решил|որոշեց|վճռեց)\s*(?:\([^()]{0,40}\)\s*)?[:։])re"_qs;
+    uR"re((?:определил|постановил|решил|որոշեց|վճռեց)\s*(?:\([^()]{0,40}\)\s*)?[:։՝])re"_qs;
 // This act's own postponing words: its subject in the heading, or an order in its operative part.
 const QString kPostponingSubject =
     uR"re(^\s*(?:об\s+отложении|հետաձգելու\s+մասին|[^.]{0,60}հետաձգելու\s+մասին))re"_qs;
@@ -83,7 +83,9 @@ const QString kStayOrder = uR"re((?<!\p{L})(?:приостановить|կաս�
 
 const QString kRoomRu =
     uR"re((?:зал\p{L}*|кабинет\p{L}*|каб\.|аудитори\p{L}*)\s*(?:судебн\p{L}*\s+)?(?:заседани\p{L}*\s+)?(?:№|N|No\.?|номер)?\s*(\d{1,4}[А-Яа-яA-Za-z]?)(?!\d)(\s*\(\s*каб(?:инет)?\.?\s*№?\s*\d{1,4}\s*\))?)re"_qs;
-const QString kRoomHy = uR"re((?:դահլիճ|սենյակ)\p{L}*\s*(?:№|N)?\s*(\d{1,4}))re"_qs;
+// The number before the word too: "թիվ 8 դահլիճում", "N 8 նիստերի դահլիճ".
+const QString kRoomHy =
+    uR"re((?:դահլիճ|սենյակ)\p{L}*\s*(?:№|N|թիվ)?\s*(\d{1,4})|(?:№|N|թիվ)\s*(\d{1,4})(?:-րդ)?\s+(?:դատական\s+)?(?:նիստերի\s+)?(?:դահլիճ|սենյակ))re"_qs;
 
 // ---- Numbers ----
 
@@ -337,7 +339,7 @@ QString room(const QString &text, qsizetype around)
         return r.mid(b, e - b);
     }
     if (const auto m = first(text, kRoomHy, true, from, to))
-        return grp(text, *m, 1);
+        return grp(text, *m, 1) + grp(text, *m, 2);
     return {};
 }
 

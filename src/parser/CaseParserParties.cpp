@@ -102,8 +102,13 @@ const QString kHyStudiedClaim =
     uR"re((?:[Ււ]սումնասիրելով|[Քք]ննարկելով|[Քք]ննելով)\s+)re"_qs + hyParty(u"-?ի"_qs) +
     uR"re(\s+(?:հայցադիմում|հայց|դիմում)\p{L}*\s+ընդդեմ\s+)re"_qs + hyParty(u"(?:-?ի)?(?=[՝,:;.\\s])"_qs);
 // "X-ի դիմումը Y-ին սնանկ ճանաչելու մասին", and the operative "Y-ին ճանաչել սնանկ".
-const QString kHyBankruptcyApplication =
-    hyParty(u"-?ի"_qs) + uR"re(\s+դիմում\p{L}*\s+)re"_qs + hyParty(u"-?ին\\s+սնանկ\\s+ճանաչ"_qs);
+const QString kHyBankruptcyApplication = hyParty(u"-?ի"_qs) +
+                                         uR"re((?:\s*\([^()]{0,80}\))?\s+դիմում\p{L}*՝?\s+)re"_qs +
+                                         hyParty(u"-?ին\\s+սնանկ\\s+ճանաչ"_qs);
+// "X-ը (X-ն) ... դիմել է դատարան": the applicant is the subject of the sentence.
+const QString kHyApplied =
+    hyParty(u"-?(?:ը|ն)"_qs) +
+    uR"re((?:\s*\([^()]{0,80}\))?[\s,](?:[^.։]{0,80}?\s)?դիմել\s+է\s+(?:[Դդ]ատարան|[Դդ]ատարանին))re"_qs;
 const QString kHyBankrupt = hyParty(u"-?ին\\s+(?:սնանկ\\s+ճանաչ\\p{L}*|ճանաչ\\p{L}*\\s+սնանկ)"_qs);
 
 bool roleNotName(const QString &party)
@@ -344,6 +349,8 @@ void armenianForms(const QString &flat, ParsedAct &r)
         setIfEmpty(r.plaintiff, hyNominative(party(grp(flat, m, 1))));
         setIfEmpty(r.defendant, hyNominative(party(grp(flat, m, 2))));
     }
+    if (const auto m = first(flat, kHyApplied, false))
+        setIfEmpty(r.plaintiff, hyNominative(party(grp(flat, m, 1))));
     if (const auto m = first(flat, kHyBankrupt, false))
         setIfEmpty(r.defendant, hyNominative(party(grp(flat, m, 1))));
 }

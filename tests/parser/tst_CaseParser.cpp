@@ -263,6 +263,17 @@ void tst_CaseParser::headingCourt_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("expected");
 
+    QTest::newRow("Armenian name on three lines")
+        << QStringList{u"ՀԱՅԱՍՏԱՆԻ ՀԱՆՐԱՊԵՏՈՒԹՅԱՆ"_qs, u"ԼՈՌՈՒ ՄԱՐԶԻ"_qs,
+                       u"ԸՆԴՀԱՆՈՒՐ ԻՐԱՎԱՍՈՒԹՅԱՆ ԴԱՏԱՐԱՆ"_qs}
+        << u"Հայաստանի Հանրապետության Լոռու մարզի ընդհանուր իրավասության դատարան"_qs;
+    QTest::newRow("Armenian town and jurisdiction above")
+        << QStringList{u"ԵՐԵՎԱՆԻ ԸՆԴՀԱՆՈՒՐ ԻՐԱՎԱՍՈՒԹՅԱՆ"_qs, u"ՔՐԵԱԿԱՆ ԴԱՏԱՐԱՆ"_qs}
+        << u"Երևանի ընդհանուր իրավասության քրեական դատարան"_qs;
+    QTest::newRow("Armenian formula above a whole name")
+        << QStringList{u"ՀԱՆՈՒՆ ՀԱՅԱՍՏԱՆԻ ՀԱՆՐԱՊԵՏՈՒԹՅԱՆ"_qs, u"ՀԱՅԱՍՏԱՆԻ ՀԱՆՐԱՊԵՏՈՒԹՅԱՆ ՎՃՌԱԲԵԿ ԴԱՏԱՐԱՆ"_qs}
+        << u"Հայաստանի Հանրապետության վճռաբեկ դատարան"_qs;
+
     QTest::newRow("region on the next line")
         << QStringList{u"Арбитражный суд"_qs, u"Ямало-Ненецкого автономного округа"_qs, u"ОПРЕДЕЛЕНИЕ"_qs}
         << u"Арбитражный суд Ямало-Ненецкого автономного округа"_qs;

@@ -339,6 +339,8 @@ void tst_CaseParserDates::room_data()
 
     QTest::newRow("зал №") << u"20.02.2024 в 10:00, зал № 5"_qs << u"5"_qs;
     QTest::newRow("кабинет") << u"20.02.2024 в 10:00, каб. 412"_qs << u"412"_qs;
+    QTest::newRow("Armenian number before the word")
+        << u"2025 թվականի մարտի 3-ին, ժամը 10:00, թիվ 8 դահլիճում"_qs << u"8"_qs;
     QTest::newRow("cabinet in brackets")
         << u"20.02.2024 в зале судебного заседания № 12 (каб. 305)"_qs << u"12 (каб. 305)"_qs;
     QTest::newRow("letter after the number") << u"20.02.2024, зал 3А, этаж 2"_qs << u"3А"_qs;
@@ -366,6 +368,11 @@ void tst_CaseParserDates::isPostponement_data()
     QTest::newRow("отложить") << u"ОПРЕДЕЛИЛ: отложить судебное разбирательство"_qs << true;
     QTest::newRow("subject in capitals") << u"ОПРЕДЕЛЕНИЕ ОБ ОТЛОЖЕНИИ судебного разбирательства"_qs << true;
     QTest::newRow("Armenian order") << u"ՈՐՈՇԵՑ Դատական նիստը հետաձգել"_qs << true;
+    QTest::newRow("Armenian protocol ruling")
+        << u"Դատարանը, խորհրդակցելով տեղում, որոշեց՝ նիստը հետաձգել"_qs << true;
+    QTest::newRow("Russian protocol ruling")
+        << u"Суд, совещаясь на месте, определил (протокольное определение): рассмотрение дела отложить"_qs
+        << true;
     QTest::newRow("Armenian subject") << u"ՈՐՈՇՈՒՄ դատական նիստը հետաձգելու մասին"_qs << true;
     QTest::newRow("earlier postponement quoted")
         << u"ОПРЕДЕЛЕНИЕ от 10 июня 2024 г. Определением от 3 мая 2024 года рассмотрение жалобы было "

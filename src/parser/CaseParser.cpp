@@ -185,6 +185,8 @@ QString normalize(const QString &text)
     // Letters spaced out ("Р Е Ш Е Н И Е") are joined; Armenian "ՈՒ" is one letter written with two.
     n = replaceAll(n, u"(?<=\\b(?:\\p{Lu}|ՈՒ)) (?=(?:\\p{Lu}|ՈՒ)\\b)"_qs, QString());
     n = replaceAll(n, u"[ ]{2,}"_qs, u" "_qs);
+    // A space lost before the words that follow a judge's name ("Сорокинойпри ведении протокола").
+    n = replaceAll(n, u"(\\p{Ll}{3})(при\\s+(?:ведении|секретаре|помощнике|участии))"_qs, u"$1 $2"_qs);
     // Section words spaced out in small letters ("у с т а н о в и л", "о п р е д е л и л"): five or more
     // one-letter words in a row are one word; real one-letter words never come five at a time.
     const QList<RegexMatch> spaced = all(n, u"(?<![\\p{L}.])\\p{L}(?: \\p{L}(?![\\p{L}.])){4,}"_qs);

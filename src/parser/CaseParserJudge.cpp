@@ -48,7 +48,8 @@ constexpr qsizetype ordinaryKindWindow = 1500;
 
 // A Russian judge's name: surname and initials in either order.
 const QString surname = u"[А-ЯЁ][а-яё]+(?:-[А-ЯЁ][а-яё]+)?"_qs;
-const QString initials = u"[А-ЯЁ]\\.\\s?[А-ЯЁ]\\."_qs;
+// Two initials, also printed without the dot between ("ВВ.").
+const QString initials = u"(?:[А-ЯЁ]\\.\\s?[А-ЯЁ]\\.|[А-ЯЁ]{2}\\.)"_qs;
 const QString judgeName = u"("_qs + surname + u"\\s+"_qs + initials + u"|"_qs + initials + u"\\s?"_qs +
                           surname + u")(?![\\p{L}])"_qs;
 
@@ -78,7 +79,7 @@ const QString armenianName =
 // Judges of the courts below are listed as "Նախագահող դատավոր՝ X" and do not match.
 const QString armenianPresiding[] = {
     u"նախագահությամբ[\\s|`՝:]*"_qs + armenianName,
-    u"նախագահող[\\s|`՝:]+"_qs + armenianName,
+    u"նախագահող(?:\\s+և\\s+զեկուցող)?[\\s|`՝:]+"_qs + armenianName,
     armenianName + u"\\s*\\(\\s*նախագահող\\s*\\)"_qs,
 };
 const QString armenianJudge = u"դատավոր\\p{L}*\\s*[՝:\\-–]?\\s*"_qs + armenianName;
@@ -105,7 +106,8 @@ QString armenianNominative(const QString &name)
 // "Фамилия И.О." from either order.
 QString surnameFirst(const QString &name)
 {
-    const QString n = fixInitials(name);
+    const QString n =
+        fixInitials(replaceAll(name, u"(?<!\\p{L})([А-ЯЁ])([А-ЯЁ])\\.(?!\\p{L})"_qs, u"$1.$2."_qs));
     if (const auto m = first(n, u"^([А-ЯЁ]\\.[А-ЯЁ]\\.)\\s?(\\S+)$"_qs))
         return grp(n, m, 2) + u' ' + grp(n, m, 1);
     return n;

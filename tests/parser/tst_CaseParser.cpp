@@ -53,6 +53,8 @@ void tst_CaseParser::normalize_data()
     QTest::newRow("letter-spaced heading") << u"Р Е Ш Е Н И Е"_qs << u"РЕШЕНИЕ"_qs;
     QTest::newRow("letter-spaced, then a word") << u"О П Р Е Д Е Л Е Н И Е суда"_qs << u"ОПРЕДЕЛЕНИЕ суда"_qs;
     QTest::newRow("Armenian letter-spaced with ՈՒ") << u"Ո Ր Ո Շ ՈՒ Մ"_qs << u"ՈՐՈՇՈՒՄ"_qs;
+    QTest::newRow("space lost before the clerk's words")
+        << u"судьи Л.П.Сорокинойпри ведении протокола"_qs << u"судьи Л.П.Сорокиной при ведении протокола"_qs;
     QTest::newRow("section word spaced in small letters") << u"у с т а н о в и л:"_qs << u"установил:"_qs;
     QTest::newRow("four one-letter words stay") << u"а и в с"_qs << u"а и в с"_qs;
     QTest::newRow("capital initials are not words") << u"А.Б. Брумова"_qs << u"А.Б. Брумова"_qs;
@@ -511,6 +513,16 @@ void tst_CaseParser::judge_data()
 {
     QTest::addColumn<QString>("flat");
     QTest::addColumn<QString>("expected");
+
+    QTest::newRow("initials glued to the name")
+        << u"в составе судьи Л.П.Сорокиной при ведении протокола"_qs << u"Сорокина Л.П."_qs;
+    QTest::newRow("initials without the dot between")
+        << u"в составе: председательствующего Гусева ВВ., судей"_qs << u"Гусев В.В."_qs;
+    QTest::newRow("court between the word and the name")
+        << u"Судья Ленинского районного суда г. Кедровска Чувашской Республики Сергеева Л.В., рассмотрев"_qs
+        << u"Сергеева Л.В."_qs;
+    QTest::newRow("Armenian presiding and reporting judge in capitals")
+        << u"կազմով՝ նախագահող և զեկուցող Ա. ՊԵՏՐՈՍՅԱՆ, դատավորներ Բ. ԿԱՐԱՊԵՏՅԱՆ"_qs << u"Ա. Պետրոսյան"_qs;
 
     QTest::newRow("initials first, spaced") << u"Судья: А. Б. Брумова"_qs << u"Брумова А.Б."_qs;
     QTest::newRow("initials first, joined") << u"Судья А.Б.Брумова"_qs << u"Брумова А.Б."_qs;

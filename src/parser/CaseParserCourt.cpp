@@ -43,6 +43,7 @@ const QString panelThenCourt =
 const QString magistrate = u"(?<!\\p{L})(Мировой\\s+судья\\s+судебного\\s+участка\\s*(?:№|N)\\s*\\d+(?:\\s+(?"
                            u"!(?:[А-ЯЁ][а-яё]+\\s+[А-ЯЁ]\\.)|"
                            u"<ФИО)[^\\s,;()]+){0,12}?)(?=\\s*(?:,|\\(|[А-ЯЁ][а-яё]+\\s+[А-ЯЁ]\\.|<ФИО|$))"_qs;
+const QString magistrateOblique = u"(?<!\\p{L})[Мм]ирово(?:го|му|м)\\s+судь(?:и|е|ей)((?:\\s+\\S+){3,16})"_qs;
 // The line after "Мировой судья судебного участка № 7" that goes on with its district or town.
 const QString magistratePlaceLine =
     u"^(?:[а-яё\\-]+(?:ого|его|ой)\\s+)?(?:судебного\\s+района|района|г\\.|города)[^,\\d]*$"_qs;
@@ -228,6 +229,13 @@ QString court(const QStringList &lines, const QString &flat)
             return courtCase(grp(flat, m, 1));
         if (const auto m = first(flat, re(genitiveCourt), 0, w))
             return courtCase(courtNominative(grp(flat, m, 1)));
+        // "под председательством мирового судьи судебного участка № 3 ...": a magistrate named only in the
+        // sentence's case.
+        if (const auto m = first(flat, re(magistrateOblique), 0, w)) {
+            const QString named = u"Мировой судья"_qs + grp(flat, m, 1);
+            if (const auto again = first(named, magistrate))
+                return grp(named, again, 1);
+        }
         if (const auto m = first(flat, re(armenianCourt, true), 0, w))
             return properCase(grp(flat, m, 1));
     }

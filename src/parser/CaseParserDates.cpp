@@ -456,6 +456,16 @@ void hearing(const QString &flat, ParsedAct &result)
     if (list.isEmpty())
         return;
 
+    // A record of a sitting tells its events in order: the last break or postponement is the next sitting.
+    if (matches(result.actType, u"^(?:Протокол\\s|Դատական\\s+նիստի\\s+արձանագրություն)"_qs) &&
+        list.size() > 1) {
+        qsizetype lastTimed = list.last();
+        for (const qsizetype i : std::as_const(list)) {
+            if (dates.at(i).hasTime)
+                lastTimed = i;
+        }
+        list = {lastTimed};
+    }
     // An untimed date is often repeated with its time shortly after.
     const FoundDate *pick = &dates.at(list.first());
     if (!pick->hasTime) {

@@ -143,6 +143,8 @@ QString courtCase(const QString &name)
             out.append(u"Российской Федерации"_qs);
         else if (w.startsWith(u"г.") && w.size() > 2)
             out.append(u"г. "_qs + placeCase(w.mid(2)));
+        else if (w.startsWith(u'(') && w.size() > 1)
+            out.append(u'(' + placeCase(w.mid(1)));
         else if (w.startsWith(u'<'))
             out.append(words.at(i));
         else
@@ -174,6 +176,17 @@ QString armenianHeading(const QStringList &lines, qsizetype i)
     return properCase(name);
 }
 
+// A heading tidied like any name, except that a place's other name in parentheses is part of the court's
+// ("Республики Саха (Якутия)").
+QString courtClean(const QString &line)
+{
+    QString kept = replaceAll(line, u"(?<=\\p{L})\\s\\((\\p{Lu}[\\p{L}\\-]+)\\)"_qs, u" \u2039$1\u203A"_qs);
+    kept = clean(kept, 140);
+    kept.replace(u'\u2039', u'(');
+    kept.replace(u'\u203A', u')');
+    return kept;
+}
+
 QString headingCourt(const QStringList &lines)
 {
     const qsizetype count = std::min<qsizetype>(lines.size(), headingLines);
@@ -202,13 +215,13 @@ QString headingCourt(const QStringList &lines)
                     line,
                     u"(?:области|края|округа|района|юрисдикции|[Рр]еспублики|г\\.\\s*\\p{Lu}\\p{Ll}+|города\\s+\\p{Lu}\\p{Ll}+)\\s*$"_qs) &&
                 matches(lines.at(i + 1), placeLineOrdinary))
-                return clean(line + u' ' + lines.at(i + 1), 140);
-            return clean(line, 140);
+                return courtClean(line + u' ' + lines.at(i + 1));
+            return courtClean(line);
         }
-        QString name = clean(line, 140);
+        QString name = courtClean(line);
         // A name in capitals often goes on with its place on the next line.
         if (i + 1 < lines.size() && matches(lines.at(i + 1), placeLine))
-            name += u' ' + clean(lines.at(i + 1), 140);
+            name += u' ' + courtClean(lines.at(i + 1));
         return courtCase(properCase(name));
     }
     return {};

@@ -282,6 +282,12 @@ void tst_CaseParser::headingCourt_data()
     QTest::newRow("jurisdiction on the next line, capitals")
         << QStringList{u"ВОСЬМОЙ КАССАЦИОННЫЙ СУД"_qs, u"ОБЩЕЙ ЮРИСДИКЦИИ"_qs}
         << u"Восьмой кассационный суд общей юрисдикции"_qs;
+    QTest::newRow("a place's other name in parentheses")
+        << QStringList{u"Арбитражный суд Республики Кедр (Кедрия)"_qs}
+        << u"Арбитражный суд Республики Кедр (Кедрия)"_qs;
+    QTest::newRow("a place's other name in parentheses, capitals")
+        << QStringList{u"АРБИТРАЖНЫЙ СУД РЕСПУБЛИКИ КЕДР (КЕДРИЯ)"_qs}
+        << u"Арбитражный суд Республики Кедр (Кедрия)"_qs;
     QTest::newRow("a complete name takes no next line")
         << QStringList{u"Заречный районный суд г. Кедровска"_qs, u"Кедровской области"_qs}
         << u"Заречный районный суд г. Кедровска"_qs;

@@ -6,8 +6,10 @@
 // Usage: eval_ParseActs FOLDER [--no-misses]
 //
 // Strings are equal when they are after collapsing white space and writing every kind of quotation mark as
-// ". The act kind is compared without what the act is about ("Определение об отложении ..." counts as
-// "Определение"). Dates are "YYYY-MM-DD"; a hearing is "YYYY-MM-DDTHH:MM" when its time was found.
+// ". A party also matches when one value contains the other (labels may carry a "в лице ..." tail that the
+// parser leaves out, or leave out a town the parser keeps); a list of parties may be parted by commas or
+// semicolons. The act kind is compared without what the act is about ("Определение об отложении ..." counts
+// as "Определение"). Dates are "YYYY-MM-DD"; a hearing is "YYYY-MM-DDTHH:MM" when its time was found.
 #include "CaseParser.h"
 
 #include <QDir>
@@ -37,6 +39,17 @@ QString canonical(const QString &text)
     static const QRegularExpression spaces(u"\\s+"_qs);
     s.replace(spaces, u" "_qs);
     return s.trimmed();
+}
+
+bool sameParty(const QString &want, const QString &have)
+{
+    if (want.isEmpty() || have.isEmpty())
+        return want.isEmpty() && have.isEmpty();
+    QString w = want;
+    QString h = have;
+    w.replace(u';', u',');
+    h.replace(u';', u',');
+    return w.contains(h) || h.contains(w);
 }
 
 // The kind of act without its subject.
@@ -135,7 +148,9 @@ int main(int argc, char **argv)
             const QJsonValue v = e.value(field);
             const QString want = v.isBool() ? (v.toBool() ? u"true"_qs : u"false"_qs) : v.toString();
             const QString have = got.value(field);
-            const bool ok = canonical(want) == canonical(have);
+            const bool party = field == u"plaintiff" || field == u"defendant";
+            const bool ok =
+                party ? sameParty(canonical(want), canonical(have)) : canonical(want) == canonical(have);
             for (const QString &group : {lang, u"all"_qs}) {
                 Score &s = scores[field][group];
                 ++s.total;

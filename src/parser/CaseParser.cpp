@@ -185,6 +185,16 @@ QString normalize(const QString &text)
     // Letters spaced out ("Р Е Ш Е Н И Е") are joined; Armenian "ՈՒ" is one letter written with two.
     n = replaceAll(n, u"(?<=\\b(?:\\p{Lu}|ՈՒ)) (?=(?:\\p{Lu}|ՈՒ)\\b)"_qs, QString());
     n = replaceAll(n, u"[ ]{2,}"_qs, u" "_qs);
+    // A space lost before the words that follow a judge's name ("Сорокинойпри ведении протокола").
+    n = replaceAll(n, u"(\\p{Ll}{3})(при\\s+(?:ведении|секретаре|помощнике|участии))"_qs, u"$1 $2"_qs);
+    // Section words spaced out in small letters ("у с т а н о в и л", "о п р е д е л и л"): five or more
+    // one-letter words in a row are one word; real one-letter words never come five at a time.
+    const QList<RegexMatch> spaced = all(n, u"(?<![\\p{L}.])\\p{L}(?: \\p{L}(?![\\p{L}.])){4,}"_qs);
+    for (auto it = spaced.crbegin(); it != spaced.crend(); ++it) {
+        QString joined = n.mid(it->location(), it->length());
+        joined.remove(u' ');
+        n.replace(it->location(), it->length(), joined);
+    }
     return n;
 }
 
@@ -312,6 +322,12 @@ QString properCase(const QString &text)
             out.append(w);
         else
             out.append(capitalized(w));
+        // Inside an Armenian word the capitals "ԵՎ" are the letter "և" (the court writes "Երևանի").
+        if (word.contains(u"ԵՎ"_qs)) {
+            QString &last = out.last();
+            for (qsizetype at = last.indexOf(u"եվ"_qs, 1); at > 0; at = last.indexOf(u"եվ"_qs, at + 1))
+                last.replace(at, 2, u"և"_qs);
+        }
     }
     return out.join(u' ');
 }

@@ -94,6 +94,17 @@ bool isPostponement(const QString &flat);
 // ---- Parties ----
 void parties(const QString &flat, const QStringList &lines, ParsedAct &result);
 QString hyNominative(const QString &name);
+// The grammatical case a sentence puts a party in: "по иску X" genitive, "к Y" dative.
+enum class GramCase
+{
+    nominative,
+    genitive,
+    dative
+};
+// A party named in the sentence's case, in the nominative: the names of people (surname, given name,
+// patronymic; initials and placeholders stay) and the head of an organisation's phrase (its legal-form
+// noun with the words that agree with it). Names in quotes and abbreviations stay as printed.
+QString partyNominative(const QString &party, GramCase sentenceCase);
 
 // ---- Case-number key and field completeness (used by the act review) ----
 QString normNumber(const QString &number);

@@ -1,5 +1,7 @@
 #include "CaseParser.h"
 
+#include "Lexicon.h"
+
 #include <QHash>
 
 namespace CaseParser {
@@ -16,17 +18,17 @@ const QString place = u"[А-ЯЁ][а-яё]+(?:-[А-ЯЁа-яё][а-яё]+)*(?![\
 // What follows a court's own word: a city, a region, both, or the country; a publisher's "<адрес>" stands
 // for a place.
 const QString placeTail =
-    u"(?:\\s+(?:города|г\\.)\\s*"_qs + place + u"(?:\\s+"_qs + place +
-    u"(?!\\s+(?:области|края|округа|района)))?|\\s+<[^<>]{1,20}>)?(?:\\s+"_qs + place +
-    u"\\s+(?:области|края|округа|района|автономного\\s+округа|[Рр]еспублики)|\\s+[Рр]еспублики\\s+"_qs +
-    place +
+    u"(?:\\s+(?:города|г\\.)\\s*"_qs + place + u"(?:\\s+(?!Республики)"_qs + place +
+    u"(?!\\s+(?:области|края|округа|района|Республики)))?|\\s+<[^<>]{1,20}>)?(?:\\s+"_qs + place +
+    u"\\s+(?:области|края|округа|района|автономного\\s+округа(?:\\s*[–—-]\\s*"_qs + place +
+    u")?|[Рр]еспублики)|\\s+[Рр]еспублики\\s+"_qs + place + u"(?:\\s*\\("_qs + place + u"\\))?"_qs +
     u"|\\s+по\\s+интеллектуальным\\s+правам|\\s+Российской\\s+Федерации|\\s+РФ(?!\\p{L})"
     u"|\\s+общей\\s+юрисдикции)?"_qs;
 const QString nominativeCourt =
-    u"((?:[А-ЯЁ][а-яё\\-]*(?:ый|ий|ой)\\s+)(?:[А-ЯЁа-яё][а-яё\\-]*(?:ый|ий|ой)\\s+){0,3}[Сс]уд(?!\\p{L})"_qs +
+    u"((?<![\\p{L}\\-])(?:[А-ЯЁ][а-яё]*(?:-[А-ЯЁа-яё][а-яё]*)*(?:ый|ий|ой)\\s+)(?:[А-ЯЁа-яё][а-яё\\-]*(?:ый|ий|ой)\\s+){0,3}[Сс]уд(?!\\p{L})"_qs +
     placeTail + u")"_qs;
 const QString genitiveCourt =
-    u"((?:[А-ЯЁ][а-яё\\-]*(?:ого|его)\\s+)(?:[А-ЯЁа-яё][а-яё\\-]*(?:ого|его)\\s+){0,3}[Сс]уда(?!\\p{L})"_qs +
+    u"((?<![\\p{L}\\-])(?:[А-ЯЁ][а-яё]*(?:-[А-ЯЁа-яё][а-яё]*)*(?:ого|его)\\s+)(?:[А-ЯЁа-яё][а-яё\\-]*(?:ого|его)\\s+){0,3}[Сс]уда(?!\\p{L})"_qs +
     placeTail + u")"_qs;
 const QString armenianCourt =
     u"((?:ՀՀ\\s+)?(?:[\\x{0531}-\\x{0556}\\x{0561}-\\x{0587}]+\\s+){1,5}դատարան)"_qs;
@@ -41,6 +43,7 @@ const QString panelThenCourt =
 const QString magistrate = u"(?<!\\p{L})(Мировой\\s+судья\\s+судебного\\s+участка\\s*(?:№|N)\\s*\\d+(?:\\s+(?"
                            u"!(?:[А-ЯЁ][а-яё]+\\s+[А-ЯЁ]\\.)|"
                            u"<ФИО)[^\\s,;()]+){0,12}?)(?=\\s*(?:,|\\(|[А-ЯЁ][а-яё]+\\s+[А-ЯЁ]\\.|<ФИО|$))"_qs;
+const QString magistrateOblique = u"(?<!\\p{L})[Мм]ирово(?:го|му|м)\\s+судь(?:и|е|ей)((?:\\s+\\S+){3,16})"_qs;
 // The line after "Мировой судья судебного участка № 7" that goes on with its district or town.
 const QString magistratePlaceLine =
     u"^(?:[а-яё\\-]+(?:ого|его|ой)\\s+)?(?:судебного\\s+района|района|г\\.|города)[^,\\d]*$"_qs;
@@ -50,7 +53,19 @@ const QString verbWord = u"(?<!\\p{L})\\p{Ll}+(?:ет|ит|ют|ят|ут|ал|�
 const QString placeLine =
     u"^(?:\\p{Lu}[\\p{Lu}\\-]*\\s+){0,4}(?:ОКРУГА|ОБЛАСТИ|КРАЯ|РЕСПУБЛИКИ|ФЕДЕРАЦИИ|РАЙОНА|\\p{Lu}+(?:ОГО|"
     u"ЕГО))$|"
-    u"^(?:ГОРОДА|Г\\.)\\s*\\p{Lu}[\\p{Lu}\\-]+(?:\\s+\\p{Lu}[\\p{Lu}\\-]+)?$|^РЕСПУБЛИКИ\\s+\\p{Lu}[\\p{Lu}\\-]+$"_qs;
+    u"^(?:ГОРОДА|Г\\.)\\s*\\p{Lu}[\\p{Lu}\\-]+(?:\\s+\\p{Lu}[\\p{Lu}\\-]+)?$|^РЕСПУБЛИКИ\\s+\\p{Lu}[\\p{Lu}"
+    u"\\-]+$|"
+    u"^ОБЩЕЙ\\s+ЮРИСДИКЦИИ$|^(?:\\p{Lu}[\\p{Lu}\\-]*\\s+){1,3}ОКРУГА\\s*[–—-]\\s*\\p{Lu}+$"_qs;
+
+// The same in ordinary case: the court's region, town or jurisdiction alone on the next line.
+const QString placeLineOrdinary =
+    u"^(?:(?:[А-ЯЁ][а-яё]*(?:-[А-ЯЁа-яё][а-яё]*)*|автономного|общей)\\s+){0,4}(?:области|края|округа|района|"
+    u"юрисдикции|[Рр]еспублики(?:\\s+[А-ЯЁ][а-яё\\-]+)?)(?:\\s*[–—-]\\s*[А-ЯЁ][а-яё]+)?$|"
+    u"^(?:города|г\\.)\\s*[А-ЯЁ][а-яё\\-]+(?:\\s+[А-ЯЁ][а-яё\\-]+)?$"_qs;
+
+// An Armenian heading line that ends in the genitive: a state, a region, a town, a jurisdiction.
+const QString armenianGenitiveLine = u"^(?:ՀՀ\\s+)?(?:[\\x{0531}-\\x{0556}\\x{0561}-\\x{0587}]+\\s+){0,4}"
+                                     u"[\\x{0531}-\\x{0556}\\x{0561}-\\x{0587}]+(?:Ի|ի|ԹՅԱՆ|թյան)$"_qs;
 
 constexpr int headingLines = 30;
 constexpr qsizetype flatWindow = 4000;
@@ -72,7 +87,7 @@ const QHash<QString, QString> &irregular()
 // Tried in order; the first suffix that ends the word wins.
 const std::pair<QString, QString> suffixes[] = {
     {u"ского"_qs, u"ский"_qs}, {u"нного"_qs, u"нный"_qs}, {u"ного"_qs, u"ный"_qs},
-    {u"того"_qs, u"тый"_qs},   {u"его"_qs, u"ий"_qs},
+    {u"того"_qs, u"тый"_qs},   {u"ьего"_qs, u"ий"_qs},    {u"его"_qs, u"ий"_qs},
 };
 
 bool isHeading(const QString &line)
@@ -128,6 +143,8 @@ QString courtCase(const QString &name)
             out.append(u"Российской Федерации"_qs);
         else if (w.startsWith(u"г.") && w.size() > 2)
             out.append(u"г. "_qs + placeCase(w.mid(2)));
+        else if (w.startsWith(u'(') && w.size() > 1)
+            out.append(u'(' + placeCase(w.mid(1)));
         else if (w.startsWith(u'<'))
             out.append(words.at(i));
         else
@@ -143,10 +160,31 @@ QString armenianHeading(const QStringList &lines, qsizetype i)
     QString name = clean(lines.at(i), 140);
     if (const auto m = first(name, u"^(.*?դատարան)(?:ի|ը|ն)?(?!\\p{L})"_qs, true))
         name = grp(name, m, 1);
-    if (i > 0 && !matches(name, u"Հայաստանի|ՀՀ"_qs, true) &&
-        matches(lines.at(i - 1), u"^ՀԱՅԱՍՏԱՆԻ\\s+ՀԱՆՐԱՊԵՏՈՒԹՅ(?:ՈՒՆ|ԱՆ)$"_qs, true) && mostlyCapitals(name))
-        name = u"ՀԱՅԱՍՏԱՆԻ ՀԱՆՐԱՊԵՏՈՒԹՅԱՆ "_qs + name;
+    // A name set on several lines: the lines above that only name whose court it is, in the genitive
+    // ("ՀԱՅԱՍՏԱՆԻ ՀԱՆՐԱՊԵՏՈՒԹՅԱՆ" / "ՇԻՐԱԿԻ ՄԱՐԶԻ" / "ԸՆԴՀԱՆՈՒՐ ԻՐԱՎԱՍՈՒԹՅԱՆ ԴԱՏԱՐԱՆ").
+    for (qsizetype above = i - 1; above >= 0 && above >= i - 3; --above) {
+        // Once it names the state the name is whole ("ՀԱՆՈՒՆ ՀԱՅԱՍՏԱՆԻ ՀԱՆՐԱՊԵՏՈՒԹՅԱՆ" above is a formula).
+        if (matches(name, u"^(?:Հայաստանի|ՀՀ)(?!\\p{L})"_qs, true))
+            break;
+        QString line = lines.at(above);
+        if (matches(line, u"^ՀԱՅԱՍՏԱՆԻ\\s+ՀԱՆՐԱՊԵՏՈՒԹՅՈՒՆ$"_qs, true))
+            line = u"ՀԱՅԱՍՏԱՆԻ ՀԱՆՐԱՊԵՏՈՒԹՅԱՆ"_qs;
+        if (!matches(line, armenianGenitiveLine, true) || mostlyCapitals(line) != mostlyCapitals(name))
+            break;
+        name = line + u' ' + name;
+    }
     return properCase(name);
+}
+
+// A heading tidied like any name, except that a place's other name in parentheses is part of the court's
+// ("Республики Саха (Якутия)").
+QString courtClean(const QString &line)
+{
+    QString kept = replaceAll(line, u"(?<=\\p{L})\\s\\((\\p{Lu}[\\p{L}\\-]+)\\)"_qs, u" \u2039$1\u203A"_qs);
+    kept = clean(kept, 140);
+    kept.replace(u'\u2039', u'(');
+    kept.replace(u'\u203A', u')');
+    return kept;
 }
 
 QString headingCourt(const QStringList &lines)
@@ -170,12 +208,20 @@ QString headingCourt(const QStringList &lines)
             continue;
         if (matches(line, u"դատարան"_qs, true))
             return armenianHeading(lines, i);
-        if (!mostlyCapitals(line))
-            return clean(line, 140);
-        QString name = clean(line, 140);
+        if (!mostlyCapitals(line)) {
+            // "Арбитражный суд" with its region on the next line (blank lines between are gone).
+            if (i + 1 < lines.size() &&
+                !matches(
+                    line,
+                    u"(?:области|края|округа|района|юрисдикции|[Рр]еспублики|г\\.\\s*\\p{Lu}\\p{Ll}+|города\\s+\\p{Lu}\\p{Ll}+)\\s*$"_qs) &&
+                matches(lines.at(i + 1), placeLineOrdinary))
+                return courtClean(line + u' ' + lines.at(i + 1));
+            return courtClean(line);
+        }
+        QString name = courtClean(line);
         // A name in capitals often goes on with its place on the next line.
         if (i + 1 < lines.size() && matches(lines.at(i + 1), placeLine))
-            name += u' ' + clean(lines.at(i + 1), 140);
+            name += u' ' + courtClean(lines.at(i + 1));
         return courtCase(properCase(name));
     }
     return {};
@@ -196,6 +242,13 @@ QString court(const QStringList &lines, const QString &flat)
             return courtCase(grp(flat, m, 1));
         if (const auto m = first(flat, re(genitiveCourt), 0, w))
             return courtCase(courtNominative(grp(flat, m, 1)));
+        // "под председательством мирового судьи судебного участка № 3 ...": a magistrate named only in the
+        // sentence's case.
+        if (const auto m = first(flat, re(magistrateOblique), 0, w)) {
+            const QString named = u"Мировой судья"_qs + grp(flat, m, 1);
+            if (const auto again = first(named, magistrate))
+                return grp(named, again, 1);
+        }
         if (const auto m = first(flat, re(armenianCourt, true), 0, w))
             return properCase(grp(flat, m, 1));
     }
@@ -219,6 +272,15 @@ QString courtNominative(const QString &name)
         const bool up =
             !word.isEmpty() && QChar::category(word.toUcs4().constFirst()) == QChar::Letter_Uppercase;
         QString r = irregular().value(w);
+        // The dictionary knows the adjective's own ending ("Лесного" is "Лесной", "Третьего" "Третий").
+        if (r.isNull()) {
+            for (const Lexicon::Entry &e : Lexicon::readings(w)) {
+                if (e.kind != Lexicon::Kind::noun && matches(e.base, u"(?:ый|ий|ой)$"_qs)) {
+                    r = e.base;
+                    break;
+                }
+            }
+        }
         if (r.isNull()) {
             r = w;
             for (const auto &[suffix, ending] : suffixes) {

@@ -28,11 +28,12 @@ const QString kDateRu = uR"re([«"]?\s?(\d{1,2})\s?[»"]?\s+)re"_qs + kMonthsRu 
 const QString kDateNumeric = uR"re((?<![\d./\-])(\d{1,2})\.(\d{1,2})\.(\d{4}|\d{2})(?![\d/\-]))re"_qs;
 const QString kDateHyYearFirst =
     uR"re((\d{4})\s*թ(?:վականի|\.)?\s*)re"_qs + kMonthsHy + uR"re(\s*(\d{1,2}))re"_qs;
-const QString kDateHyDayFirst = uR"re((\d{1,2})\s*)re"_qs + kMonthsHy + uR"re(\s*(\d{4}))re"_qs;
+const QString kDateHyDayFirst =
+    uR"re([«"]?\s?(\d{1,2})\s?[»"]?\s*)re"_qs + kMonthsHy + uR"re(\s*(\d{4}))re"_qs;
 
 // Times written after a date, most specific first; each must start right at the end of the date.
 const QString kTimesAfter[] = {
-    uR"re(^\s*(?:г(?:ода|\.)?)?\s*[,.]?\s*(?:в|на|с|к)?\s*(\d{1,2})\s*(?:час(?:ов|а)?|ч)(?![а-яё])\s*\.?\s*(?:(\d{1,2})\s*\.?\s*(?:мин(?:ут[аы]?)?|м)(?![а-яё])\.?)?)re"_qs,
+    uR"re(^\s*(?:г(?:ода|\.)?)?\s*[,.]?\s*(?:в|на|с|к|до)?\s*(\d{1,2})\s*(?:час(?:ов|а)?|ч)(?![а-яё])\s*\.?\s*(?:(\d{1,2})\s*\.?\s*(?:мин(?:ут[аы]?)?|м)(?![а-яё])\.?)?)re"_qs,
     uR"re(^[^\d]{0,30}?(?:в|на|ժամը|время|начало)\s*(\d{1,2})\s*[:.\-։]\s*(\d{2})(?!\.\d)(?!\d))re"_qs,
     uR"re(^[^\d]{0,20}?(\d{1,2}):(\d{2})(?!\d))re"_qs,
     uR"re(^\s*(?:г(?:ода|\.)?)?\s*[,.]?\s*(\d{1,2})\s*[.:\-]\s*(\d{2})(?!\.\d)(?!\d))re"_qs,
@@ -43,7 +44,7 @@ const QString kTimeBefore =
     uR"re((\d{1,2})\s*(?:час(?:ов|а)?|ч)\.?\s*(\d{2})\s*(?:мин(?:ут[аы]?)?|м)\.?\s*,?\s*$)re"_qs;
 
 const QString kHearingWords =
-    uR"re((отлож\p{L}*|назнач\p{L}*|состо(?:ится|ятся)|продолж\p{L}*|перенес\p{L}*|рассмотр\p{L}*|заседани\p{L}*|слушани\p{L}*|разбирательств\p{L}*|вызва\p{L}*|явк\p{L}*|явиться|նիստ\p{L}*|նշանակ\p{L}*|հետաձգ\p{L}*|կկայանա|կայան\p{L}*|քննությ\p{L}*))re"_qs;
+    uR"re((отлож\p{L}*|назнач\p{L}*|состо(?:ится|ятся)|продолж\p{L}*|перенес\p{L}*|рассмотр\p{L}*|заседани\p{L}*|слушани\p{L}*|разбирательств\p{L}*|вызва\p{L}*|явк\p{L}*|явиться|перерыв\p{L}*|ընդմիջ\p{L}*|նիստ\p{L}*|նշանակ\p{L}*|հետաձգ\p{L}*|կկայանա|կայան\p{L}*|քննությ\p{L}*))re"_qs;
 const QString kDeadlineBefore = uR"re((?:\bдо|не\s+позднее|\bпо|\bот|срок\p{L}*|մինչև)\s*[«"]?\s*$)re"_qs;
 // Words right before the act's own date in its heading: "ОПРЕДЕЛЕНИЕ от", "ВЕРХОВНЫЙ СУД ... от", or the kind
 // written in small letters with the court between ("Определение Арбитражного суда ... округа от"). A quoted
@@ -52,7 +53,7 @@ const QString kHeadingBefore =
     uR"re((?:^\s*|(?<!\p{L})[А-ЯЁ]{2,}\s+|(?<!\p{L})(?:Определение|Решение|Постановление|Приговор)(?!\p{L})[^.;!?:]{0,160}?\s)от\s*$)re"_qs;
 // A place and the date after it on the heading's line: "г. Кедровск 15 января 2024 года".
 const QString kPlaceBefore =
-    uR"re((?:^|\s)(?:г\.|город|гор\.|с\.|пос\.|пгт)\s*[А-ЯЁ][\p{L}\-]+(?:\s+[А-ЯЁ][\p{L}\-]+){0,2}\s*,?\s*$)re"_qs;
+    uR"re((?:^|\s)(?:г\.|город|гор\.|с\.|пос\.|пгт|ք\.)\s*\p{Lu}[\p{L}\-]+(?:\s+\p{Lu}[\p{L}\-]+){0,2}\s*,?\s*$)re"_qs;
 // Where the court starts speaking after the heading.
 const QString kNarrativeStart =
     uR"re((?<!\p{L})(?:рассмотрев|рассмотрел\p{L}*|в\s+составе|в\s+лице|установил|ознакомившись|изучив)(?!\p{L}))re"_qs;
@@ -60,11 +61,14 @@ const QString kNarrativeStart =
 const QString kMadeTail = uR"re((?:\s+в\s+(?:полном|окончательной)\s+\p{L}+)?\s*$)re"_qs;
 const QString kMadeInFull = u"изготовлен\\p{L}*"_qs + kMadeTail;
 const QString kAnnounced = u"объявлен\\p{L}*"_qs + kMadeTail;
-// "отложить ... до DATE" sets a hearing, not a deadline.
-const QString kPostponedTo = uR"re(отлож\p{L}*\s[^.;]{0,80}$)re"_qs;
+// "отложить ... до DATE" sets a hearing, not a deadline; so does a break ("перерыв до DATE": the sitting
+// goes on that day).
+const QString kPostponedTo = uR"re((?:отлож\p{L}*|перерыв\p{L}*|ընդմիջ\p{L}*)\s[^.;]{0,80}$)re"_qs;
 const QString kBirthAfter = uR"re(^\s*(?:г(?:ода|\.)?)?\s*(?:рождени|г\.\s?р\.)|ծնված)re"_qs;
 const QString kOperativeCaps = uR"re((?:ОПРЕДЕЛИЛ|ПОСТАНОВИЛ|РЕШИЛ|ПРИГОВОРИЛ|ՈՐՈՇԵՑ|ՎՃՌԵՑ))re"_qs;
-const QString kOperative = uR"re((?:определил|постановил|решил|որոշեց|վճռեց)\s*[:։])re"_qs;
+// "определил (протокольное определение):" is an operative part too.
+const QString kOperative =
+    uR"re((?:определил|постановил|решил|որոշեց|վճռեց)\s*(?:\([^()]{0,40}\)\s*)?[:։՝])re"_qs;
 // This act's own postponing words: its subject in the heading, or an order in its operative part.
 const QString kPostponingSubject =
     uR"re(^\s*(?:об\s+отложении|հետաձգելու\s+մասին|[^.]{0,60}հետաձգելու\s+մասին))re"_qs;
@@ -73,10 +77,15 @@ const QString kPostponingOrder =
 const QString kActKindWord =
     uR"re((?<!\p{L})(?:ОПРЕДЕЛЕНИЕ|ПОСТАНОВЛЕНИЕ|ՈՐՈՇՈՒՄ|Определение|Постановление|Որոշում)(?!\p{L}))re"_qs;
 constexpr qsizetype kOperativeReach = 600;
+const QString kFinalKind =
+    uR"re(^(?:(?:\p{L}+\s+)?(?:[Рр]ешение|[Пп]риговор|Վճիռ|Դատավճիռ)|(?:Апелляционное|Кассационное)\s+определение))re"_qs;
+const QString kStayOrder = uR"re((?<!\p{L})(?:приостановить|կասեցնել|կասեցվում)\p{L}*)re"_qs;
 
 const QString kRoomRu =
     uR"re((?:зал\p{L}*|кабинет\p{L}*|каб\.|аудитори\p{L}*)\s*(?:судебн\p{L}*\s+)?(?:заседани\p{L}*\s+)?(?:№|N|No\.?|номер)?\s*(\d{1,4}[А-Яа-яA-Za-z]?)(?!\d)(\s*\(\s*каб(?:инет)?\.?\s*№?\s*\d{1,4}\s*\))?)re"_qs;
-const QString kRoomHy = uR"re((?:դահլիճ|սենյակ)\p{L}*\s*(?:№|N)?\s*(\d{1,4}))re"_qs;
+// The number before the word too: "թիվ 8 դահլիճում", "N 8 նիստերի դահլիճ".
+const QString kRoomHy =
+    uR"re((?:դահլիճ|սենյակ)\p{L}*\s*(?:№|N|թիվ)?\s*(\d{1,4})|(?:№|N|թիվ)\s*(\d{1,4})(?:-րդ)?\s+(?:դատական\s+)?(?:նիստերի\s+)?(?:դահլիճ|սենյակ))re"_qs;
 
 // ---- Numbers ----
 
@@ -330,7 +339,7 @@ QString room(const QString &text, qsizetype around)
         return r.mid(b, e - b);
     }
     if (const auto m = first(text, kRoomHy, true, from, to))
-        return grp(text, *m, 1);
+        return grp(text, *m, 1) + grp(text, *m, 2);
     return {};
 }
 
@@ -416,6 +425,10 @@ void hearing(const QString &flat, ParsedAct &result)
                 continue;
             if (isExcluded(i))
                 continue;
+            // The day the full text was made or the operative part announced is never a sitting to come.
+            if (matches(flat, kMadeInFull, true, d.pos - 60, d.pos) ||
+                matches(flat, kAnnounced, true, d.pos - 60, d.pos))
+                continue;
             if (actDay) {
                 const auto day = days.startOfDay(d.date);
                 if (!day || !(*day > *actDay))
@@ -428,7 +441,11 @@ void hearing(const QString &flat, ParsedAct &result)
     };
 
     QList<qsizetype> list = candidates(opPos);
-    if (list.isEmpty())
+    // A date in the reasons of an act that ends the matter (a decision, a verdict, an appeal's ruling) or
+    // stays it is a sitting already held or another court's: only its operative part could set a next one.
+    const bool final = opPos > 0 && (matches(result.actType, kFinalKind) ||
+                                     matches(flat, kStayOrder, true, opPos, opPos + kOperativeReach));
+    if (list.isEmpty() && !final)
         list = candidates(0);
     if (list.isEmpty() && !actDay) {
         for (qsizetype i = 0; i < dates.size(); ++i) {
@@ -439,6 +456,16 @@ void hearing(const QString &flat, ParsedAct &result)
     if (list.isEmpty())
         return;
 
+    // A record of a sitting tells its events in order: the last break or postponement is the next sitting.
+    if (matches(result.actType, u"^(?:Протокол\\s|Դատական\\s+նիստի\\s+արձանագրություն)"_qs) &&
+        list.size() > 1) {
+        qsizetype lastTimed = list.last();
+        for (const qsizetype i : std::as_const(list)) {
+            if (dates.at(i).hasTime)
+                lastTimed = i;
+        }
+        list = {lastTimed};
+    }
     // An untimed date is often repeated with its time shortly after.
     const FoundDate *pick = &dates.at(list.first());
     if (!pick->hasTime) {

@@ -11,21 +11,24 @@ const QString kindWords =
     u"ԴԱՏԱՎՃԻՌ|ՎՃԻՌ|ԾԱՆՈՒՑՈՒՄ)"_qs;
 // A qualifier of the kind ("ЗАОЧНОЕ РЕШЕНИЕ"); a heading spaced out letter by letter reaches the parser
 // joined, without the space between the words.
-const QString qualifiers = u"(ЗАОЧНОЕ|АПЕЛЛЯЦИОННОЕ|КАССАЦИОННОЕ|ЧАСТНОЕ|ДОПОЛНИТЕЛЬНОЕ)"_qs;
+const QString qualifiers = u"(ЗАОЧНОЕ|ПРОТОКОЛЬНОЕ|АПЕЛЛЯЦИОННОЕ|КАССАЦИОННОЕ|ЧАСТНОЕ|ДОПОЛНИТЕЛЬНОЕ)"_qs;
 // 1 qualifier, 2 kind; an Armenian kind may carry its article ("ՈՐՈՇՈՒՄԸ").
+const QString operativeVerb = u"(?<!\\p{L})(ОПРЕДЕЛИЛ|ПОСТАНОВИЛ|РЕШИЛ|ПРИГОВОРИЛ|ՈՐՈՇԵՑ|ՎՃՌԵՑ|[Оо]пределил|["
+                              u"Пп]остановил|[Рр]ешил)(?:[АИ])?"
+                              u"\\s*(?:\\([^()]{0,40}\\)\\s*)?[:։]"_qs;
 const QString capitalKinds =
     u"(?<!\\p{L})(?:"_qs + qualifiers + u"\\s?)?"_qs + kindWords + u"(?:Ը)?(?!\\p{L})"_qs;
 // The qualifier written after the kind: "РЕШЕНИЕ (заочное)", "РЕШЕНИЕ ИМЕНЕМ РОССИЙСКОЙ ФЕДЕРАЦИИ (заочное
 // решение)".
-const QString qualifierAfter =
-    u"^\\s*(?:именем\\s+российской\\s+федерации\\s*)?\\(\\s*(заочное|апелляционное|кассационное|частное|"
-    u"дополнительное)(?:\\s+\\p{L}+)?\\s*\\)"_qs;
+const QString qualifierAfter = u"^\\s*(?:именем\\s+российской\\s+федерации\\s*)?\\(\\s*(заочное|протокольное|"
+                               u"апелляционное|кассационное|частное|"
+                               u"дополнительное)(?:\\s+\\p{L}+)?\\s*\\)"_qs;
 // What the act is about, right after its kind ("об отложении судебного разбирательства"); it stops before
 // the place, a date, the case line or a word in capitals.
 const QString kindSubject =
     u"^\\s*((?:об?|о)\\s+[а-яё ,]{4,90}?)(?=\\s+(?:г\\.|город|\\d|Дело|дело|№|[А-ЯЁ]{2,})|$)"_qs;
 const QString ordinaryKinds =
-    u"(?<!\\p{L})(?:(Заочное|Апелляционное|Кассационное|Частное|Дополнительное)\\s+)?"
+    u"(?<!\\p{L})(?:(Заочное|Протокольное|Апелляционное|Кассационное|Частное|Дополнительное)\\s+)?"
     u"(Определение|Решение|Постановление|Приговор|Извещение|Որոշում)(?!\\p{L})"_qs;
 // An act without a heading still names its kind where its parts are dated: "Резолютивная часть постановления
 // объявлена", "Полный текст решения изготовлен".
@@ -33,6 +36,11 @@ const QString kindOfParts =
     u"(?:резолютивная\\s+часть|полный\\s+текст|мотивированн\\p{L}*\\s+(?:текст|решение))\\s+"
     u"(определения|решения|постановления|приговора)(?!\\p{L})"_qs;
 constexpr qsizetype qualifiedKindReach = 800;
+// The record of a sitting, in its heading: "П Р О Т О К О Л судебного заседания", "ԴԱՏԱԿԱՆ ՆԻՍՏԻ
+// ԱՐՁԱՆԱԳՐՈՒԹՅՈՒՆ".
+const QString protocolHeading =
+    u"(?<!\\p{L})(?:(ПРОТОКОЛ)(?:\\s*(?:судебного|СУДЕБНОГО)\\s*(?:заседания|ЗАСЕДАНИЯ))?(?!\\p{L})|"
+    u"(?:ԴԱՏԱԿԱՆ\\s*ՆԻՍՏԻ\\s*)?(ԱՐՁԱՆԱԳՐՈՒԹՅՈՒՆ)(?!\\p{L}))"_qs;
 
 constexpr qsizetype capitalKindWindow = 3000;
 constexpr qsizetype subjectWindow = 140;
@@ -40,7 +48,8 @@ constexpr qsizetype ordinaryKindWindow = 1500;
 
 // A Russian judge's name: surname and initials in either order.
 const QString surname = u"[А-ЯЁ][а-яё]+(?:-[А-ЯЁ][а-яё]+)?"_qs;
-const QString initials = u"[А-ЯЁ]\\.\\s?[А-ЯЁ]\\."_qs;
+// Two initials, also printed without the dot between ("ВВ.").
+const QString initials = u"(?:[А-ЯЁ]\\.\\s?[А-ЯЁ]\\.|[А-ЯЁ]{2}\\.)"_qs;
 const QString judgeName = u"("_qs + surname + u"\\s+"_qs + initials + u"|"_qs + initials + u"\\s?"_qs +
                           surname + u")(?![\\p{L}])"_qs;
 
@@ -70,7 +79,7 @@ const QString armenianName =
 // Judges of the courts below are listed as "Նախագահող դատավոր՝ X" and do not match.
 const QString armenianPresiding[] = {
     u"նախագահությամբ[\\s|`՝:]*"_qs + armenianName,
-    u"նախագահող[\\s|`՝:]+"_qs + armenianName,
+    u"նախագահող(?:\\s+և\\s+զեկուցող)?[\\s|`՝:]+"_qs + armenianName,
     armenianName + u"\\s*\\(\\s*նախագահող\\s*\\)"_qs,
 };
 const QString armenianJudge = u"դատավոր\\p{L}*\\s*[՝:\\-–]?\\s*"_qs + armenianName;
@@ -97,7 +106,8 @@ QString armenianNominative(const QString &name)
 // "Фамилия И.О." from either order.
 QString surnameFirst(const QString &name)
 {
-    const QString n = fixInitials(name);
+    const QString n =
+        fixInitials(replaceAll(name, u"(?<!\\p{L})([А-ЯЁ])([А-ЯЁ])\\.(?!\\p{L})"_qs, u"$1.$2."_qs));
     if (const auto m = first(n, u"^([А-ЯЁ]\\.[А-ЯЁ]\\.)\\s?(\\S+)$"_qs))
         return grp(n, m, 2) + u' ' + grp(n, m, 1);
     return n;
@@ -110,7 +120,13 @@ QString actType(const QString &flat)
     const qsizetype length = flat.size();
     const qsizetype w = std::min(length, capitalKindWindow);
     if (w > 0) {
-        if (auto m = first(flat, re(capitalKinds), 0, w)) {
+        const auto protocol = first(flat, re(protocolHeading), 0, w);
+        auto kindMatch = first(flat, re(capitalKinds), 0, w);
+        // A record of a sitting holds the rulings made in it: its heading comes first.
+        if (protocol && (!kindMatch || protocol->location() < kindMatch->location()))
+            return grp(flat, protocol, 1).isEmpty() ? u"Դատական նիստի արձանագրություն"_qs
+                                                    : u"Протокол судебного заседания"_qs;
+        if (auto m = kindMatch) {
             QString qualifier = grp(flat, m, 1);
             const QString word = grp(flat, m, 2);
             // The publisher's plain "ОПРЕДЕЛЕНИЕ" above the act's own "АПЕЛЛЯЦИОННОЕ ОПРЕДЕЛЕНИЕ".
@@ -164,6 +180,15 @@ QString actType(const QString &flat)
             };
             return nominatives.value(grp(flat, m, 1).toLower());
         }
+    }
+    // No kind word: the verb that opens the operative part says what the act is.
+    if (const auto m = last(flat, operativeVerb)) {
+        static const QHash<QString, QString> kinds = {
+            {u"определил"_qs, u"Определение"_qs}, {u"постановил"_qs, u"Постановление"_qs},
+            {u"решил"_qs, u"Решение"_qs},         {u"приговорил"_qs, u"Приговор"_qs},
+            {u"որոշեց"_qs, u"Որոշում"_qs},        {u"վճռեց"_qs, u"Վճիռ"_qs},
+        };
+        return kinds.value(grp(flat, m, 1).toLower());
     }
     return {};
 }

@@ -5,23 +5,30 @@ namespace CaseParser {
 namespace {
 
 // Arbitration: a letter А (Cyrillic or Latin) with the court's code, the number and the year.
-const QString arbitration = u"(?<![\\p{L}\\d])([АA]\\d{2,3})\\s*[-–—]\\s*(\\d{1,8})\\s*/\\s*(\\d{2,4})"_qs;
+// What a court adds to it, written on without a space ("/03-17б", "/2009/230/12"), is part of the number.
+const QString arbitration =
+    u"(?<![\\p{L}\\d])([АA]\\d{2,3})\\s*[-–—]\\s*(\\d{1,8})\\s*/\\s*(\\d{2,4})((?:[-/]\\d{1,6}[а-яё]{0,2}(?![\\p{L}\\d]))*)"_qs;
 // Armenian: up to six capitals (optionally a digit), then three numbers.
+// The letters may be mixed case ("ՍնԴ").
 const QString armenian =
-    u"([\\x{0531}-\\x{0556}]{1,6}\\d?)\\s*/\\s*(\\d{2,6})\\s*/\\s*(\\d{2})\\s*/\\s*(\\d{2})"_qs;
+    u"((?<![\\x{0531}-\\x{0587}])[\\x{0531}-\\x{0556}][\\x{0531}-\\x{0556}\\x{0561}-\\x{0587}]{0,5}\\d?)\\s*/\\s*(\\d{2,6})\\s*/\\s*(\\d{2})\\s*/\\s*(\\d{2})"_qs;
 // The Supreme Court's own numbers ("306-ЭС24-1234", "7-КГ24-12-К3", "45-УД23-9-К7") and the former
 // Supreme Arbitration Court's ("ВАС-2481/11").
 const QString supreme =
     u"(?<![\\p{L}\\d\\-/])(\\d{1,3}-[А-ЯЁ]{1,4}\\d{2}-\\d[0-9А-ЯЁ]{0,6}(?:-[0-9А-ЯЁ]{1,6})*|ВАС-\\d{1,6}/\\d{2})(?![\\p{L}\\d])"_qs;
 // An older cassation court's number with a letter prefix: "КГ-А55/987-07".
 const QString cassation = u"(?<![\\p{L}\\d])([А-ЯЁ]{1,3}-[АA]\\d{2,3}/\\d{1,7}-\\d{2,4})(?!\\d)"_qs;
-// General jurisdiction: "2-1234/2024", "2а-12/24", "2-3-417/2022", "33-1/2024 (2-5/2023)".
+// General jurisdiction: "2-1234/2024", "2а-12/24", "2-3-417/2022", "33-1/2024 (2-5/2023)"; a magistrate's
+// "2-512/73-2025" with the district's number before the year.
 const QString body = u"(\\d{1,2}[а-яА-Я]{0,2}(?:/"
-                     u"\\d{1,2})?(?:\\s*[-–]\\s*\\d{1,2}(?=\\s*[-–]))?\\s*[-–]\\s*\\d{1,7}\\s*/\\s*\\d{2,4}"
+                     u"\\d{1,2})?(?:\\s*[-–]\\s*\\d{1,2}(?=\\s*[-–]))?\\s*[-–]\\s*\\d{1,7}\\s*/"
+                     u"\\s*(?:\\d{1,2}-\\d{4}(?!\\d)|\\d{2,4})"
                      u"(?:\\s*\\(\\s*\\d{1,2}[а-я]?[-–]\\d{1,7}/\\d{2,4}\\s*\\))?)"_qs;
 // Its prefixes; the first number in the text wins, so this court's own number printed in the heading wins
 // over the first-instance number quoted after it.
 const QString prefix = u"(?:(?:дел[оау]|материал|производств[оау])\\s*(?:№|N|No\\.?|номер)\\s*|№\\s*)"_qs;
+
+const QString dashedOnly = u"дел[оау]\\s*(?:№|N)\\s*(\\d{1,2}-\\d{1,7}-\\d{2,4})(?![\\d/\\-])"_qs;
 
 } // namespace
 
@@ -42,7 +49,8 @@ QString caseNumber(const QString &flat)
         return grp(flat, m, 1);
     // Searched in the whole text next: an arbitration number wins over an earlier number of another form.
     if (const auto &m = arbitrationMatch) {
-        return u"А"_qs + grp(flat, m, 1).mid(1) + u'-' + grp(flat, m, 2) + u'/' + grp(flat, m, 3);
+        return u"А"_qs + grp(flat, m, 1).mid(1) + u'-' + grp(flat, m, 2) + u'/' + grp(flat, m, 3) +
+               grp(flat, m, 4);
     }
     if (const auto m = first(flat, cassation); beforeOthers(m)) {
         QString number = grp(flat, m, 1);
@@ -58,6 +66,9 @@ QString caseNumber(const QString &flat)
         number.replace(u'–', u'-');
         return number;
     }
+    // "к делу №1-55-20": a magistrate's number written with dashes only.
+    if (const auto m = first(flat, dashedOnly, true))
+        return grp(flat, m, 1);
     return {};
 }
 

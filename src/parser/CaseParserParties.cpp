@@ -23,10 +23,10 @@ const QString kBankruptcyMarker =
 // An organisation (legal form, an optional short prefix, a name in guillemets) or a person (full name, or
 // surname and initials), optionally an individual entrepreneur.
 const QString kDebtorBody =
-    uR"re(((?:(?:ООО|АО|ПАО|ЗАО|ОАО|НАО|АКБ|КБ|ГУП|МУП|ФГУП|ТСЖ|ЖСК|СНТ|ООО\s+КБ|Общества?\s+с\s+ограниченной\s+ответственностью|Акционерного\s+общества|Публичного\s+акционерного\s+общества)\s*(?:[А-ЯЁA-Z]{1,6}\s*)?«[^»]{1,90}»)|(?:индивидуального\s+предпринимателя\s+)?[А-ЯЁ][а-яё\-]+\s+(?:[А-ЯЁ][а-яё\-]+\s+[А-ЯЁ][а-яё\-]+(?:\s+(?:оглы|кызы|улы))?|[А-ЯЁ]\.\s?[А-ЯЁ]\.)))re"_qs;
+    uR"re(((?:(?:ООО|АО|ПАО|ЗАО|ОАО|НАО|АКБ|КБ|ГУП|МУП|ФГУП|ТСЖ|ЖСК|СНТ|ООО\s+КБ|[Оо]бщества?\s+с\s+ограниченной\s+ответственностью|(?:[Зз]акрытого\s+|[Оо]ткрытого\s+|[Пп]убличного\s+|[Нн]епубличного\s+)?[Аа]кционерного\s+общества)\s*(?:[А-ЯЁA-Z]{1,6}\s*)?(?:«[^»]{1,90}»|"[^"]{1,90}"))|(?:индивидуального\s+предпринимателя\s+)?[А-ЯЁ][а-яё\-]+\s+(?:[А-ЯЁ][а-яё\-]+\s+[А-ЯЁ][а-яё\-]+(?:\s+(?:оглы|кызы|улы))?|[А-ЯЁ]\.\s?[А-ЯЁ]\.)))re"_qs;
 const QString kDebtorName = u"^"_qs + kDebtorBody;
 const QString kRecognition = uR"re(о\s+признании\s+(?:гражданина\s+|гражданки\s+)?)re"_qs + kDebtorBody +
-                             uR"re(\s+несостоятельн)re"_qs;
+                             uR"re((?:\s*\([^()]{0,300}\))?\s+несостоятельн)re"_qs;
 const QString kLiability = uR"re(^(.{3,250}?)\s+к\s+(?:субсидиарной|гражданско-правовой|солидарной))re"_qs;
 
 // ---- Complaint under article 125 of the Criminal Procedure Code ----
@@ -42,11 +42,18 @@ const QString kComplainant =
 
 const QString kAccused =
     uR"re(в\s+отношении\s+([А-ЯЁ][а-яё\-]+\s+(?:[А-ЯЁ][а-яё]+\s+[А-ЯЁ][а-яё]+|[А-ЯЁ]\.\s?[А-ЯЁ]\.)))re"_qs;
+// A case under the Code of Administrative Offences.
+const QString kOffenceCase =
+    uR"re(КоАП|Кодекс\p{L}*\s+(?:Российской\s+Федерации\s+)?об\s+административных\s+правонарушениях|дел\p{L}*\s+об\s+административном\s+правонарушении)re"_qs;
+const QString kAccusedOrganisation = uR"re(в\s+отношении\s+)re"_qs + kDebtorBody;
+const QString kOffenceArticle =
+    uR"re(предусмотренн\p{L}*\s+(.{3,90}?(?:КоАП\s*РФ|КоАП|Кодекса\s+Российской\s+Федерации\s+об\s+административных\s+правонарушениях)))re"_qs;
 const QString kCriminalArticle =
     uR"re(предусмотренн\p{L}*\s+(.{3,90}?(?:УК\s*РФ|Уголовного\s+кодекса(?:\s+Российской\s+Федерации)?)))re"_qs;
 
 // ---- Armenian claims ----
 
+const QString kHyClaimWords = uR"re(պահանջ\p{L}*\s+մասին)re"_qs;
 const QString kHyTitle = uR"re(([^.՝]{3,200}?պահանջ\p{L}*\s+մասին))re"_qs;
 
 // Where a party's name ends inside a claim phrase: the next participant, the branch it acts through, the
@@ -67,6 +74,47 @@ const QString kPartyLabel = uR"re(^(?:административный\s+)?(?:и
 const QString kHyClaimOwner =
     uR"re(ըստ\s+((?:[^՝,:;`().]|(?<=\s\p{Lu})\.){3,120}?)\s+(?:հայցի|դիմումի)\s+ընդդեմ\s+((?:[^՝,:;`().]|(?<=\s\p{Lu})\.){3,200}))re"_qs;
 constexpr qsizetype kFilingReach = 300;
+// "по иску X о взыскании ..." with no defendant named: the plaintiff alone (a few words, so it cannot run
+// on).
+const QString kClaimWithoutDefendant =
+    uR"re(по\s+(?:исковому\s+)?(?:заявлению|иску)\s+((?:[^\s.,;:]+\s+){0,8}?[^\s.,;:]+)\s+об?\s)re"_qs;
+// A party named by its role in the trial is another case's claim ("по иску ответчика к ...").
+const QString kRoleNotName =
+    uR"re(^(?:истц\p{L}*|ответчик\p{L}*|заявител\p{L}*|должник\p{L}*|треть\p{L}*\s+лиц\p{L}*|кредитор\p{L}*)(?:\s|$))re"_qs;
+// The Armenian accused: "մեղադրյալ X-ի վերաբերյալ", "X-ը ներգրավվել է որպես մեղադրյալ".
+const QString kHyAccused =
+    uR"re((?:մեղադրյալ|ամբաստանյալ|դատապարտյալ|արդարացված)\s+((?:\p{Lu}\p{Ll}+\s+){1,2}\p{Lu}\p{Ll}+?)(?:-?ի|-?յի)\s+(?:վերաբերյալ|նկատմամբ|գործով))re"_qs;
+const QString kHyAccusedNamed =
+    uR"re(((?:\p{Lu}\p{Ll}+\s+){1,2}\p{Lu}\p{Ll}+?)(?:ը|ն)\s+ներգրավվել\s+է\s+որպես\s+(?:մեղադր|ամբաստան))re"_qs;
+// "ըստ հայցի X ընդդեմ Y" with no subject after it.
+const QString kHyClaimBare =
+    uR"re(ըստ\s+(?:հայցի|դիմումի)\s+((?:[^՝,:;`().]|(?<=\s\p{Lu})\.|\([^()]{0,80}\)){3,160}?)\s+ընդդեմ\s+((?:[^՝,:;`().]|(?<=\s\p{Lu})\.){3,200}))re"_qs;
+
+// An Armenian party with its case ending: a name in guillemets with its legal form ("«Կեդր» ՍՊԸ-ի"), or a
+// person's two or three names, the last one carrying the ending.
+QString hyParty(const QString &ending)
+{
+    return uR"re(((?:«[^»]{1,80}»\s*\p{Lu}{2,5})|(?:\p{Lu}\p{Ll}+\s+){1,2}\p{Lu}\p{Ll}+?|ՀՀ(?:\s+\p{Ll}+){1,5}?))re"_qs +
+           ending;
+}
+// "ուսումնասիրելով X-ի հայցադիմումն ընդդեմ Y-ի": the claim as the thing studied.
+const QString kHyStudiedClaim =
+    uR"re((?:[Ււ]սումնասիրելով|[Քք]ննարկելով|[Քք]ննելով)\s+)re"_qs + hyParty(u"-?ի"_qs) +
+    uR"re(\s+(?:հայցադիմում|հայց|դիմում)\p{L}*\s+ընդդեմ\s+)re"_qs + hyParty(u"(?:-?ի)?(?=[՝,:;.\\s])"_qs);
+// "X-ի դիմումը Y-ին սնանկ ճանաչելու մասին", and the operative "Y-ին ճանաչել սնանկ".
+const QString kHyBankruptcyApplication = hyParty(u"-?ի"_qs) +
+                                         uR"re((?:\s*\([^()]{0,80}\))?\s+դիմում\p{L}*՝?\s+)re"_qs +
+                                         hyParty(u"-?ին\\s+սնանկ\\s+ճանաչ"_qs);
+// "X-ը (X-ն) ... դիմել է դատարան": the applicant is the subject of the sentence.
+const QString kHyApplied =
+    hyParty(u"-?(?:ը|ն)"_qs) +
+    uR"re((?:\s*\([^()]{0,80}\))?[\s,](?:[^.։]{0,80}?\s)?դիմել\s+է\s+(?:[Դդ]ատարան|[Դդ]ատարանին))re"_qs;
+const QString kHyBankrupt = hyParty(u"-?ին\\s+(?:սնանկ\\s+ճանաչ\\p{L}*|ճանաչ\\p{L}*\\s+սնանկ)"_qs);
+
+bool roleNotName(const QString &party)
+{
+    return matches(party, kRoleNotName, true);
+}
 
 // A party cut at the clause that ends it, and at a parenthesis it opens and never closes.
 QString party(const QString &text)
@@ -142,11 +190,11 @@ void bankruptcy(const QString &flat, ParsedAct &r)
         const QString applicant = clean(grp(flat, *m, 1), 160);
         const QString verb = grp(flat, *m, 2);
         const QString object = grp(flat, *m, 3);
-        setIfEmpty(r.plaintiff, applicant);
+        setIfEmpty(r.plaintiff, partyNominative(applicant, GramCase::genitive));
         // An application to hold someone liable names that person before "к субсидиарной ...".
         if (r.defendant.isEmpty() && verb.toLower() == u"привлечении"_qs) {
             if (const auto liable = first(object, kLiability, true))
-                r.defendant = clean(grp(object, *liable, 1), 240);
+                r.defendant = partyNominative(clean(grp(object, *liable, 1), 240), GramCase::genitive);
         }
         setIfEmpty(r.title, clean(u"о "_qs + verb + u' ' + object, 240));
     }
@@ -157,8 +205,8 @@ void bankruptcy(const QString &flat, ParsedAct &r)
         r.title = u"о несостоятельности (банкротстве) "_qs + debtor;
     else if (!r.title.toLower().contains(u"банкрот"_qs))
         r.title = r.title + u" (банкротство "_qs + debtor + u')';
-    if (r.defendant.isEmpty() && r.title.startsWith(u"о несостоятельности"_qs))
-        r.defendant = debtor;
+    // The debtor answers every application in its case that names no other respondent.
+    setIfEmpty(r.defendant, partyNominative(debtor, GramCase::genitive));
 }
 
 void claim(const QString &flat, ParsedAct &r)
@@ -166,17 +214,37 @@ void claim(const QString &flat, ParsedAct &r)
     if (!r.title.isEmpty() && !r.plaintiff.isEmpty() && !r.defendant.isEmpty())
         return;
     const bool hadTitle = !r.title.isEmpty();
-    const auto m = ClaimSearch::claim(flat);
-    if (!m)
+    // A phrase that turns out to be some other request gives way to the next claim phrase of the act.
+    qsizetype from = 0;
+    for (int tries = 0; tries < 4 && from < flat.size(); ++tries) {
+        const QString rest = from == 0 ? flat : flat.mid(from);
+        const auto m = ClaimSearch::claim(rest);
+        if (!m)
+            break;
+        const QString plaintiff = party(grp(rest, *m, 1));
+        const QString defendant = grp(rest, *m, 2);
+        // "заявление X об участии в заседании ... к ...": a subject before the "к" is some other request.
+        const QString unquoted = replaceAll(plaintiff, uR"re(«[^»]*»|"[^"]*")re"_qs, QString());
+        // A table of cases ("|" between the columns) names many cases' parties, none of them this act's.
+        if (roleNotName(plaintiff) || roleNotName(party(defendant)) || plaintiff.contains(u'|') ||
+            defendant.contains(u'|') || matches(unquoted, uR"re(\sоб?\s)re"_qs)) {
+            from += std::max<qsizetype>(m->range(1).location, m->location() + 1);
+            continue;
+        }
+        setIfEmpty(r.plaintiff, partyNominative(plaintiff, GramCase::genitive));
+        setIfEmpty(r.defendant, partyNominative(party(defendant), GramCase::dative));
+        // "к Y третье лицо: Z о ...": the third party sits between the defendant and the subject.
+        if (const auto third = first(defendant, kThirdInClaim, true))
+            setIfEmpty(r.others, party(grp(defendant, third, 1)));
+        if (!hadTitle)
+            r.title = clean(grp(rest, *m, 3) + u' ' + grp(rest, *m, 4), 240);
         return;
-    setIfEmpty(r.plaintiff, party(grp(flat, *m, 1)));
-    const QString defendant = grp(flat, *m, 2);
-    setIfEmpty(r.defendant, party(defendant));
-    // "к Y третье лицо: Z о ...": the third party sits between the defendant and the subject.
-    if (const auto third = first(defendant, kThirdInClaim, true))
-        setIfEmpty(r.others, party(grp(defendant, third, 1)));
-    if (!hadTitle)
-        r.title = clean(grp(flat, *m, 3) + u' ' + grp(flat, *m, 4), 240);
+    }
+    if (const auto alone = first(flat, kClaimWithoutDefendant, true)) {
+        const QString plaintiff = party(grp(flat, alone, 1));
+        if (!roleNotName(plaintiff) && !matches(plaintiff, u"\\sк\\s"_qs))
+            setIfEmpty(r.plaintiff, partyNominative(plaintiff, GramCase::genitive));
+    }
 }
 
 void filing(const QString &flat, ParsedAct &r)
@@ -197,7 +265,7 @@ void filing(const QString &flat, ParsedAct &r)
         plaintiff.clear();
     setIfEmpty(r.plaintiff, party(plaintiff));
     if (const auto d = first(flat, kFiledAgainst, false, m->end(), m->end() + 400))
-        setIfEmpty(r.defendant, party(grp(flat, d, 1)));
+        setIfEmpty(r.defendant, partyNominative(party(grp(flat, d, 1)), GramCase::dative));
 }
 
 void thirdParties(const QString &flat, ParsedAct &r)
@@ -218,7 +286,7 @@ void complaint125(const QString &flat, ParsedAct &r)
     r.title = t;
     if (r.plaintiff.isEmpty()) {
         if (const auto m = first(flat, kComplainant, false, 0))
-            r.plaintiff = fixInitials(grp(flat, *m, 1));
+            r.plaintiff = partyNominative(fixInitials(grp(flat, *m, 1)), GramCase::genitive);
     }
 }
 
@@ -226,15 +294,24 @@ void criminalCase(const QString &flat, ParsedAct &r)
 {
     if (!r.title.isEmpty())
         return;
-    const auto m = first(flat, kAccused, false);
+    // A case of an administrative offence may be brought against an organisation too.
+    const bool offence = matches(flat, kOffenceCase, true);
+    auto m = first(flat, kAccused, false);
+    if (offence) {
+        const auto organisation = first(flat, kAccusedOrganisation, false);
+        if (organisation && (!m || organisation->location() < m->location()))
+            m = organisation;
+    }
     if (!m)
         return;
     const QString person = fixInitials(grp(flat, *m, 1));
-    QString t = u"Уголовное дело в отношении "_qs + person;
-    if (const auto article = first(flat, kCriminalArticle, true))
+    QString t = (offence ? u"Дело об административном правонарушении в отношении "_qs
+                         : u"Уголовное дело в отношении "_qs) +
+                person;
+    if (const auto article = first(flat, offence ? kOffenceArticle : kCriminalArticle, true))
         t += u", "_qs + clean(grp(flat, *article, 1), 90);
     r.title = t;
-    setIfEmpty(r.defendant, person);
+    setIfEmpty(r.defendant, partyNominative(person, GramCase::genitive));
 }
 
 void armenianClaim(const QString &flat, ParsedAct &r)
@@ -247,6 +324,9 @@ void armenianClaim(const QString &flat, ParsedAct &r)
         if (const auto owner = first(flat, kHyClaimOwner, true)) {
             setIfEmpty(r.plaintiff, hyNominative(party(grp(flat, owner, 1))));
             setIfEmpty(r.defendant, hyNominative(party(grp(flat, owner, 2))));
+        } else if (const auto bare = first(flat, kHyClaimBare, true)) {
+            setIfEmpty(r.plaintiff, hyNominative(party(grp(flat, bare, 1))));
+            setIfEmpty(r.defendant, hyNominative(party(grp(flat, bare, 2))));
         }
         return;
     }
@@ -257,12 +337,46 @@ void armenianClaim(const QString &flat, ParsedAct &r)
         r.title = clean(grp(flat, *m, 4), 240);
 }
 
+void armenianForms(const QString &flat, ParsedAct &r)
+{
+    if (!r.plaintiff.isEmpty() && !r.defendant.isEmpty())
+        return;
+    if (const auto m = first(flat, kHyStudiedClaim, false)) {
+        setIfEmpty(r.plaintiff, hyNominative(party(grp(flat, m, 1))));
+        setIfEmpty(r.defendant, hyNominative(party(grp(flat, m, 2))));
+    }
+    if (const auto m = first(flat, kHyBankruptcyApplication, false)) {
+        setIfEmpty(r.plaintiff, hyNominative(party(grp(flat, m, 1))));
+        setIfEmpty(r.defendant, hyNominative(party(grp(flat, m, 2))));
+    }
+    if (const auto m = first(flat, kHyApplied, false))
+        setIfEmpty(r.plaintiff, hyNominative(party(grp(flat, m, 1))));
+    if (const auto m = first(flat, kHyBankrupt, false))
+        setIfEmpty(r.defendant, hyNominative(party(grp(flat, m, 1))));
+}
+
+void armenianAccused(const QString &flat, ParsedAct &r)
+{
+    if (!r.defendant.isEmpty())
+        return;
+    if (const auto m = first(flat, kHyAccused, false))
+        r.defendant = grp(flat, m, 1);
+    else if (const auto named = first(flat, kHyAccusedNamed, false))
+        r.defendant = grp(flat, named, 1);
+}
+
 void armenianTitle(const QString &flat, ParsedAct &r)
 {
     if (!r.title.isEmpty())
         return;
-    if (const auto m = first(flat, kHyTitle, true))
-        r.title = clean(grp(flat, *m, 1), 240);
+    // Searched only before each "պահանջի մասին": the phrase itself, tried at every position of a long text
+    // without one, costs as much as the rest of the parse.
+    for (const RegexMatch &end : all(flat, kHyClaimWords, true)) {
+        if (const auto m = first(flat, kHyTitle, true, end.location() - 210, end.end())) {
+            r.title = clean(grp(flat, *m, 1), 240);
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -279,15 +393,41 @@ void parties(const QString &flat, const QStringList &lines, ParsedAct &result)
     complaint125(flat, result);
     criminalCase(flat, result);
     armenianClaim(flat, result);
+    armenianForms(flat, result);
+    armenianAccused(flat, result);
     armenianTitle(flat, result);
+    // An Armenian party is named in the nominative whichever stage found it.
+    for (QString *field : {&result.plaintiff, &result.defendant}) {
+        if (matches(*field, u"[\\x{0531}-\\x{0587}]"_qs))
+            *field = hyNominative(*field);
+    }
 }
 
 QString hyNominative(const QString &name)
 {
-    QString n = replaceAll(name, u"-ի$"_qs, QString());
-    // The genitive of a surname in -յան.
-    if (n.endsWith(u"յանի"_qs))
-        n.chop(1);
+    QString n = replaceAll(name, u"-(?:ի|ին|ից)$"_qs, QString());
+    // Only the last word of an Armenian name phrase takes the case ending: "Արամ Սարգսյանի", "Աննայի",
+    // "Արմենուհու", "ընկերության" (the -ություն nouns).
+    static const struct
+    {
+        const char16_t *ending;
+        const char16_t *base;
+    } endings[] = {
+        {u"յանին", u"յան"},  {u"յանի", u"յան"},       {u"յանց", u"յան"},
+        {u"ուհու", u"ուհի"}, {u"ության", u"ություն"}, {u"ությանը", u"ություն"},
+    };
+    for (const auto &e : endings) {
+        if (n.endsWith(QStringView(e.ending)))
+            return n.chopped(QStringView(e.ending).size()) + QString::fromUtf16(e.base);
+    }
+    // A name in a vowel takes "յի" ("Աննայի"); a capitalised last word in a consonant takes "ի".
+    const qsizetype space = n.lastIndexOf(u' ');
+    const QString last = n.mid(space + 1);
+    if (last.size() > 4 && last.at(0).isUpper() && last.endsWith(u"այի"_qs))
+        return n.chopped(2);
+    if (last.size() > 3 && last.at(0).isUpper() && last.endsWith(u'ի') && !last.endsWith(u"ուհի"_qs) &&
+        !QStringView(u"աեէըիոօ").contains(last.at(last.size() - 2)))
+        return n.chopped(1);
     return n;
 }
 

@@ -13,7 +13,7 @@ using M = PhraseMatcher;
 const QString kPhraseEnd =
     uR"re((?=,\s*(?:при\s+участии|с\s+участием|треть|без\s+вызова|при\s+ведении|при\s+секретаре)|)re"_qs +
     ClaimSearch::sentenceStop() +
-    uR"re(|;|\s+при\s+участии|\s+в\s+отсутстви|\s+в\s+судебное\s+заседание|\s+состо(?:ится|ятся)|\s+назначен|\s+будет\s+рассмотрен|,?\s+(?:УСТАНОВИЛ|ОПРЕДЕЛИЛ|ПОСТАНОВИЛ|РЕШИЛ|ՈՐՈՇԵՑ)|$))re"_qs;
+    uR"re(|;|,\s*(?:руководствуясь|(?:\p{L}+\s+)?дел[оа]\s+№)|\s+при\s+участии|\s+в\s+отсутстви|\s+в\s+судебное\s+заседание|\s+состо(?:ится|ятся)|\s+назначен|\s+будет\s+рассмотрен|,?\s+(?:УСТАНОВИЛ|ОПРЕДЕЛИЛ|ПОСТАНОВИЛ|РЕШИЛ|ՈՐՈՇԵՑ)|$))re"_qs;
 const QString kOthersEnd =
     uR"re((?=;|)re"_qs + ClaimSearch::sentenceStop() +
     uR"re(|,\s*при\s+участии|\s+при\s+участии|,?\s+(?:УСТАНОВИЛ|ОПРЕДЕЛИЛ|ПОСТАНОВИЛ)|$))re"_qs;
@@ -22,7 +22,10 @@ const QString kOtherApplication = uR"re((?=заявлени|жалоб))re"_qs;
 const QString kPhraseEndChars = u"[,.;\\p{WhiteSpace}]"_qs;
 const QString kOtherApplicationChars = u"[зЗжЖ]"_qs;
 
-const QString kClaimOpening = uR"re(по\s+(?:административному\s+)?(?:исковому\s+)?(?:заявлению|иску))re"_qs;
+// "по иску", and the claim as the thing considered or read: "рассмотрев исковое заявление", "ознакомившись с
+// исковым заявлением", "рассмотрению заявления", "исковые требования".
+const QString kClaimOpening =
+    uR"re((?:по\s+(?:административному\s+)?(?:исковому\s+)?(?:заявлению|иску)|(?:рассмотре\p{L}*|ознакомившись\s+с|принят\p{L}*\s+к\s+производству)\s+(?:административн\p{L}*\s+)?(?:исков\p{L}*\s+)?(?:заявлени\p{L}*|иск(?:а|ом)?)|исков\p{L}*\s+требовани\p{L}*))re"_qs;
 const QString kApplicationOpening = uR"re((?:заявлени[еюя]|жалоб[аеуы]))re"_qs;
 const QString kOthersOpening = uR"re(треть[еиx]\s+лиц)re"_qs;
 const QString kHyClaimOpening = uR"re(ըստ\s+(?:հայցի|դիմումի|բողոքի))re"_qs;

@@ -53,6 +53,10 @@ void tst_CaseParser::normalize_data()
     QTest::newRow("letter-spaced heading") << u"Р Е Ш Е Н И Е"_qs << u"РЕШЕНИЕ"_qs;
     QTest::newRow("letter-spaced, then a word") << u"О П Р Е Д Е Л Е Н И Е суда"_qs << u"ОПРЕДЕЛЕНИЕ суда"_qs;
     QTest::newRow("Armenian letter-spaced with ՈՒ") << u"Ո Ր Ո Շ ՈՒ Մ"_qs << u"ՈՐՈՇՈՒՄ"_qs;
+    QTest::newRow("space lost before the clerk's words")
+        << u"судьи Л.П.Сорокинойпри ведении протокола"_qs << u"судьи Л.П.Сорокиной при ведении протокола"_qs;
+    QTest::newRow("section word spaced in small letters") << u"у с т а н о в и л:"_qs << u"установил:"_qs;
+    QTest::newRow("four one-letter words stay") << u"а и в с"_qs << u"а и в с"_qs;
     QTest::newRow("capital initials are not words") << u"А.Б. Брумова"_qs << u"А.Б. Брумова"_qs;
     QTest::newRow("hyphenation at a line end") << u"о взыска-\nнии долга"_qs << u"о взыскании долга"_qs;
     QTest::newRow("hyphenation, indented next line") << u"о взыска-\n   нии"_qs << u"о взыскании"_qs;
@@ -160,6 +164,10 @@ void tst_CaseParser::properCase_data()
 
     QTest::newRow("district court") << u"ЗАРЕЧНЫЙ РАЙОННЫЙ СУД Г. КЕДРОВСКА"_qs
                                     << u"Заречный районный суд г. Кедровска"_qs;
+    QTest::newRow("Armenian ligature inside a word")
+        << u"ԵՐԵՎԱՆԻ ՔԱՂԱՔԱՑԻԱԿԱՆ ԴԱՏԱՐԱՆ"_qs << u"Երևանի քաղաքացիական դատարան"_qs;
+    QTest::newRow("Armenian ligature not at a word's start")
+        << u"ԵՎՐՈՊԱԿԱՆ ԴԱՏԱՐԱՆ"_qs << u"Եվրոպական դատարան"_qs;
     QTest::newRow("first word capitalised though listed")
         << u"СУД ПО ИНТЕЛЛЕКТУАЛЬНЫМ ПРАВАМ РФ"_qs << u"Суд по интеллектуальным правам РФ"_qs;
     QTest::newRow("Armenian court") << u"ՀՀ ԱՆՏԱՌԱՅԻՆ ՄԱՐԶԻ ԸՆԴՀԱՆՈՒՐ ԻՐԱՎԱՍՈՒԹՅԱՆ ԴԱՏԱՐԱՆ"_qs
@@ -186,6 +194,16 @@ void tst_CaseParser::caseNumber_data()
     QTest::addColumn<QString>("flat");
     QTest::addColumn<QString>("expected");
 
+    QTest::newRow("arbitration with the court's own tail")
+        << u"Дело № А48-4458/03-17б"_qs << u"А48-4458/03-17б"_qs;
+    QTest::newRow("arbitration with numbers after the year")
+        << u"дело № А14-6083/2009/230/12 г. Кедровск"_qs << u"А14-6083/2009/230/12"_qs;
+    QTest::newRow("magistrate's district before the year")
+        << u"Дело № 2-512/73-2025"_qs << u"2-512/73-2025"_qs;
+    QTest::newRow("magistrate's single-digit district") << u"дело № 2-77/3-2026"_qs << u"2-77/3-2026"_qs;
+    QTest::newRow("dashes only") << u"к делу №1-55-20"_qs << u"1-55-20"_qs;
+    QTest::newRow("Armenian letters in both cases") << u"գործ ՍնԴ/0311/04/25"_qs << u"ՍնԴ/0311/04/25"_qs;
+
     QTest::newRow("arbitration") << u"Дело № А40-12345/2024"_qs << u"А40-12345/2024"_qs;
     QTest::newRow("arbitration, Latin A and spaces") << u"A40 – 12345 / 24"_qs << u"А40-12345/24"_qs;
     QTest::newRow("arbitration, em dash") << u"дело А56—7/2023"_qs << u"А56-7/2023"_qs;
@@ -193,7 +211,7 @@ void tst_CaseParser::caseNumber_data()
     QTest::newRow("letter before the A") << u"КА40-1/2024"_qs << QString();
     QTest::newRow("digit before the A") << u"5А40-1/2024"_qs << QString();
     QTest::newRow("arbitration with a judge's suffix")
-        << u"г. Кедровск Дело № А40-151844/21-123-456 Б"_qs << u"А40-151844/21"_qs;
+        << u"г. Кедровск Дело № А40-151844/21-123-456 Б"_qs << u"А40-151844/21-123-456"_qs;
     QTest::newRow("arbitration wins over an earlier number")
         << u"Дело № 2-1/2024 ... по делу № А40-5/2024"_qs << u"А40-5/2024"_qs;
     QTest::newRow("this court's number before the first instance's")
@@ -246,6 +264,33 @@ void tst_CaseParser::headingCourt_data()
 {
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("expected");
+
+    QTest::newRow("Armenian name on three lines")
+        << QStringList{u"ՀԱՅԱՍՏԱՆԻ ՀԱՆՐԱՊԵՏՈՒԹՅԱՆ"_qs, u"ԼՈՌՈՒ ՄԱՐԶԻ"_qs,
+                       u"ԸՆԴՀԱՆՈՒՐ ԻՐԱՎԱՍՈՒԹՅԱՆ ԴԱՏԱՐԱՆ"_qs}
+        << u"Հայաստանի Հանրապետության Լոռու մարզի ընդհանուր իրավասության դատարան"_qs;
+    QTest::newRow("Armenian town and jurisdiction above")
+        << QStringList{u"ԵՐԵՎԱՆԻ ԸՆԴՀԱՆՈՒՐ ԻՐԱՎԱՍՈՒԹՅԱՆ"_qs, u"ՔՐԵԱԿԱՆ ԴԱՏԱՐԱՆ"_qs}
+        << u"Երևանի ընդհանուր իրավասության քրեական դատարան"_qs;
+    QTest::newRow("Armenian formula above a whole name")
+        << QStringList{u"ՀԱՆՈՒՆ ՀԱՅԱՍՏԱՆԻ ՀԱՆՐԱՊԵՏՈՒԹՅԱՆ"_qs, u"ՀԱՅԱՍՏԱՆԻ ՀԱՆՐԱՊԵՏՈՒԹՅԱՆ ՎՃՌԱԲԵԿ ԴԱՏԱՐԱՆ"_qs}
+        << u"Հայաստանի Հանրապետության վճռաբեկ դատարան"_qs;
+
+    QTest::newRow("region on the next line")
+        << QStringList{u"Арбитражный суд"_qs, u"Ямало-Ненецкого автономного округа"_qs, u"ОПРЕДЕЛЕНИЕ"_qs}
+        << u"Арбитражный суд Ямало-Ненецкого автономного округа"_qs;
+    QTest::newRow("jurisdiction on the next line, capitals")
+        << QStringList{u"ВОСЬМОЙ КАССАЦИОННЫЙ СУД"_qs, u"ОБЩЕЙ ЮРИСДИКЦИИ"_qs}
+        << u"Восьмой кассационный суд общей юрисдикции"_qs;
+    QTest::newRow("a place's other name in parentheses")
+        << QStringList{u"Арбитражный суд Республики Кедр (Кедрия)"_qs}
+        << u"Арбитражный суд Республики Кедр (Кедрия)"_qs;
+    QTest::newRow("a place's other name in parentheses, capitals")
+        << QStringList{u"АРБИТРАЖНЫЙ СУД РЕСПУБЛИКИ КЕДР (КЕДРИЯ)"_qs}
+        << u"Арбитражный суд Республики Кедр (Кедрия)"_qs;
+    QTest::newRow("a complete name takes no next line")
+        << QStringList{u"Заречный районный суд г. Кедровска"_qs, u"Кедровской области"_qs}
+        << u"Заречный районный суд г. Кедровска"_qs;
 
     QTest::newRow("arbitration court in capitals")
         << QStringList{u"АРБИТРАЖНЫЙ СУД ГОРОДА КЕДРОВСКА"_qs, u"ОПРЕДЕЛЕНИЕ"_qs}
@@ -320,6 +365,18 @@ void tst_CaseParser::courtInText_data()
     QTest::addColumn<QString>("flat");
     QTest::addColumn<QString>("expected");
 
+    QTest::newRow("hyphenated town") << u"рассмотрев дело, Усть-Кедровский городской суд в составе"_qs
+                                     << u"Усть-Кедровский городской суд"_qs;
+    QTest::newRow("region after a dash")
+        << u"решением Лесного районного суда Ханты-Мансийского автономного округа – Югры от 1 марта"_qs
+        << u"Лесной районный суд Ханты-Мансийского автономного округа – Югры"_qs;
+    QTest::newRow("republic after the town")
+        << u"Установил: Советский районный суд г. Кедровска Республики Татарстан в составе"_qs
+        << u"Советский районный суд г. Кедровска Республики Татарстан"_qs;
+    QTest::newRow("republic's adjective after the town")
+        << u"Установил: Ленинский районный суд г. Кедровска Чувашской Республики в составе"_qs
+        << u"Ленинский районный суд г. Кедровска Чувашской Республики"_qs;
+
     QTest::newRow("nominative")
         << u"Установил: рассмотрев дело, Заречный районный суд г. Кедровска в составе судьи"_qs
         << u"Заречный районный суд г. Кедровска"_qs;
@@ -364,12 +421,15 @@ void tst_CaseParser::courtNominative_data()
     QTest::newRow("appeal court") << u"Девятого арбитражного апелляционного суда"_qs
                                   << u"Девятый арбитражный апелляционный суд"_qs;
     QTest::newRow("-его") << u"Верхнего суда"_qs << u"Верхний суд"_qs;
+    QTest::newRow("ordinal in -ьего")
+        << u"Третьего арбитражного апелляционного суда"_qs << u"Третий арбитражный апелляционный суд"_qs;
+    QTest::newRow("stressed ending") << u"Лесного районного суда"_qs << u"Лесной районный суд"_qs;
     QTest::newRow("irregular with its capital")
         << u"тверского районного суда города Кедровска"_qs << u"Тверской районный суд города Кедровска"_qs;
     QTest::newRow("capital word through the table") << u"СУДА"_qs << u"Суд"_qs;
     QTest::newRow("place after the court word stays")
         << u"Городского суда города Лесного"_qs << u"Городской суд города Лесного"_qs;
-    QTest::newRow("-того") << u"Святого суда"_qs << u"Святый суд"_qs;
+    QTest::newRow("-того, the dictionary's ending") << u"Святого суда"_qs << u"Святой суд"_qs;
     QTest::newRow("-нного") << u"Военного суда"_qs << u"Военный суд"_qs;
     QTest::newRow("second") << u"Второго кассационного суда общей юрисдикции"_qs
                             << u"Второй кассационный суд общей юрисдикции"_qs;
@@ -387,6 +447,18 @@ void tst_CaseParser::actType_data()
 {
     QTest::addColumn<QString>("flat");
     QTest::addColumn<QString>("expected");
+
+    QTest::newRow("record of a sitting")
+        << u"ПРОТОКОЛ судебного заседания г. Кедровск ОПРЕДЕЛИЛ:"_qs << u"Протокол судебного заседания"_qs;
+    QTest::newRow("Armenian record of a sitting")
+        << u"ԴԱՏԱԿԱՆ ՆԻՍՏԻ ԱՐՁԱՆԱԳՐՈՒԹՅՈՒՆ ք. Երևան"_qs << u"Դատական նիստի արձանագրություն"_qs;
+    QTest::newRow("protocol ruling") << u"ПРОТОКОЛЬНОЕ ОПРЕДЕЛЕНИЕ г. Кедровск"_qs
+                                     << u"Протокольное определение"_qs;
+    QTest::newRow("no kind word: the operative verb")
+        << u"Судья, рассмотрев ходатайство, УСТАНОВИЛ: ... ОПРЕДЕЛИЛ:"_qs << u"Определение"_qs;
+    QTest::newRow("no kind word: a verdict") << u"суд ПРИГОВОРИЛ: признать"_qs << u"Приговор"_qs;
+    QTest::newRow("no kind word: Armenian") << u"դատարանը ՈՐՈՇԵՑ՝"_qs << QString();
+    QTest::newRow("no kind word: Armenian with a colon") << u"դատարանը ՈՐՈՇԵՑ։"_qs << u"Որոշում"_qs;
 
     QTest::newRow("kind and subject")
         << u"ОПРЕДЕЛЕНИЕ об отложении судебного разбирательства г. Кедровск Дело № 2-1/2024"_qs
@@ -447,6 +519,16 @@ void tst_CaseParser::judge_data()
 {
     QTest::addColumn<QString>("flat");
     QTest::addColumn<QString>("expected");
+
+    QTest::newRow("initials glued to the name")
+        << u"в составе судьи Л.П.Сорокиной при ведении протокола"_qs << u"Сорокина Л.П."_qs;
+    QTest::newRow("initials without the dot between")
+        << u"в составе: председательствующего Гусева ВВ., судей"_qs << u"Гусев В.В."_qs;
+    QTest::newRow("court between the word and the name")
+        << u"Судья Ленинского районного суда г. Кедровска Чувашской Республики Сергеева Л.В., рассмотрев"_qs
+        << u"Сергеева Л.В."_qs;
+    QTest::newRow("Armenian presiding and reporting judge in capitals")
+        << u"կազմով՝ նախագահող և զեկուցող Ա. ՊԵՏՐՈՍՅԱՆ, դատավորներ Բ. ԿԱՐԱՊԵՏՅԱՆ"_qs << u"Ա. Պետրոսյան"_qs;
 
     QTest::newRow("initials first, spaced") << u"Судья: А. Б. Брумова"_qs << u"Брумова А.Б."_qs;
     QTest::newRow("initials first, joined") << u"Судья А.Б.Брумова"_qs << u"Брумова А.Б."_qs;

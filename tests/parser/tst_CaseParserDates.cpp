@@ -201,6 +201,26 @@ void tst_CaseParserDates::hearing_data()
            "мин. в помещении суда, зал № 305."_qs
         << u"2024-01-15"_qs << u"2024-02-20T10:30"_qs << u"305"_qs;
     QTest::newRow("no dates") << u"Определение без даты"_qs << QString() << QString() << QString();
+    QTest::newRow("a date in the reasons gives way to the operative part")
+        << u"г. Кедровск 10 июня 2025 года. Представитель просил отложить заседание, так как находится в "
+           "отпуске до 12.06.2025. о п р е д е л и л: отложить разбирательство на 19 июня 2025 года на 11 "
+           "час. 20 мин."_qs
+        << u"2025-06-10"_qs << u"2025-06-19T11:20"_qs << QString();
+    QTest::newRow("a break is the next sitting")
+        << u"г. Кедровск 2 сентября 2025 года. В судебном заседании объявлялся перерыв до 04.09.2025 до 10 "
+           "час. 15 мин."_qs
+        << u"2025-09-02"_qs << u"2025-09-04T10:15"_qs << QString();
+    QTest::newRow("protocol ruling postpones")
+        << u"г. Кедровск 2 сентября 2025 года. Суд, совещаясь на месте, определил (протокольное "
+           "определение): рассмотрение дела отложить на 16.09.2025 в 09:30."_qs
+        << u"2025-09-02"_qs << u"2025-09-16T09:30"_qs << QString();
+    QTest::newRow("a stay takes no sitting from its reasons")
+        << u"г. Кедровск 2 сентября 2025 года. Ответчик просил назначить заседание на 20.09.2025. ОПРЕДЕЛИЛ: "
+           "приостановить производство по делу."_qs
+        << u"2025-09-02"_qs << QString() << QString();
+    QTest::newRow("Armenian date in guillemets")
+        << u"ք. Երևան «12» հունիսի 2025թ. Դատարանը ... 2025 թվականի մայիսի 3-ին"_qs << u"2025-06-12"_qs
+        << QString() << QString();
     QTest::newRow("an act date alone")
         << u"г. Кедровск 15 января 2024 года"_qs << u"2024-01-15"_qs << QString() << QString();
     QTest::newRow("act date with a time is the start of its day")
@@ -319,6 +339,8 @@ void tst_CaseParserDates::room_data()
 
     QTest::newRow("зал №") << u"20.02.2024 в 10:00, зал № 5"_qs << u"5"_qs;
     QTest::newRow("кабинет") << u"20.02.2024 в 10:00, каб. 412"_qs << u"412"_qs;
+    QTest::newRow("Armenian number before the word")
+        << u"2025 թվականի մարտի 3-ին, ժամը 10:00, թիվ 8 դահլիճում"_qs << u"8"_qs;
     QTest::newRow("cabinet in brackets")
         << u"20.02.2024 в зале судебного заседания № 12 (каб. 305)"_qs << u"12 (каб. 305)"_qs;
     QTest::newRow("letter after the number") << u"20.02.2024, зал 3А, этаж 2"_qs << u"3А"_qs;
@@ -346,6 +368,11 @@ void tst_CaseParserDates::isPostponement_data()
     QTest::newRow("отложить") << u"ОПРЕДЕЛИЛ: отложить судебное разбирательство"_qs << true;
     QTest::newRow("subject in capitals") << u"ОПРЕДЕЛЕНИЕ ОБ ОТЛОЖЕНИИ судебного разбирательства"_qs << true;
     QTest::newRow("Armenian order") << u"ՈՐՈՇԵՑ Դատական նիստը հետաձգել"_qs << true;
+    QTest::newRow("Armenian protocol ruling")
+        << u"Դատարանը, խորհրդակցելով տեղում, որոշեց՝ նիստը հետաձգել"_qs << true;
+    QTest::newRow("Russian protocol ruling")
+        << u"Суд, совещаясь на месте, определил (протокольное определение): рассмотрение дела отложить"_qs
+        << true;
     QTest::newRow("Armenian subject") << u"ՈՐՈՇՈՒՄ դատական նիստը հետաձգելու մասին"_qs << true;
     QTest::newRow("earlier postponement quoted")
         << u"ОПРЕДЕЛЕНИЕ от 10 июня 2024 г. Определением от 3 мая 2024 года рассмотрение жалобы было "

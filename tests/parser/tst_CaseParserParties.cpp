@@ -1,6 +1,8 @@
 #include "CaseParser.h"
+#include "Lexicon.h"
 #include "TestMain.h"
 
+#include <QDir>
 #include <QTest>
 
 // Plaintiff, defendant, third parties and subject, stage by stage and in their order. Names are invented.
@@ -15,6 +17,10 @@ private Q_SLOTS:
     void onlyTheFirst120LinesAreLabels();
     void hyNominative_data();
     void hyNominative();
+    void nominative_data();
+    void nominative();
+    void nominativeWithoutDictionary_data();
+    void nominativeWithoutDictionary();
     void parse_data();
     void parse();
 };
@@ -39,6 +45,45 @@ void tst_CaseParserParties::parties_data()
     QTest::addColumn<QString>("defendant");
     QTest::addColumn<QString>("others");
 
+    // Armenian forms: the claim studied, a bankruptcy application, the accused; names in the nominative.
+    QTest::newRow("Armenian claim studied")
+        << u"Դատավորը, ուսումնասիրելով Արամ Սարգսյանի հայցադիմումն ընդդեմ «Կեդր» ՍՊԸ-ի՝ գումար բռնագանձելու "
+           u"պահանջի մասին, պարզեց"_qs
+        << u"գումար բռնագանձելու պահանջի մասին"_qs << u"Արամ Սարգսյան"_qs << u"«Կեդր» ՍՊԸ"_qs << QString();
+    QTest::newRow("Armenian bankruptcy application")
+        << u"քննության առնելով «Կեդր Բանկ» ՓԲԸ-ի դիմումը «Լեռ» ՍՊԸ-ին սնանկ ճանաչելու մասին"_qs << QString()
+        << u"«Կեդր Բանկ» ՓԲԸ"_qs << u"«Լեռ» ՍՊԸ"_qs << QString();
+    QTest::newRow("Armenian accused")
+        << u"քննության առնելով մեղադրյալ Գարեգին Արմենի Պետրոսյանի վերաբերյալ քրեական գործը"_qs << QString()
+        << QString() << u"Գարեգին Արմենի Պետրոսյան"_qs << QString();
+    // Russian forms of the opening sentence.
+    QTest::newRow("claim considered, a registration number between")
+        << u"рассмотрев исковое заявление ООО «Вега» (ИНН 1234567890)\nк АО «Орион» о взыскании долга, "
+           "УСТАНОВИЛ:"_qs
+        << u"о взыскании долга"_qs << u"ООО «Вега»"_qs << u"АО «Орион»"_qs << QString();
+    QTest::newRow("claim read, parties in the nominative")
+        << u"ознакомившись с исковым заявлением Смирновой Анны Петровны к обществу с ограниченной "
+           "ответственностью «Луч» о защите прав потребителя, УСТАНОВИЛ:"_qs
+        << u"о защите прав потребителя"_qs << u"Смирнова Анна Петровна"_qs
+        << u"Общество с ограниченной ответственностью «Луч»"_qs << QString();
+    QTest::newRow("another request is no claim")
+        << u"рассмотрев заявление ООО «Вега» об участии в заседании путем видеосвязи по делу по жалобе к "
+           "АО «Орион» о взыскании"_qs
+        << QString() << QString() << QString() << QString();
+    QTest::newRow("a counterclaim named by roles is not this case's parties")
+        << u"В судебном заседании принято к производству встречное заявление по иску ответчика к истцу о "
+           "признании договора недействительным."_qs
+        << QString() << QString() << QString() << QString();
+    QTest::newRow("claim without a defendant") << u"по иску ЗАО \"Кедр\" о взыскании 500 000 руб."_qs
+                                               << QString() << u"ЗАО \"Кедр\""_qs << QString() << QString();
+
+    QTest::newRow("administrative offence of an organisation")
+        << u"рассмотрев дело об административном правонарушении в отношении общества с ограниченной "
+           "ответственностью «Кедр», предусмотренном ч. 1 ст. 8.2 КоАП РФ"_qs
+        << u"Дело об административном правонарушении в отношении общества с ограниченной ответственностью "
+           "«Кедр», ч. 1 ст. 8.2 КоАП РФ"_qs
+        << QString() << u"Общество с ограниченной ответственностью «Кедр»"_qs << QString();
+
     // Labelled heading lines.
     QTest::newRow("labelled lines")
         << u"Истец: ООО «Кедр»\nОтветчик - Брумов А.Б.\nТретье лицо: АО «Лес»\nИстец: ООО «Другой»"_qs
@@ -56,41 +101,40 @@ void tst_CaseParserParties::parties_data()
     QTest::newRow("claim")
         << u"рассмотрев гражданское дело по иску ООО «Кедр» к Брумову А.Б. о взыскании задолженности по "
            "договору поставки, при участии представителя истца"_qs
-        << u"о взыскании задолженности по договору поставки"_qs << u"ООО «Кедр»"_qs << u"Брумову А.Б."_qs
+        << u"о взыскании задолженности по договору поставки"_qs << u"ООО «Кедр»"_qs << u"Брумов А.Б."_qs
         << QString();
     QTest::newRow("defendant ends before the third party")
         << u"по иску ООО «Сосна» к ООО «Ель» третье лицо: АО «Кедр» о взыскании долга; при участии"_qs
         << u"о взыскании долга"_qs << u"ООО «Сосна»"_qs << u"ООО «Ель»"_qs << u"АО «Кедр»"_qs;
     QTest::newRow("plaintiff ends before its branch and town")
         << u"по иску общества «Сосна», г. Сосновск, в лице филиала «Ель» к ООО «Ель» о взыскании долга. Суд"_qs
-        << u"о взыскании долга"_qs << u"общества «Сосна»"_qs << u"ООО «Ель»"_qs << QString();
+        << u"о взыскании долга"_qs << u"Общество «Сосна»"_qs << u"ООО «Ель»"_qs << QString();
     QTest::newRow("administrative claim")
         << u"по административному исковому заявлению Соснова П.П. к отделу полиции о признании "
            "незаконным бездействия; при участии"_qs
-        << u"о признании незаконным бездействия"_qs << u"Соснова П.П."_qs << u"отделу полиции"_qs
-        << QString();
+        << u"о признании незаконным бездействия"_qs << u"Соснов П.П."_qs << u"Отдел полиции"_qs << QString();
     QTest::newRow("one-letter plaintiff")
         << u"по иску К. к ООО «Ель» о взыскании долга. Суд"_qs << u"о взыскании долга"_qs << u"К."_qs
         << u"ООО «Ель»"_qs << QString();
     QTest::newRow("plaintiff who filed a claim")
         << u"УСТАНОВИЛ: Соснов П.П. обратился в районный суд с иском к Елову И.И. о взыскании долга."_qs
-        << QString() << u"Соснов П.П."_qs << u"Елову И.И."_qs << QString();
+        << QString() << u"Соснов П.П."_qs << u"Елов И.И."_qs << QString();
     QTest::newRow("defendant of a filed claim, an abbreviation inside")
         << u"УСТАНОВИЛ: Соснов П.П. обратился в суд с иском к Елову И.И., проживающему по ул. Лесной, о "
            "взыскании долга."_qs
-        << QString() << u"Соснов П.П."_qs << u"Елову И.И., проживающему по ул. Лесной"_qs << QString();
+        << QString() << u"Соснов П.П."_qs << u"Елов И.И., проживающему по ул. Лесной"_qs << QString();
     QTest::newRow("Armenian claim with the plaintiff first")
         << u"ըստ Ա. Սոսնյանի հայցի ընդդեմ «Եղևնի» ՍՊԸ-ի՝ գումարի բռնագանձման"_qs << QString()
         << u"Ա. Սոսնյան"_qs << u"«Եղևնի» ՍՊԸ"_qs << QString();
     QTest::newRow("claim statement, об, initials do not end it")
         << u"по исковому заявлению Звякина В.Г. к АО «Лес» об обязании совершить действия. Суд установил"_qs
-        << u"об обязании совершить действия"_qs << u"Звякина В.Г."_qs << u"АО «Лес»"_qs << QString();
+        << u"об обязании совершить действия"_qs << u"Звякин В.Г."_qs << u"АО «Лес»"_qs << QString();
     QTest::newRow("claim ending at the operative word")
         << u"по иску Брумова А.Б. к Звякину В.Г. о разделе имущества УСТАНОВИЛ: стороны"_qs
-        << u"о разделе имущества"_qs << u"Брумова А.Б."_qs << u"Звякину В.Г."_qs << QString();
+        << u"о разделе имущества"_qs << u"Брумов А.Б."_qs << u"Звякин В.Г."_qs << QString();
     QTest::newRow("claim with an abbreviation inside")
         << u"по иску ООО «Кедр» к Брумову А.Б. о взыскании 1000 руб. неустойки; в судебное заседание"_qs
-        << u"о взыскании 1000 руб. неустойки"_qs << u"ООО «Кедр»"_qs << u"Брумову А.Б."_qs << QString();
+        << u"о взыскании 1000 руб. неустойки"_qs << u"ООО «Кедр»"_qs << u"Брумов А.Б."_qs << QString();
     QTest::newRow("claim and third parties")
         << u"по иску ООО «Кедр» к АО «Лес» о взыскании долга, третьи лица, не заявляющие самостоятельных "
            "требований относительно предмета спора: Звякин В.Г., ПАО «Банк»; при участии"_qs
@@ -99,14 +143,14 @@ void tst_CaseParserParties::parties_data()
                                                 << QString() << QString() << u"ООО «Кедр»"_qs;
     QTest::newRow("claim without a phrase end reaches the end of the text")
         << u"по иску ООО «Кедр» к Брумову А.Б. о взыскании долга"_qs << u"о взыскании долга"_qs
-        << u"ООО «Кедр»"_qs << u"Брумову А.Б."_qs << QString();
+        << u"ООО «Кедр»"_qs << u"Брумов А.Б."_qs << QString();
 
     // Bankruptcy.
     QTest::newRow("bankruptcy of a citizen")
         << u"Арбитражный суд рассмотрел дело о несостоятельности (банкротстве) гражданина Брумова Андрея "
            "Борисовича в судебном заседании"_qs
         << u"о несостоятельности (банкротстве) Брумова Андрея Борисовича"_qs << QString()
-        << u"Брумова Андрея Борисовича"_qs << QString();
+        << u"Брумов Андрей Борисович"_qs << QString();
     QTest::newRow("bankruptcy of a company")
         << u"в рамках дела о банкротстве ООО «Кедр» (ИНН 7701234567)"_qs
         << u"о несостоятельности (банкротстве) ООО «Кедр»"_qs << QString() << u"ООО «Кедр»"_qs << QString();
@@ -115,14 +159,14 @@ void tst_CaseParserParties::parties_data()
            "управляющего Брумова А.Б. о привлечении Звякина В.Г. к субсидиарной ответственности, при участии "
            "представителей"_qs
         << u"о привлечении Звякина В.Г. к субсидиарной ответственности (банкротство ООО «Кедр»)"_qs
-        << u"конкурсного управляющего Брумова А.Б."_qs << u"Звякина В.Г."_qs << QString();
+        << u"Конкурсный управляющий Брумов А.Б."_qs << u"Звякин В.Г."_qs << QString();
     QTest::newRow("creditor's claim in a bankruptcy case")
         << u"дело о несостоятельности (банкротстве) Брумова Андрея Борисовича, заявление ПАО «Банк» о "
            u"включении "
            "требования в реестр требований кредиторов должника, при участии"_qs
         << u"о включении требования в реестр требований кредиторов должника (банкротство Брумова Андрея "
            "Борисовича)"_qs
-        << u"ПАО «Банк»"_qs << QString() << QString();
+        << u"ПАО «Банк»"_qs << u"Брумов Андрей Борисович"_qs << QString();
     QTest::newRow("petition to declare bankrupt")
         << u"рассмотрев заявление ООО «Кедр» о признании несостоятельным (банкротом) гражданина Брумова "
            u"Андрея "
@@ -131,14 +175,14 @@ void tst_CaseParserParties::parties_data()
         << QString() << QString();
     QTest::newRow("debtor from the recognition, initials joined")
         << u"заявление о признании гражданки Звякиной В. Г. несостоятельной (банкротом)"_qs
-        << u"о несостоятельности (банкротстве) Звякиной В.Г."_qs << QString() << u"Звякиной В.Г."_qs
+        << u"о несостоятельности (банкротстве) Звякиной В.Г."_qs << QString() << u"Звякина В.Г."_qs
         << QString();
     QTest::newRow("a bankruptcy case and a claim in it")
         << u"дело о несостоятельности (банкротстве) гражданина Брумова Андрея Борисовича; по иску ООО «Кедр» "
            u"к "
            "Звякину В.Г. о взыскании долга."_qs
         << u"о несостоятельности (банкротстве) Брумова Андрея Борисовича"_qs << u"ООО «Кедр»"_qs
-        << u"Брумова Андрея Борисовича"_qs << QString();
+        << u"Брумов Андрей Борисович"_qs << QString();
 
     // Criminal procedure.
     QTest::newRow("complaint under article 125")
@@ -147,24 +191,24 @@ void tst_CaseParserParties::parties_data()
            "отказе в возбуждении уголовного дела, при участии прокурора"_qs
         << u"Жалоба в порядке ст. 125 УПК РФ на постановление следователя об отказе в возбуждении уголовного "
            "дела"_qs
-        << u"Брумова А.Б."_qs << QString() << QString();
+        << u"Брумов А.Б."_qs << QString() << QString();
     QTest::newRow("complaint by an advocate")
         << u"жалобу адвоката Звякина В.Г., в интересах Брумова А.Б., поданную в порядке статьи 125 УПК "
            u"Российской "
            "Федерации, на бездействие следователя"_qs
-        << u"Жалоба в порядке ст. 125 УПК РФ на бездействие следователя"_qs << u"Брумова А.Б."_qs << QString()
+        << u"Жалоба в порядке ст. 125 УПК РФ на бездействие следователя"_qs << u"Брумов А.Б."_qs << QString()
         << QString();
     QTest::newRow("criminal case")
         << u"уголовное дело в отношении Брумова Андрея Борисовича, обвиняемого в совершении преступления, "
            "предусмотренного ч. 1 ст. 158 УК РФ"_qs
         << u"Уголовное дело в отношении Брумова Андрея Борисовича, ч. 1 ст. 158 УК РФ"_qs << QString()
-        << u"Брумова Андрея Борисовича"_qs << QString();
+        << u"Брумов Андрей Борисович"_qs << QString();
     QTest::newRow("criminal case without an article")
         << u"материалы уголовного дела в отношении Звякина В. Г. поступили"_qs
-        << u"Уголовное дело в отношении Звякина В.Г."_qs << QString() << u"Звякина В.Г."_qs << QString();
+        << u"Уголовное дело в отношении Звякина В.Г."_qs << QString() << u"Звякин В.Г."_qs << QString();
     QTest::newRow("a claim's subject blocks the criminal case")
         << u"по иску ООО «Кедр» к Брумову А.Б. о взыскании ущерба; приговор в отношении Звякина В.Г."_qs
-        << u"о взыскании ущерба"_qs << u"ООО «Кедр»"_qs << u"Брумову А.Б."_qs << QString();
+        << u"о взыскании ущерба"_qs << u"ООО «Кедр»"_qs << u"Брумов А.Б."_qs << QString();
 
     // Armenian.
     QTest::newRow("Armenian claim")
@@ -215,7 +259,7 @@ void tst_CaseParserParties::filledFieldsStay()
                   start);
     QCOMPARE(r.title, start.title);
     QCOMPARE(r.plaintiff, start.plaintiff);
-    QCOMPARE(r.defendant, u"Брумову А.Б."_qs);
+    QCOMPARE(r.defendant, u"Брумов А.Б."_qs);
 }
 
 void tst_CaseParserParties::onlyTheFirst120LinesAreLabels()
@@ -237,8 +281,15 @@ void tst_CaseParserParties::hyNominative_data()
     QTest::newRow("organisation") << u"«Կեդր» ՍՊԸ-ի"_qs << u"«Կեդր» ՍՊԸ"_qs;
     QTest::newRow("surname in -յան") << u"Ա. Բրումյանի"_qs << u"Ա. Բրումյան"_qs;
     QTest::newRow("already nominative") << u"Ա. Բրումյան"_qs << u"Ա. Բրումյան"_qs;
-    QTest::newRow("other genitive stays") << u"Պետրոսի"_qs << u"Պետրոսի"_qs;
+    QTest::newRow("a name's genitive after a consonant") << u"Պետրոսի"_qs << u"Պետրոս"_qs;
     QTest::newRow("hyphen inside stays") << u"Ա-ի Բ"_qs << u"Ա-ի Բ"_qs;
+    QTest::newRow("full name, only the last word declines") << u"Արամ Սարգսյանի"_qs << u"Արամ Սարգսյան"_qs;
+    QTest::newRow("patronymic stays genitive") << u"Գարուն Համլետի Ասրյանի"_qs << u"Գարուն Համլետի Ասրյան"_qs;
+    QTest::newRow("name in a vowel") << u"Աննայի"_qs << u"Աննա"_qs;
+    QTest::newRow("feminine in -ուհի") << u"Արմենուհու"_qs << u"Արմենուհի"_qs;
+    QTest::newRow("a company's noun")
+        << u"«Կեդր» փակ բաժնետիրական ընկերության"_qs << u"«Կեդր» փակ բաժնետիրական ընկերություն"_qs;
+    QTest::newRow("small word stays") << u"ընդդեմ բանկի"_qs << u"ընդդեմ բանկի"_qs;
     QTest::newRow("empty") << QString() << QString();
 }
 
@@ -247,6 +298,103 @@ void tst_CaseParserParties::hyNominative()
     QFETCH(QString, name);
     QFETCH(QString, nominative);
     QCOMPARE(CaseParser::hyNominative(name), nominative);
+}
+
+void tst_CaseParserParties::nominative_data()
+{
+    using CaseParser::GramCase;
+    QTest::addColumn<QString>("party");
+    QTest::addColumn<int>("sentenceCase");
+    QTest::addColumn<QString>("nominative");
+    const int gen = int(GramCase::genitive);
+    const int dat = int(GramCase::dative);
+    const int nom = int(GramCase::nominative);
+
+    // People: the patronymic tells the gender and the case; surname and initials take the sentence's case.
+    QTest::newRow("woman, genitive") << u"Смирновой Анны Петровны"_qs << gen << u"Смирнова Анна Петровна"_qs;
+    QTest::newRow("man, dative") << u"Кедрову Игорю Олеговичу"_qs << dat << u"Кедров Игорь Олегович"_qs;
+    QTest::newRow("man, genitive, soft names")
+        << u"Заречинского Дмитрия Сергеевича"_qs << gen << u"Заречинский Дмитрий Сергеевич"_qs;
+    QTest::newRow("fleeting vowel in the given name")
+        << u"Ерохина Павла Ильича"_qs << gen << u"Ерохин Павел Ильич"_qs;
+    QTest::newRow("woman, dative, -ия")
+        << u"Зориной Марии Ильиничне"_qs << dat << u"Зорина Мария Ильинична"_qs;
+    QTest::newRow("surname that does not decline")
+        << u"Шпак Юрия Богдановича"_qs << gen << u"Шпак Юрий Богданович"_qs;
+    QTest::newRow("man by the case, initials") << u"Брумова А.Б."_qs << gen << u"Брумов А.Б."_qs;
+    QTest::newRow("woman by the ending, initials") << u"Брумовой А.Б."_qs << dat << u"Брумова А.Б."_qs;
+    QTest::newRow("initials first") << u"А.Б. Заречинской"_qs << gen << u"А.Б. Заречинская"_qs;
+    QTest::newRow("surname with a placeholder") << u"Давыдову ФИО3"_qs << dat << u"Давыдов ФИО3"_qs;
+    QTest::newRow("already nominative")
+        << u"Смирнова Анна Петровна"_qs << gen << u"Смирнова Анна Петровна"_qs;
+    // Organisations and offices: the head noun and the words that agree with it; the rest stays.
+    QTest::newRow("company, dative") << u"обществу с ограниченной ответственностью «Луч»"_qs << dat
+                                     << u"Общество с ограниченной ответственностью «Луч»"_qs;
+    QTest::newRow("closed company, genitive") << u"закрытого акционерного общества \"Лесовоз\""_qs << gen
+                                              << u"Закрытое акционерное общество \"Лесовоз\""_qs;
+    QTest::newRow("feminine head") << u"Инспекции Федеральной налоговой службы по г. Кедровску"_qs << gen
+                                   << u"Инспекция Федеральной налоговой службы по г. Кедровску"_qs;
+    QTest::newRow("administration") << u"администрации Заречного района"_qs << dat
+                                    << u"Администрация Заречного района"_qs;
+    QTest::newRow("neuter with a soft adjective")
+        << u"Государственному унитарному предприятию «Порт»"_qs << dat
+        << u"Государственное унитарное предприятие «Порт»"_qs;
+    QTest::newRow("entrepreneur with a full name")
+        << u"индивидуальному предпринимателю Звякину Василию Григорьевичу"_qs << dat
+        << u"Индивидуальный предприниматель Звякин Василий Григорьевич"_qs;
+    QTest::newRow("office with a hyphen and a name at the end")
+        << u"судебному приставу-исполнителю ОСП Заречного района Брумовой А.Б."_qs << dat
+        << u"Судебный пристав-исполнитель ОСП Заречного района Брумова А.Б."_qs;
+    QTest::newRow("office standing for a person")
+        << u"конкурсного управляющего Брумова А.Б."_qs << gen << u"Конкурсный управляющий Брумов А.Б."_qs;
+    QTest::newRow("participle governs what follows")
+        << u"исполняющего обязанности конкурсного управляющего Лесова Игоря Юрьевича"_qs << gen
+        << u"Исполняющий обязанности конкурсного управляющего Лесов Игорь Юрьевич"_qs;
+    QTest::newRow("a list of parties") << u"Брумову А.Б., администрации города Кедровска"_qs << dat
+                                       << u"Брумов А.Б., Администрация города Кедровска"_qs;
+    // As printed.
+    QTest::newRow("abbreviation") << u"ООО «Луч»"_qs << dat << u"ООО «Луч»"_qs;
+    QTest::newRow("abbreviation with a person") << u"ИП Брумовой А.Б."_qs << gen << u"ИП Брумова А.Б."_qs;
+    QTest::newRow("name in quotes") << u"«Кедровский банк»"_qs << gen << u"«Кедровский банк»"_qs;
+    QTest::newRow("placeholder") << u"<ФИО2>"_qs << gen << u"<ФИО2>"_qs;
+    QTest::newRow("nominative sentence keeps initials") << u"Брумова А.Б."_qs << nom << u"Брумова А.Б."_qs;
+    QTest::newRow("empty") << QString() << gen << QString();
+}
+
+void tst_CaseParserParties::nominative()
+{
+    QFETCH(QString, party);
+    QFETCH(int, sentenceCase);
+    QFETCH(QString, nominative);
+    if (!Lexicon::available())
+        QSKIP("no Russian Hunspell dictionary on this machine");
+    QCOMPARE(CaseParser::partyNominative(party, CaseParser::GramCase(sentenceCase)), nominative);
+}
+
+void tst_CaseParserParties::nominativeWithoutDictionary_data()
+{
+    QTest::addColumn<QString>("party");
+    QTest::addColumn<QString>("nominative");
+
+    // Without a dictionary the endings of names and of the nouns that head bodies' names still carry.
+    QTest::newRow("person") << u"Кедрову Игорю Олеговичу"_qs << u"Кедров Игорь Олегович"_qs;
+    QTest::newRow("company") << u"обществу с ограниченной ответственностью «Луч»"_qs
+                             << u"Общество с ограниченной ответственностью «Луч»"_qs;
+    QTest::newRow("administration") << u"администрации Заречного района"_qs
+                                    << u"Администрация Заречного района"_qs;
+    QTest::newRow("office") << u"управлению Федеральной службы"_qs << u"Управление Федеральной службы"_qs;
+}
+
+void tst_CaseParserParties::nominativeWithoutDictionary()
+{
+    QFETCH(QString, party);
+    QFETCH(QString, nominative);
+    Lexicon::setFolders({QDir::tempPath() + u"/no-dictionary-here"_qs});
+    const QString result = CaseParser::partyNominative(party, CaseParser::GramCase::dative);
+    const bool available = Lexicon::available();
+    Lexicon::setFolders({});
+    QVERIFY(!available);
+    QCOMPARE(result, nominative);
 }
 
 void tst_CaseParserParties::parse_data()
@@ -273,6 +421,23 @@ void tst_CaseParserParties::parse_data()
                        u"2024-01-15"_qs,
                        u"2024-02-20T10:30"_qs,
                        u"305"_qs,
+                       u"postponed"_qs};
+    QTest::newRow("record of a sitting: its last break or postponement is the next sitting")
+        << u"П Р О Т О К О Л судебного заседания\nг. Кедровск 2 сентября 2025 года\nВ судебном заседании "
+           "объявлялся перерыв до 04.09.2025 до 10 час. 15 мин. После перерыва заседание продолжено. Суд, "
+           "совещаясь на месте, определил (протокольное определение): рассмотрение дела отложить на "
+           "16.09.2025 в 09:30."_qs
+        << QStringList{{},
+                       {},
+                       {},
+                       {},
+                       {},
+                       {},
+                       {},
+                       u"Протокол судебного заседания"_qs,
+                       u"2025-09-02"_qs,
+                       u"2025-09-16T09:30"_qs,
+                       {},
                        u"postponed"_qs};
     QTest::newRow("summons with labels, CRLF line ends")
         << u"ЗАРЕЧНЫЙ РАЙОННЫЙ СУД Г. КЕДРОВСКА\r\nСУДЕБНАЯ ПОВЕСТКА\r\nДело № 2-77/2024\r\nИстец: Кедрова "

@@ -22,6 +22,8 @@ public:
     // Opens a window on the default profile unless a main window is visible and not minimised.
     // True when it opened one.
     bool ensureWindow();
+    // A window of the profile in front: the newest one showing it, else a new one on it.
+    void showProfile(const QString &profileId);
 
 private:
     VelmoraApp &m_app;

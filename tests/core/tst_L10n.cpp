@@ -42,9 +42,11 @@ private Q_SLOTS:
         // aside, a refused act, the two texts of checking an untrusted server's fingerprint, the five of a
         // failed save, the three of a restore that names what it replaces, the notice of an act read only in
         // part, and the five of sync: a refused file, an unexpected answer, kept edits and deletions, unsent
-        // changes; the five of a changed server certificate; the three of a keyring that cannot be used; and
-        // the word shown while the cases are decoded.
-        QCOMPARE(keys.size(), 380);
+        // changes; the five of a changed server certificate; the three of a keyring that cannot be used; the
+        // word shown while the cases are decoded; and the fourteen of a sync that says why it failed (the
+        // failures of the network, the server and the keyring in plain words, since when, a confirmed
+        // fingerprint the server does not show, a reminder's button).
+        QCOMPARE(keys.size(), 394);
         const auto &table = L10n::table();
         QCOMPARE(table.size(), keys.size());
         const QSet<QString> threeOnly{u"srv.install"_s, u"w.newVersion"_s};

@@ -28,6 +28,27 @@ struct CloudClient::Exchange
     bool timedOut = false; // the answer's deadline aborted it
     std::optional<CloudError> untrusted;
     QList<QSslError> errors; // the TLS layer's complaints, for the untrusted error's text
+    QByteArray body;         // the answer so far
+
+    // What has come of the answer, taken as it comes into a buffer of the announced size: a large answer is
+    // copied in many small steps, never all at once at its end.
+    void take(QNetworkReply *reply)
+    {
+        const qint64 available = reply->bytesAvailable();
+        if (available <= 0)
+            return;
+        if (body.isEmpty()) {
+            constexpr qint64 largestReserve = qint64(1) << 30;
+            bool known = false;
+            const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+            if (known && announced > 0 && announced <= largestReserve)
+                body.reserve(announced);
+        }
+        const qsizetype at = body.size();
+        body.resize(at + available);
+        const qint64 got = reply->read(body.data() + at, available);
+        body.resize(at + std::max<qint64>(got, 0));
+    }
 };
 
 namespace {
@@ -237,6 +258,7 @@ std::shared_ptr<CloudClient::Exchange> CloudClient::watch(QNetworkReply *reply)
                      [this, reply, exchange](const QList<QSslError> &e) { check(reply, *exchange, &e); });
     QObject::connect(reply, &QNetworkReply::encrypted, reply,
                      [this, reply, exchange] { check(reply, *exchange, nullptr); });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, exchange] { exchange->take(reply); });
     // One deadline for the whole answer: moved on by the body going up, never by the answer coming down.
     auto *deadline = new Deadline(static_cast<int>(m_timeout.count()), reply);
     QObject::connect(deadline, &Deadline::passed, reply, [reply, exchange] {
@@ -296,7 +318,7 @@ void CloudClient::check(QNetworkReply *reply, Exchange &exchange, const QList<QS
     reply->abort();
 }
 
-std::optional<CloudResult<QByteArray>> CloudClient::answer(QNetworkReply *reply, const Exchange &exchange,
+std::optional<CloudResult<QByteArray>> CloudClient::answer(QNetworkReply *reply, Exchange &exchange,
                                                            int *status, QByteArray *body)
 {
     if (const std::optional<QDateTime> serverNow = httpDate(reply->rawHeader("Date")))
@@ -316,7 +338,8 @@ std::optional<CloudResult<QByteArray>> CloudClient::answer(QNetworkReply *reply,
         return CloudError::transport(error, reply->errorString());
     }
     *status = code.isValid() ? code.toInt() : 0;
-    *body = reply->readAll();
+    exchange.take(reply);
+    *body = std::move(exchange.body);
     if (*status >= 200 && *status <= 299)
         return CloudResult<QByteArray>(std::move(*body));
     return std::nullopt;

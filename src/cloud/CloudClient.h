@@ -116,7 +116,7 @@ private:
     void check(QNetworkReply *reply, Exchange &exchange, const QList<QSslError> *errors);
     // A failure of the transfer, or a 2xx answer as it came; any other status is left in *status and *body
     // for the answer rules, which read the body (on a worker thread).
-    std::optional<CloudResult<QByteArray>> answer(QNetworkReply *reply, const Exchange &exchange, int *status,
+    std::optional<CloudResult<QByteArray>> answer(QNetworkReply *reply, Exchange &exchange, int *status,
                                                   QByteArray *body);
 
     CloudConfig m_cfg;

@@ -195,8 +195,11 @@ QCoro::Task<CloudResult<QList<CourtCase>>> CloudClient::fetchCases()
     const auto r = co_await request(u"GET"_s, u"api/cases"_s, std::nullopt, true, true);
     if (!r)
         co_return r.error();
-    QFuture<CloudResult<QList<CourtCase>>> reading = QtConcurrent::run(readCases, r.value());
-    co_return co_await reading;
+    // Through a holder of our own: the future's results would be freed on the main thread.
+    const auto holder = std::make_shared<CloudResult<QList<CourtCase>>>();
+    QFuture<void> reading = QtConcurrent::run([holder, bytes = r.value()] { *holder = readCases(bytes); });
+    co_await reading;
+    co_return std::move(*holder);
 }
 
 QCoro::Task<CloudResult<void>> CloudClient::putCase(CourtCase record)
@@ -252,8 +255,10 @@ QCoro::Task<CloudResult<QList<MatrixTask>>> CloudClient::syncTasks(QList<MatrixT
     const auto r = co_await request(u"POST"_s, u"api/tasks/sync"_s, w.take(), true, true);
     if (!r)
         co_return r.error();
-    QFuture<CloudResult<QList<MatrixTask>>> reading = QtConcurrent::run(readTasks, r.value());
-    co_return co_await reading;
+    const auto holder = std::make_shared<CloudResult<QList<MatrixTask>>>();
+    QFuture<void> reading = QtConcurrent::run([holder, bytes = r.value()] { *holder = readTasks(bytes); });
+    co_await reading;
+    co_return std::move(*holder);
 }
 
 QCoro::Task<CloudResult<QString>> CloudClient::calendarPath()

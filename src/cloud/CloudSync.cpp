@@ -402,6 +402,7 @@ QCoro::Task<> CloudSync::syncPass()
             persist();
         }
         rememberMerged(fetched->digest);
+        ServerCaseList::dispose(std::move(fetched.value().cases));
     }
     if (m_store) {
         if (TaskStore::backupDue(lastBackup(m_profile.id()), Clock::now()) && !m_store->cases().isEmpty())

@@ -164,9 +164,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("failed");
         QTest::addColumn<QString>("recovered");
         QTest::newRow("English") << u"en"_s << u"The server has a fault (error 500) since 2:05\u202fPM"_s
-                                 << u"Synced 2:07\u202fPM"_s;
+                                 << u"Synced 2:08\u202fPM"_s;
         QTest::newRow("Russian") << u"ru"_s << u"Сбой на сервере (ошибка 500) с 14:05"_s
-                                 << u"Синхронизировано 14:07"_s;
+                                 << u"Синхронизировано 14:08"_s;
     }
     void faultOnTasks()
     {

@@ -3,8 +3,8 @@
 // the window would not answer, and "busyMs" the most processor time the main thread spent between two turns
 // (the same on an idle machine; on a busy one the wall clock also counts other programs). The target is
 // "busyMs" under 50 ms. The server is a plain HTTP one on this computer, on
-// a thread of its own, so that the main thread does the client's part only. For comparison, "parseOnMainThread"
-// reads the same body as JSON where it arrives, as every answer once was.
+// a thread of its own, so that the main thread does the client's part only. For comparison,
+// "parseOnMainThread" reads the same body as JSON where it arrives, as every answer once was.
 #include "BenchCases.h"
 #include "CloudClient.h"
 #include "JsonWriter.h"
@@ -133,9 +133,9 @@ qint64 threadCpuNs()
 void fetchWhileWatched(benchmark::State &state)
 {
     Server server;
-    const auto client = CloudClient::create(CloudConfig{
-        QStringLiteral("http://127.0.0.1:%1").arg(server.port()), QStringLiteral("a@b.example"),
-        QStringLiteral("token"), QString()});
+    const auto client =
+        CloudClient::create(CloudConfig{QStringLiteral("http://127.0.0.1:%1").arg(server.port()),
+                                        QStringLiteral("a@b.example"), QStringLiteral("token"), QString()});
     double longest = 0;
     double longestBusy = 0;
     for (auto _ : state) {

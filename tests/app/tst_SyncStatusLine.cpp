@@ -48,7 +48,10 @@ class tst_SyncStatusLine : public QObject
 
     SavedProfile profile() const { return SavedProfile{m_h.url(0), email}; }
 
-    static ProfileStatusInfo info(const Computer &c) { return ProfileStatusInfo::of(c.sync->status(), c.profile); }
+    static ProfileStatusInfo info(const Computer &c)
+    {
+        return ProfileStatusInfo::of(c.sync->status(), c.profile);
+    }
 
     // Signed in, through a first pass at 14:05.
     std::unique_ptr<Computer> synced()
@@ -57,8 +60,9 @@ class tst_SyncStatusLine : public QObject
             return nullptr;
         auto c = std::make_unique<Computer>(profile());
         c->sync->start();
-        if (!QTest::qWaitFor([&] { return c->sync->isIdle() && c->sync->status().kind() == CloudSyncStatus::Kind::ok; },
-                             TestMain::hangGuardMs))
+        if (!QTest::qWaitFor(
+                [&] { return c->sync->isIdle() && c->sync->status().kind() == CloudSyncStatus::Kind::ok; },
+                TestMain::hangGuardMs))
             return nullptr;
         return c;
     }
@@ -70,11 +74,11 @@ class tst_SyncStatusLine : public QObject
         IntervalTimer::fireAll();
     }
 
-#define SHOWN(c, expectedText, expectedDot, expectedAlert)                                                     \
-    do {                                                                                                       \
-        QTRY_COMPARE(info(*(c)).text, QString(expectedText));                                                  \
-        QCOMPARE(info(*(c)).dot, expectedDot);                                                                 \
-        QCOMPARE(info(*(c)).alert, expectedAlert);                                                             \
+#define SHOWN(c, expectedText, expectedDot, expectedAlert)                                                   \
+    do {                                                                                                     \
+        QTRY_COMPARE(info(*(c)).text, QString(expectedText));                                                \
+        QCOMPARE(info(*(c)).dot, expectedDot);                                                               \
+        QCOMPARE(info(*(c)).alert, expectedAlert);                                                           \
     } while (false)
 
 private Q_SLOTS:
@@ -176,8 +180,9 @@ private Q_SLOTS:
         Settings::group().setValue(u"lang"_s, lang);
         auto c = synced();
         QVERIFY(c);
-        QVERIFY(m_h.rule(QJsonObject{{"path"_L1, "api/tasks/sync"_L1},
-                                     {"answer"_L1, QJsonObject{{"status"_L1, 500}, {"body"_L1, "oops"_L1}}}}));
+        QVERIFY(
+            m_h.rule(QJsonObject{{"path"_L1, "api/tasks/sync"_L1},
+                                 {"answer"_L1, QJsonObject{{"status"_L1, 500}, {"body"_L1, "oops"_L1}}}}));
         nextPass();
         SHOWN(c, failed, Dot::doNow, false);
         nextPass(); // the fault stays: so does the failure, with the same last success
@@ -190,8 +195,8 @@ private Q_SLOTS:
         Settings::group().setValue(u"lang"_s, u"en"_s);
     }
 
-    // The keyring's daemon is held: after its deadline the line says the keyring does not answer, in red; once
-    // it goes on, the next pass signs in and syncs.
+    // The keyring's daemon is held: after its deadline the line says the keyring does not answer, in red;
+    // once it goes on, the next pass signs in and syncs.
     void stoppedKeyring()
     {
         QVERIFY(Computer::signIn(profile(), m_h.session(email), m_h.fingerprint()));

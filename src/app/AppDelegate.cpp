@@ -50,3 +50,19 @@ void AppDelegate::reopen()
             return;
         }
 }
+
+void AppDelegate::showProfile(const QString &profileId)
+{
+    const QList<WindowRoot *> windows = m_app.windows();
+    WindowRoot *shown = nullptr;
+    for (auto it = windows.rbegin(); it != windows.rend() && !shown; ++it)
+        if ((*it)->pid() == profileId)
+            shown = *it;
+    if (!shown)
+        shown = m_app.openMainWindow(profileId);
+    if (shown->isMinimized())
+        shown->showNormal();
+    shown->show();
+    shown->raise();
+    shown->activateWindow();
+}

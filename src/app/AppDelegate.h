@@ -22,6 +22,8 @@ public:
     // Unless a main window is visible and not minimised: brings back a minimised one, else opens a window on
     // the default profile. True when it did either.
     bool ensureWindow();
+    // A window of the profile in front: the newest one showing it, else a new one on it.
+    void showProfile(const QString &profileId);
 
 private:
     VelmoraApp &m_app;

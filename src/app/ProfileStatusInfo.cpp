@@ -16,8 +16,13 @@ ProfileStatusInfo ProfileStatusInfo::of(const std::optional<CloudSyncStatus> &st
     case CloudSyncStatus::Kind::ok:
         // The locale's own hour style: 12-hour with its marker where the language writes it so.
         return {Dot::plan, L(u"db.synced"_s) + u' ' + DateText::format(status->at(), u"jm"_s), false};
-    case CloudSyncStatus::Kind::offline:
-        return {Dot::doNow, L(u"db.offline"_s), false};
+    case CloudSyncStatus::Kind::offline: {
+        // Why, in plain words, and since when nothing has gone through.
+        const QString why = status->message().isEmpty() ? L(u"db.offline"_s) : status->message();
+        if (!status->at().isValid())
+            return {Dot::doNow, why, false};
+        return {Dot::doNow, L(u"db.failedSince"_s).arg(why, DateText::format(status->at(), u"jm"_s)), false};
+    }
     case CloudSyncStatus::Kind::off:
         return {Dot::secondary, profile ? profile->host() : L(u"prof.thisMac"_s), false};
     case CloudSyncStatus::Kind::syncing:

@@ -73,6 +73,13 @@ void VelmoraApp::start()
     openMainWindow();
     checkDataFolder();
     m_delegate->didFinishLaunching();
+    // A click on a hearing's reminder brings forward a window of the profile that has the hearing.
+    connect(&Notifier::shared(), &Notifier::activated, this, [this](const QString &identifier) {
+        if (const std::optional<QString> profile = manager().profileOfReminder(identifier))
+            m_delegate->showProfile(*profile);
+        else
+            m_delegate->reopen();
+    });
     if (m_options.tray)
         m_tray = std::make_unique<TrayIcon>(*this);
     // A tray may come or go while the application runs, so whether the last window ends it is decided when

@@ -2,10 +2,10 @@
 
 #include "CertificatePin.h"
 #include "Clock.h"
+#include "Deadline.h"
 #include "JsonReader.h"
 #include "RecordCoder.h"
 
-#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -16,7 +16,7 @@
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QTimeZone>
-#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -25,9 +25,30 @@ using namespace Qt::Literals::StringLiterals;
 struct CloudClient::Exchange
 {
     bool refused = false;  // the check aborted the connection
-    bool timedOut = false; // the whole-transfer limit aborted it
+    bool timedOut = false; // the answer's deadline aborted it
     std::optional<CloudError> untrusted;
     QList<QSslError> errors; // the TLS layer's complaints, for the untrusted error's text
+    QByteArray body;         // the answer so far
+
+    // What has come of the answer, taken as it comes into a buffer of the announced size: a large answer is
+    // copied in many small steps, never all at once at its end.
+    void take(QNetworkReply *reply)
+    {
+        const qint64 available = reply->bytesAvailable();
+        if (available <= 0)
+            return;
+        if (body.isEmpty()) {
+            constexpr qint64 largestReserve = qint64(1) << 30;
+            bool known = false;
+            const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+            if (known && announced > 0 && announced <= largestReserve)
+                body.reserve(announced);
+        }
+        const qsizetype at = body.size();
+        body.resize(at + available);
+        const qint64 got = reply->read(body.data() + at, available);
+        body.resize(at + std::max<qint64>(got, 0));
+    }
 };
 
 namespace {
@@ -68,9 +89,11 @@ bool isStatusError(QNetworkReply::NetworkError e)
 }
 
 // The answer rules, in their order: a conflict with the server's copy, any 2xx as it came, the server's
-// error code, else the status.
+// error code, else the status. Any thread.
 CloudResult<QByteArray> judge(int status, const QByteArray &body)
 {
+    if (status >= 200 && status <= 299)
+        return body;
     QJsonParseError parseError;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &parseError);
     const bool hasObject = parseError.error == QJsonParseError::NoError && doc.isObject();
@@ -87,8 +110,6 @@ CloudResult<QByteArray> judge(int status, const QByteArray &body)
         }
         return CloudError::conflict(std::move(copy));
     }
-    if (status >= 200 && status <= 299)
-        return body;
     const QJsonValue code = object.value("error"_L1);
     if (code.isString())
         return CloudError::server(code.toString());
@@ -104,11 +125,6 @@ std::optional<QDateTime> httpDate(const QByteArray &header)
         return std::nullopt;
     t.setTimeZone(QTimeZone::utc());
     return t;
-}
-
-QString timeoutText()
-{
-    return QCoreApplication::translate("QAbstractSocket", "Socket operation timed out");
 }
 
 } // namespace
@@ -136,12 +152,6 @@ qint64 CloudClient::clockCorrection() const
     if (std::abs(offset) < trustedSkewSecs)
         return 0;
     return (offset >= 0 ? offset + 30 : offset - 30) / 60 * 60;
-}
-
-void CloudClient::setTimeouts(std::chrono::milliseconds idle, std::chrono::milliseconds total)
-{
-    m_idleTimeout = idle;
-    m_totalTimeout = total;
 }
 
 QNetworkAccessManager *CloudClient::session()
@@ -188,7 +198,6 @@ CloudClient::request(QString method, QString path, std::optional<QByteArray> bod
         co_return CloudError::badURL();
 
     QNetworkRequest req(*url);
-    req.setTransferTimeout(static_cast<int>(m_idleTimeout.count()));
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     req.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
@@ -232,7 +241,13 @@ CloudClient::request(QString method, QString path, std::optional<QByteArray> bod
     const std::shared_ptr<Exchange> exchange = watch(reply.get());
 
     co_await reply.get();
-    co_return answer(reply.get(), *exchange);
+    int status = 0;
+    QByteArray bytes;
+    if (std::optional<CloudResult<QByteArray>> done = answer(reply.get(), *exchange, &status, &bytes))
+        co_return std::move(*done);
+    // An error page may be large too: it is read off the main thread like every answer.
+    QFuture<CloudResult<QByteArray>> judging = QtConcurrent::run(judge, status, bytes);
+    co_return co_await judging;
 }
 
 std::shared_ptr<CloudClient::Exchange> CloudClient::watch(QNetworkReply *reply)
@@ -243,10 +258,18 @@ std::shared_ptr<CloudClient::Exchange> CloudClient::watch(QNetworkReply *reply)
                      [this, reply, exchange](const QList<QSslError> &e) { check(reply, *exchange, &e); });
     QObject::connect(reply, &QNetworkReply::encrypted, reply,
                      [this, reply, exchange] { check(reply, *exchange, nullptr); });
-    QTimer::singleShot(m_totalTimeout, reply, [reply, exchange] {
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, exchange] { exchange->take(reply); });
+    // One deadline for the whole answer: moved on by the body going up, never by the answer coming down.
+    auto *deadline = new Deadline(static_cast<int>(m_timeout.count()), reply);
+    QObject::connect(deadline, &Deadline::passed, reply, [reply, exchange] {
         exchange->timedOut = true;
         reply->abort();
     });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, deadline, [deadline](qint64, qint64 total) {
+        if (total > 0)
+            deadline->start();
+    });
+    deadline->start();
     return exchange;
 }
 
@@ -295,23 +318,29 @@ void CloudClient::check(QNetworkReply *reply, Exchange &exchange, const QList<QS
     reply->abort();
 }
 
-CloudResult<QByteArray> CloudClient::answer(QNetworkReply *reply, const Exchange &exchange)
+std::optional<CloudResult<QByteArray>> CloudClient::answer(QNetworkReply *reply, Exchange &exchange,
+                                                           int *status, QByteArray *body)
 {
     if (const std::optional<QDateTime> serverNow = httpDate(reply->rawHeader("Date")))
         m_clockOffset = Clock::now().secsTo(*serverNow);
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QVariant code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
-    const bool complete = error == QNetworkReply::NoError || (status.isValid() && isStatusError(error));
+    const bool complete = error == QNetworkReply::NoError || (code.isValid() && isStatusError(error));
     if (!complete || exchange.refused || exchange.timedOut) {
         if (m_certMismatch)
             return CloudError::certChanged(m_observed.value_or(QString()),
                                            m_observedCertificate.value_or(QString()));
         if (exchange.untrusted)
             return *exchange.untrusted;
-        // Qt cancels a transfer that stopped moving; both limits read as a time-out.
         if (exchange.timedOut || (error == QNetworkReply::OperationCanceledError && !exchange.refused))
-            return CloudError::transport(QNetworkReply::TimeoutError, timeoutText());
+            return CloudError::transport(QNetworkReply::TimeoutError,
+                                         u"no whole answer within the deadline: "_s + reply->errorString());
         return CloudError::transport(error, reply->errorString());
     }
-    return judge(status.isValid() ? status.toInt() : 0, reply->readAll());
+    *status = code.isValid() ? code.toInt() : 0;
+    exchange.take(reply);
+    *body = std::move(exchange.body);
+    if (*status >= 200 && *status <= 299)
+        return CloudResult<QByteArray>(std::move(*body));
+    return std::nullopt;
 }

@@ -63,8 +63,10 @@ public:
     // Set when a server was refused for not matching the pin; never cleared.
     bool certMismatch() const { return m_certMismatch; }
 
-    // A request fails when no data moved for `idle`, or when it took longer than `total` in all.
-    void setTimeouts(std::chrono::milliseconds idle, std::chrono::milliseconds total);
+    // A request fails when its whole answer has not come within `timeout` of the request being sent (of the
+    // last part of its body going up, while a body goes up): an answer that trickles in is no answer.
+    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
+    std::chrono::milliseconds timeout() const { return m_timeout; }
 
     // `path` is split at "/"; each piece is sent as one percent-encoded segment under the address's own path.
     // A body goes as JSON when `json` is set, else as raw bytes; a token only when `auth` is set.
@@ -112,7 +114,10 @@ private:
     QNetworkAccessManager *session();
     std::shared_ptr<Exchange> watch(QNetworkReply *reply);
     void check(QNetworkReply *reply, Exchange &exchange, const QList<QSslError> *errors);
-    CloudResult<QByteArray> answer(QNetworkReply *reply, const Exchange &exchange);
+    // A failure of the transfer, or a 2xx answer as it came; any other status is left in *status and *body
+    // for the answer rules, which read the body (on a worker thread).
+    std::optional<CloudResult<QByteArray>> answer(QNetworkReply *reply, Exchange &exchange, int *status,
+                                                  QByteArray *body);
 
     CloudConfig m_cfg;
     TrustCheck m_trust;
@@ -121,6 +126,5 @@ private:
     bool m_certMismatch = false;
     std::optional<qint64> m_clockOffset;
     QNetworkAccessManager *m_session = nullptr;
-    std::chrono::milliseconds m_idleTimeout{60'000};
-    std::chrono::milliseconds m_totalTimeout{300'000};
+    std::chrono::milliseconds m_timeout{60'000};
 };

@@ -13,6 +13,8 @@
 #include <QDBusInterface>
 #include <QJsonDocument>
 #include <QSysInfo>
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -45,6 +47,20 @@ template <typename Read> auto readList(const QByteArray &bytes, QLatin1StringVie
     return reader.failed() ? Result(CloudError::decoding(reader.error())) : Result(std::move(list));
 }
 
+CloudResult<QList<CourtCase>> readCases(const QByteArray &bytes)
+{
+    return readList(bytes, "cases"_L1, [](JsonReader &reader, const QJsonValue &v) {
+        return RecordCoder::readCases(reader, v);
+    });
+}
+
+CloudResult<QList<MatrixTask>> readTasks(const QByteArray &bytes)
+{
+    return readList(bytes, "tasks"_L1, [](JsonReader &reader, const QJsonValue &v) {
+        return RecordCoder::readTasks(reader, v);
+    });
+}
+
 // Request bodies are built outside the coroutines: GCC 12 cannot keep brace-initialised lists in a
 // coroutine frame.
 QJsonObject fields(std::initializer_list<std::pair<QLatin1StringView, QString>> pairs)
@@ -57,7 +73,7 @@ QJsonObject fields(std::initializer_list<std::pair<QLatin1StringView, QString>> 
 
 // A change counts as stored only on the server's own answer, {"ok": true}: a proxy's page answered with 200
 // stored nothing, and the change must stay queued.
-CloudResult<void> stored(const CloudResult<QByteArray> &r)
+CloudResult<void> storedHere(const CloudResult<QByteArray> &r)
 {
     if (!r)
         return r.error();
@@ -65,6 +81,16 @@ CloudResult<void> stored(const CloudResult<QByteArray> &r)
     if (!doc.isObject() || doc.object().value("ok"_L1) != QJsonValue(true))
         return CloudError::unexpectedAnswer();
     return CloudResult<void>::done();
+}
+
+// Every answer is read off the main thread: whatever its size, the window goes on answering. The futures are
+// made beforehand: GCC 12 destroys temporaries of a co_await expression twice.
+QCoro::Task<CloudResult<void>> stored(CloudResult<QByteArray> r)
+{
+    if (!r)
+        co_return r.error();
+    QFuture<CloudResult<void>> reading = QtConcurrent::run(storedHere, r);
+    co_return co_await reading;
 }
 
 // The computer's name as set for people to read, else its host name.
@@ -102,7 +128,8 @@ QCoro::Task<CloudResult<QJsonObject>> CloudClient::post(QString path, QJsonObjec
         co_await request(u"POST"_s, path, QJsonDocument(body).toJson(QJsonDocument::Compact), true, auth);
     if (!r)
         co_return r.error();
-    co_return objectOf(r.value());
+    QFuture<QJsonObject> reading = QtConcurrent::run(objectOf, r.value());
+    co_return co_await reading;
 }
 
 namespace {
@@ -168,29 +195,34 @@ QCoro::Task<CloudResult<QList<CourtCase>>> CloudClient::fetchCases()
     const auto r = co_await request(u"GET"_s, u"api/cases"_s, std::nullopt, true, true);
     if (!r)
         co_return r.error();
-    co_return readList(r.value(), "cases"_L1, [](JsonReader &reader, const QJsonValue &v) {
-        return RecordCoder::readCases(reader, v);
-    });
+    // Through a holder of our own: the future's results would be freed on the main thread.
+    const auto holder = std::make_shared<CloudResult<QList<CourtCase>>>();
+    QFuture<void> reading = QtConcurrent::run([holder, bytes = r.value()] { *holder = readCases(bytes); });
+    co_await reading;
+    co_return std::move(*holder);
 }
 
 QCoro::Task<CloudResult<void>> CloudClient::putCase(CourtCase record)
 {
     const QString path = u"api/cases/"_s + UuidText::toString(record.id);
-    co_return stored(co_await request(
-        u"PUT"_s, path, RecordCoder::encodeCase(record, JsonWriter::Style::Pretty), true, true));
+    CloudResult<QByteArray> r = co_await request(
+        u"PUT"_s, path, RecordCoder::encodeCase(record, JsonWriter::Style::Pretty), true, true);
+    co_return co_await stored(std::move(r));
 }
 
 QCoro::Task<CloudResult<void>> CloudClient::deleteCase(QUuid id)
 {
-    co_return stored(
-        co_await request(u"DELETE"_s, u"api/cases/"_s + UuidText::toString(id), std::nullopt, true, true));
+    CloudResult<QByteArray> r =
+        co_await request(u"DELETE"_s, u"api/cases/"_s + UuidText::toString(id), std::nullopt, true, true);
+    co_return co_await stored(std::move(r));
 }
 
 QCoro::Task<CloudResult<void>> CloudClient::putFile(QString name, QByteArray bytes)
 {
     if (!PlainFileName::isPlain(name))
         co_return CloudError::badURL();
-    co_return stored(co_await request(u"PUT"_s, u"api/files/"_s + name, bytes, false, true));
+    CloudResult<QByteArray> r = co_await request(u"PUT"_s, u"api/files/"_s + name, bytes, false, true);
+    co_return co_await stored(std::move(r));
 }
 
 QCoro::Task<CloudResult<QByteArray>> CloudClient::getFile(QString name)
@@ -223,9 +255,10 @@ QCoro::Task<CloudResult<QList<MatrixTask>>> CloudClient::syncTasks(QList<MatrixT
     const auto r = co_await request(u"POST"_s, u"api/tasks/sync"_s, w.take(), true, true);
     if (!r)
         co_return r.error();
-    co_return readList(r.value(), "tasks"_L1, [](JsonReader &reader, const QJsonValue &v) {
-        return RecordCoder::readTasks(reader, v);
-    });
+    const auto holder = std::make_shared<CloudResult<QList<MatrixTask>>>();
+    QFuture<void> reading = QtConcurrent::run([holder, bytes = r.value()] { *holder = readTasks(bytes); });
+    co_await reading;
+    co_return std::move(*holder);
 }
 
 QCoro::Task<CloudResult<QString>> CloudClient::calendarPath()

@@ -35,6 +35,7 @@ QCoro::Task<CloudConfig::Loaded> CloudConfig::load(SavedProfile profile)
     out.cfg.token = token.value.value_or(QString());
     out.cfg.fingerprint = Settings::app().string(pinKey(profile.url));
     out.error = token.error;
+    out.keychainHung = token.hung;
     co_return out;
 }
 

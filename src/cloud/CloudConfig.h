@@ -51,4 +51,5 @@ struct CloudConfig::Loaded
 {
     CloudConfig cfg;
     QString error;
+    bool keychainHung = false; // the keyring did not answer in time
 };

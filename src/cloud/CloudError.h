@@ -8,8 +8,10 @@
 
 // Why a request to the server failed. The server client's own failures are `http`, `server`, `conflict`,
 // `badURL`, `certChanged` and `certUntrusted`; `transport` carries a failure of the network underneath (no
-// network, time-out, refused connection) with its own description, and `decoding` an answer whose records
-// could not be read.
+// network, time-out, refused connection), and `decoding` an answer whose records could not be read.
+//
+// message() is always the user's words in the interface language; what the network layer or the reader said
+// is kept as detail() and written to the log, never shown.
 class CloudError
 {
 public:
@@ -54,6 +56,8 @@ public:
 
     // The text shown to the user.
     QString message() const;
+    // What the layer underneath said (transport, decoding, certUntrusted), for the log.
+    QString detail() const { return m_text; }
 
     friend bool operator==(const CloudError &a, const CloudError &b) = default;
 
@@ -63,6 +67,7 @@ private:
     Kind m_kind;
     int m_status = 0;
     QString m_text;
+    QString m_key; // a message of its own (unexpectedAnswer)
     std::optional<CourtCase> m_case;
     QString m_fingerprint;
     QString m_certificate;

@@ -20,6 +20,8 @@
 #include "UnsavedChanges.h"
 
 #include <QCoroSignal>
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -96,6 +98,21 @@ CloudSync::CloudSync(SavedProfile profile, CaseStore *store, TaskStore *tasks, Q
             requestSync();
     });
     m_taskSync = new TaskSync(m_profile.id(), tasks, this);
+    // A keyring that could not answer is asked again as soon as its service is back on the bus, not only at
+    // the next pass.
+    auto *keyring = new QDBusServiceWatcher(u"org.freedesktop.secrets"_s, QDBusConnection::sessionBus(),
+                                            QDBusServiceWatcher::WatchForRegistration, this);
+    connect(keyring, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+        if (m_keychainFailed && !m_client && !m_starting)
+            start();
+    });
+    // A task sync of its own (after a task edit) that failed: shown like a failed pass, unless a pass runs,
+    // which reports for itself.
+    connect(m_taskSync, &TaskSync::failed, this, [this](const CloudError &error) {
+        const QString message = handle(error);
+        if (m_client && !m_working)
+            fail(message);
+    });
 
     const QPointer<CloudSync> self(this);
     if (store) {
@@ -328,7 +345,7 @@ QCoro::Task<> CloudSync::work()
             m_syncDone = upTo;
         } else if (m_pushWanted) {
             m_pushWanted = false;
-            co_await pushPass();
+            co_await pushPass(true);
             if (!self)
                 co_return;
         } else {
@@ -360,11 +377,13 @@ QCoro::Task<> CloudSync::syncPass()
     if (!client)
         co_return;
     const QPointer<CloudSync> self(this);
-    // A retry against a changed certificate keeps showing it, so the user's check is not interrupted.
-    if (m_status.kind() != Status::Kind::certChanged)
+    // What is shown is the outcome of the last finished pass: a failure stays until a pass succeeds (a retry
+    // against a changed certificate keeps showing it, so the user's check is not interrupted). Only after a
+    // success, or before any pass, does a running pass show as syncing.
+    if (!failureShown())
         setStatus(Status::syncing());
 
-    co_await pushPass();
+    const std::optional<QString> pushError = co_await pushPass(false);
     if (!self || m_purged || m_status.kind() == Status::Kind::needsLogin || !queueWritten())
         co_return;
 
@@ -388,7 +407,7 @@ QCoro::Task<> CloudSync::syncPass()
             // An answer that takes away most of the cases at once (an emptied or cut-off list) is applied
             // only once what it replaces is kept in a backup.
             if (CaseMerge::removed(m_store->cases(), merged) * 2 > m_store->cases().size() && !backUp()) {
-                setStatus(Status::offline(L(u"backup.fail"_s)));
+                fail(L(u"backup.fail"_s));
                 co_return;
             }
             // A case deleted here that another computer changed afterwards comes back with that change: the
@@ -405,27 +424,35 @@ QCoro::Task<> CloudSync::syncPass()
             persist();
         }
         rememberMerged(fetched->digest);
+        ServerCaseList::dispose(std::move(fetched.value().cases));
     }
     if (m_store) {
         if (TaskStore::backupDue(lastBackup(m_profile.id()), Clock::now()) && !m_store->cases().isEmpty())
             (void)backUp(); // a failure is tried again at the next pass
     }
-    if (m_queue.isEmpty())
-        setStatus(Status::ok(Clock::now()));
 
-    co_await m_taskSync->sync();
+    const std::optional<CloudError> taskError = co_await m_taskSync->sync();
+    if (!self || m_purged)
+        co_return;
+    // Synced only when every request of the pass went through: cases, act files and tasks.
+    if (pushError)
+        fail(*pushError);
+    else if (taskError)
+        fail(handle(*taskError));
+    else
+        succeed();
 }
 
-QCoro::Task<> CloudSync::pushPass()
+QCoro::Task<std::optional<QString>> CloudSync::pushPass(bool alone)
 {
     const std::shared_ptr<CloudClient> client = m_client;
     if (!client)
-        co_return;
+        co_return std::nullopt;
     const QPointer<CloudSync> self(this);
     std::optional<QString> lastError;
     m_certChange.reset();
     if (!queueWritten())
-        co_return;
+        co_return Settings::app().saveError();
 
     // Edits and deletions of cases the server had are checked against its current copies first.
     bool check = !m_queue.pendingDelete().isEmpty();
@@ -434,10 +461,12 @@ QCoro::Task<> CloudSync::pushPass()
     if (check) {
         CloudResult<ServerCaseList::Answer> current = co_await ServerCaseList::fetch(client);
         if (!self || m_purged)
-            co_return;
+            co_return std::nullopt;
         if (!current) {
-            fail(handle(current.error()));
-            co_return;
+            const QString message = handle(current.error());
+            if (alone)
+                fail(message);
+            co_return message;
         }
         reconcile(current->cases, *client, &lastError);
     }
@@ -446,7 +475,7 @@ QCoro::Task<> CloudSync::pushPass()
     for (const QUuid &id : deletions) {
         CloudResult<void> done = co_await client->deleteCase(id);
         if (!self || m_purged)
-            co_return;
+            co_return std::nullopt;
         if (done || alreadyGone(done.error())) {
             m_queue.dropDelete(id);
             m_queue.addSentDeletion(id);
@@ -459,17 +488,19 @@ QCoro::Task<> CloudSync::pushPass()
     for (const QUuid &id : uploads) {
         co_await upload(client, id, &lastError);
         if (!self || m_purged)
-            co_return;
+            co_return std::nullopt;
     }
 
     persist();
-    // A pass that had nothing to send learnt nothing about a changed certificate: that stays shown.
-    const bool sentNothing = !check && deletions.isEmpty() && uploads.isEmpty();
+    if (!alone)
+        co_return lastError; // the sync pass goes on and reports for the whole
+    // A push of its own reports a failure at once; its success clears no failure of the last pass, which
+    // the next pass decides on.
     if (lastError)
         fail(*lastError);
-    else if (m_status.kind() != Status::Kind::needsLogin &&
-             !(sentNothing && m_status.kind() == Status::Kind::certChanged))
-        setStatus(Status::ok(Clock::now()));
+    else if (m_status.kind() == Status::Kind::ok || m_status.kind() == Status::Kind::syncing)
+        succeed();
+    co_return lastError;
 }
 
 QCoro::Task<> CloudSync::upload(std::shared_ptr<CloudClient> client, QUuid id,
@@ -669,8 +700,21 @@ QString CloudSync::handle(const CloudError &error)
 
 void CloudSync::fail(const QString &message)
 {
-    if (m_status.kind() == Status::Kind::needsLogin)
+    if (m_status.kind() == Status::Kind::needsLogin || !m_client)
         return;
     // A server refused for its certificate is shown as such, with both fingerprints, until the user decides.
-    setStatus(m_certChange ? *m_certChange : Status::offline(message));
+    setStatus(m_certChange ? *m_certChange : Status::offline(message, m_lastSuccess));
+}
+
+void CloudSync::succeed()
+{
+    if (m_status.kind() == Status::Kind::needsLogin || !m_client)
+        return;
+    m_lastSuccess = Clock::now();
+    setStatus(Status::ok(m_lastSuccess));
+}
+
+bool CloudSync::failureShown() const
+{
+    return m_status.kind() == Status::Kind::offline || m_status.kind() == Status::Kind::certChanged;
 }

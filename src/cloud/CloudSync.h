@@ -103,7 +103,9 @@ private:
     void startWith(const CloudConfig::Loaded &loaded);
     QCoro::Task<> work();
     QCoro::Task<> syncPass();
-    QCoro::Task<> pushPass();
+    // Sends the queue; answers the pass's last failure. `alone`: not part of a sync pass, so it shows its own
+    // outcome.
+    QCoro::Task<std::optional<QString>> pushPass(bool alone);
     // One queued case: its act files, then the case itself. Failures land in *lastError.
     QCoro::Task<> upload(std::shared_ptr<CloudClient> client, QUuid id, std::optional<QString> *lastError);
     // Before anything is sent: the queued edits and deletions against the server's current copies, so that
@@ -128,6 +130,9 @@ private:
     QString handle(const CloudError &error);
     // The pass failed: `offline` with the message, or the changed certificate handle() saw.
     void fail(const QString &message);
+    // Every request of the pass went through.
+    void succeed();
+    bool failureShown() const;
     void setStatus(const Status &status);
     bool alive() const { return !m_purged; }
 
@@ -154,6 +159,7 @@ private:
     IntervalTimer m_timer{intervalMs};
     Status m_status;
     std::optional<Status> m_certChange; // seen by this pass
+    QDateTime m_lastSuccess;            // the end of the last pass with nothing failed
 
     bool m_working = false;
     bool m_starting = false;

@@ -23,9 +23,10 @@ public:
     };
 
     static CloudSyncStatus ok(const QDateTime &at) { return CloudSyncStatus(Kind::ok, at, {}); }
-    static CloudSyncStatus offline(const QString &message)
+    // `lastSuccess`: when a pass last ended with everything done; invalid when none has since the start.
+    static CloudSyncStatus offline(const QString &message, const QDateTime &lastSuccess = {})
     {
-        return CloudSyncStatus(Kind::offline, {}, message);
+        return CloudSyncStatus(Kind::offline, lastSuccess, message);
     }
     static CloudSyncStatus off() { return CloudSyncStatus(Kind::off, {}, {}); }
     static CloudSyncStatus syncing() { return CloudSyncStatus(Kind::syncing, {}, {}); }
@@ -46,7 +47,7 @@ public:
 
     CloudSyncStatus() = default;
     Kind kind() const { return m_kind; }
-    QDateTime at() const { return m_at; }         // ok: when the last pass ended
+    QDateTime at() const { return m_at; }         // ok: when the last pass ended; offline: the last success
     QString message() const { return m_message; } // offline, keychain: the last error's description
     QString pinned() const { return m_pinned; }   // certChanged
     QString presented() const { return m_presented; }

@@ -1,4 +1,5 @@
 #include "Keychain.h"
+#include "Deadline.h"
 
 #include "L10n.h"
 #include "Settings.h"
@@ -81,28 +82,46 @@ StoreThread &storeThread()
 }
 
 // Awaits `fn` run on the store thread: the awaiting thread is not held, and is resumed from its own event
-// loop once the store has answered.
+// loop once the store has answered, or with `late` once the deadline has passed without an answer (a job
+// that ends after that is dropped).
 template <typename T> struct OnStore
 {
     std::function<T()> fn;
-    T result{};
+    T late{};
+    struct State
+    {
+        T result{};
+        bool resumed = false;
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> awaiting)
     {
-        auto *back = new QObject; // on the awaiting thread
-        storeThread().post([this, awaiting, back] {
-            result = fn();
+        auto *back = new QObject; // on the awaiting thread; gone once the job has ended
+        auto *deadline = new Deadline(Keychain::deadlineMs, back);
+        QObject::connect(deadline, &Deadline::passed, back, [st = state, awaiting, late = late] {
+            if (std::exchange(st->resumed, true))
+                return;
+            st->result = late;
+            awaiting.resume();
+        });
+        deadline->start();
+        storeThread().post([st = state, job = fn, awaiting, back] {
+            T result = job();
             QMetaObject::invokeMethod(
                 back,
-                [awaiting, back] {
+                [st, result = std::move(result), awaiting, back]() mutable {
                     delete back;
+                    if (std::exchange(st->resumed, true))
+                        return;
+                    st->result = std::move(result);
                     awaiting.resume();
                 },
                 Qt::QueuedConnection);
         });
     }
-    T await_resume() { return std::move(result); }
+    T await_resume() { return std::move(state->result); }
 };
 
 struct Outcome
@@ -110,7 +129,13 @@ struct Outcome
     QKeychain::Error error = QKeychain::NoError;
     QString message;
     QByteArray data;
+    bool hung = false; // no answer within the deadline
 };
+
+Outcome noAnswer()
+{
+    return {QKeychain::OtherError, u"no answer within the deadline"_s, {}, true};
+}
 
 // Runs one job to its end on the store thread.
 void finish(QKeychain::Job &job)
@@ -169,6 +194,8 @@ Outcome writeJob(const QString &account, const QString &value)
 // What the user is told about a store that could not be used; the library's own text is English only.
 QString describe(const Outcome &o)
 {
+    if (o.hung)
+        return L(u"cloud.err.keychainHung"_s);
     switch (o.error) {
     case QKeychain::NoError:
     case QKeychain::EntryNotFound:
@@ -224,6 +251,7 @@ std::optional<QString> readValue(const QString &account, const Outcome &item)
 Keychain::Answer replaced(const Outcome &removed, const std::optional<Outcome> &written)
 {
     Keychain::Answer a;
+    a.hung = removed.hung || (written && written->hung);
     if (!written) {
         a.ok = removed.error == QKeychain::NoError || removed.error == QKeychain::EntryNotFound;
         a.error = a.ok ? QString() : describe(removed);
@@ -239,9 +267,10 @@ Keychain::Answer replaced(const Outcome &removed, const std::optional<Outcome> &
 QCoro::Task<Keychain::Answer> Keychain::read(QString account)
 {
     // A named awaiter: the compiler mishandles a temporary one that owns a function object.
-    OnStore<Outcome> job{[account] { return readJob(account); }};
+    OnStore<Outcome> job{[account] { return readJob(account); }, noAnswer()};
     const Outcome item = co_await job;
     Answer a;
+    a.hung = item.hung;
     a.value = readValue(account, item);
     a.ok = item.error == QKeychain::NoError || item.error == QKeychain::EntryNotFound || a.value;
     a.error = a.ok ? QString() : describe(item);
@@ -273,6 +302,8 @@ QCoro::Task<QList<Keychain::Answer>> Keychain::move(QList<Move> moves)
         }
         return done;
     }};
+    const Answer hung = replaced(noAnswer(), std::nullopt);
+    job.late = Done{QList<Answer>(moves.size(), hung), {}};
     const Done done = co_await job;
     for (const QString &account : done.second)
         Settings::app().remove(legacyKey(account));
@@ -288,7 +319,9 @@ QCoro::Task<Keychain::Answer> Keychain::write(QString account, QString value)
             b.second = writeJob(account, value);
         return b;
     }};
+    job.late = Both{noAnswer(), std::nullopt};
     const Both done = co_await job;
-    Settings::app().remove(legacyKey(account));
+    if (!done.first.hung)
+        Settings::app().remove(legacyKey(account));
     co_return replaced(done.first, done.second);
 }

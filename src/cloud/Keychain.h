@@ -10,14 +10,19 @@
 //
 // The store may keep a caller waiting for as long as its unlock prompt is open, so every call waits without
 // blocking its thread: the store is asked from a thread of its own, one job after another in the order asked.
+// A store that has not answered within `deadlineMs` (its daemon stopped or stuck) is answered for: not ok,
+// `hung`; the job itself may still end later.
 class Keychain
 {
 public:
+    static constexpr int deadlineMs = 10'000;
+
     struct Answer
     {
         bool ok = true;               // false: the store could not be used (see error)
         std::optional<QString> value; // read: the stored text
         QString error;                // why not, for the user; empty when ok
+        bool hung = false;            // the store did not answer in time
     };
 
     // The stored text of an account. Absent when there is no item, the store cannot be reached or the item

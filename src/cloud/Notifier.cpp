@@ -18,6 +18,7 @@ Notifier::Notifier(DesktopNotifications *sender, QObject *parent)
     m_wake.setSingleShot(true);
     m_wake.setTimerType(Qt::CoarseTimer);
     connect(&m_wake, &QTimer::timeout, this, &Notifier::deliverDue);
+    connect(m_sender, &DesktopNotifications::activated, this, &Notifier::activated);
     // Timers stand still while the machine sleeps; look at the clock as soon as it wakes.
     m_watchingSleep = SleepSignal::connect(this, SLOT(onPrepareForSleep(bool)));
 }
@@ -101,7 +102,7 @@ void Notifier::deliverDue()
     std::stable_sort(due.begin(), due.end(),
                      [](const ReminderRequest &a, const ReminderRequest &b) { return a.fireAt < b.fireAt; });
     for (const ReminderRequest &r : due) {
-        m_sender->show(r.title, r.body);
+        m_sender->show(r.title, r.body, r.identifier);
         Q_EMIT delivered(r);
     }
     arm();

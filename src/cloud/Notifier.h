@@ -61,6 +61,8 @@ Q_SIGNALS:
     void rescheduled(int added);
     void permissionRequested();
     void delivered(const ReminderRequest &request);
+    // The user clicked the notification of the reminder with this identifier.
+    void activated(const QString &identifier);
 
 private Q_SLOTS:
     void onPrepareForSleep(bool goingToSleep);

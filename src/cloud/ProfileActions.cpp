@@ -102,6 +102,10 @@ QCoro::Task<ProfileActions::SignInResult> ProfileActions::signIn(QString url, QS
     const CloudConfig stored = loaded.cfg;
     if (!self)
         co_return SignInResult{std::nullopt, std::nullopt, QString()};
+    // A keyring that does not answer could keep nothing of this sign-in: said at once, before the server is
+    // asked for a session nobody could keep.
+    if (loaded.keychainHung)
+        co_return SignInResult{std::nullopt, std::nullopt, loaded.error};
     const bool pinned = !stored.normalizedFingerprint().isEmpty() && confirmedFingerprint.isEmpty();
     const auto client = CloudClient::create(
         CloudConfig{url, profile.email, QString(), pinned ? stored.fingerprint : confirmedFingerprint},
@@ -112,8 +116,14 @@ QCoro::Task<ProfileActions::SignInResult> ProfileActions::signIn(QString url, QS
         token = co_await client->registerAccount(email, password);
     else
         token = co_await client->login(email, password);
-    if (!token)
+    if (!token) {
+        // A first sign-in whose confirmed fingerprint the server does not show: nothing was stored for this
+        // server, so nothing "changed"; the user is told what did not match.
+        if (!pinned && !confirmedFingerprint.isEmpty() &&
+            token.error().kind() == CloudError::Kind::certChanged)
+            co_return SignInResult{std::nullopt, token.error(), L(u"cloud.err.certNotConfirmed"_s)};
         co_return SignInResult{std::nullopt, token.error(), token.error().message()};
+    }
 
     // The connection was accepted by the pin, the system's trust or the user's confirmation: what it showed
     // is what later connections must show.

@@ -4,6 +4,7 @@
 #include "RecordCoder.h"
 
 #include <QCryptographicHash>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
 
@@ -45,11 +46,20 @@ CloudResult<ServerCaseList::Answer> ServerCaseList::readHere(const QByteArray &b
 }
 
 // The work is handed over as a future made beforehand: GCC 12 destroys temporaries of a co_await expression
-// twice.
+// twice. The list comes back through a holder of our own, not the future's results: those are freed with the
+// future's watcher, on the main thread, and freeing a large list there costs as much as decoding it.
 QCoro::Task<CloudResult<ServerCaseList::Answer>> ServerCaseList::read(QByteArray bytes, QByteArray known)
 {
-    QFuture<CloudResult<Answer>> reading = QtConcurrent::run(&ServerCaseList::readHere, bytes, known);
-    co_return co_await reading;
+    const auto holder = std::make_shared<CloudResult<Answer>>();
+    QFuture<void> reading = QtConcurrent::run([holder, bytes, known] { *holder = readHere(bytes, known); });
+    co_await reading;
+    co_return std::move(*holder);
+}
+
+void ServerCaseList::dispose(QList<CourtCase> cases)
+{
+    // The last reference goes with the task, which the pool deletes on its own thread.
+    QThreadPool::globalInstance()->start([kept = std::move(cases)] { Q_UNUSED(kept); });
 }
 
 QCoro::Task<CloudResult<ServerCaseList::Answer>> ServerCaseList::fetch(std::shared_ptr<CloudClient> client,
@@ -58,7 +68,5 @@ QCoro::Task<CloudResult<ServerCaseList::Answer>> ServerCaseList::fetch(std::shar
     CloudResult<QByteArray> r = co_await client->request(u"GET"_s, u"api/cases"_s, std::nullopt, true, true);
     if (!r)
         co_return r.error();
-    const QByteArray bytes = r.take();
-    QFuture<CloudResult<Answer>> reading = QtConcurrent::run(&ServerCaseList::readHere, bytes, known);
-    co_return co_await reading;
+    co_return co_await read(r.take(), known);
 }

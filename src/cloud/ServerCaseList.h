@@ -29,6 +29,8 @@ public:
     static QCoro::Task<CloudResult<Answer>> read(QByteArray bytes, QByteArray known = {});
     // The same, on the calling thread.
     static CloudResult<Answer> readHere(const QByteArray &bytes, const QByteArray &known = {});
+    // Lets go of a list on a worker thread: the cases of a large answer are freed without holding the window.
+    static void dispose(QList<CourtCase> cases);
     // How many answers were decoded since the process started.
     static int decoded();
 };

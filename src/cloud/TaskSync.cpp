@@ -86,7 +86,7 @@ QList<MatrixTask> onServerLine(const QList<MatrixTask> &tasks, const std::option
 TaskSync::TaskSync(QString profileId, TaskStore *tasks, QObject *parent)
     : QObject(parent), m_profileId(std::move(profileId)), m_tasks(tasks)
 {
-    connect(&m_pause, &PauseTimer::timeout, this, [this] { run(true); });
+    connect(&m_pause, &PauseTimer::timeout, this, [this] { runPaused(); });
 
     if (m_tasks) {
         if (const auto stored = loadTombstones(m_profileId)) {
@@ -201,7 +201,15 @@ void TaskSync::changed()
     m_pause.start(); // a change during the pause starts it again
 }
 
-QCoro::Task<> TaskSync::sync()
+QCoro::Task<> TaskSync::runPaused()
+{
+    const QPointer<TaskSync> self(this);
+    const std::optional<CloudError> failure = co_await run(true);
+    if (self && failure)
+        Q_EMIT failed(*failure);
+}
+
+QCoro::Task<std::optional<CloudError>> TaskSync::sync()
 {
     return run(false);
 }
@@ -213,15 +221,15 @@ void TaskSync::close()
     m_client.reset();
 }
 
-QCoro::Task<> TaskSync::run(bool fromPause)
+QCoro::Task<std::optional<CloudError>> TaskSync::run(bool fromPause)
 {
     if (m_closed || !m_client || !m_tasks)
-        co_return;
+        co_return std::nullopt;
     if (m_busy) {
         // The running sync sends what it took; this change must follow it, so it runs the pause again.
         if (fromPause)
             m_again = true;
-        co_return;
+        co_return std::nullopt;
     }
     m_busy = true;
     const QPointer<TaskSync> self(this);
@@ -236,12 +244,15 @@ QCoro::Task<> TaskSync::run(bool fromPause)
         const QHash<QUuid, QDateTime> noTombstones;
         CloudResult<QList<MatrixTask>> current = co_await client->syncTasks(none, noTombstones);
         if (!self)
-            co_return;
+            co_return std::nullopt;
         // A change meanwhile has started the pause again; its own sync does the work.
-        if (!current.ok() || m_closed || !m_tasks || (fromPause && generation != m_generation) ||
-            m_tasks->tasks() != taken) {
+        if (!current.ok()) {
             ended();
-            co_return;
+            co_return current.error();
+        }
+        if (m_closed || !m_tasks || (fromPause && generation != m_generation) || m_tasks->tasks() != taken) {
+            ended();
+            co_return std::nullopt;
         }
         QList<MatrixTask> lost;
         QList<MatrixTask> joined = join(taken, *m_base, current.value(), client->clockCorrection(), &lost);
@@ -249,7 +260,7 @@ QCoro::Task<> TaskSync::run(bool fromPause)
             const std::optional<QString> kept = ConflictCopy::write(t);
             if (!kept) {
                 ended(); // not kept: nothing is sent, the next sync tries again
-                co_return;
+                co_return std::nullopt;
             }
             ConflictCopy::announce(t, kept);
         }
@@ -269,7 +280,7 @@ QCoro::Task<> TaskSync::run(bool fromPause)
         at = at.addSecs(correction);
     CloudResult<QList<MatrixTask>> answer = co_await client->syncTasks(wire, wireDeleted);
     if (!self)
-        co_return;
+        co_return std::nullopt;
 
     // A sync started by the pause is abandoned by any change made meanwhile: nothing of it is applied and
     // every tombstone stays for the next one.
@@ -292,6 +303,9 @@ QCoro::Task<> TaskSync::run(bool fromPause)
         }
     }
     ended();
+    if (!answer.ok() && !abandoned)
+        co_return answer.error();
+    co_return std::nullopt;
 }
 
 // A paused sync that found this one under way runs once this one has ended, however it ends.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CloudError.h"
 #include "MatrixTask.h"
 #include "PauseTimer.h"
 
@@ -16,8 +17,8 @@ class TaskStore;
 
 // The task half of a profile's sync: the whole task list and every deletion tombstone travel in one request,
 // 0.7 s after the last change of the task store and after every case sync that fetched; the server's list is
-// taken only when nothing changed here while the request was under way. Failures are silent: the next change
-// or the next case sync sends everything again.
+// taken only when nothing changed here while the request was under way. A failure is the caller's to show
+// (the engine shows it as the pass's); the next change or the next case sync sends everything again.
 //
 // Tasks edited here since the list last agreed with the server are first joined, field by field, with what
 // the server changed meanwhile (one more request, only then): the server keeps whole tasks, newest first, so
@@ -54,8 +55,9 @@ public:
     // A change of the task list: the tombstones are written at once and a task sync follows after the pause.
     // A task sync started by the pause and still waiting for the server is abandoned.
     void changed();
-    // One task sync; returns at once when there is no client or another one runs.
-    QCoro::Task<> sync();
+    // One task sync; returns at once when there is no client or another one runs. Answers the failure of a
+    // request, if one failed.
+    QCoro::Task<std::optional<CloudError>> sync();
     // Writes the store's tombstones under "taskDel:" + profile id.
     void persist();
 
@@ -63,8 +65,13 @@ public:
     // The profile is gone: nothing is written, nothing is sent from now on.
     void close();
 
+Q_SIGNALS:
+    // A task sync started by the pause failed.
+    void failed(const CloudError &error);
+
 private:
-    QCoro::Task<> run(bool fromPause);
+    QCoro::Task<std::optional<CloudError>> run(bool fromPause);
+    QCoro::Task<> runPaused();
     void setBase(QList<MatrixTask> base);
     void ended();
 

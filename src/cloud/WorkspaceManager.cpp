@@ -8,7 +8,10 @@
 #include "Notifier.h"
 #include "Profiles.h"
 #include "TaskStore.h"
+#include "UuidText.h"
 #include "WidgetReload.h"
+
+#include <algorithm>
 
 #include <QSet>
 
@@ -143,6 +146,32 @@ QList<ReminderCases::Source> WorkspaceManager::reminderSources() const
     for (const SavedProfile &p : m_profiles)
         add(p.id(), Workspace::caseFile(p));
     return out;
+}
+
+std::optional<QString> WorkspaceManager::profileOfReminder(const QString &identifier) const
+{
+    if (!identifier.startsWith(HearingReminders::prefix()))
+        return std::nullopt;
+    const std::optional<QUuid> hearing =
+        UuidText::parse(identifier.mid(HearingReminders::prefix().size(), 36));
+    if (!hearing)
+        return std::nullopt;
+    const auto holds = [&](const QList<CourtCase> &cases) {
+        return std::any_of(cases.cbegin(), cases.cend(), [&](const CourtCase &c) {
+            return std::any_of(c.hearings.cbegin(), c.hearings.cend(),
+                               [&](const Hearing &h) { return h.id == *hearing; });
+        });
+    };
+    QList<std::pair<QString, QString>> profiles{{Workspace::localID, Workspace::caseFile(std::nullopt)}};
+    for (const SavedProfile &p : m_profiles)
+        profiles.append({p.id(), Workspace::caseFile(p)});
+    for (const auto &[id, file] : profiles)
+        if (const auto open = openWorkspace(id); open && holds(open->store().cases()))
+            return id;
+    for (const auto &[id, file] : profiles)
+        if (!openWorkspace(id) && holds(CaseStore::loadFile(file)))
+            return id;
+    return std::nullopt;
 }
 
 void WorkspaceManager::publishFiles()

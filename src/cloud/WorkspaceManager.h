@@ -52,6 +52,9 @@ public:
     std::shared_ptr<Workspace> workspace(const QString &id);
     // The workspace of `id` if it is open, else none; opens nothing.
     std::shared_ptr<Workspace> openWorkspace(const QString &id) const;
+    // The profile whose cases hold the hearing a reminder is for (its identifier as the notifier keeps it);
+    // none when no list holds it any more. Open lists are asked first, then the other profiles' files.
+    std::optional<QString> profileOfReminder(const QString &identifier) const;
     // Lets the manager forget a removed profile's workspace.
     std::shared_ptr<Workspace> evict(const QString &id);
 

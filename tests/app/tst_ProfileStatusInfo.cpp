@@ -48,9 +48,15 @@ private Q_SLOTS:
                                          << Dot::plan << u"Synced 2:05\u202fPM"_s << false;
         QTest::newRow("synced, Russian") << Lang::ru << true << CloudSyncStatus::ok(afternoon) << true
                                          << Dot::plan << u"Синхронизировано 14:05"_s << false;
-        QTest::newRow("offline hides its message")
-            << Lang::en << true << CloudSyncStatus::offline(u"Connection refused"_s) << true << Dot::doNow
-            << u"No connection"_s << false;
+        QTest::newRow("failed before any success")
+            << Lang::en << true << CloudSyncStatus::offline(u"No answer from the server"_s) << true
+            << Dot::doNow << u"No answer from the server"_s << false;
+        QTest::newRow("failed since the last success, English")
+            << Lang::en << true << CloudSyncStatus::offline(u"No answer from the server"_s, afternoon) << true
+            << Dot::doNow << u"No answer from the server since 2:05\u202fPM"_s << false;
+        QTest::newRow("failed since the last success, Russian")
+            << Lang::ru << true << CloudSyncStatus::offline(u"Нет ответа от сервера"_s, afternoon) << true
+            << Dot::doNow << u"Нет ответа от сервера с 14:05"_s << false;
         QTest::newRow("off shows the server") << Lang::en << true << CloudSyncStatus::off() << true
                                               << Dot::secondary << u"cases.example.org"_s << false;
         QTest::newRow("off without a profile") << Lang::en << true << CloudSyncStatus::off() << false

@@ -4,6 +4,7 @@
 // session bus (so calls really travel through the bus) and records every notification it is asked to show.
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -17,8 +18,10 @@ public:
     struct Shown
     {
         QString appName;
+        QString icon;
         QString summary;
         QString body;
+        QStringList actions;
         QVariantMap hints;
     };
 
@@ -40,6 +43,16 @@ public:
 
     bool isRegistered() const { return m_ok; }
 
+    // The user clicks notification `id` (its default action, or another).
+    void click(uint id, const QString &action = QStringLiteral("default"))
+    {
+        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                         QStringLiteral("org.freedesktop.Notifications"),
+                                                         QStringLiteral("ActionInvoked"));
+        signal << id << action;
+        m_bus.send(signal);
+    }
+
     QList<Shown> shown;
     QStringList capabilities{QStringLiteral("body")};
     // Every notification asks for the capabilities first, all of a round before any is shown.
@@ -55,10 +68,8 @@ public Q_SLOTS:
                 const QString &body, const QStringList &actions, const QVariantMap &hints, int timeout)
     {
         Q_UNUSED(replacesId);
-        Q_UNUSED(icon);
-        Q_UNUSED(actions);
         Q_UNUSED(timeout);
-        shown.append({appName, summary, body, hints});
+        shown.append({appName, icon, summary, body, actions, hints});
         return uint(shown.size());
     }
     void CloseNotification(uint id) { Q_UNUSED(id); }

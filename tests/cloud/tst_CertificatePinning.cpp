@@ -244,7 +244,7 @@ private Q_SLOTS:
         const int port = srv.port();
         auto client =
             CloudClient::create(CloudConfig{srv.url(), u"a@b.c"_s, QString(), cert(u"rsa"_s).keyFingerprint});
-        client->setTimeouts(std::chrono::milliseconds(1500), std::chrono::seconds(60));
+        client->setTimeout(std::chrono::milliseconds(1500));
         QCOMPARE(get(client).error().kind(), CloudError::Kind::certChanged);
         QVERIFY(client->certMismatch());
 
@@ -263,7 +263,7 @@ private Q_SLOTS:
         // A client without the flag reports the same time-out as what it is.
         auto fresh =
             CloudClient::create(CloudConfig{srv.url(), u"a@b.c"_s, QString(), cert(u"rsa"_s).keyFingerprint});
-        fresh->setTimeouts(std::chrono::milliseconds(1500), std::chrono::seconds(60));
+        fresh->setTimeout(std::chrono::milliseconds(1500));
         const auto timeout = get(fresh);
         QCOMPARE(timeout.error().kind(), CloudError::Kind::transport);
         QCOMPARE(timeout.error().networkError(), QNetworkReply::TimeoutError);

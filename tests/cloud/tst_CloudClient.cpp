@@ -3,6 +3,7 @@
 #include "TestServer.h"
 
 #include "CloudClient.h"
+#include "Deadline.h"
 #include "IsoDate.h"
 #include "L10n.h"
 #include "Lang.h"
@@ -167,7 +168,9 @@ private Q_SLOTS:
         switch (r.error().kind()) {
         case CloudError::Kind::http:
             QCOMPARE(r.error().status(), detail.toInt());
-            QCOMPARE(r.error().message(), L(u"err.http"_s) + u' ' + QString::number(detail.toInt()));
+            QCOMPARE(r.error().message(),
+                     L(detail.toInt() >= 500 ? u"cloud.err.status5xx"_s : u"cloud.err.status"_s)
+                         .replace(u"%@"_s, QString::number(detail.toInt())));
             break;
         case CloudError::Kind::server:
             QCOMPARE(r.error().code(), detail.toString());
@@ -180,7 +183,7 @@ private Q_SLOTS:
             break;
         case CloudError::Kind::transport:
             QCOMPARE(int(r.error().networkError()), detail.toInt());
-            QVERIFY(!r.error().message().isEmpty());
+            QCOMPARE(r.error().message(), L(u"cloud.err.unreachable"_s)); // not the network layer's words
             break;
         default:
             QFAIL("unexpected kind");
@@ -192,7 +195,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("message");
         QTest::newRow("known") << u"bad_credentials"_s << L(u"acc.err.bad_credentials"_s);
-        QTest::newRow("unknown is shown as sent") << u"weird_code"_s << u"weird_code"_s;
+        QTest::newRow("unknown is named in a sentence")
+            << u"weird_code"_s << L(u"cloud.err.refused"_s).replace(u"%@"_s, u"weird_code"_s);
     }
     void serverCodeTexts()
     {
@@ -378,27 +382,34 @@ private Q_SLOTS:
         QCOMPARE(target.requests().size(), 0);
     }
 
+    // One deadline for the whole answer, whether none comes or it trickles in: the request fails as a server
+    // that does not answer, in the user's words.
     void timeouts_data()
     {
-        QTest::addColumn<int>("idle");
-        QTest::addColumn<int>("total");
-        QTest::newRow("no progress") << 1000 << 60000;
-        QTest::newRow("too long in all") << 60000 << 1000;
+        QTest::addColumn<QJsonObject>("rule");
+        QTest::newRow("no answer") << QJsonObject{{"path"_L1, "api/cases"_L1}, {"hold"_L1, "stuck"_L1}};
+        QTest::newRow("a byte now and then")
+            << QJsonObject{{"path"_L1, "api/cases"_L1}, {"hold"_L1, "stuck"_L1}, {"trickle"_L1, 2}};
     }
     void timeouts()
     {
-        QFETCH(int, idle);
-        QFETCH(int, total);
-        // The server keeps the request until the rules are cleared: only the client's timer can end it.
-        QVERIFY(m_server.rule(QJsonObject{{"path"_L1, "api/cases"_L1}, {"hold"_L1, "stuck"_L1}}));
+        QFETCH(QJsonObject, rule);
+        QVERIFY(m_server.rule(rule));
+        Deadline::setManual(true);
         const auto c = client();
-        c->setTimeouts(std::chrono::milliseconds(idle), std::chrono::milliseconds(total));
-        const auto r = wait(c->fetchCases());
+        auto task = c->fetchCases();
+        QVERIFY(m_server.waitHeld(u"stuck"_s));
+        if (rule.contains("trickle"_L1))
+            m_server.release(u"stuck"_s); // the answer starts coming, slowly
+        const int passed = Deadline::passAll();
+        Deadline::setManual(false);
+        const auto r = QCoro::waitFor(std::move(task));
         m_server.clearRules();
+        QCOMPARE(passed, 1);
         QVERIFY(!r.ok());
         QCOMPARE(r.error().kind(), CloudError::Kind::transport);
         QCOMPARE(r.error().networkError(), QNetworkReply::TimeoutError);
-        QVERIFY(!r.error().message().isEmpty());
+        QCOMPARE(r.error().message(), L(u"cloud.err.noAnswer"_s));
     }
 
     // A request keeps its client: dropping the last reference while it runs loses nothing.
@@ -523,7 +534,7 @@ private Q_SLOTS:
         const auto r = wait(client()->fetchCases());
         QVERIFY(!r.ok());
         QCOMPARE(r.error().kind(), CloudError::Kind::decoding);
-        QVERIFY(!r.error().message().isEmpty());
+        QCOMPARE(r.error().message(), L(u"cloud.err.unreadable"_s)); // not the reader's words
     }
 
     void taskSync()

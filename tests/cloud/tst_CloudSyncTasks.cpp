@@ -2,6 +2,7 @@
 // edits made while a request is on its way (held by the server until the test lets it go). The pause is
 // ended by the test (PauseTimer), not waited for.
 #include "Computer.h"
+#include "L10n.h"
 #include "SecretServiceSession.h"
 #include "Settings.h"
 #include "TestMain.h"
@@ -184,7 +185,8 @@ private Q_SLOTS:
         QVERIFY(!findIn(serverTasks(), t.id));
     }
 
-    // Tombstones survive a restart; a failed request changes nothing, status included.
+    // Tombstones survive a restart; a failed request changes nothing but the status, which says why and since
+    // when.
     void failedRequestChangesNothing()
     {
         auto a = ready(0);
@@ -202,7 +204,8 @@ private Q_SLOTS:
         const QList<MatrixTask> tasks = a->tasks->tasks();
         QTRY_VERIFY_WITH_TIMEOUT(syncQuiet(*a->sync), TestMain::hangGuardMs);
         QCOMPARE(taskRequests(), 1);
-        QCOMPARE(a->sync->status(), before);
+        QCOMPARE(a->sync->status(), CloudSync::Status::offline(
+                                        L(u"cloud.err.status5xx"_s).replace(u"%@"_s, u"500"_s), before.at()));
         QCOMPARE(a->tasks->tasks(), tasks);
         QVERIFY(a->tasks->deleted().contains(t.id));
 

@@ -427,6 +427,17 @@ private Q_SLOTS:
         QCOMPARE(server.shown[0].summary, u"Hearing tomorrow · 31 Mar, 10:00"_s);
         QCOMPARE(server.shown[0].body, u"А40-1/2025\nО взыскании & <иные>\nroom 12"_s);
         QCOMPARE(server.shown[0].hints.value(u"sound-name"_s).toString(), u"message-new-instant"_s);
+        // Filed under the application, and a click on it is answered.
+        QCOMPARE(server.shown[0].icon, u"velmora"_s);
+        QCOMPARE(server.shown[0].hints.value(u"desktop-entry"_s).toString(), u"velmora"_s);
+        QCOMPARE(server.shown[0].actions, (QStringList{u"default"_s, u"Open"_s}));
+        QSignalSpy activated(&n, &Notifier::activated);
+        server.click(1, u"other"_s);
+        server.click(7); // not one of ours
+        server.click(1);
+        QTRY_COMPARE(activated.size(), 1);
+        QCOMPARE(activated.at(0).at(0).toString(),
+                 HearingReminders::identifier(h.id, HearingReminders::Kind::eve));
 
         // Asleep from before 08:00 until noon: the soon reminder comes on waking, once.
         Clock::setNow(at(u"2025-03-31T10:00:00Z"_s));

@@ -95,6 +95,15 @@ private Q_SLOTS:
         QVERIFY(m_h.requestLines().isEmpty()); // the password never left
         QCOMPARE(stored(url + u'|' + email), before);
 
+        // A confirmed fingerprint the server does not show: said as such, not as a changed certificate
+        // (nothing was stored for this server), and nothing is sent or stored.
+        const Result mismatched =
+            signIn(url, email, QString::fromLatin1(TestServer::password), false, true, QString(64, u'B'));
+        QVERIFY(!mismatched.ok());
+        QCOMPARE(mismatched.message, L(u"cloud.err.certNotConfirmed"_s));
+        QVERIFY(m_h.requestLines().isEmpty());
+        QCOMPARE(stored(url + u'|' + email), before);
+
         const Result r = signIn(url, email, QString::fromLatin1(TestServer::password), false, true,
                                 refused.error->fingerprint());
         QVERIFY2(r.ok(), qPrintable(r.message));

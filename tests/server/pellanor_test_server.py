@@ -75,7 +75,7 @@ DEFAULT_CONFIG = {
 
 FAULT_KEYS = {
     "method", "path", "times", "skip", "delay", "drop", "dropAfter", "nonJson", "body", "contentType", "answer",
-    "conflict", "undecodableCases", "nonHttp", "raw", "error", "status", "hold",
+    "conflict", "undecodableCases", "nonHttp", "raw", "error", "status", "hold", "trickle",
 }
 CONFLICT_KINDS = {"case", "null", "undecodable", "error", "empty"}
 
@@ -613,6 +613,9 @@ def check_rule(body):
         raise ValueError("skip must be a whole number")
     if "delay" in rule and (not isinstance(rule["delay"], (int, float)) or not 0 <= rule["delay"] <= 600):
         raise ValueError("delay must be 0 to 600 seconds")
+    if "trickle" in rule and (not isinstance(rule["trickle"], (int, float)) or isinstance(rule["trickle"], bool)
+                              or not 0 < rule["trickle"] <= 60):
+        raise ValueError("trickle must be more than 0 and at most 60 seconds")
     if "conflict" in rule:
         if rule["conflict"] is True:
             rule["conflict"] = "case"
@@ -628,7 +631,7 @@ def check_rule(body):
         if key in rule and not isinstance(rule[key], str):
             raise ValueError(key + " must be a text")
     effects = {"delay", "drop", "dropAfter", "nonJson", "answer", "conflict", "undecodableCases", "nonHttp", "error",
-               "hold"}
+               "hold", "trickle"}
     if rule and not set(rule) & effects:
         raise ValueError("the rule has no effect: give one of " + ", ".join(sorted(effects)))
     return config, rule
@@ -669,8 +672,22 @@ class Handler(BaseHTTPRequestHandler):
         if self.close_connection:
             self.send_header("Connection", "close")
         self.end_headers()
-        self.wfile.write(body)
-        self.wfile.flush()
+        trickle = getattr(self, "trickle", None)
+        if not trickle:
+            self.wfile.write(body)
+            self.wfile.flush()
+            return
+        # A byte at a time: the answer keeps coming, but slower than anyone waits for it.
+        self.trickle = None
+        self.close_connection = True
+        try:
+            for i in range(len(body)):
+                self.wfile.write(body[i:i + 1])
+                self.wfile.flush()
+                if i + 1 < len(body):
+                    time.sleep(trickle)
+        except OSError:
+            pass  # the client gave up
 
     def answer_json(self, status, value, close=False):
         self.answer(status, dump_json(value), close=close)
@@ -783,6 +800,8 @@ class Handler(BaseHTTPRequestHandler):
         """Answers a request as a fault rule says; False when the request is to be handled normally."""
         if rule.get("hold"):
             self.server.holds.hold(rule["hold"])
+        if rule.get("trickle"):
+            self.trickle = rule["trickle"]  # the answer, whichever it is, comes a byte at a time
         if rule.get("delay"):
             time.sleep(rule["delay"])
         if rule.get("drop"):
@@ -831,7 +850,7 @@ class Handler(BaseHTTPRequestHandler):
             else:
                 self.answer_json(409, {"error": "conflict", "case": self.conflict_copy(segments, body)})
             return True
-        return False  # delay or dropAfter alone: handled normally
+        return False  # delay, trickle or dropAfter alone: handled normally
 
     def optional_account(self):
         try:

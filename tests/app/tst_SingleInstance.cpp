@@ -1,3 +1,4 @@
+#include "QuitSignals.h"
 #include "TestHome.h"
 #include "TestMain.h"
 
@@ -160,13 +161,7 @@ private Q_SLOTS:
     }
 
     // A logout or `kill` ends the program through its quit: a normal exit that keeps the window's place.
-    void signalQuitsInOrder_data()
-    {
-        QTest::addColumn<int>("signal");
-        QTest::newRow("SIGTERM") << int(SIGTERM);
-        QTest::newRow("SIGINT") << int(SIGINT);
-        QTest::newRow("SIGHUP") << int(SIGHUP);
-    }
+    void signalQuitsInOrder_data() { QuitSignals::addRows(); }
     void signalQuitsInOrder()
     {
         QFETCH(int, signal);
@@ -175,10 +170,7 @@ private Q_SLOTS:
         QVERIFY(app.waitForStarted());
         // The first run's task list is written once the window has painted: the program is up.
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(TestHome::path(u"tasks.json"_s)), TestMain::hangGuardMs);
-        QCOMPARE(::kill(pid_t(app.processId()), signal), 0);
-        QVERIFY(app.waitForFinished(TestMain::hangGuardMs));
-        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(app.exitCode(), 0);
+        QVERIFY(QuitSignals::endsInOrder(app, signal));
         Settings::app().reload();
         QVERIFY(Settings::app().contains(WindowGeometry::settingsKey(u"main1"_s)));
     }

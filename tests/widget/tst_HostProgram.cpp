@@ -1,3 +1,4 @@
+#include "QuitSignals.h"
 #include "TestHome.h"
 #include "TestMain.h"
 
@@ -59,23 +60,14 @@ private Q_SLOTS:
         Settings::group().setValue(u"lastBackup"_s, u"2100-01-01T00:00:00Z"_s);
     }
 
-    void signalQuitsInOrder_data()
-    {
-        QTest::addColumn<int>("signal");
-        QTest::newRow("SIGTERM") << int(SIGTERM);
-        QTest::newRow("SIGINT") << int(SIGINT);
-        QTest::newRow("SIGHUP") << int(SIGHUP);
-    }
+    void signalQuitsInOrder_data() { QuitSignals::addRows(); }
     void signalQuitsInOrder()
     {
         QFETCH(int, signal);
         QProcess host;
         QVERIFY(start(host));
         QTRY_VERIFY(placed() == 2 && hostOnTheBus());
-        QCOMPARE(::kill(pid_t(host.processId()), signal), 0);
-        QVERIFY(host.waitForFinished(TestMain::hangGuardMs));
-        QCOMPARE(host.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(host.exitCode(), 0);
+        QVERIFY(QuitSignals::endsInOrder(host, signal));
         QCOMPARE(placed(), 2); // the quit closed the windows; the widgets stay placed for the next start
         QTRY_VERIFY(!hostOnTheBus());
     }

@@ -4,12 +4,10 @@
 #include "AppPaths.h"
 #include "CaseListReader.h"
 #include "Clock.h"
-#include "CsvWriter.h"
 #include "FileLock.h"
 #include "FileStore.h"
 #include "IsoDate.h"
 #include "KeptFiles.h"
-#include "L10n.h"
 #include "MappedFile.h"
 #include "PlainFileName.h"
 #include "RecordCoder.h"
@@ -502,40 +500,4 @@ bool CaseStore::write(const QList<CourtCase> &cases, const QString &file)
     if (!FileStore::clearForWrite(path, keepAside, tell))
         return false;
     return FileStore::writeAtomically(path, RecordCoder::encodeCases(cases));
-}
-
-QByteArray CaseStore::csvData() const
-{
-    struct Row
-    {
-        const CourtCase *c;
-        std::optional<Hearing> next;
-    };
-    ensureReady();
-    std::vector<Row> rows;
-    rows.reserve(size_t(m_cases.size()));
-    for (const CourtCase &c : m_cases)
-        rows.push_back({&c, c.next()});
-    // Cases without a coming hearing go last, in list order.
-    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
-        if (!a.next || !b.next)
-            return a.next.has_value() && !b.next.has_value();
-        return a.next->date < b.next->date;
-    });
-
-    CsvWriter csv(CsvWriter::Quoting::always);
-    csv.addLine(L(u"csv.cases"_s));
-    const QTimeZone zone = Clock::timeZone();
-    for (const Row &r : rows) {
-        const std::optional<Hearing> shown = r.next ? r.next : r.c->last();
-        const QString date = shown ? shown->date.toTimeZone(zone).toString(u"dd.MM.yyyy HH:mm"_s) : QString();
-        const CourtCase &c = *r.c;
-        csv.addRow({date, c.number, c.title, c.judge, c.plaintiff, c.defendant, c.others, c.court});
-    }
-    return csv.data();
-}
-
-bool CaseStore::exportCSV(const QString &path, QString *error) const
-{
-    return FileStore::writeAtomically(path, csvData(), error);
 }

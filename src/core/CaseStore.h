@@ -94,10 +94,6 @@ public:
     }
 
     QList<UpcomingHearing> upcoming(qsizetype limit) const;
-    // The hearings table as ";"-separated text; returns false (with the reason) when the file cannot be
-    // written.
-    bool exportCSV(const QString &path, QString *error = nullptr) const;
-    QByteArray csvData() const;
 
     // The case files of every profile, shared with the widget host ("caseFiles").
     static QStringList allFiles();

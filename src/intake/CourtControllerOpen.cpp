@@ -8,6 +8,7 @@
 #include "CloudSync.h"
 #include "FileOps.h"
 #include "FileStore.h"
+#include "HearingsCsv.h"
 #include "Ics.h"
 #include "L10n.h"
 #include "Numerals.h"
@@ -135,7 +136,7 @@ void CourtController::exportCSV()
     if (path.isEmpty() || !self || !m_workspace)
         return;
     QString error;
-    if (!m_workspace->store().exportCSV(path, &error)) {
+    if (!HearingsCsv::write(m_workspace->store().cases(), path, &error)) {
         toast(L(u"backup.fail"_s) + u'\n' + error);
         return;
     }

@@ -1,19 +1,15 @@
+#include "CsvReadBack.h"
 #include "Settings.h"
 #include "TestHome.h"
 #include "TestMain.h"
 #include "WriteFailure.h"
 
-#include "CaseStore.h"
 #include "Clock.h"
 #include "CsvWriter.h"
 #include "IsoDate.h"
 #include "L10n.h"
 #include "TaskStore.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -27,47 +23,6 @@ QDateTime at(const char *iso)
 
 const QByteArray bom("\xEF\xBB\xBF");
 
-// Reads a CSV file the way a spreadsheet-minded program would: Python's csv module with ";".
-QList<QStringList> readWithPython(const QString &path, bool *ok)
-{
-    *ok = false;
-    QString python = QStandardPaths::findExecutable(u"python3"_s, {u"/usr/bin"_s});
-    if (python.isEmpty())
-        python = QStandardPaths::findExecutable(u"python3"_s);
-    if (python.isEmpty())
-        return {};
-    QProcess p;
-    p.start(python, {u"-c"_s, uR"(import csv, json, sys
-with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
-    json.dump(list(csv.reader(f, delimiter=';')), sys.stdout)
-)"_s,
-                     path});
-    if (!p.waitForFinished(TestMain::hangGuardMs) || p.exitCode() != 0)
-        return {};
-    QList<QStringList> rows;
-    for (const QJsonValue &row : QJsonDocument::fromJson(p.readAllStandardOutput()).array()) {
-        QStringList cells;
-        for (const QJsonValue &c : row.toArray())
-            cells.append(c.toString());
-        rows.append(cells);
-    }
-    *ok = true;
-    return rows;
-}
-
-QString tricky(int n)
-{
-    const QString texts[] = {u"ООО «Ромашка» \"Лидер\""_s,
-                             u"Иванов; Петров"_s,
-                             u"первая строка\nвторая строка"_s,
-                             u"=HYPERLINK(\"http://x.example\")"_s,
-                             u"+7 900 000-00-00"_s,
-                             u"-"_s,
-                             u"@суд"_s,
-                             u"Հայաստանի Հանրապետություն"_s};
-    return texts[n % 8];
-}
-
 } // namespace
 
 class tst_Csv : public QObject
@@ -80,10 +35,8 @@ private Q_SLOTS:
 
     void cell_data();
     void cell();
-    void emptyHearingsTable();
-    void hearingsTableReadBack();
     void tasksTableReadBack();
-    void failedExportKeepsOldFile();
+    void failedTasksExportSaysWhy();
 
 private:
     TestHome m_home;
@@ -131,69 +84,6 @@ void tst_Csv::cell()
     QCOMPARE(CsvWriter::cell(text, CsvWriter::Quoting::whenNeeded), whenNeeded);
 }
 
-void tst_Csv::emptyHearingsTable()
-{
-    CaseStore store(u"cases.json"_s);
-    const QString path = TestHome::path(u"hearings.csv"_s);
-    QString error;
-    QVERIFY2(store.exportCSV(path, &error), qPrintable(error));
-    QCOMPARE(TestHome::bytes(u"hearings.csv"_s), QByteArray(bom + L(u"csv.cases"_s).toUtf8() + '\n'));
-}
-
-void tst_Csv::hearingsTableReadBack()
-{
-    auto makeCase = [](const QString &number, const QList<Hearing> &hearings) {
-        CourtCase c = CourtCase::blank();
-        c.number = number;
-        c.hearings = hearings;
-        return c;
-    };
-    CourtCase none = makeCase(u"C-none"_s, {});
-    CourtCase coming = makeCase(u"A-coming"_s, {Hearing::create(at("2025-03-12T07:30:00Z")),
-                                                Hearing::create(at("2025-03-01T07:30:00Z"))});
-    coming.title = tricky(0);
-    coming.judge = tricky(2);
-    coming.plaintiff = tricky(3);
-    coming.defendant = tricky(4);
-    coming.others = tricky(5);
-    coming.court = tricky(6);
-    CourtCase past = makeCase(u"B-past"_s, {Hearing::create(at("2025-02-03T06:00:00Z")),
-                                            Hearing::create(at("2025-01-20T06:00:00Z"))});
-    past.title = tricky(1);
-    past.court = tricky(7);
-    // Archived cases are listed too; a date without a known time still prints its hours.
-    CourtCase archived = makeCase(u"D;archived"_s, {Hearing::create(at("2025-03-10T21:00:00Z"), false)});
-    archived.archived = true;
-    CourtCase postponedOnly = makeCase(u"E-postponed"_s, {Hearing::create(at("2025-03-11T06:00:00Z"))});
-    postponedOnly.hearings.first().postponed = true;
-
-    CaseStore store(u"cases.json"_s);
-    store.setCases({none, coming, past, archived, postponedOnly});
-    const QString path = TestHome::path(u"hearings.csv"_s);
-    QVERIFY(store.exportCSV(path));
-    const QByteArray bytes = TestHome::bytes(u"hearings.csv"_s);
-    QVERIFY(bytes.startsWith(bom));
-    QVERIFY(bytes.endsWith("\"\n"));
-    QVERIFY(!bytes.contains('\r'));
-
-    bool ok = false;
-    const QList<QStringList> rows = readWithPython(path, &ok);
-    if (!ok)
-        QSKIP("python3 with its csv module is not available");
-    const QList<QStringList> expected{
-        L(u"csv.cases"_s).split(u';'),
-        {u"11.03.2025 00:00"_s, u"D;archived"_s, {}, {}, {}, {}, {}, {}},
-        {u"12.03.2025 10:30"_s, u"A-coming"_s, tricky(0), tricky(2), u"'"_s + tricky(3), u"'"_s + tricky(4),
-         u"'"_s + tricky(5), u"'"_s + tricky(6)},
-        {{}, u"C-none"_s, {}, {}, {}, {}, {}, {}},
-        {u"03.02.2025 09:00"_s, u"B-past"_s, tricky(1), {}, {}, {}, {}, tricky(7)},
-        {u"11.03.2025 09:00"_s, u"E-postponed"_s, {}, {}, {}, {}, {}, {}},
-    };
-    QCOMPARE(rows.size(), expected.size());
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        QCOMPARE(rows.at(i), expected.at(i));
-}
-
 void tst_Csv::tasksTableReadBack()
 {
     QVERIFY(TestHome::put(u"tasks.json"_s, "[]"));
@@ -214,7 +104,7 @@ void tst_Csv::tasksTableReadBack()
     QVERIFY(bytes.endsWith('\n'));
 
     bool ok = false;
-    const QList<QStringList> rows = readWithPython(path, &ok);
+    const QList<QStringList> rows = CsvReadBack::rows(path, &ok);
     if (!ok)
         QSKIP("python3 with its csv module is not available");
     const QList<QStringList> expected{
@@ -228,26 +118,9 @@ void tst_Csv::tasksTableReadBack()
         QCOMPARE(rows.at(i), expected.at(i));
 }
 
-void tst_Csv::failedExportKeepsOldFile()
+void tst_Csv::failedTasksExportSaysWhy()
 {
-    CaseStore cases(u"cases.json"_s);
-    QList<CourtCase> many;
-    for (int i = 0; i < 300; ++i) {
-        CourtCase c = CourtCase::blank();
-        c.number = u"N-"_s + QString::number(i);
-        c.title = tricky(i);
-        many.append(c);
-    }
-    cases.setCases(many);
-    QVERIFY(TestHome::put(u"old.csv"_s, "previous export"));
     QString error;
-    {
-        WriteFailure failure(4096);
-        QVERIFY(!cases.exportCSV(TestHome::path(u"old.csv"_s), &error));
-    }
-    QVERIFY(!error.isEmpty());
-    QCOMPARE(TestHome::bytes(u"old.csv"_s), QByteArray("previous export"));
-
     TaskStore tasks(u"tasks.json"_s);
     QVERIFY(!tasks.exportCSV(TestHome::path(u"no such folder/tasks.csv"_s), &error));
     QVERIFY(!error.isEmpty());

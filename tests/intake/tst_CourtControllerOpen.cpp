@@ -9,6 +9,7 @@
 #include "Clock.h"
 #include "CourtController.h"
 #include "FileOps.h"
+#include "HearingsCsv.h"
 #include "Ics.h"
 #include "L10n.h"
 #include "PlainFileName.h"
@@ -256,7 +257,7 @@ private Q_SLOTS:
         QVERIFY(m_dialogs->saveAsked.constFirst().message.isEmpty());
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), m_workspace->store().csvData());
+        QCOMPARE(f.readAll(), HearingsCsv::data(m_workspace->store().cases()));
         QTRY_COMPARE(Toasts::shared().message(), L(u"export.ok"_s));
         QVERIFY(m_dialogs->revealed.isEmpty());
     }

@@ -254,29 +254,23 @@ void CaseIndex::sortAll()
 
 void CaseIndex::sortGroups(const QList<CaseKeys> &keys, Order &order)
 {
-    // The order CaseKeys::compare gives, from the date order and number laid out side by side: sorting
-    // then reads one small array instead of each case's keys.
+    // Each case's order key laid out beside its position: sorting then reads one small array instead of each
+    // case's keys, in the order before() gives.
     struct Item
     {
-        qint64 date;
-        QStringView number;
+        CaseKeys::OrderKey key;
         qsizetype position;
     };
     std::array<std::vector<Item>, CaseKeys::groupCount> items;
     for (qsizetype i = 0; i < keys.size(); ++i) {
         const CaseKeys &k = keys.at(i);
-        items[k.group].push_back({k.dateOrder, k.number, i});
+        items[k.group].push_back({k.orderKey(), i});
     }
     for (int g = 0; g < CaseKeys::groupCount; ++g) {
         std::vector<Item> &list = items[g];
-        const bool past = g == CaseKeys::past;
-        std::sort(list.begin(), list.end(), [past](const Item &a, const Item &b) {
-            if (a.date != b.date)
-                return a.date < b.date;
-            if (!past)
-                if (const int c = CaseKeys::compareComposed(a.number, b.number))
-                    return c < 0;
-            return a.position < b.position;
+        std::sort(list.begin(), list.end(), [](const Item &a, const Item &b) {
+            const int c = CaseKeys::compare(a.key, b.key);
+            return c != 0 ? c < 0 : a.position < b.position;
         });
         order[g].resize(qsizetype(list.size()));
         for (size_t i = 0; i < list.size(); ++i)

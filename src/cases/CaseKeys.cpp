@@ -105,14 +105,6 @@ QString CaseKeys::groupId(Group g)
     return QString::fromLatin1(ids[g]);
 }
 
-int CaseKeys::compare(const CaseKeys &a, const CaseKeys &b)
-{
-    if (a.dateOrder != b.dateOrder)
-        return a.dateOrder < b.dateOrder ? -1 : 1;
-    // Past cases of one date keep their places; others go by number.
-    return a.group == past ? 0 : compareComposed(a.number, b.number);
-}
-
 size_t CaseKeys::contentHash(const CourtCase &c)
 {
     QtPrivate::QHashCombine combine;

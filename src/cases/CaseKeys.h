@@ -3,6 +3,7 @@
 #include "HFilter.h"
 
 #include <QLocale>
+#include <QStringView>
 #include <limits>
 
 // What the hearings section derives from one case, worked out once per change of the case rather than on
@@ -52,8 +53,22 @@ struct CaseKeys
     static QString searchable(const QString &s, const QLocale &locale);
     static QString searchText(const CourtCase &c, const QLocale &locale);
     static QString groupId(Group g); // "g.today", ...
+    // What the order within a group reads, small enough to sort by: the date order, then the number (left
+    // empty in the past group, whose cases of one date keep their places).
+    struct OrderKey
+    {
+        qint64 date;
+        QStringView number;
+    };
+    OrderKey orderKey() const { return {dateOrder, group == past ? QStringView() : QStringView(number)}; }
+    static int compare(const OrderKey &a, const OrderKey &b)
+    {
+        if (a.date != b.date)
+            return a.date < b.date ? -1 : 1;
+        return compareComposed(a.number, b.number);
+    }
     // The order of two cases of the same group (ties are left to the caller).
-    static int compare(const CaseKeys &a, const CaseKeys &b);
+    static int compare(const CaseKeys &a, const CaseKeys &b) { return compare(a.orderKey(), b.orderKey()); }
     // Composed strings by Unicode scalar values.
     static int compareComposed(QStringView a, QStringView b);
     // Every text, date and flag of the case as stored, not composed: a text recomposed differently changes

@@ -92,6 +92,8 @@ QCoro::Task<ProfileActions::SignInResult> ProfileActions::signIn(QString url, QS
                                                                  QString confirmedFingerprint)
 {
     const QPointer<ProfileActions> self(this);
+    // Taken before the first wait: the object may be gone when a later connection is made.
+    const TrustCheck trust = m_trust;
     const SavedProfile profile{url, email.toLower()};
     const QString id = profile.id();
 
@@ -109,7 +111,7 @@ QCoro::Task<ProfileActions::SignInResult> ProfileActions::signIn(QString url, QS
     const bool pinned = !stored.normalizedFingerprint().isEmpty() && confirmedFingerprint.isEmpty();
     const auto client = CloudClient::create(
         CloudConfig{url, profile.email, QString(), pinned ? stored.fingerprint : confirmedFingerprint},
-        m_trust);
+        trust);
 
     CloudResult<QString> token;
     if (registerFirst)
@@ -160,8 +162,7 @@ QCoro::Task<ProfileActions::SignInResult> ProfileActions::signIn(QString url, QS
             [[maybe_unused]] const Keychain::Answer restored = co_await Keychain::write(pwAccount, previous);
         }
         // The session nobody can use any more is ended on the server too.
-        const auto closing =
-            CloudClient::create(CloudConfig{url, profile.email, token.value(), pin}, m_trust);
+        const auto closing = CloudClient::create(CloudConfig{url, profile.email, token.value(), pin}, trust);
         co_await closing->post(u"api/logout"_s, QJsonObject(), true);
         co_return SignInResult{std::nullopt, std::nullopt, credentialFailure(*failed)};
     }
@@ -320,6 +321,7 @@ QCoro::Task<> ProfileActions::remove(QString id)
     m_removing.insert(id);
     const QPointer<ProfileActions> self(this);
     const QPointer<WorkspaceManager> manager = m_manager;
+    const TrustCheck trust = m_trust; // the object may be gone after a wait
 
     const std::shared_ptr<Workspace> open = manager->openWorkspace(id);
     if (open && open->sync()) {
@@ -330,7 +332,7 @@ QCoro::Task<> ProfileActions::remove(QString id)
         const CloudConfig::Loaded loaded = co_await CloudConfig::load(removed);
         const CloudConfig cfg = loaded.cfg;
         if (!cfg.token.isEmpty()) { // without a session there is nothing to end
-            const std::shared_ptr<CloudClient> client = CloudClient::create(cfg, m_trust);
+            const std::shared_ptr<CloudClient> client = CloudClient::create(cfg, trust);
             co_await client->post(u"api/logout"_s, QJsonObject(), true);
         }
     }

@@ -1,3 +1,5 @@
+#include "CaseIndex.h"
+#include "CaseStore.h"
 #include "Clock.h"
 #include "HearingsQuery.h"
 #include "L10n.h"
@@ -16,6 +18,7 @@ class tst_HearingsQuery : public QObject
     QTemporaryDir m_home;
     const QTimeZone m_zone{"Europe/Berlin"};
     const QDate m_today{2025, 3, 26}; // the week ahead crosses the change to summer time
+    static constexpr int noDate = std::numeric_limits<int>::min();
 
     QDateTime at(int dayOffset, QTime t) const { return QDateTime(m_today.addDays(dayOffset), t, m_zone); }
 
@@ -219,6 +222,49 @@ private Q_SLOTS:
         c.plaintiff = u"ООО «Лесной квартал», г. Йошкар-Ола"_s;
         c.defendant = u"Ёжик Müller"_s;
         QCOMPARE(HearingsQuery::matches(c, search), found);
+    }
+
+    // The index sorts a whole list by each case's order key alone: the same order, case by case, as its
+    // comparison of two cases gives.
+    void indexOrderAsComparison_data()
+    {
+        QTest::addColumn<QStringList>("numbers");
+        QTest::addColumn<QList<int>>("days"); // a hearing that many days from today; none for noDate
+        const int one = 3;
+        QTest::newRow("same date, numbers")
+            << QStringList{u"b"_s, u"A"_s, u""_s, u"a"_s, u"A"_s} << QList<int>{one, one, one, one, one};
+        QTest::newRow("composition and scalars")
+            << QStringList{u"\u00E9"_s, u"e\u0301"_s, u"😀"_s, u"\uFF21"_s, u"e"_s}
+            << QList<int>{2, 2, 2, 2, 2};
+        QTest::newRow("past keeps places")
+            << QStringList{u"P2"_s, u"P1"_s, u"P3"_s, u"P0"_s} << QList<int>{-5, -2, -5, -5};
+        QTest::newRow("dates before numbers")
+            << QStringList{u"Z"_s, u"A"_s, u"M"_s, u"B"_s, u"C"_s} << QList<int>{noDate, 10, noDate, 9, 0};
+    }
+    void indexOrderAsComparison()
+    {
+        QFETCH(QStringList, numbers);
+        QFETCH(QList<int>, days);
+        QList<CourtCase> cases;
+        for (qsizetype i = 0; i < numbers.size(); ++i)
+            cases.append(make(numbers.at(i), days.at(i) == noDate
+                                                 ? QList<QDateTime>{}
+                                                 : QList<QDateTime>{at(days.at(i), QTime(10, 0))}));
+        CaseStore store(m_home.filePath(u"order.json"_s));
+        store.setCases(cases);
+        const CaseIndex &index = CaseIndex::of(store);
+        qsizetype seen = 0;
+        for (int g = 0; g < CaseKeys::groupCount; ++g) {
+            const QList<qsizetype> &order = index.order(CaseKeys::Group(g));
+            QList<qsizetype> compared = order;
+            std::sort(compared.begin(), compared.end(), [&](qsizetype a, qsizetype b) {
+                const int c = CaseKeys::compare(index.keys(a), index.keys(b));
+                return c != 0 ? c < 0 : a < b;
+            });
+            QCOMPARE(order, compared);
+            seen += order.size();
+        }
+        QCOMPARE(seen, cases.size());
     }
 
     void numbersByScalarValue()

@@ -261,7 +261,7 @@ std::shared_ptr<CloudClient::Exchange> CloudClient::watch(QNetworkReply *reply)
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, exchange] { exchange->take(reply); });
     // One deadline for the whole answer: moved on by the body going up, never by the answer coming down.
     auto *deadline = new Deadline(static_cast<int>(m_timeout.count()), reply);
-    QObject::connect(deadline, &Deadline::passed, reply, [reply, exchange] {
+    QObject::connect(deadline, &Deadline::timeout, reply, [reply, exchange] {
         exchange->timedOut = true;
         reply->abort();
     });

@@ -100,7 +100,7 @@ template <typename T> struct OnStore
     {
         auto *back = new QObject; // on the awaiting thread; gone once the job has ended
         auto *deadline = new Deadline(Keychain::deadlineMs, back);
-        QObject::connect(deadline, &Deadline::passed, back, [st = state, awaiting, late = late] {
+        QObject::connect(deadline, &Deadline::timeout, back, [st = state, awaiting, late = late] {
             if (std::exchange(st->resumed, true))
                 return;
             st->result = late;

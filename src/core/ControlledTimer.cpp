@@ -6,18 +6,18 @@
 
 namespace {
 QList<ControlledTimer *> g_timers;
-bool g_manual[2] = {false, false};
+bool g_manual[3] = {false, false, false};
 quint64 g_starts = 0;
 
 bool &manualFor(ControlledTimer::Kind kind)
 {
-    return g_manual[kind == ControlledTimer::Kind::pause ? 0 : 1];
+    return g_manual[static_cast<int>(kind)];
 }
 } // namespace
 
 ControlledTimer::ControlledTimer(Kind kind, int ms, QObject *parent) : QObject(parent), m_kind(kind)
 {
-    m_timer.setSingleShot(kind == Kind::pause);
+    m_timer.setSingleShot(kind != Kind::interval);
     m_timer.setInterval(ms);
     connect(&m_timer, &QTimer::timeout, this, &ControlledTimer::fire);
     g_timers.append(this);
@@ -56,10 +56,10 @@ void ControlledTimer::run()
 
 void ControlledTimer::fire()
 {
-    if (m_kind == Kind::pause)
-        stop();
-    else
+    if (m_kind == Kind::interval)
         start(); // the next timeout one interval from now, as after a real one
+    else
+        stop();
     Q_EMIT timeout();
 }
 

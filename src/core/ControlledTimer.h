@@ -3,11 +3,13 @@
 #include <QObject>
 #include <QTimer>
 
-// A timer whose time the tests control, beside the Clock: a pause before deferred work (one-shot, PauseTimer)
-// or periodic work (repeating, IntervalTimer). Each kind can be set to manual: its started timers, also those
-// already running, then fire only when a test calls fireAll(), so a test checks "one pass after the last of
-// ten changes" without waiting and without depending on how fast the machine is. Switched back, they run
-// again from a full interval.
+// A timer whose time the tests control, beside the Clock: a pause before deferred work (one-shot,
+// PauseTimer), periodic work (repeating, IntervalTimer), or how long something outside may keep us waiting
+// (one-shot, Deadline). Each kind can be set to manual: its started timers, also those already running, then
+// fire only when a test calls fireAll() for that kind, so a test checks "one pass after the last of ten
+// changes" without waiting and without depending on how fast the machine is. Switched back, they run again
+// from a full interval. The kinds have separate switches: a test that ends every pause does not end a
+// request's wait.
 //
 // Main thread only.
 class ControlledTimer : public QObject
@@ -17,7 +19,8 @@ public:
     enum class Kind
     {
         pause,
-        interval
+        interval,
+        deadline
     };
 
     ControlledTimer(Kind kind, int ms, QObject *parent = nullptr);

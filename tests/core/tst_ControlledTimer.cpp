@@ -8,7 +8,8 @@ using namespace Qt::Literals::StringLiterals;
 using Kind = ControlledTimer::Kind;
 
 // One-shot and repeating timers under the tests' control behave alike: manual holds them, also those already
-// running; fireAll() ends a round in the order of starts; released, they run by themselves again.
+// running; fireAll() ends a round in the order of starts; released, they run by themselves again. Each kind
+// has its own switch and its own rounds.
 class tst_ControlledTimer : public QObject
 {
     Q_OBJECT
@@ -17,6 +18,7 @@ private Q_SLOTS:
     void cleanup()
     {
         ControlledTimer::setManual(Kind::pause, false);
+        ControlledTimer::setManual(Kind::deadline, false);
         ControlledTimer::setManual(Kind::interval, true); // as every test program has it
     }
 
@@ -25,6 +27,7 @@ private Q_SLOTS:
         QTest::addColumn<Kind>("kind");
         QTest::newRow("pause") << Kind::pause;
         QTest::newRow("interval") << Kind::interval;
+        QTest::newRow("deadline") << Kind::deadline;
     }
     void manualHoldsRunningTimers()
     {
@@ -66,10 +69,40 @@ private Q_SLOTS:
         QCOMPARE(ControlledTimer::fireAll(kind), 2); // c, started by a's work, waits for the next round
         QCOMPARE(fired, (QStringList{u"b"_s, u"a"_s}));
         fired.clear();
-        QCOMPARE(ControlledTimer::fireAll(kind), kind == Kind::pause ? 1 : 3);
+        QCOMPARE(ControlledTimer::fireAll(kind), kind == Kind::interval ? 3 : 1);
         const QStringList second =
-            kind == Kind::pause ? QStringList{u"c"_s} : QStringList{u"b"_s, u"a"_s, u"c"_s};
+            kind == Kind::interval ? QStringList{u"b"_s, u"a"_s, u"c"_s} : QStringList{u"c"_s};
         QCOMPARE(fired, second);
+    }
+
+    // A round of one kind leaves the others waiting, and releasing one kind leaves the others held: ending
+    // every pause must not cut a request short.
+    void kindsKeepApart()
+    {
+        const QList<Kind> kinds{Kind::pause, Kind::interval, Kind::deadline};
+        for (Kind kind : kinds)
+            ControlledTimer::setManual(kind, true);
+        QList<ControlledTimer *> timers;
+        QList<QSignalSpy *> spies;
+        for (Kind kind : kinds) {
+            timers.append(new ControlledTimer(kind, 0, this));
+            spies.append(new QSignalSpy(timers.last(), &ControlledTimer::timeout));
+            timers.last()->start();
+        }
+        QCOMPARE(ControlledTimer::fireAll(Kind::pause), 1);
+        QCOMPARE(spies[0]->count(), 1);
+        QCOMPARE(spies[1]->count() + spies[2]->count(), 0);
+
+        ControlledTimer::setManual(Kind::interval, false);
+        QVERIFY(spies[1]->wait(TestMain::hangGuardMs));
+        ControlledTimer::setManual(Kind::interval, true);
+        QCoreApplication::processEvents();
+        QCOMPARE(spies[2]->count(), 0);
+        QCOMPARE(ControlledTimer::pending(Kind::deadline), 1);
+        QCOMPARE(ControlledTimer::fireAll(Kind::deadline), 1);
+        QCOMPARE(spies[2]->count(), 1);
+        qDeleteAll(spies);
+        qDeleteAll(timers);
     }
 };
 

@@ -33,7 +33,7 @@ function(pellanor_sanitized_test name)
   # AddressSanitizer cannot suppress that check by library, so it is off for these tests only.
   get_test_property(${name} ENVIRONMENT env)
   get_target_property(libs ${name} LINK_LIBRARIES)
-  if("${env}" MATCHES "QTWEBENGINE" OR "pellanor_web" IN_LIST libs)
+  if("${env}" MATCHES "QTWEBENGINE" OR "pellanor_web" IN_LIST libs OR "pellanor_web_engine" IN_LIST libs)
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT_MODIFICATION
                  "ASAN_OPTIONS=string_append::new_delete_type_mismatch=0")
   endif()

@@ -33,6 +33,9 @@ int main(int argc, char *argv[])
     // The web engine's sandbox cannot run for the superuser; the court-site browser would not start at all.
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The web engine, loaded later with the browser plug-in, draws with OpenGL contexts shared from the
+    // start.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qapp(argc, argv);
     QApplication::setDesktopFileName(QStringLiteral("velmora"));
 

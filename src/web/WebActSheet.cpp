@@ -7,7 +7,8 @@
 #include "ThemeColors.h"
 #include "TintedIcon.h"
 #include "ViewPalette.h"
-#include "WebActView.h"
+#include "WebActEngine.h"
+#include "WebActViews.h"
 
 #include <QDesktopServices>
 #include <QFrame>
@@ -18,13 +19,12 @@
 #include <QShortcut>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
 
 WebActSheet::WebActSheet(const QUrl &url, std::optional<QUuid> target, CourtController *court,
-                         QWidget *parent)
+                         QWidget *parent, WebActViews *views)
     : QWidget(parent), m_url(url), m_target(target), m_court(court), m_status(L(u"web.loading"_s))
 {
     setObjectName(u"webActSheet"_s);
@@ -74,8 +74,27 @@ WebActSheet::WebActSheet(const QUrl &url, std::optional<QUuid> target, CourtCont
         ViewPalette::color(theme.line).name()));
     auto *inside = new QVBoxLayout(frame);
     inside->setContentsMargins(1, 1, 1, 1);
-    m_view = new WebActView(url, frame);
-    inside->addWidget(m_view);
+    QString engineError;
+    if (!views)
+        views = WebActEngine::views(&engineError);
+    if (views) {
+        const QPointer<WebActSheet> self = this;
+        WebActViews::Handlers handlers;
+        handlers.status = [self](const QString &text, bool failed) {
+            if (self)
+                self->setStatus(text, failed);
+        };
+        handlers.file = [self](const QString &path) {
+            if (self)
+                self->handOverFile(path);
+        };
+        handlers.page = [self](const QString &text) {
+            if (self)
+                self->handOverPage(text);
+        };
+        m_view = views->create(url, handlers, frame);
+        inside->addWidget(m_view);
+    }
     column->addWidget(frame, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -94,11 +113,9 @@ WebActSheet::WebActSheet(const QUrl &url, std::optional<QUuid> target, CourtCont
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &WebActSheet::cancel);
 
-    connect(m_view, &WebActView::statusChanged, this, &WebActSheet::setStatus);
-    connect(m_view, &WebActView::fileDownloaded, this, &WebActSheet::handOverFile);
-    connect(m_view, &WebActView::pageTextAccepted, this, &WebActSheet::handOverPage);
-    // On the next turn of the event loop, once whoever opened the sheet has set it up.
-    QTimer::singleShot(0, m_view, &WebActView::begin);
+    // Without the web engine the page can still be opened in the desktop browser.
+    if (!m_view)
+        setStatus(L(u"web.fail"_s) + u": "_s + engineError, true);
 }
 
 void WebActSheet::setStatus(const QString &status, bool failed)

@@ -10,24 +10,26 @@
 class Banner;
 class CourtController;
 class QProgressBar;
-class WebActView;
+class WebActViews;
 
 // The in-app browser sheet for one court page: the link's host, a status line and the page itself. A
 // document the page gives out is downloaded into the act folder, and a page whose text reads as a court act
 // is taken as it is; either result closes the sheet first and then goes to the window's intake controller.
-// The user may open the link in the desktop browser instead, or cancel.
+// Its views come from `views`, by default from the browser plug-in. The user may open the link in the desktop
+// browser instead, or cancel.
 class WebActSheet : public QWidget
 {
     Q_OBJECT
 public:
     WebActSheet(const QUrl &url, std::optional<QUuid> target, CourtController *court,
-                QWidget *parent = nullptr);
+                QWidget *parent = nullptr, WebActViews *views = nullptr);
 
     QUrl url() const { return m_url; }
     std::optional<QUuid> target() const { return m_target; }
     QString status() const { return m_status; }
     bool failed() const { return m_failed; }
-    WebActView *view() const { return m_view; }
+    // The web view; null when the web engine could not be loaded.
+    QWidget *view() const { return m_view; }
 
     void setStatus(const QString &text, bool failed);
 
@@ -45,5 +47,5 @@ private:
     bool m_failed = false;
     Banner *m_banner = nullptr;
     QProgressBar *m_progress = nullptr;
-    WebActView *m_view = nullptr;
+    QWidget *m_view = nullptr;
 };

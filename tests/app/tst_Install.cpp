@@ -54,7 +54,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         for (const char *p :
              {"bin/Velmora", "bin/tavrin-host", "lib/pellanor/libTavrin.so",
-              "share/applications/velmora.desktop", "share/metainfo/org.pellanor.Velmora.metainfo.xml",
+              "lib/pellanor/libVelmoraBrowser.so", "share/applications/velmora.desktop",
+              "share/metainfo/org.pellanor.Velmora.metainfo.xml",
               "share/icons/hicolor/scalable/apps/velmora.svg", "share/icons/hicolor/16x16/apps/velmora.png",
               "share/icons/hicolor/48x48/apps/velmora.png", "share/icons/hicolor/256x256/apps/velmora.png",
               "share/icons/hicolor/512x512/apps/velmora.png"})
@@ -70,7 +71,8 @@ private Q_SLOTS:
     void programsAreStripped_data()
     {
         QTest::addColumn<QString>("path");
-        for (const char *p : {"bin/Velmora", "bin/tavrin-host", "lib/pellanor/libTavrin.so"})
+        for (const char *p : {"bin/Velmora", "bin/tavrin-host", "lib/pellanor/libTavrin.so",
+                              "lib/pellanor/libVelmoraBrowser.so"})
             QTest::newRow(p) << QString::fromLatin1(p);
     }
     void programsAreStripped()
@@ -83,6 +85,17 @@ private Q_SLOTS:
                                  "ELF"));
         QVERIFY2(!bytes.contains(".debug_info"), qPrintable(path));
         QVERIFY2(!bytes.contains(".symtab"), qPrintable(path));
+    }
+
+    // The program starts without the web engine; the browser plug-in brings it when a court page needs it.
+    void webEngineOnlyInThePlugin()
+    {
+        const auto needsEngine = [this](const char *path) {
+            QFile f(installed(QString::fromLatin1(path)));
+            return f.open(QIODevice::ReadOnly) && f.readAll().contains("libQt6WebEngine");
+        };
+        QVERIFY(!needsEngine("bin/Velmora"));
+        QVERIFY(needsEngine("lib/pellanor/libVelmoraBrowser.so"));
     }
 
     void validatorsAccept_data()

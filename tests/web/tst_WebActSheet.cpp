@@ -13,6 +13,7 @@
 #include "Settings.h"
 #include "WebActSheet.h"
 #include "WebActView.h"
+#include "WebActViewMaker.h"
 #include "Workspace.h"
 
 #include <QDesktopServices>
@@ -74,14 +75,17 @@ class tst_WebActSheet : public QObject
     QTcpServer m_silent; // accepts and never answers
     std::unique_ptr<Workspace> m_workspace;
     std::unique_ptr<CourtController> m_court;
+    WebActViewMaker m_views;
     std::unique_ptr<WebActSheet> m_sheet;
+
+    static WebActView *view(WebActSheet *sheet) { return qobject_cast<WebActView *>(sheet->view()); }
 
     WebActSheet *open(const QUrl &url, std::optional<QUuid> target = std::nullopt,
                       WebActCoordinator::Delays delays = {0, 45000, 60000})
     {
         m_court->setSheet(CourtSheet::web(url, target));
-        m_sheet = std::make_unique<WebActSheet>(url, target, m_court.get());
-        m_sheet->view()->coordinator()->setDelays(delays);
+        m_sheet = std::make_unique<WebActSheet>(url, target, m_court.get(), nullptr, &m_views);
+        view(m_sheet.get())->coordinator()->setDelays(delays);
         m_sheet->show();
         return m_sheet.get();
     }
@@ -153,9 +157,9 @@ private Q_SLOTS:
         QCOMPARE(sheet->status(), L(u"web.loading"_s));
         QVERIFY(!sheet->failed());
         if (click) {
-            QSignalSpy loaded(sheet->view(), &QWebEngineView::loadFinished);
+            QSignalSpy loaded(view(sheet), &QWebEngineView::loadFinished);
             QVERIFY(loaded.wait(TestMain::hangGuardMs));
-            sheet->view()->page()->runJavaScript(u"document.getElementById('act').click()"_s);
+            view(sheet)->page()->runJavaScript(u"document.getElementById('act').click()"_s);
         }
         QVERIFY(QTest::qWaitFor([&] { return isReview(); }, TestMain::hangGuardMs));
         const ActReview review = *m_court->sheet()->actReview();
@@ -222,7 +226,7 @@ private Q_SLOTS:
             open(QUrl(u"http://127.0.0.1:%1/act"_s.arg(m_silent.serverPort())), std::nullopt, {0, 0, 60000});
         QVERIFY(QTest::qWaitFor([&] { return sheet->status() == L(u"web.slow"_s); }, TestMain::hangGuardMs));
         QVERIFY(sheet->failed());
-        QVERIFY(!sheet->view()->coordinator()->done());
+        QVERIFY(!view(sheet)->coordinator()->done());
     }
 
     void openInBrowserKeepsTheSheet()

@@ -1,0 +1,8 @@
+#include "WebActPlugin.h"
+
+#include "WebActViewMaker.h"
+
+QWidget *WebActPlugin::create(const QUrl &url, const Handlers &handlers, QWidget *parent)
+{
+    return WebActViewMaker().create(url, handlers, parent);
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "WebActViews.h"
+
+// The web views made in the same program: what the browser plug-in hands out, and what tests link directly.
+class WebActViewMaker : public WebActViews
+{
+public:
+    QWidget *create(const QUrl &url, const Handlers &handlers, QWidget *parent) override;
+};

@@ -2,7 +2,15 @@
 
 #include "RecordCoder.h"
 
+#include <sys/stat.h>
+#include <utility>
+
 namespace {
+
+qint64 modifiedNs(const struct stat &st)
+{
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
 
 // Record equality treats canonically equivalent texts as equal; reusing bytes needs the very same text.
 bool identical(const Hearing &a, const Hearing &b)
@@ -52,8 +60,20 @@ QByteArray CaseFileEncoder::encodeElement(const CourtCase &c)
 bool CaseFileEncoder::write(const QList<CourtCase> &cases, QIODevice &out)
 {
     ++m_pass;
+    // Copy only from the very file written last, as it was left: a write that did not land, or a file
+    // changed in place since, makes every case encoded afresh.
+    if (m_last.isOpen()) {
+        struct stat st;
+        if (m_pendingLanding || ::fstat(m_last.handle(), &st) != 0 || qint64(st.st_size) != m_lastSize ||
+            modifiedNs(st) != m_lastModified)
+            m_last.close();
+    }
+    m_pendingLanding = true;
+    m_written = 0;
     if (cases.isEmpty()) {
         m_cache.clear();
+        m_last.close();
+        m_written = 3;
         return out.write("[]\n", 3) == 3;
     }
     // Gathered into blocks of about a megabyte: the whole file is never copied once more in memory, and the
@@ -62,13 +82,14 @@ bool CaseFileEncoder::write(const QList<CourtCase> &cases, QIODevice &out)
     QByteArray block;
     block.reserve(blockSize + 4096);
     bool ok = true;
-    auto put = [&](const QByteArray &bytes) {
-        block.append(bytes);
+    const auto flushFull = [&] {
         if (block.size() >= blockSize) {
             ok = ok && out.write(block) == block.size();
+            m_written += block.size();
             block.resize(0);
         }
     };
+    const auto at = [&] { return m_written + block.size(); };
     block.append("[\n");
     qsizetype distinct = 0;
     for (qsizetype i = 0; ok && i < cases.size(); ++i) {
@@ -77,21 +98,70 @@ bool CaseFileEncoder::write(const QList<CourtCase> &cases, QIODevice &out)
             block.append(",\n");
         Entry &e = m_cache[c.id];
         if (e.pass == m_pass) {
-            // The same id again in this list: reuse only if it is the very same case.
-            put(identical(e.value, c) ? e.bytes : encodeElement(c));
+            // The same id again in this list: its offset is already this file's.
+            block.append(encodeElement(c));
+            flushFull();
             continue;
         }
-        if (e.pass == 0 || !identical(e.value, c)) {
-            e.value = c;
-            e.bytes = encodeElement(c);
+        const qint64 offset = at();
+        const bool same = e.pass != 0 && identical(e.value, c);
+        if (!same || e.offset < 0 || !m_last.isOpen() || !copyLast(e, block)) {
+            if (!same)
+                e.value = c;
+            const QByteArray bytes = encodeElement(c);
+            e.check = qHash(bytes);
+            block.append(bytes);
         }
+        e.offset = offset;
+        e.size = at() - offset;
         e.pass = m_pass;
         ++distinct;
-        put(e.bytes);
+        flushFull();
     }
     block.append("\n]\n");
     ok = ok && out.write(block) == block.size();
+    m_written += block.size();
+    m_last.close();
+    m_window = QByteArray();
     if (!ok || m_cache.size() > distinct)
         m_cache.removeIf([this](const QHash<QUuid, Entry>::iterator &it) { return it->pass != m_pass; });
     return ok;
+}
+
+void CaseFileEncoder::landed(const QString &path)
+{
+    if (!std::exchange(m_pendingLanding, false))
+        return;
+    m_last.setFileName(path);
+    struct stat st;
+    if (!m_last.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || ::fstat(m_last.handle(), &st) != 0 ||
+        qint64(st.st_size) != m_written) {
+        m_last.close();
+        return;
+    }
+    m_lastSize = qint64(st.st_size);
+    m_lastModified = modifiedNs(st);
+}
+
+bool CaseFileEncoder::copyLast(const Entry &e, QByteArray &to)
+{
+    const qint64 offset = e.offset;
+    const qint64 size = e.size;
+    if (offset < 0 || size < 2 || offset + size > m_lastSize)
+        return false;
+    if (offset < m_windowAt || offset + size > m_windowAt + m_window.size()) {
+        constexpr qint64 windowSize = 1 << 20;
+        m_windowAt = offset;
+        m_window.resize(qsizetype(qMax(size, qMin(windowSize, m_lastSize - offset))));
+        if (!m_last.seek(offset) || m_last.read(m_window.data(), m_window.size()) != m_window.size()) {
+            m_window.clear();
+            return false;
+        }
+    }
+    const QByteArrayView bytes =
+        QByteArrayView(m_window).sliced(qsizetype(offset - m_windowAt), qsizetype(size));
+    if (qHash(bytes) != e.check)
+        return false;
+    to.append(bytes);
+    return true;
 }

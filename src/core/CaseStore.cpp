@@ -289,6 +289,8 @@ bool CaseStore::save()
             ok = FileStore::clearForWrite(filePath(), m_keepAside, tell, &reason) &&
                  FileStore::writeAtomically(
                      filePath(), [this](QIODevice &out) { return m_encoder.write(m_cases, out); }, &reason);
+        if (ok)
+            m_encoder.landed(filePath());
     }
     report(ok, reason);
     return ok;
@@ -309,7 +311,8 @@ void CaseStore::saveChange()
     // which no one else uses while the writer is busy.
     m_writer.write(
         [encoder = &m_encoder, cases = m_cases](QIODevice &out) { return encoder->write(cases, out); },
-        [this](bool ok, const QString &why) { report(ok, why); });
+        [this](bool ok, const QString &why) { report(ok, why); },
+        [encoder = &m_encoder, path = filePath()] { encoder->landed(path); });
 }
 
 void CaseStore::report(bool ok, const QString &reason)

@@ -36,9 +36,9 @@ void FileWriter::setGate(std::function<void(const QString &)> gate)
     g_gate = std::move(gate);
 }
 
-void FileWriter::write(Produce produce, Done done)
+void FileWriter::write(Produce produce, Done done, Landed landed)
 {
-    Job job{std::move(produce), std::move(done)};
+    Job job{std::move(produce), std::move(done), std::move(landed)};
     if (m_running.valid())
         m_waiting = std::move(job); // a waiting write that has not started is replaced
     else
@@ -49,33 +49,35 @@ void FileWriter::start(Job job)
 {
     m_runningDone = std::move(job.done);
     // The writer outlives the thread: its destructor waits for the write.
-    m_running =
-        std::async(std::launch::async, [this, path = m_path, produce = std::move(job.produce)]() mutable {
-            std::function<void(const QString &)> gate;
-            {
-                const std::lock_guard lock(g_gateLock);
-                gate = g_gate;
-            }
-            if (gate)
-                gate(path);
-            Result result;
-            {
-                const FileLock lock(path);
-                if (lock.isLocked())
-                    result.ok = FileStore::writeAtomically(path, produce, &result.reason);
-                else
-                    result.reason = lock.error();
-            }
-            // What the content held (a store's whole list) is freed here, not when the owner takes the
-            // result.
-            produce = nullptr;
-            // The encoded bytes were freed on this thread, whose pool the allocator would keep for itself.
-            malloc_trim(0);
-            // Reported through the owner's event loop; a flush may have taken the result before.
-            QMetaObject::invokeMethod(
-                this, [this] { collect(false); }, Qt::QueuedConnection);
-            return result;
-        });
+    m_running = std::async(std::launch::async, [this, path = m_path, produce = std::move(job.produce),
+                                                landed = std::move(job.landed)]() mutable {
+        std::function<void(const QString &)> gate;
+        {
+            const std::lock_guard lock(g_gateLock);
+            gate = g_gate;
+        }
+        if (gate)
+            gate(path);
+        Result result;
+        {
+            const FileLock lock(path);
+            if (lock.isLocked()) {
+                result.ok = FileStore::writeAtomically(path, produce, &result.reason);
+                if (result.ok && landed)
+                    landed();
+            } else
+                result.reason = lock.error();
+        }
+        // What the content held (a store's whole list) is freed here, not when the owner takes the
+        // result.
+        produce = nullptr;
+        // The encoded bytes were freed on this thread, whose pool the allocator would keep for itself.
+        malloc_trim(0);
+        // Reported through the owner's event loop; a flush may have taken the result before.
+        QMetaObject::invokeMethod(
+            this, [this] { collect(false); }, Qt::QueuedConnection);
+        return result;
+    });
 }
 
 void FileWriter::collect(bool wait)

@@ -19,13 +19,16 @@ public:
     using Produce = std::function<bool(QIODevice &)>;
     // Runs on the owner's thread once the write is over: whether it worked, and the system's reason if not.
     using Done = std::function<void(bool ok, const QString &reason)>;
+    // Runs on the writing thread right after a write that worked, while the file is still locked: its content
+    // is exactly what was produced.
+    using Landed = std::function<void()>;
 
     explicit FileWriter(QString path, QObject *parent = nullptr);
     // Finishes every write asked for.
     ~FileWriter() override;
 
     QString path() const { return m_path; }
-    void write(Produce produce, Done done);
+    void write(Produce produce, Done done, Landed landed = {});
     // Whether a write runs or waits.
     bool isBusy() const { return m_running.valid() || m_waiting.has_value(); }
     // Waits for the running and the waiting write and reports them, before returning.
@@ -42,6 +45,7 @@ private:
     {
         Produce produce;
         Done done;
+        Landed landed;
     };
     struct Result
     {

@@ -89,6 +89,8 @@ private Q_SLOTS:
     void removeActsOfFirstCaseOnlyAndDropsEveryCopy();
     void removeKeepsActsOtherCasesName();
     void fileBytesFollowEveryEdit();
+    void fileBytesFollowEditsAfterOthersWrote_data();
+    void fileBytesFollowEditsAfterOthersWrote();
     void failedWriteKeepsOldFileAndList_data();
     void failedWriteKeepsOldFileAndList();
     void backgroundWritesInOrderNewestWins();
@@ -395,6 +397,59 @@ void tst_CaseStore::fileBytesFollowEveryEdit()
     store.replaceQuietly({b});
     store.toggleArchive(b.id);
     QVERIFY(fileIsList());
+}
+
+void tst_CaseStore::fileBytesFollowEditsAfterOthersWrote_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("between");
+    for (const int count : {3, int(CaseStore::backgroundSaveCases) + 5}) {
+        const QByteArray size = count < CaseStore::backgroundSaveCases ? "short list: " : "long list: ";
+        for (const char *how : {"replaced", "changed in place", "write failed"})
+            QTest::newRow(QByteArray(size + how).constData()) << count << QString::fromLatin1(how);
+    }
+}
+
+void tst_CaseStore::fileBytesFollowEditsAfterOthersWrote()
+{
+    // Unchanged cases are copied from the file written last: whatever happened to that file meanwhile, the
+    // next save must still write exactly the list.
+    QFETCH(int, count);
+    QFETCH(QString, between);
+    CaseStore store(u"cases.json"_s);
+    QList<CourtCase> list;
+    for (int i = 0; i < count; ++i)
+        list.append(makeCase(u"N-"_s + QString::number(i), {hearing("2025-03-12T07:00:00Z")}));
+    store.setCases(list);
+    store.flush();
+    const QString path = store.filePath();
+    if (between == u"replaced") {
+        // Another program's atomic write: the same length, other bytes.
+        QByteArray other = TestHome::bytes(u"cases.json"_s);
+        other.replace("N-1", "X-1");
+        QVERIFY(FileStore::writeAtomically(path, other));
+    } else if (between == u"changed in place") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        bytes.replace("N-1", "Y-1");
+        QVERIFY(f.seek(0));
+        QCOMPARE(f.write(bytes), bytes.size());
+    } else {
+        const WriteFailure failure(64);
+        CourtCase c = list.at(0);
+        c.notes = u"lost on the full disk"_s;
+        store.upsert(c);
+        store.flush();
+        QVERIFY(!store.saveError().isEmpty());
+    }
+    CourtCase edited = list.at(count - 1);
+    edited.notes = u"edited"_s;
+    store.upsert(edited);
+    store.flush();
+    QVERIFY(store.saveError().isEmpty());
+    QCOMPARE(TestHome::bytes(u"cases.json"_s), RecordCoder::encodeCases(store.cases()));
+    UnsavedChanges::shared().retryAll();
 }
 
 void tst_CaseStore::failedWriteKeepsOldFileAndList_data()

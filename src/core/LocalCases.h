@@ -7,9 +7,9 @@
 
 class CaseStore;
 
-// Hooks to the local database's store, installed by the workspace manager while it lives, so the backups
-// read and restore the list the windows show rather than the file under them. Unset, the callers use the
-// file. Main thread only.
+// Hooks to the local database's store, installed by the workspace manager while it lives, so backups are made
+// from and restored into the list the windows show rather than the file under them. Unset, the callers use
+// the file. Main thread only.
 class LocalCases
 {
 public:

@@ -3,6 +3,7 @@
 // benchmarks wait for the store's writer, so they time the whole save, not just the hand-over.
 #include "AppPaths.h"
 #include "BenchCases.h"
+#include "CaseFiles.h"
 #include "CaseStore.h"
 #include "Clock.h"
 #include "FileStore.h"
@@ -126,10 +127,10 @@ void BM_AllUpcoming5x2000(benchmark::State &state)
         CaseStore::write(BenchCases::make(2000, {.seed = f, .postponedAndArchived = true}), name);
         files.append(name);
     }
-    CaseStore::setAllFiles(files);
+    CaseFiles::setAllFiles(files);
     qsizetype found = 0;
     for (auto _ : state) {
-        const QList<UpcomingHearing> next = CaseStore::allUpcoming(4);
+        const QList<UpcomingHearing> next = CaseFiles::allUpcoming(4);
         found = next.size();
         benchmark::DoNotOptimize(next);
     }

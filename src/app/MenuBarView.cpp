@@ -1,6 +1,6 @@
 #include "MenuBarView.h"
 
-#include "CaseStore.h"
+#include "CaseFiles.h"
 #include "DateText.h"
 #include "L10n.h"
 #include "QuickAdd.h"
@@ -90,7 +90,7 @@ void MenuBarView::showEvent(QShowEvent *event)
 
 void MenuBarView::refresh()
 {
-    m_hearings = CaseStore::allUpcoming(hearingLimit);
+    m_hearings = CaseFiles::allUpcoming(hearingLimit);
     m_tasks = m_store ? openDoNow(*m_store) : QList<MatrixTask>();
     m_taskButtons.clear();
     while (QLayoutItem *item = m_listColumn->takeAt(0)) {

@@ -5,7 +5,7 @@
 #include "AppPaths.h"
 #include "Appearance.h"
 #include "CaseIndex.h"
-#include "CaseStore.h"
+#include "CaseReadAhead.h"
 #include "CommandLine.h"
 #include "FileMenu.h"
 #include "FileStore.h"
@@ -64,7 +64,7 @@ void VelmoraApp::start()
 {
     // The local database of the first window is read while the window is made: asked first of all.
     if (defaultProfile() == Workspace::localID)
-        CaseStore::readAhead(Workspace::caseFile(std::nullopt), CaseIndex::preparer());
+        CaseReadAhead::start(Workspace::caseFile(std::nullopt), CaseIndex::preparer());
     QApplication::setWindowIcon(AppIcon::icon());
     qApp->installEventFilter(new ShortcutPriority(this));
     m_appearance->apply();

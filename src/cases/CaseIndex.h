@@ -35,7 +35,7 @@ public:
     // The index of `store`, made on first use and living as long as the store.
     static CaseIndex &of(CaseStore &store);
     // What a store decoding a list in the background runs for its index, right after the decode: the keys and
-    // order of today. Given to CaseStore::readAhead before any index exists.
+    // order of today. Given to CaseReadAhead::start before any index exists.
     static CaseStore::Preparer preparer();
 
     const QList<CourtCase> &cases() const { return m_cases; }

@@ -1,7 +1,7 @@
 #include "Migration.h"
 
 #include "AppPaths.h"
-#include "CaseStore.h"
+#include "CaseFiles.h"
 #include "CloudConfig.h"
 #include "Keychain.h"
 #include "Profiles.h"
@@ -214,7 +214,7 @@ QCoro::Task<> v3()
     const QJsonValue uploaded = s.value(u"uploadedFiles"_s);
     if (isTextList(uploaded))
         s.setValue(u"uploaded:"_s + id, uploaded);
-    if (CaseStore::legacyMode() == DBMode::online)
+    if (CaseFiles::legacyMode() == DBMode::online)
         s.setValue(u"lastProfile"_s, id);
     // Only now is the old session asked for: a machine that never had the old account never waits for it.
     moves.append({u"cloudSession"_s, keepToken ? CloudConfig::sessionAccount(id) : QString()});

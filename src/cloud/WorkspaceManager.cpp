@@ -1,9 +1,11 @@
 #include "WorkspaceManager.h"
 
+#include "CaseFiles.h"
 #include "CaseStore.h"
 #include "Clock.h"
 #include "HearingReminders.h"
 #include "L10n.h"
+#include "LocalCases.h"
 #include "Migration.h"
 #include "Notifier.h"
 #include "Profiles.h"
@@ -48,10 +50,10 @@ WorkspaceManager::WorkspaceManager(Notifier *notifier, QObject *parent)
     publishFiles();
 
     g_hooked = this;
-    CaseStore::setLocalProvider([this] { return workspace(Workspace::localID)->store().cases(); });
-    CaseStore::setLocalReplacer(
+    LocalCases::setProvider([this] { return workspace(Workspace::localID)->store().cases(); });
+    LocalCases::setReplacer(
         [this](const QList<CourtCase> &cases) { workspace(Workspace::localID)->store().setCases(cases); });
-    CaseStore::setLocalStore([this] { return &workspace(Workspace::localID)->store(); });
+    LocalCases::setStore([this] { return &workspace(Workspace::localID)->store(); });
 }
 
 WorkspaceManager::~WorkspaceManager()
@@ -59,9 +61,9 @@ WorkspaceManager::~WorkspaceManager()
     // A pass still running posts its result to this object: let it end before the object does.
     m_passes.waitForDone();
     if (g_hooked == this) {
-        CaseStore::setLocalProvider({});
-        CaseStore::setLocalReplacer({});
-        CaseStore::setLocalStore({});
+        LocalCases::setProvider({});
+        LocalCases::setReplacer({});
+        LocalCases::setStore({});
         g_hooked = nullptr;
     }
 }
@@ -179,7 +181,7 @@ void WorkspaceManager::publishFiles()
     QStringList files{Workspace::caseFile(std::nullopt)};
     for (const SavedProfile &p : m_profiles)
         files.append(p.file());
-    CaseStore::setAllFiles(files);
+    CaseFiles::setAllFiles(files);
     WidgetReload::request();
 }
 

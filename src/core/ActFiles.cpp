@@ -1,6 +1,7 @@
 #include "ActFiles.h"
 
 #include "AppPaths.h"
+#include "CaseFiles.h"
 #include "CaseStore.h"
 #include "PlainFileName.h"
 
@@ -52,7 +53,7 @@ QSet<QString> stillNamed(const QStringList &names, const QList<CourtCase> &cases
     QSet<QString> named;
     takeNamed(cases, &open, &named);
     // Each case file is read once for all the names, and no more once every name is found.
-    const QStringList files = open.isEmpty() ? QStringList() : CaseStore::allFiles();
+    const QStringList files = open.isEmpty() ? QStringList() : CaseFiles::allFiles();
     for (qsizetype i = 0; i < files.size() && !open.isEmpty(); ++i)
         takeNamed(CaseStore::loadFile(files[i]), &open, &named);
     return named;

@@ -3,6 +3,7 @@
 #include "ActFiles.h"
 #include "AppPaths.h"
 #include "CaseListReader.h"
+#include "CaseReadAhead.h"
 #include "Clock.h"
 #include "FileLock.h"
 #include "FileStore.h"
@@ -11,14 +12,12 @@
 #include "MappedFile.h"
 #include "PlainFileName.h"
 #include "RecordCoder.h"
-#include "Settings.h"
 #include "Toasts.h"
 #include "UnsavedChanges.h"
 #include "WidgetReload.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QThreadPool>
 #include <algorithm>
 #include <malloc.h>
@@ -28,18 +27,8 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-CaseStore::Provider g_localProvider;
-CaseStore::Replacer g_localReplacer;
-CaseStore::StoreHook g_localStore;
 std::mutex g_loadGateLock;
 std::function<void(const QString &)> g_loadGate;
-
-// A decode at start-up runs beside the making of the window: the window goes first when the cores are busy.
-// The threads this one starts inherit its niceness.
-void yieldToInterface()
-{
-    setpriority(PRIO_PROCESS, 0, 4); // on Linux this thread only
-}
 
 // Freeing a long list that nothing else holds touches every case: a worker does it, not the interface.
 void releaseInBackground(QList<CourtCase> &&list)
@@ -57,36 +46,15 @@ void tell(const QString &message)
 }
 } // namespace
 
-struct CaseStore::Ahead
-{
-    QString path;
-    qint64 size = -1;
-    QDateTime modified;
-    std::future<Loaded> result;
-    bool stale = false;
-
-    static std::pair<qint64, QDateTime> stamp(const QString &path)
-    {
-        const QFileInfo info(path);
-        return {info.exists() ? info.size() : -1, info.fileTime(QFileDevice::FileModificationTime)};
-    }
-    // What was read ahead, or the file read now when it changed since.
-    Loaded get(const QString &file)
-    {
-        Loaded loaded = result.get();
-        return stale ? readAndDecode(file) : loaded;
-    }
-};
-
 CaseStore::CaseStore(const QString &file, QObject *parent) : CaseStore(file, Opening::now, parent) {}
 
 CaseStore::CaseStore(const QString &file, Opening opening, QObject *parent)
     : QObject(parent), m_file(file), m_writer(FileStore::pathInRoot(file))
 {
     const QString path = filePath();
-    std::optional<Ahead> ahead = takeAhead(path);
+    std::optional<CaseReadAhead> ahead = CaseReadAhead::take(path);
     if (opening == Opening::now || (!ahead && QFileInfo(path).size() < backgroundLoadBytes)) {
-        take(ahead ? ahead->get(path) : readAndDecode(path));
+        take(ahead ? ahead->get() : readAndDecode(path));
         return;
     }
     m_ready = false;
@@ -100,7 +68,7 @@ CaseStore::CaseStore(const QString &file, Opening opening, QObject *parent)
         if (gate)
             gate(m_file);
         yieldToInterface();
-        Loaded loaded = ahead ? ahead->get(path) : readAndDecode(path);
+        Loaded loaded = ahead ? ahead->get() : readAndDecode(path);
         // Prepared already when read ahead (a decode that ends before the window sets its preparer).
         if (loaded.cases && !loaded.prepared) {
             Preparer prepare;
@@ -126,43 +94,9 @@ CaseStore::~CaseStore()
     m_writer.flush();
 }
 
-std::vector<CaseStore::Ahead> &CaseStore::aheads()
+void CaseStore::yieldToInterface()
 {
-    static std::vector<Ahead> all;
-    return all;
-}
-
-void CaseStore::readAhead(const QString &file, Preparer prepare)
-{
-    const QString path = FileStore::pathInRoot(file);
-    if (!PlainFileName::isPlain(file) || QFileInfo(path).size() < backgroundLoadBytes)
-        return;
-    for (const Ahead &a : aheads())
-        if (a.path == path)
-            return;
-    Ahead ahead;
-    ahead.path = path;
-    std::tie(ahead.size, ahead.modified) = Ahead::stamp(path); // before the read: a later change shows
-    ahead.result = std::async(std::launch::async, [path, prepare = std::move(prepare)] {
-        yieldToInterface();
-        Loaded loaded = readAndDecode(path);
-        if (loaded.cases && prepare)
-            loaded.prepared = prepare(*loaded.cases);
-        return loaded;
-    });
-    aheads().push_back(std::move(ahead));
-}
-
-std::optional<CaseStore::Ahead> CaseStore::takeAhead(const QString &path)
-{
-    std::vector<Ahead> &all = aheads();
-    const auto it = std::find_if(all.begin(), all.end(), [&](const Ahead &a) { return a.path == path; });
-    if (it == all.end())
-        return std::nullopt;
-    Ahead ahead = std::move(*it);
-    all.erase(it);
-    ahead.stale = Ahead::stamp(path) != std::pair(ahead.size, ahead.modified);
-    return ahead;
+    setpriority(PRIO_PROCESS, 0, 4); // on Linux this thread only
 }
 
 void CaseStore::setPreparer(Preparer preparer)
@@ -420,14 +354,6 @@ QList<UpcomingHearing> CaseStore::upcomingOf(const QList<CourtCase> &cases, qsiz
     return out;
 }
 
-QList<UpcomingHearing> CaseStore::allUpcoming(qsizetype limit)
-{
-    QList<UpcomingHearing> all;
-    for (const QString &file : allFiles())
-        all += upcomingOf(loadFile(file), limit);
-    return UpcomingHearing::nearest(std::move(all), limit);
-}
-
 QList<CourtCase> CaseStore::loadFile(const QString &file)
 {
     if (!PlainFileName::isPlain(file))
@@ -436,60 +362,6 @@ QList<CourtCase> CaseStore::loadFile(const QString &file)
     if (read.state != FileStore::ReadState::ok)
         return {};
     return RecordCoder::decodeCases(read.data).value_or(QList<CourtCase>());
-}
-
-QStringList CaseStore::allFiles()
-{
-    const QJsonValue v = Settings::group().value(u"caseFiles"_s);
-    if (!v.isArray())
-        return {u"cases.json"_s};
-    QStringList files;
-    for (const QJsonValue &e : v.toArray()) {
-        if (!e.isString())
-            return {u"cases.json"_s};
-        files.append(e.toString());
-    }
-    return files;
-}
-
-void CaseStore::setAllFiles(const QStringList &files)
-{
-    Settings::group().setValue(u"caseFiles"_s, QJsonArray::fromStringList(files));
-}
-
-DBMode CaseStore::legacyMode()
-{
-    return Settings::group().string(u"dbMode"_s) == u"online" ? DBMode::online : DBMode::local;
-}
-
-void CaseStore::setLocalProvider(Provider provider)
-{
-    g_localProvider = std::move(provider);
-}
-
-void CaseStore::setLocalReplacer(Replacer replacer)
-{
-    g_localReplacer = std::move(replacer);
-}
-
-const CaseStore::Provider &CaseStore::localProvider()
-{
-    return g_localProvider;
-}
-
-const CaseStore::Replacer &CaseStore::localReplacer()
-{
-    return g_localReplacer;
-}
-
-void CaseStore::setLocalStore(StoreHook hook)
-{
-    g_localStore = std::move(hook);
-}
-
-const CaseStore::StoreHook &CaseStore::localStore()
-{
-    return g_localStore;
 }
 
 bool CaseStore::write(const QList<CourtCase> &cases, const QString &file)

@@ -2,7 +2,6 @@
 
 #include "CaseFileEncoder.h"
 #include "CourtCase.h"
-#include "DBMode.h"
 #include "FileStore.h"
 #include "FileWriter.h"
 #include "UpcomingHearing.h"
@@ -15,7 +14,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <vector>
 
 // The case list of one workspace (the local database or one online profile), kept in its file in the storage
 // root. Every change of the list is written, asks the widgets to reload and is reported through the change
@@ -26,16 +24,12 @@
 // waits for the decode, so whatever needs the list gets all of it; views ask isReady() and follow
 // casesChanged, which comes once the list is in place.
 //
-// Main thread only. The statics (allFiles, legacyMode, write, allUpcoming, loadFile) touch only files and
-// settings and may run on any thread.
+// Main thread only. The statics write, loadFile and upcomingOf touch only files and may run on any thread.
 class CaseStore : public QObject
 {
     Q_OBJECT
 public:
     using ChangeCallback = std::function<void(const QList<CourtCase> &before, const QList<CourtCase> &after)>;
-    using Provider = std::function<QList<CourtCase>()>;
-    using Replacer = std::function<void(const QList<CourtCase> &)>;
-    using StoreHook = std::function<CaseStore *()>;
 
     enum class Opening
     {
@@ -95,40 +89,19 @@ public:
 
     QList<UpcomingHearing> upcoming(qsizetype limit) const;
 
-    // The case files of every profile, shared with the widget host ("caseFiles").
-    static QStringList allFiles();
-    static void setAllFiles(const QStringList &files);
-    static DBMode legacyMode();
-
-    // Hooks to the local database's store, installed by the workspace manager. Main thread only.
-    static void setLocalProvider(Provider provider);
-    static void setLocalReplacer(Replacer replacer);
-    static const Provider &localProvider();
-    static const Replacer &localReplacer();
-    // The local database's store itself, opened on demand; for those who must not wait for its decode.
-    static void setLocalStore(StoreHook hook);
-    static const StoreHook &localStore();
-
     // Writes a case list to a file of the storage root without any store (restore without a local store).
     static bool write(const QList<CourtCase> &cases, const QString &file);
     // The cases of a file of the storage root; missing or undecodable gives none.
     static QList<CourtCase> loadFile(const QString &file);
-    // The next hearings across every file of allFiles(); reads the files afresh on each call.
-    static QList<UpcomingHearing> allUpcoming(qsizetype limit);
     static QList<UpcomingHearing> upcomingOf(const QList<CourtCase> &cases, qsizetype limit);
 
     // What the first reader of a list decoding in the background would otherwise work out on the main
     // thread when it lands: run on the decoding thread right after the decode, when set before it ends (or
-    // given to readAhead), and kept for takePrepared().
+    // given to CaseReadAhead::start), and kept for takePrepared().
     using Preparer = std::function<std::shared_ptr<const void>(const QList<CourtCase> &)>;
     void setPreparer(Preparer preparer);
     // The preparer's result for the list that landed, once; null when there was none.
     std::shared_ptr<const void> takePrepared();
-
-    // Starts reading and decoding a big file of the storage root on a worker, before any store opens it (the
-    // first window's, at start-up), `prepare` running right after the decode; the store that opens it takes
-    // what was read, unless the file changed since. Main thread only.
-    static void readAhead(const QString &file, Preparer prepare = {});
 
     // For tests: runs on the decoding thread before a background decode reads its file, so a test can hold
     // it.
@@ -138,6 +111,8 @@ Q_SIGNALS:
     void casesChanged();
 
 private:
+    // Reads ahead the way the store reads.
+    friend class CaseReadAhead;
     struct Loaded
     {
         FileStore::ReadState state = FileStore::ReadState::missing;
@@ -145,9 +120,9 @@ private:
         std::shared_ptr<const void> prepared;
     };
     static Loaded readAndDecode(const QString &path);
-    struct Ahead;
-    static std::vector<Ahead> &aheads();
-    static std::optional<Ahead> takeAhead(const QString &path);
+    // A decode at start-up runs beside the making of the window: the window goes first when the cores are
+    // busy. The threads the calling one starts inherit its niceness.
+    static void yieldToInterface();
     void take(Loaded loaded);
     // Puts the decoded list in place; `announce` says whether casesChanged goes out now or from the event
     // loop.

@@ -11,6 +11,7 @@
 #include "FileWriter.h"
 #include "IsoDate.h"
 #include "L10n.h"
+#include "LocalCases.h"
 #include "Numerals.h"
 #include "RecordCoder.h"
 #include "Settings.h"
@@ -66,8 +67,8 @@ QList<CourtCase> TaskStore::localCases()
 {
     // The hook reaches the application's local store, which lives on the main thread; any other thread (the
     // widget host's toggle) reads the file instead.
-    if (FileStore::onMainThread() && CaseStore::localProvider())
-        return CaseStore::localProvider()();
+    if (FileStore::onMainThread() && LocalCases::provider())
+        return LocalCases::provider()();
     return CaseStore::loadFile(u"cases.json"_s);
 }
 
@@ -165,7 +166,7 @@ void TaskStore::checkDailyBackup()
 {
     if (m_dailyBackup || !backupDue(lastBackup(), Clock::now()))
         return;
-    CaseStore *local = CaseStore::localStore() ? CaseStore::localStore()() : nullptr;
+    CaseStore *local = LocalCases::store() ? LocalCases::store()() : nullptr;
     if (local && !local->isReady()) {
         // Made from the list the window shows, once it is decoded, rather than decoding the file again.
         connect(local, &CaseStore::casesChanged, this, &TaskStore::backUpWhenReady, Qt::SingleShotConnection);
@@ -245,8 +246,8 @@ bool TaskStore::restore(Restorable incoming, QString *error)
     const qsizetype taskCount = incoming.tasks.size();
     const qsizetype caseCount = cases.size();
     setTasks(std::move(incoming.tasks));
-    if (CaseStore::localReplacer())
-        CaseStore::localReplacer()(cases);
+    if (LocalCases::replacer())
+        LocalCases::replacer()(cases);
     else
         CaseStore::write(cases, u"cases.json"_s);
     Toasts::shared().show(

@@ -1,6 +1,6 @@
 #include "NextHearings.h"
 
-#include "CaseStore.h"
+#include "CaseFiles.h"
 #include "Clock.h"
 #include "IsoDate.h"
 #include "MappedFile.h"
@@ -238,7 +238,7 @@ QList<UpcomingHearing> NextHearings::all(qsizetype limit)
 {
     NextHearings &self = shared();
     const QDateTime dayStart = Clock::startOfToday();
-    const QStringList files = CaseStore::allFiles();
+    const QStringList files = CaseFiles::allFiles();
 
     QList<UpcomingHearing> all;
     {

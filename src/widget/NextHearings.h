@@ -13,7 +13,7 @@
 class NextHearings
 {
 public:
-    // The next `limit` hearings across every file of CaseStore::allFiles(), as CaseStore::allUpcoming gives
+    // The next `limit` hearings across every file of CaseFiles::allFiles(), as CaseFiles::allUpcoming gives
     // them.
     static QList<UpcomingHearing> all(qsizetype limit);
 

@@ -1,3 +1,4 @@
+#include "CaseFiles.h"
 #include "CaseStore.h"
 #include "Clock.h"
 #include "Settings.h"
@@ -100,7 +101,7 @@ private Q_SLOTS:
                                   withHearing(u"P-week"_s, at(9, 14, 0)),
                                   withHearing(u"P-later"_s, at(25, 10, 0))},
                                  u"cases_profile.json"_s));
-        CaseStore::setAllFiles({u"cases.json"_s, u"cases_profile.json"_s, u"cases_missing.json"_s});
+        CaseFiles::setAllFiles({u"cases.json"_s, u"cases_profile.json"_s, u"cases_missing.json"_s});
 
         MenuBarView view(m_store.get());
         view.show();
@@ -128,7 +129,7 @@ private Q_SLOTS:
 
     void noHearings()
     {
-        CaseStore::setAllFiles({u"cases_missing.json"_s});
+        CaseFiles::setAllFiles({u"cases_missing.json"_s});
         QVERIFY(CaseStore::write({withHearing(u"past"_s, at(1, 10, 0))}, u"cases.json"_s));
         MenuBarView view(m_store.get());
         view.show();

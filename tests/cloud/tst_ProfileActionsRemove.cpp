@@ -3,6 +3,7 @@
 // reached, and when a sync pass or a copy into it is still on its way (held at the server until the test
 // lets it go).
 #include "AppPaths.h"
+#include "CaseFiles.h"
 #include "CaseStore.h"
 #include "ProfileTestBed.h"
 #include "Settings.h"
@@ -160,7 +161,7 @@ private Q_SLOTS:
         QVERIFY(!m_bed.manager->openWorkspace(a.id()));
         QCOMPARE(m_bed.manager->profiles(), QList<SavedProfile>{*b});
         QCOMPARE(m_bed.manager->workspace(a.id())->id(), Workspace::localID);
-        QCOMPARE(CaseStore::allFiles(), (QStringList{u"cases.json"_s, b->file()}));
+        QCOMPARE(CaseFiles::allFiles(), (QStringList{u"cases.json"_s, b->file()}));
         QCOMPARE(Settings::app().string(u"lastProfile"_s), b->id());
         QVERIFY(!Settings::app().string(CloudConfig::pinKey(a.url)).isEmpty());
         QCOMPARE(actFolder(), QStringList());
@@ -176,7 +177,7 @@ private Q_SLOTS:
         remove(b->id());
         QCOMPARE(Settings::app().string(u"lastProfile"_s), Workspace::localID);
         QVERIFY(Profiles::all().isEmpty());
-        QCOMPARE(CaseStore::allFiles(), QStringList{u"cases.json"_s});
+        QCOMPARE(CaseFiles::allFiles(), QStringList{u"cases.json"_s});
     }
 
     // A profile not opened since start-up loses its queues, tombstones and files just the same.

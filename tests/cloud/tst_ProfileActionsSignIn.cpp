@@ -2,7 +2,7 @@
 // remembered password in a real Secret Service and the application settings. A refused sign-in stores
 // nothing.
 #include "AppPaths.h"
-#include "CaseStore.h"
+#include "CaseFiles.h"
 #include "ProfileTestBed.h"
 #include "Settings.h"
 #include "TestMain.h"
@@ -111,7 +111,7 @@ private Q_SLOTS:
         QCOMPARE(Profiles::all(), QList<SavedProfile>{*r.profile});
         QCOMPARE(m_bed.manager->profiles(), Profiles::all());
         QVERIFY(StoredSecrets::config(*r.profile).isLoggedIn());
-        QCOMPARE(CaseStore::allFiles(), (QStringList{u"cases.json"_s, r.profile->file()}));
+        QCOMPARE(CaseFiles::allFiles(), (QStringList{u"cases.json"_s, r.profile->file()}));
     }
 
     // A server the system trusts needs no confirmation; its key is pinned at the first sign-in and the pin is

@@ -3,6 +3,7 @@
 #include "TestMain.h"
 
 #include "BackupBundle.h"
+#include "CaseFiles.h"
 #include "CaseStore.h"
 #include "Clock.h"
 #include "CloudConfig.h"
@@ -11,6 +12,7 @@
 #include "HearingReminders.h"
 #include "IsoDate.h"
 #include "Lang.h"
+#include "LocalCases.h"
 #include "Notifier.h"
 #include "PauseTimer.h"
 #include "Profiles.h"
@@ -192,7 +194,7 @@ private Q_SLOTS:
         QCOMPARE(m.profiles(), saved);
         QCOMPARE(m.allIDs(), ids);
         QCOMPARE(Settings::group().value(u"caseFiles"_s), QJsonValue(QJsonArray::fromStringList(files)));
-        QCOMPARE(CaseStore::allFiles(), files);
+        QCOMPARE(CaseFiles::allFiles(), files);
     }
 
     void profileWithoutSessionNeedsSignIn()
@@ -218,18 +220,18 @@ private Q_SLOTS:
         Notifier n;
         {
             WorkspaceManager m(&n);
-            QVERIFY(CaseStore::localProvider());
+            QVERIFY(LocalCases::provider());
             QVERIFY(!m.openWorkspace(u"local"_s));
-            QCOMPARE(numbers(CaseStore::localProvider()()), QStringList{u"L-1"_s});
+            QCOMPARE(numbers(LocalCases::provider()()), QStringList{u"L-1"_s});
             QVERIFY(m.openWorkspace(u"local"_s)); // the hook opened it
-            CaseStore::localReplacer()({makeCase(u"R-1"_s), makeCase(u"R-2"_s)});
+            LocalCases::replacer()({makeCase(u"R-1"_s), makeCase(u"R-2"_s)});
             QCOMPARE(numbers(m.workspace(u"local"_s)->store().cases()), (QStringList{u"R-1"_s, u"R-2"_s}));
             QCOMPARE(numbers(*RecordCoder::decodeCases(TestHome::bytes(u"cases.json"_s))),
                      (QStringList{u"R-1"_s, u"R-2"_s}));
         }
         // The hooks go with their manager.
-        QVERIFY(!CaseStore::localProvider());
-        QVERIFY(!CaseStore::localReplacer());
+        QVERIFY(!LocalCases::provider());
+        QVERIFY(!LocalCases::replacer());
     }
 
     // Ten quick changes give one pass, after the last of them; opening gives none. The pause before a pass
@@ -456,7 +458,7 @@ static int startUpChild(const QString &order)
     if (!bundle || numbers(bundle->cases) != QStringList{u"L-1"_s})
         return fail("the backup lacks the local cases");
     // Later changes of the local list go through the same store.
-    CaseStore::localReplacer()({makeCase(u"R-1"_s)});
+    LocalCases::replacer()({makeCase(u"R-1"_s)});
     if (numbers(WorkspaceManager::shared().workspace(u"local"_s)->store().cases()) != QStringList{u"R-1"_s})
         return fail("the replacer missed the local workspace");
     return 0;

@@ -8,6 +8,7 @@
 #include "Clock.h"
 #include "IsoDate.h"
 #include "L10n.h"
+#include "LocalCases.h"
 #include "RecordCoder.h"
 #include "TaskStore.h"
 #include "Toasts.h"
@@ -363,7 +364,7 @@ void tst_Backups::bundleUsesLocalStoreHook()
     Settings::group().setValue(u"lastBackup"_s, u"2025-03-10T08:00:00Z"_s);
     TaskStore store(u"tasks.json"_s);
     QCOMPARE(numbers(BackupBundle::decode(store.bundleData())->cases), QStringList{u"from the file"_s});
-    CaseStore::setLocalProvider([] { return QList<CourtCase>{courtCase(u"from the store"_s)}; });
+    LocalCases::setProvider([] { return QList<CourtCase>{courtCase(u"from the store"_s)}; });
     const auto bundle = BackupBundle::decode(store.bundleData());
     QCOMPARE(numbers(bundle->cases), QStringList{u"from the store"_s});
     QCOMPARE(titles(bundle->tasks), QStringList{u"t"_s});
@@ -374,7 +375,7 @@ void tst_Backups::otherThreadsReadLocalCasesFromFile()
     QVERIFY(CaseStore::write({courtCase(u"file"_s)}, u"cases.json"_s));
     bool hookCalledElsewhere = false;
     const QThread *main = QThread::currentThread();
-    CaseStore::setLocalProvider([&] {
+    LocalCases::setProvider([&] {
         hookCalledElsewhere = hookCalledElsewhere || QThread::currentThread() != main;
         return QList<CourtCase>{courtCase(u"store"_s)};
     });
@@ -401,8 +402,8 @@ void tst_Backups::restoreBundle()
     Settings::group().setValue(u"lastBackup"_s, u"2025-03-10T08:00:00Z"_s);
     CaseStore local(u"cases.json"_s);
     if (hooked) {
-        CaseStore::setLocalProvider([&] { return local.cases(); });
-        CaseStore::setLocalReplacer([&](const QList<CourtCase> &cases) { local.setCases(cases); });
+        LocalCases::setProvider([&] { return local.cases(); });
+        LocalCases::setReplacer([&](const QList<CourtCase> &cases) { local.setCases(cases); });
     }
     TaskStore store(u"tasks.json"_s);
     int calls = 0;

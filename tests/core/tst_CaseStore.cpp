@@ -3,6 +3,7 @@
 #include "WriteFailure.h"
 
 #include "AppPaths.h"
+#include "CaseFiles.h"
 #include "CaseStore.h"
 #include "Clock.h"
 #include "FileStore.h"
@@ -10,7 +11,6 @@
 #include "IsoDate.h"
 #include "KeptFiles.h"
 #include "RecordCoder.h"
-#include "Settings.h"
 #include "TaskStore.h"
 #include "UnsavedChanges.h"
 #include "WidgetReload.h"
@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
 #include <QMutex>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -96,13 +95,7 @@ private Q_SLOTS:
     void backgroundWritesInOrderNewestWins();
     void saveAsksWidgetsToReload();
     void upcoming();
-    void allUpcomingAcrossFiles();
-    void allFilesSetting_data();
-    void allFilesSetting();
-    void legacyMode_data();
-    void legacyMode();
     void staticWriteKeepsDamagedFileAside();
-    void readAheadIsTakenUnlessTheFileChanged();
 
 private:
     TestHome m_home;
@@ -346,7 +339,7 @@ void tst_CaseStore::removeKeepsActsOtherCasesName()
     CourtCase one = makeCase(u"A"_s), other = makeCase(u"B"_s), elsewhere = makeCase(u"C"_s);
     one.attachments = other.attachments = elsewhere.attachments = {a};
     QVERIFY(CaseStore::write({elsewhere}, u"cases_p.json"_s));
-    CaseStore::setAllFiles({u"cases.json"_s, u"cases_p.json"_s});
+    CaseFiles::setAllFiles({u"cases.json"_s, u"cases_p.json"_s});
     CaseStore store(u"cases.json"_s);
     store.setCases({one, other});
     store.remove(one.id);
@@ -572,78 +565,6 @@ void tst_CaseStore::upcoming()
     QCOMPARE(store.upcoming(10).first().id(), a.hearings[0].id);
 }
 
-void tst_CaseStore::allUpcomingAcrossFiles()
-{
-    const CourtCase shared =
-        makeCase(u"S"_s, {hearing("2025-03-15T07:00:00Z"), hearing("2025-03-11T07:00:00Z")});
-    CourtCase sharedLater = shared;
-    sharedLater.number = u"S (profile copy)"_s;
-    const CourtCase local = makeCase(u"L"_s, {hearing("2025-03-13T07:00:00Z")});
-    const CourtCase profile =
-        makeCase(u"P"_s, {hearing("2025-03-12T07:00:00Z"), hearing("2025-03-20T07:00:00Z")});
-    QVERIFY(CaseStore::write({local, shared}, u"cases.json"_s));
-    QVERIFY(CaseStore::write({sharedLater, profile}, u"cases_profile.json"_s));
-    QVERIFY(TestHome::put(u"cases_broken.json"_s, "[1]"));
-
-    // Without "caseFiles" only the local file counts.
-    QCOMPARE(CaseStore::allUpcoming(10).size(), 3);
-
-    CaseStore::setAllFiles(
-        {u"cases.json"_s, u"cases_broken.json"_s, u"cases_missing.json"_s, u"cases_profile.json"_s});
-    const QList<UpcomingHearing> four = CaseStore::allUpcoming(4);
-    QStringList seen;
-    for (const UpcomingHearing &u : four)
-        seen.append(u.c.number + u' ' + QString::number(Clock::localDate(u.hearing.date).day()));
-    QCOMPARE(seen, (QStringList{u"S 11"_s, u"P 12"_s, u"L 13"_s, u"S 15"_s}));
-    QCOMPARE(CaseStore::allUpcoming(10).size(), 5); // each hearing once; the first file's copy wins
-
-    CaseStore::setAllFiles({});
-    QVERIFY(CaseStore::allUpcoming(10).isEmpty());
-    QVERIFY(!QFile::exists(TestHome::path(u"cases_missing.json"_s)));
-    QCOMPARE(TestHome::bytes(u"cases_broken.json"_s), QByteArray("[1]"));
-}
-
-void tst_CaseStore::allFilesSetting_data()
-{
-    QTest::addColumn<QJsonValue>("stored"); // undefined: absent
-    QTest::addColumn<QStringList>("files");
-    QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << QStringList{u"cases.json"_s};
-    QTest::newRow("empty list") << QJsonValue(QJsonArray()) << QStringList();
-    QTest::newRow("list") << QJsonValue(QJsonArray{u"cases.json"_s, u"cases_x.json"_s})
-                          << QStringList{u"cases.json"_s, u"cases_x.json"_s};
-    QTest::newRow("not a list") << QJsonValue(u"cases.json"_s) << QStringList{u"cases.json"_s};
-    QTest::newRow("not all texts") << QJsonValue(QJsonArray{u"a.json"_s, 3}) << QStringList{u"cases.json"_s};
-}
-
-void tst_CaseStore::allFilesSetting()
-{
-    QFETCH(QJsonValue, stored);
-    QFETCH(QStringList, files);
-    if (!stored.isUndefined())
-        Settings::group().setValue(u"caseFiles"_s, stored);
-    QCOMPARE(CaseStore::allFiles(), files);
-}
-
-void tst_CaseStore::legacyMode_data()
-{
-    QTest::addColumn<QJsonValue>("stored");
-    QTest::addColumn<bool>("online");
-    QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << false;
-    QTest::newRow("online") << QJsonValue(u"online"_s) << true;
-    QTest::newRow("local") << QJsonValue(u"local"_s) << false;
-    QTest::newRow("other case") << QJsonValue(u"Online"_s) << false;
-    QTest::newRow("not a text") << QJsonValue(1) << false;
-}
-
-void tst_CaseStore::legacyMode()
-{
-    QFETCH(QJsonValue, stored);
-    QFETCH(bool, online);
-    if (!stored.isUndefined())
-        Settings::group().setValue(u"dbMode"_s, stored);
-    QCOMPARE(CaseStore::legacyMode() == DBMode::online, online);
-}
-
 void tst_CaseStore::staticWriteKeepsDamagedFileAside()
 {
     QVERIFY(TestHome::put(u"cases.json"_s, "not json"));
@@ -657,43 +578,6 @@ void tst_CaseStore::staticWriteKeepsDamagedFileAside()
     // A good file is simply replaced.
     QVERIFY(CaseStore::write({}, u"cases.json"_s));
     QCOMPARE(QDir(AppPaths::container()).entryList({u"cases.json.unreadable-*"_s}, QDir::Files).size(), 1);
-}
-
-void tst_CaseStore::readAheadIsTakenUnlessTheFileChanged()
-{
-    // Big enough to be read ahead and decoded in the background.
-    QList<CourtCase> list;
-    for (int i = 0; list.size() < 2 || RecordCoder::encodeCases(list).size() < CaseStore::backgroundLoadBytes;
-         ++i) {
-        CourtCase c = makeCase(u"N-%1"_s.arg(i));
-        c.notes = QString(400, QChar(u'x'));
-        list.append(c);
-    }
-    QVERIFY(CaseStore::write(list, u"cases.json"_s));
-    CaseStore::readAhead(u"cases.json"_s);
-    {
-        CaseStore store(u"cases.json"_s, CaseStore::Opening::inBackground);
-        QCOMPARE(store.cases(), list);
-    }
-
-    // What the read-ahead's preparer works out comes with the list it was run on.
-    CaseStore::readAhead(u"cases.json"_s, [](const QList<CourtCase> &cases) {
-        return std::shared_ptr<const void>(std::make_shared<const QList<CourtCase>>(cases));
-    });
-    {
-        CaseStore store(u"cases.json"_s, CaseStore::Opening::inBackground);
-        QCOMPARE(store.cases(), list);
-        const auto prepared = std::static_pointer_cast<const QList<CourtCase>>(store.takePrepared());
-        QVERIFY(prepared);
-        QCOMPARE(prepared->constData(), store.cases().constData());
-    }
-
-    // Changed after the read began (whether or not it is over): the store reads the file as it is now.
-    CaseStore::readAhead(u"cases.json"_s);
-    list.removeLast();
-    QVERIFY(CaseStore::write(list, u"cases.json"_s));
-    CaseStore store(u"cases.json"_s, CaseStore::Opening::inBackground);
-    QCOMPARE(store.cases(), list);
 }
 
 PELLANOR_TEST_MAIN(tst_CaseStore, .sessionBus = true)

@@ -1,4 +1,5 @@
 #include "CaseStore.h"
+#include "LocalCases.h"
 #include "Settings.h"
 #include "TestHome.h"
 #include "TestMain.h"
@@ -211,7 +212,7 @@ void tst_ToggleTask::dueBackupIsMadeOnTheWorker()
     QVERIFY(TestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks({task(u"a"_s)})));
     QVERIFY(CaseStore::write({CourtCase::blank()}, u"cases.json"_s));
     bool hookUsed = false;
-    CaseStore::setLocalProvider([&] {
+    LocalCases::setProvider([&] {
         hookUsed = true;
         return QList<CourtCase>();
     });

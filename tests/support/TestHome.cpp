@@ -1,8 +1,8 @@
 #include "TestHome.h"
 
 #include "AppPaths.h"
-#include "CaseStore.h"
 #include "Clock.h"
+#include "LocalCases.h"
 #include "Settings.h"
 
 #include <QDir>
@@ -42,8 +42,8 @@ void TestHome::clear()
         QFile::remove(s->filePath());
         s->reload();
     }
-    CaseStore::setLocalProvider({});
-    CaseStore::setLocalReplacer({});
+    LocalCases::setProvider({});
+    LocalCases::setReplacer({});
     Clock::setNow(std::nullopt);
     Clock::setTimeZone(std::nullopt);
 }

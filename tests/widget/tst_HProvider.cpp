@@ -1,6 +1,7 @@
 #include "TestHome.h"
 #include "TestMain.h"
 
+#include "CaseFiles.h"
 #include "CaseStore.h"
 #include "Clock.h"
 #include "HProvider.h"
@@ -101,9 +102,9 @@ private Q_SLOTS:
         const Hearing shared = at(5);
         writeFile(u"cases.json"_s, {makeCase(u"local"_s, {shared})});
         writeFile(u"p1.json"_s, {makeCase(u"profile"_s, {shared, at(1)})});
-        CaseStore::setAllFiles({u"p1.json"_s, u"cases.json"_s});
+        CaseFiles::setAllFiles({u"p1.json"_s, u"cases.json"_s});
         QCOMPARE(numbers(HProvider().timeline().entries.first()), (QStringList{u"profile"_s, u"profile"_s}));
-        CaseStore::setAllFiles({u"cases.json"_s, u"p1.json"_s});
+        CaseFiles::setAllFiles({u"cases.json"_s, u"p1.json"_s});
         QCOMPARE(numbers(HProvider().timeline().entries.first()), (QStringList{u"profile"_s, u"local"_s}));
     }
 
@@ -129,7 +130,7 @@ private Q_SLOTS:
         }
         writeFile(u"cases.json"_s, local);
         writeFile(u"p1.json"_s, profile);
-        CaseStore::setAllFiles({u"cases.json"_s, u"p1.json"_s});
+        CaseFiles::setAllFiles({u"cases.json"_s, u"p1.json"_s});
         QCOMPARE(numbers(HProvider().timeline().entries.first()),
                  (QStringList{u"L0"_s, u"P0"_s, u"L1"_s, u"P1"_s, u"L2"_s, u"P2"_s, u"L3"_s, u"P3"_s}));
     }
@@ -189,7 +190,7 @@ private Q_SLOTS:
     {
         writeFile(u"cases.json"_s, {makeCase(u"A"_s, {at(24)})});
         writeFile(u"p1.json"_s, {makeCase(u"B"_s, {at(48)})});
-        CaseStore::setAllFiles({u"cases.json"_s, u"p1.json"_s});
+        CaseFiles::setAllFiles({u"cases.json"_s, u"p1.json"_s});
         const int start = NextHearings::reads();
         QCOMPARE(numbers(HProvider().timeline().entries.first()), (QStringList{u"A"_s, u"B"_s}));
         QCOMPARE(NextHearings::reads(), start + 2);
@@ -204,7 +205,7 @@ private Q_SLOTS:
         QCOMPARE(numbers(HProvider().timeline().entries.first()), QStringList{u"B"_s});
         QCOMPARE(NextHearings::reads(), start + 5);
 
-        CaseStore::setAllFiles({u"p1.json"_s});
+        CaseFiles::setAllFiles({u"p1.json"_s});
         QCOMPARE(numbers(HProvider().timeline().entries.first()), QStringList{u"B"_s});
         QCOMPARE(NextHearings::reads(), start + 5);
     }

@@ -2,6 +2,7 @@
 #include "TestHome.h"
 #include "TestMain.h"
 
+#include "CaseFiles.h"
 #include "CaseStore.h"
 #include "Clock.h"
 #include "L10n.h"
@@ -241,7 +242,7 @@ private Q_SLOTS:
         profile.number = u"P-2"_s;
         profile.title = u"Lease"_s;
         profile.hearings = {Hearing::create(Clock::now().addDays(1))};
-        CaseStore::setAllFiles({u"cases.json"_s, u"p1.json"_s});
+        CaseFiles::setAllFiles({u"cases.json"_s, u"p1.json"_s});
         CaseStore(u"cases.json"_s).setCases({local});
         CaseStore(u"p1.json"_s).setCases({profile});
         WidgetReload::request();

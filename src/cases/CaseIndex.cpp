@@ -64,11 +64,12 @@ CaseIndex::CaseIndex(CaseStore &store) : QObject(&store), m_store(&store), m_mom
     // A store still decoding a big file is followed from when its cases land, without waiting for them here;
     // the decoding thread works out their keys and order meanwhile.
     if (store.isReady())
-        m_cases = store.cases();
+        followed(store.cases());
     else
         store.setPreparer(preparer());
-    m_keys.reserve(m_cases.size());
-    for (const CourtCase &c : std::as_const(m_cases))
+    const QList<CourtCase> &list = cases();
+    m_keys.reserve(list.size());
+    for (const CourtCase &c : list)
         m_keys.append(CaseKeys::of(c, m_moment, m_locale));
     reindex();
     sortAll();
@@ -82,8 +83,9 @@ bool CaseIndex::checkDay()
     if (sameMoment(now, m_moment))
         return false;
     m_moment = now;
-    for (qsizetype i = 0; i < m_cases.size(); ++i)
-        m_keys[i].setDay(m_cases.at(i), m_moment);
+    const QList<CourtCase> &list = cases();
+    for (qsizetype i = 0; i < list.size(); ++i)
+        m_keys[i].setDay(list.at(i), m_moment);
     sortAll();
     recount();
     Q_EMIT rebuilt();
@@ -119,7 +121,7 @@ bool CaseIndex::adoptPrepared()
 {
     const auto w = std::static_pointer_cast<const Whole>(m_store->takePrepared());
     const QList<CourtCase> &now = m_store->cases();
-    if (!w || !m_cases.isEmpty() || w->cases.constData() != now.constData() || w->cases.size() != now.size())
+    if (!w || m_followedSize != 0 || w->cases.constData() != now.constData() || w->cases.size() != now.size())
         return false;
     // Taken for the day the index has, which is still today: a day passed meanwhile changes every group.
     if (!sameMoment(w->moment, m_moment) || !sameMoment(HFilters::Moment::now(), m_moment))
@@ -130,7 +132,7 @@ bool CaseIndex::adoptPrepared()
 
 void CaseIndex::take(const Whole &w)
 {
-    m_cases = w.cases;
+    followed(w.cases);
     m_keys = w.keys;
     m_positions = w.positions;
     m_order = w.order;
@@ -150,10 +152,11 @@ void CaseIndex::ensureSearch()
         if (m_keys.at(i).search.isNull())
             missing.append(i);
     CaseKeys *keys = m_keys.data(); // detached here, before the threads write to it
+    const QList<CourtCase> &list = cases();
     inParts(missing.size(), [&](qsizetype from, qsizetype to) {
         const QLocale locale = m_locale; // one of its own per thread
         for (qsizetype i = from; i < to; ++i)
-            keys[missing.at(i)].search = CaseKeys::searchText(m_cases.at(missing.at(i)), locale);
+            keys[missing.at(i)].search = CaseKeys::searchText(list.at(missing.at(i)), locale);
     });
 }
 
@@ -165,6 +168,24 @@ bool CaseIndex::matches(qsizetype position, const QString &needle)
     return m_keys.at(position).search.contains(needle);
 }
 
+const QList<CourtCase> &CaseIndex::cases() const
+{
+    static const QList<CourtCase> none;
+    return m_following ? m_store->cases() : none;
+}
+
+void CaseIndex::followed(const QList<CourtCase> &now)
+{
+    m_following = true;
+    m_followedData = now.constData();
+    m_followedSize = now.size();
+}
+
+void CaseIndex::rebuild(const QList<CourtCase> &now)
+{
+    take(*whole(now, m_moment, m_locale));
+}
+
 void CaseIndex::follow()
 {
     if (adoptPrepared()) {
@@ -172,24 +193,38 @@ void CaseIndex::follow()
         return;
     }
     const QList<CourtCase> &now = m_store->cases();
-    // A list the store only saved again is the very list already followed.
-    if (now.constData() == m_cases.constData() && now.size() == m_cases.size())
-        return;
+    const CaseStore::Change &info = m_store->change();
+    static const QList<CourtCase> none;
+    // The change applies to what this index holds only when it followed the very list the change started
+    // from; a change the store does not describe (its decode landed) starts from nothing followed yet.
+    bool fromFollowed = info.data == m_followedData && info.size == m_followedSize;
+    if (info.size < 0) {
+        // A list the store only announced again is the very list already followed.
+        if (m_following && now.constData() == m_followedData && now.size() == m_followedSize)
+            return;
+        fromFollowed = m_followedSize == 0;
+    }
     const HFilters::Moment moment = HFilters::Moment::now();
     // A new day changes every case's groups anyway; a long first list (one decoded before this index could
     // ask for its keys) has every case new. Worked out as a decoding thread does, a few threads at once.
-    if (!sameMoment(moment, m_moment) || (m_cases.isEmpty() && now.size() > oneByOneLimit)) {
+    if (!fromFollowed || !sameMoment(moment, m_moment) ||
+        (m_followedSize == 0 && now.size() > oneByOneLimit)) {
         m_moment = moment;
-        take(*whole(now, m_moment, m_locale));
+        rebuild(now);
         Q_EMIT rebuilt();
         return;
     }
 
     // One case edited in place: only it is looked at, not every case of a long list.
-    if (const qsizetype at = m_store->editedPosition(m_cases);
-        at >= 0 && at < now.size() && now.size() == m_cases.size() && now.at(at).id == m_cases.at(at).id) {
-        const bool same = sameData(m_cases.at(at), now.at(at)) || m_cases.at(at) == now.at(at);
-        m_cases = now;
+    if (info.position >= 0) {
+        const qsizetype at = info.position;
+        if (at >= now.size() || now.size() != m_followedSize || now.at(at).id != info.before->id) {
+            rebuild(now);
+            Q_EMIT rebuilt();
+            return;
+        }
+        const bool same = sameData(*info.before, now.at(at)) || *info.before == now.at(at);
+        followed(now);
         if (same)
             return;
         m_keys[at] = CaseKeys::of(now.at(at), m_moment, m_locale);
@@ -201,14 +236,15 @@ void CaseIndex::follow()
         return;
     }
 
+    const QList<CourtCase> &previous = info.previous ? *info.previous : none;
     Change change;
-    QList<qsizetype> moved(m_cases.size(), -1);
+    QList<qsizetype> moved(previous.size(), -1);
     QList<CaseKeys> keys(now.size());
-    bool inPlace = now.size() == m_cases.size();
+    bool inPlace = now.size() == previous.size();
     qsizetype lastKept = -1;
     for (qsizetype i = 0; i < now.size(); ++i) {
         const CourtCase &c = now.at(i);
-        qsizetype old = i < m_cases.size() && m_cases.at(i).id == c.id ? i : m_positions.value(c.id, -1);
+        qsizetype old = i < previous.size() && previous.at(i).id == c.id ? i : m_positions.value(c.id, -1);
         if (old >= 0 && moved.at(old) >= 0)
             old = -1; // a second case with the same id
         if (old < 0) {
@@ -223,7 +259,7 @@ void CaseIndex::follow()
         if (old < lastKept)
             change.reordered = true;
         lastKept = old;
-        const CourtCase &before = m_cases.at(old);
+        const CourtCase &before = previous.at(old);
         if (sameData(before, c) || before == c) {
             keys[i] = std::move(m_keys[old]);
         } else {
@@ -236,7 +272,7 @@ void CaseIndex::follow()
             change.removed.append(old);
     if (!inPlace)
         change.moved = std::move(moved);
-    m_cases = now;
+    followed(now);
     m_keys = std::move(keys);
     if (!inPlace)
         reindex();
@@ -305,7 +341,7 @@ void CaseIndex::reorder(const Change &change)
 
 void CaseIndex::reindex()
 {
-    indexPositions(m_cases, m_positions);
+    indexPositions(cases(), m_positions);
 }
 
 void CaseIndex::indexPositions(const QList<CourtCase> &cases, QHash<QUuid, qsizetype> &positions)
@@ -320,7 +356,7 @@ void CaseIndex::recount()
 {
     m_counts.fill(0);
     m_stats = {};
-    for (qsizetype i = 0; i < m_cases.size(); ++i) {
+    for (qsizetype i = 0; i < m_keys.size(); ++i) {
         const CaseKeys &k = m_keys.at(i);
         for (int f = 0; f < 6; ++f)
             if (k.filters & (1u << f))

@@ -38,7 +38,8 @@ public:
     // order of today. Given to CaseReadAhead::start before any index exists.
     static CaseStore::Preparer preparer();
 
-    const QList<CourtCase> &cases() const { return m_cases; }
+    // The store's list, once the index follows it (empty while a decode still runs).
+    const QList<CourtCase> &cases() const;
     const CaseKeys &keys(qsizetype position) const { return m_keys.at(position); }
     // The position of the first case with this id, or -1.
     qsizetype position(const QUuid &id) const { return m_positions.value(id, -1); }
@@ -90,6 +91,10 @@ private:
 
     explicit CaseIndex(CaseStore &store);
     void follow();
+    // Keys, positions and order of the whole list anew.
+    void rebuild(const QList<CourtCase> &now);
+    // The list as the index follows it now.
+    void followed(const QList<CourtCase> &now);
     // Takes what the decoding thread worked out for the list now in the store; false when there is none.
     bool adoptPrepared();
     void take(const Whole &w);
@@ -100,7 +105,10 @@ private:
     void ensureSearch();
 
     CaseStore *m_store;
-    QList<CourtCase> m_cases; // shares the store's list
+    // The list followed last, by identity: the index keeps no copy, so that the store can edit in place.
+    bool m_following = false;
+    const CourtCase *m_followedData = nullptr;
+    qsizetype m_followedSize = 0;
     QList<CaseKeys> m_keys;
     QHash<QUuid, qsizetype> m_positions;
     Order m_order;

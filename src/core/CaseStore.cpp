@@ -199,7 +199,9 @@ void CaseStore::setCases(QList<CourtCase> cases)
 {
     ensureReady();
     QList<CourtCase> before = m_cases;
+    m_change = {before.constData(), before.size(), -1, nullptr, &before};
     assign(std::move(cases));
+    m_change = {};
     if (m_loading)
         return;
     saveChange();
@@ -264,10 +266,14 @@ void CaseStore::report(bool ok, const QString &reason)
 void CaseStore::replaceQuietly(QList<CourtCase> cases)
 {
     ensureReady();
+    QList<CourtCase> before = m_cases;
+    m_change = {before.constData(), before.size(), -1, nullptr, &before};
     m_loading = true;
     assign(std::move(cases));
     m_loading = false;
+    m_change = {};
     saveChange();
+    releaseInBackground(std::move(before));
 }
 
 void CaseStore::upsert(CourtCase c)
@@ -288,13 +294,19 @@ void CaseStore::upsert(CourtCase c)
 
 void CaseStore::setCaseAt(qsizetype position, CourtCase c)
 {
-    QList<CourtCase> list = m_cases;
-    list[position] = std::move(c);
-    m_editedBase = m_cases.constData();
-    m_editedAt = position;
-    setCases(std::move(list));
-    m_editedBase = nullptr;
-    m_editedAt = -1;
+    // In place: the list is copied only while another holds it too (a write under way), not on every edit.
+    m_change.data = m_cases.constData();
+    m_change.size = m_cases.size();
+    const CourtCase before = std::exchange(m_cases[position], std::move(c));
+    m_change.position = position;
+    m_change.before = &before;
+    Q_EMIT casesChanged();
+    m_change = {};
+    if (m_loading)
+        return;
+    saveChange();
+    if (m_onChange)
+        m_onChange({before}, {m_cases.at(position)});
 }
 
 void CaseStore::remove(const QUuid &id)

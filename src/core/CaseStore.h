@@ -29,6 +29,7 @@ class CaseStore : public QObject
 {
     Q_OBJECT
 public:
+    // The cases before and after a change: the whole lists, or the one case an edit replaced in place.
     using ChangeCallback = std::function<void(const QList<CourtCase> &before, const QList<CourtCase> &after)>;
 
     enum class Opening
@@ -79,13 +80,21 @@ public:
     void remove(const QUuid &id);
     void toggleArchive(const QUuid &id);
 
-    // While casesChanged goes out for an edit of one case in place (upsert, toggleArchive): that case's
-    // position, when `previous` is the list the edit started from; otherwise -1, and a follower compares
-    // the lists.
-    qsizetype editedPosition(const QList<CourtCase> &previous) const
+    // What the change that casesChanged reports did, while the signal goes out (outside it: nothing), so a
+    // follower keeps what it derives from the list in step without a copy of the list of its own.
+    struct Change
     {
-        return previous.constData() == m_editedBase ? m_editedAt : -1;
-    }
+        // The list before the change, as its constData() and size(): only a follower that followed that very
+        // list can apply the change; any other takes cases() afresh. -1 when unknown (the decode landed).
+        const CourtCase *data = nullptr;
+        qsizetype size = -1;
+        // One case replaced in place: its position and what it was before.
+        qsizetype position = -1;
+        const CourtCase *before = nullptr;
+        // Otherwise the whole list before the change.
+        const QList<CourtCase> *previous = nullptr;
+    };
+    const Change &change() const { return m_change; }
 
     QList<UpcomingHearing> upcoming(qsizetype limit) const;
 
@@ -150,7 +159,5 @@ private:
     // The file was there but could not be read or decoded: keep it aside before the first save.
     bool m_keepAside = false;
     QString m_saveError;
-    // The edit under way (editedPosition()).
-    const CourtCase *m_editedBase = nullptr;
-    qsizetype m_editedAt = -1;
+    Change m_change;
 };

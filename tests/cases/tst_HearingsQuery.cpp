@@ -1,10 +1,13 @@
 #include "CaseIndex.h"
 #include "CaseStore.h"
 #include "Clock.h"
+#include "FileWriter.h"
 #include "HearingsQuery.h"
 #include "L10n.h"
 #include "TestMain.h"
 
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -265,6 +268,71 @@ private Q_SLOTS:
             seen += order.size();
         }
         QCOMPARE(seen, cases.size());
+    }
+
+    // The index keeps no copy of the store's list, so an edit changes the list in place; whatever the store
+    // does, the index must be what a fresh index of the same list would be.
+    void indexFollowsTheStore_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("short list, written at once") << 5;
+        QTest::newRow("long list, a write under way") << int(CaseStore::backgroundSaveCases) + 5;
+    }
+    void indexFollowsTheStore()
+    {
+        QFETCH(int, count);
+        QList<CourtCase> cases;
+        for (int i = 0; i < count; ++i)
+            cases.append(make(u"N-"_s + QString::number(i), {at(i % 9 - 3, QTime(10, 0))}));
+        CaseStore store(m_home.filePath(u"follow.json"_s));
+        store.setCases(std::move(cases));
+        store.flush();
+        CaseIndex &index = CaseIndex::of(store);
+        const auto sameAsFresh = [&] {
+            CaseStore fresh(m_home.filePath(u"fresh.json"_s));
+            fresh.setCases(store.cases());
+            fresh.flush();
+            const CaseIndex &other = CaseIndex::of(fresh);
+            if (index.cases().constData() != store.cases().constData())
+                return false;
+            for (int g = 0; g < CaseKeys::groupCount; ++g)
+                if (index.order(CaseKeys::Group(g)) != other.order(CaseKeys::Group(g)))
+                    return false;
+            for (int f = 0; f < 6; ++f)
+                if (index.count(HFilter(f)) != other.count(HFilter(f)))
+                    return false;
+            return index.position(store.cases().last().id) == other.position(store.cases().last().id);
+        };
+
+        // A long list is written on a worker: held there, the write keeps the list it was given.
+        QSemaphore release;
+        const auto open = qScopeGuard([&release] {
+            FileWriter::setGate({});
+            release.release(100);
+        });
+        const bool held = count >= CaseStore::backgroundSaveCases;
+        if (held)
+            FileWriter::setGate([&release, &store](const QString &path) {
+                if (path == store.filePath())
+                    release.acquire();
+            });
+        const CourtCase *before = store.cases().constData();
+        CourtCase moved = store.cases().at(1);
+        moved.hearings.first().date = at(0, QTime(16, 0)); // into another group
+        store.upsert(moved);
+        QCOMPARE(store.cases().constData(), before); // nobody else held it: edited in place
+        QVERIFY(sameAsFresh());
+        store.toggleArchive(store.cases().at(2).id);
+        QCOMPARE(store.cases().constData() == before, !held); // the write under way keeps its list
+        QVERIFY(sameAsFresh());
+        store.upsert(make(u"NEW"_s, {at(1, QTime(9, 0))}));
+        QVERIFY(sameAsFresh());
+        store.remove(store.cases().at(0).id);
+        QVERIFY(sameAsFresh());
+        QList<CourtCase> reversed = store.cases();
+        std::reverse(reversed.begin(), reversed.end());
+        store.setCases(reversed);
+        QVERIFY(sameAsFresh());
     }
 
     void numbersByScalarValue()

@@ -22,32 +22,9 @@ namespace CasePainting {
 
 QFont font(Style style, QFont::Weight weight)
 {
-    // Ratios of the body size the views were drawn for (13).
-    qreal scale = 1.0;
-    switch (style) {
-    case Style::title2:
-        scale = 17.0 / 13;
-        break;
-    case Style::headline:
-        if (weight == QFont::Normal)
-            weight = QFont::DemiBold;
-        break;
-    case Style::body:
-        break;
-    case Style::callout:
-        scale = 12.0 / 13;
-        break;
-    case Style::caption:
-    case Style::caption2:
-        scale = 10.0 / 13;
-        break;
-    }
-    QFont f = QApplication::font();
-    if (f.pointSizeF() > 0)
-        f.setPointSizeF(qMax(7.0, f.pointSizeF() * scale));
-    else if (f.pixelSize() > 0)
-        f.setPixelSize(qMax(9, qRound(f.pixelSize() * scale)));
-    f.setWeight(weight);
+    QFont f = TextStyles::font(style, QApplication::font());
+    if (style != Style::headline || weight != QFont::Normal)
+        f.setWeight(weight);
     return f;
 }
 

@@ -1,6 +1,6 @@
 #include "CasePainting.h"
 
-#include "Icons.h"
+#include "TintedIcon.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -166,21 +166,9 @@ void drawIcon(QPainter &p, const QRectF &rect, const QString &symbol, const QCol
     static QHash<QString, QPixmap> cache;
     auto it = cache.constFind(key);
     if (it == cache.constEnd()) {
-        const QIcon icon = Icons::icon(symbol);
-        QPixmap tinted;
-        if (!icon.isNull()) {
-            const QPixmap pix = icon.pixmap(size, ratio);
-            tinted = QPixmap(pix.size());
-            tinted.setDevicePixelRatio(pix.devicePixelRatio());
-            tinted.fill(Qt::transparent);
-            QPainter tp(&tinted);
-            tp.drawPixmap(0, 0, pix);
-            tp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tp.fillRect(tinted.rect(), color);
-        }
         if (cache.size() > 256)
             cache.clear();
-        it = cache.insert(key, tinted);
+        it = cache.insert(key, TintedIcon::pixmap(symbol, color, size, ratio));
     }
     if (it->isNull())
         return;

@@ -3,6 +3,7 @@
 #include "CourtController.h"
 #include "Icons.h"
 #include "L10n.h"
+#include "PauseTimer.h"
 #include "ProfileHost.h"
 #include "ProfileRow.h"
 #include "Settings.h"
@@ -18,7 +19,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -200,7 +200,7 @@ QAbstractButton *ProfilePanel::action(const QString &title, const QString &symbo
         ProfileHost *host = m_host;
         m_close();
         // The panel is on its way out; the window's host outlives it.
-        QTimer::singleShot(ProfileHost::actionDelayMs, host, run);
+        PauseTimer::once(ProfileHost::actionDelayMs, host, run);
     });
     return button;
 }

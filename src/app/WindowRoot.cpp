@@ -2,6 +2,7 @@
 
 #include "L10n.h"
 #include "MainView.h"
+#include "PauseTimer.h"
 #include "Settings.h"
 #include "ViewPalette.h"
 #include "Workspace.h"
@@ -79,7 +80,7 @@ void WindowRoot::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     // Should the frame never be painted (a window opened minimised), the content still comes.
     if (!m_content)
-        QTimer::singleShot(250, this, &WindowRoot::ensureContent);
+        PauseTimer::once(250, this, [this] { ensureContent(); });
 }
 
 void WindowRoot::ensureContent()

@@ -7,6 +7,7 @@
 #include "DateText.h"
 #include "GrowingTextEdit.h"
 #include "L10n.h"
+#include "PauseTimer.h"
 #include "TextStyles.h"
 #include "ThemeColors.h"
 #include "TintedIcon.h"
@@ -434,7 +435,7 @@ void CaseDetailSheet::saveAnd(FollowUp followUp)
     if (!court)
         return;
     court->setSheet(std::nullopt);
-    QTimer::singleShot(followUpDelayMs, court, [court, id, followUp = std::move(followUp)] {
+    PauseTimer::once(followUpDelayMs, court, [court, id, followUp = std::move(followUp)] {
         if (court)
             followUp(*court, id);
     });

@@ -241,25 +241,25 @@ bool CaseListModel::isHeader(const QModelIndex &index) const
     return p.group >= 0 && p.item < 0;
 }
 
-const CourtCase *CaseListModel::caseAt(const QModelIndex &index) const
+qsizetype CaseListModel::positionAt(const QModelIndex &index) const
 {
     if (!index.isValid() || index.model() != this || !m_index)
-        return nullptr;
+        return -1;
     const Place p = placeOf(index.row());
     if (p.group < 0 || p.item < 0)
-        return nullptr;
-    const qsizetype position = m_groups[p.group].at(p.item);
+        return -1;
+    return m_groups[p.group].at(p.item);
+}
+
+const CourtCase *CaseListModel::caseAt(const QModelIndex &index) const
+{
+    const qsizetype position = positionAt(index);
     return position < 0 ? nullptr : &m_index->cases().at(position);
 }
 
 const CaseKeys *CaseListModel::keysAt(const QModelIndex &index) const
 {
-    if (!index.isValid() || index.model() != this || !m_index)
-        return nullptr;
-    const Place p = placeOf(index.row());
-    if (p.group < 0 || p.item < 0)
-        return nullptr;
-    const qsizetype position = m_groups[p.group].at(p.item);
+    const qsizetype position = positionAt(index);
     return position < 0 ? nullptr : &m_index->keys(position);
 }
 

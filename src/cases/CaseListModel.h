@@ -58,6 +58,8 @@ private:
         qsizetype item = -1; // -1 for the group's header
     };
     Place placeOf(int row) const;
+    // The index's case as a position in the case index, or -1 for a header row and an invalid index.
+    qsizetype positionAt(const QModelIndex &index) const;
     int headerRow(int group) const;
     bool shows(qsizetype position) const;
     // Where a case goes in a group's shown list.

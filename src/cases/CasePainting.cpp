@@ -1,6 +1,6 @@
 #include "CasePainting.h"
 
-#include "Icons.h"
+#include "TintedIcon.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -22,32 +22,9 @@ namespace CasePainting {
 
 QFont font(Style style, QFont::Weight weight)
 {
-    // Ratios of the body size the views were drawn for (13).
-    qreal scale = 1.0;
-    switch (style) {
-    case Style::title2:
-        scale = 17.0 / 13;
-        break;
-    case Style::headline:
-        if (weight == QFont::Normal)
-            weight = QFont::DemiBold;
-        break;
-    case Style::body:
-        break;
-    case Style::callout:
-        scale = 12.0 / 13;
-        break;
-    case Style::caption:
-    case Style::caption2:
-        scale = 10.0 / 13;
-        break;
-    }
-    QFont f = QApplication::font();
-    if (f.pointSizeF() > 0)
-        f.setPointSizeF(qMax(7.0, f.pointSizeF() * scale));
-    else if (f.pixelSize() > 0)
-        f.setPixelSize(qMax(9, qRound(f.pixelSize() * scale)));
-    f.setWeight(weight);
+    QFont f = TextStyles::font(style, QApplication::font());
+    if (style != Style::headline || weight != QFont::Normal)
+        f.setWeight(weight);
     return f;
 }
 
@@ -189,21 +166,9 @@ void drawIcon(QPainter &p, const QRectF &rect, const QString &symbol, const QCol
     static QHash<QString, QPixmap> cache;
     auto it = cache.constFind(key);
     if (it == cache.constEnd()) {
-        const QIcon icon = Icons::icon(symbol);
-        QPixmap tinted;
-        if (!icon.isNull()) {
-            const QPixmap pix = icon.pixmap(size, ratio);
-            tinted = QPixmap(pix.size());
-            tinted.setDevicePixelRatio(pix.devicePixelRatio());
-            tinted.fill(Qt::transparent);
-            QPainter tp(&tinted);
-            tp.drawPixmap(0, 0, pix);
-            tp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tp.fillRect(tinted.rect(), color);
-        }
         if (cache.size() > 256)
             cache.clear();
-        it = cache.insert(key, tinted);
+        it = cache.insert(key, TintedIcon::pixmap(symbol, color, size, ratio));
     }
     if (it->isNull())
         return;

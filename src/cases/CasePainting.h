@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "TextFace.h"
+#include "TextStyles.h"
 
 class QPainter;
 
@@ -15,16 +16,9 @@ class QPainter;
 // tinted icons and capsules.
 namespace CasePainting {
 
-enum class Style
-{
-    title2,
-    headline,
-    body,
-    callout,
-    caption,
-    caption2
-};
-// Sized relative to the application font (the body size), so the user's font size scales the page.
+using Style = TextStyles::Style;
+// The style's size relative to the application font (the body size), so the user's font size scales the page;
+// a headline asked for in the usual weight keeps its own.
 QFont font(Style style, QFont::Weight weight = QFont::Normal);
 
 // Text wrapped at blanks into at most `maxLines` lines (0: no limit). A word is never broken: one wider than

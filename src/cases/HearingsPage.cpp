@@ -31,8 +31,6 @@ namespace {
 
 const QStringList statKeys{u"st.hToday"_s, u"st.hWeek"_s, u"st.hUpcoming"_s, u"st.cases"_s};
 
-// Long enough to take a word typed at speed as one search, short enough not to be noticed.
-constexpr int searchPauseMs = 150;
 // A search that costs no more than this is applied with the key that made it: the rows follow the typing.
 constexpr int searchBudgetMs = 25;
 // What a case costs a search until a long list has shown what it costs here.
@@ -147,9 +145,7 @@ HearingsPage::HearingsPage(CaseStore *store, CourtController *court, QWidget *pa
     });
     m_searchBudgetMs = searchBudgetMs;
     m_searchNsPerCase = defaultNsPerCase;
-    m_searchTimer.setSingleShot(true);
-    m_searchTimer.setInterval(searchPauseMs);
-    connect(&m_searchTimer, &QTimer::timeout, this, &HearingsPage::applyPendingSearch);
+    connect(&m_searchTimer, &PauseTimer::timeout, this, &HearingsPage::applyPendingSearch);
     if (store) {
         m_index = &CaseIndex::of(*store);
         m_index->checkDay();

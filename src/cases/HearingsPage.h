@@ -2,9 +2,9 @@
 
 #include "CaseActions.h"
 #include "HFilter.h"
+#include "PauseTimer.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <QUuid>
 #include <QWidget>
 
@@ -83,7 +83,9 @@ private:
     HFilter m_filter = HFilter::all;
     QString m_search;
     QString m_pendingSearch;
-    QTimer m_searchTimer;
+    // Long enough to take a word typed at speed as one search, short enough not to be noticed.
+    static constexpr int searchPauseMs = 150;
+    PauseTimer m_searchTimer{searchPauseMs};
     int m_searchBudgetMs = 0;
     double m_searchNsPerCase = 0; // learnt from the searches of long lists
     QPointer<CaseIndex> m_index;

@@ -1,5 +1,6 @@
 #include "ServerSheetModel.h"
 
+#include "BusyGuard.h"
 #include "CloudClient.h"
 #include "CloudConfig.h"
 #include "CloudSync.h"
@@ -385,7 +386,7 @@ QCoro::Task<> ServerSheetModel::submit()
     if (m_busy)
         co_return;
     const QPointer<ServerSheetModel> self(this);
-    m_busy = true;
+    BusyGuard busy(this, m_busy); // cleared before each way out's last notice
     m_untrusted.reset();
     setMessage(std::nullopt);
     const QString address = resolvedURL();
@@ -406,7 +407,7 @@ QCoro::Task<> ServerSheetModel::submit()
                 m_mode = Mode::login;
                 m_codeSent = false;
                 m_password.clear();
-                m_busy = false;
+                busy.release();
                 setMessage(Message{L(u"acc.pwChanged"_s), true});
                 co_return;
             }
@@ -417,7 +418,7 @@ QCoro::Task<> ServerSheetModel::submit()
                 co_return;
             if (r) {
                 m_codeSent = r.value();
-                m_busy = false;
+                busy.release();
                 setMessage(Message{L(r.value() ? u"acc.codeSent"_s : u"acc.reqSent"_s), true});
                 co_return;
             }
@@ -426,12 +427,12 @@ QCoro::Task<> ServerSheetModel::submit()
         failureText = failure->message();
     } else {
         if (m_mode == Mode::registration && m_password != m_password2) {
-            m_busy = false;
+            busy.release();
             setMessage(Message{L(u"acc.err.mismatch"_s), false});
             co_return;
         }
         if (!m_actions) {
-            m_busy = false;
+            busy.release();
             Q_EMIT changed();
             co_return;
         }
@@ -441,7 +442,7 @@ QCoro::Task<> ServerSheetModel::submit()
         if (!self)
             co_return;
         if (r.ok()) {
-            m_busy = false;
+            busy.release();
             const QString id = r.profile->id();
             const QString current = m_workspace ? m_workspace->id() : Workspace::localID;
             if (id != current)
@@ -463,7 +464,7 @@ QCoro::Task<> ServerSheetModel::submit()
         m_untrusted = Untrusted{address, failure->fingerprint(), failure->certificateFingerprint(),
                                 CloudConfig::normalize(Settings::app().string(CloudConfig::pinKey(address)))};
     m_compared = false;
-    m_busy = false;
+    busy.release();
     setMessage(Message{failureText, false});
 }
 

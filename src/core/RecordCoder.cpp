@@ -25,6 +25,26 @@ template <typename T> std::optional<T> finish(const JsonReader &r, T &&value, QS
     return std::optional<T>(std::forward<T>(value));
 }
 
+// The records of a list, each an object named `what` in errors; the first bad one ends the reading.
+template <typename T>
+QList<T> readList(JsonReader &r, const QJsonValue &array, const QString &notAList, QLatin1StringView what,
+                  T (*readOne)(JsonReader &, const QJsonObject &))
+{
+    QList<T> records;
+    if (!array.isArray()) {
+        r.fail(notAList);
+        return records;
+    }
+    const QJsonArray a = array.toArray();
+    records.reserve(a.size());
+    for (const QJsonValue &v : a) {
+        records.append(readOne(r, r.object(v, what)));
+        if (r.failed())
+            break;
+    }
+    return records;
+}
+
 // The stamp of a record that has none: whole seconds, as every stored date, so that the record reads back
 // the same after it is saved.
 QDateTime stampNow()
@@ -279,36 +299,12 @@ MatrixTask RecordCoder::readTask(JsonReader &r, const QJsonObject &o)
 
 QList<CourtCase> RecordCoder::readCases(JsonReader &r, const QJsonValue &array)
 {
-    QList<CourtCase> cases;
-    if (!array.isArray()) {
-        r.fail(u"the cases are not a list"_s);
-        return cases;
-    }
-    const QJsonArray a = array.toArray();
-    cases.reserve(a.size());
-    for (const QJsonValue &v : a) {
-        cases.append(readCase(r, r.object(v, "case"_L1)));
-        if (r.failed())
-            break;
-    }
-    return cases;
+    return readList(r, array, u"the cases are not a list"_s, "case"_L1, &RecordCoder::readCase);
 }
 
 QList<MatrixTask> RecordCoder::readTasks(JsonReader &r, const QJsonValue &array)
 {
-    QList<MatrixTask> tasks;
-    if (!array.isArray()) {
-        r.fail(u"the tasks are not a list"_s);
-        return tasks;
-    }
-    const QJsonArray a = array.toArray();
-    tasks.reserve(a.size());
-    for (const QJsonValue &v : a) {
-        tasks.append(readTask(r, r.object(v, "task"_L1)));
-        if (r.failed())
-            break;
-    }
-    return tasks;
+    return readList(r, array, u"the tasks are not a list"_s, "task"_L1, &RecordCoder::readTask);
 }
 
 std::optional<QList<CourtCase>> RecordCoder::decodeCases(const QByteArray &json, QString *error)

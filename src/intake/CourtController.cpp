@@ -2,13 +2,13 @@
 
 #include "ActFiles.h"
 #include "CaseStore.h"
+#include "Deadline.h"
 #include "L10n.h"
 #include "PauseTimer.h"
 #include "Toasts.h"
 #include "Workspace.h"
 
 #include <QFutureWatcher>
-#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 using namespace Qt::Literals::StringLiterals;
@@ -137,15 +137,14 @@ void CourtController::readInBackground(std::function<Outcome()> work,
     // The watcher belongs to the controller: its signal always comes through this (the main) thread's event
     // loop, and a controller gone by then takes its watcher with it, so nothing is delivered.
     auto *watcher = new QFutureWatcher<Outcome>(this);
-    auto *limit = new QTimer(watcher);
-    limit->setSingleShot(true);
+    auto *limit = new Deadline(readingTimeLimitMs, watcher);
     connect(watcher, &QFutureWatcher<Outcome>::finished, this, [this, watcher, limit, attachment, target] {
         limit->stop();
         watcher->deleteLater();
         setBusy(m_busy - 1);
         enqueue(review(watcher->result(), attachment, target));
     });
-    connect(limit, &QTimer::timeout, this, [this, watcher, attachment, target] {
+    connect(limit, &Deadline::timeout, this, [this, watcher, attachment, target] {
         // The reading cannot be stopped on its thread; it goes on there and its result goes nowhere.
         watcher->disconnect(this);
         connect(watcher, &QFutureWatcher<Outcome>::finished, watcher, &QObject::deleteLater);
@@ -154,7 +153,7 @@ void CourtController::readInBackground(std::function<Outcome()> work,
                        target));
     });
     watcher->setFuture(QtConcurrent::run(std::move(work)));
-    limit->start(readingTimeLimit);
+    limit->start();
 }
 
 ActReview CourtController::review(const Outcome &outcome, std::optional<CaseAttachment> attachment,

@@ -20,7 +20,6 @@
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -104,7 +103,7 @@ public:
     static std::optional<QUrl> normalizeLink(const QString &text);
     // A file or link still being read after this long gets its review with the "unreadable" error, which the
     // user can cancel; the reading's late result is dropped.
-    static inline std::chrono::milliseconds readingTimeLimit{120'000};
+    static constexpr int readingTimeLimitMs = 120'000;
     static QStringList courtSites();
 
     // Writes a reviewed act into a new case or the case of `mode`; an update of a case that has gone does

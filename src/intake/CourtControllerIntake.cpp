@@ -5,6 +5,7 @@
 #include "AppPaths.h"
 #include "CaseParser.h"
 #include "Clock.h"
+#include "Deadline.h"
 #include "L10n.h"
 #include "PauseTimer.h"
 #include "PlainFileName.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -139,9 +139,8 @@ QCoro::Task<> CourtController::fetchLink(QUrl link, std::optional<QUuid> target)
     // Past its time limit the link is reviewed as unreadable and its download given up; what the reading
     // still brings afterwards goes nowhere.
     auto timedOut = std::make_shared<bool>(false);
-    QPointer<QTimer> limit = new QTimer(this);
-    limit->setSingleShot(true);
-    connect(limit, &QTimer::timeout, this, [this, limit, timedOut, link, target] {
+    QPointer<Deadline> limit = new Deadline(readingTimeLimitMs, this);
+    connect(limit, &Deadline::timeout, this, [this, limit, timedOut, link, target] {
         *timedOut = true;
         limit->deleteLater();
         CaseAttachment a = newAttachment(hostOrLink(link));
@@ -152,7 +151,7 @@ QCoro::Task<> CourtController::fetchLink(QUrl link, std::optional<QUuid> target)
     });
     FetchOptions options;
     options.stop = limit;
-    limit->start(readingTimeLimit);
+    limit->start();
     const ActResult result = co_await ActReader::fetch(link, AppPaths::acts(), options);
     if (!self)
         co_return;

@@ -8,10 +8,15 @@ namespace TintedIcon {
 
 QPixmap pixmap(const QString &symbol, const QColor &color, int size, qreal devicePixelRatio)
 {
+    return pixmap(symbol, color, QSize(size, size), devicePixelRatio);
+}
+
+QPixmap pixmap(const QString &symbol, const QColor &color, QSize size, qreal devicePixelRatio)
+{
     const QIcon icon = Icons::icon(symbol);
     if (icon.isNull())
         return {};
-    const QPixmap shape = icon.pixmap(QSize(size, size), devicePixelRatio);
+    const QPixmap shape = icon.pixmap(size, devicePixelRatio);
     QPixmap out(shape.size());
     out.setDevicePixelRatio(shape.devicePixelRatio());
     out.fill(Qt::transparent);

@@ -9,6 +9,7 @@
 // it stays visible on each theme's surfaces.
 namespace TintedIcon {
 QPixmap pixmap(const QString &symbol, const QColor &color, int size, qreal devicePixelRatio = 1.0);
+QPixmap pixmap(const QString &symbol, const QColor &color, QSize size, qreal devicePixelRatio);
 // For buttons, actions and menu items: `size` at single and double density.
 QIcon icon(const QString &symbol, const QColor &color, int size);
 } // namespace TintedIcon

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "GraphemeCount.h"
 #include "L10n.h"
+#include "PauseTimer.h"
 #include "PlainFileName.h"
 
 #include <QDir>
@@ -25,13 +26,11 @@ const QStringList WebActCoordinator::fileTypes = {
 
 WebActCoordinator::WebActCoordinator(QObject *parent) : QObject(parent)
 {
-    m_slow.setSingleShot(true);
-    m_timeout.setSingleShot(true);
-    connect(&m_slow, &QTimer::timeout, this, [this] {
+    connect(&m_slow, &Deadline::timeout, this, [this] {
         if (!m_done)
             Q_EMIT status(L(u"web.slow"_s), true);
     });
-    connect(&m_timeout, &QTimer::timeout, this, [this] {
+    connect(&m_timeout, &Deadline::timeout, this, [this] {
         if (m_done)
             return;
         Q_EMIT stopWanted();
@@ -54,7 +53,7 @@ void WebActCoordinator::loadSucceeded()
     m_timeout.stop();
     if (m_done)
         return;
-    QTimer::singleShot(m_delays.pageCheckMs, this, [this] {
+    PauseTimer::once(m_delays.pageCheckMs, this, [this] {
         if (!m_done)
             Q_EMIT pageTextWanted();
     });

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "Deadline.h"
+
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 
 // What the in-app browser decides while a court page loads, apart from the web engine that shows it: where a
@@ -84,7 +85,7 @@ private:
     Delays m_delays;
     QString m_destination;
     bool m_done = false;
-    QTimer m_slow;
-    QTimer m_timeout;
+    Deadline m_slow{0};
+    Deadline m_timeout{0};
     QSet<QUrl> m_framesAsked;
 };

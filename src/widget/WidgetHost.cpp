@@ -24,12 +24,8 @@
 
 WidgetHost::WidgetHost(QObject *parent) : QObject(parent), m_placementsFile(defaultPlacementsFile())
 {
-    m_coalesce.setSingleShot(true);
-    m_coalesce.setInterval(coalesceMs);
-    connect(&m_coalesce, &QTimer::timeout, this, &WidgetHost::reloadAll);
-    m_minute.setInterval(60 * 1000);
-    m_minute.setTimerType(Qt::VeryCoarseTimer);
-    connect(&m_minute, &QTimer::timeout, this, &WidgetHost::reloadDue);
+    connect(&m_coalesce, &PauseTimer::timeout, this, &WidgetHost::reloadAll);
+    connect(&m_minute, &IntervalTimer::timeout, this, &WidgetHost::reloadDue);
     m_minute.start();
     m_listener = new WidgetReload(this);
     connect(m_listener, &WidgetReload::reloadRequested, this, &WidgetHost::requestReload);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "IntervalTimer.h"
+#include "PauseTimer.h"
 #include "WidgetExtension.h"
 
 #include <QFileSystemWatcher>
@@ -7,7 +9,6 @@
 #include <QPluginLoader>
 #include <QPoint>
 #include <QThreadPool>
-#include <QTimer>
 #include <memory>
 
 class QMenu;
@@ -96,8 +97,8 @@ private:
     int m_nextID = 1;
     QString m_placementsFile;
     QThreadPool m_pool;
-    QTimer m_coalesce;
-    QTimer m_minute;
+    PauseTimer m_coalesce{coalesceMs};
+    IntervalTimer m_minute{60 * 1000};
     QFileSystemWatcher m_watcher;
     WidgetReload *m_listener = nullptr;
     std::unique_ptr<WidgetAutostart> m_autostart;

@@ -22,6 +22,7 @@
 #include "SettingsWatch.h"
 #include "SettingsWindow.h"
 #include "TaskStore.h"
+#include "TestMain.h"
 #include "ToastView.h"
 #include "Toasts.h"
 #include "VelmoraApp.h"
@@ -48,7 +49,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr int waitMs = 5000;
+// Every wait is for something that comes (a window, a sheet, a popover): only a hang ends one unmet.
+constexpr int waitMs = TestMain::hangGuardMs;
 
 struct NoIntents : IntentRunner
 {

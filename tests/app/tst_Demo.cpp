@@ -2,6 +2,7 @@
 // session bus with its own keyring), and its result lines are read from its standard error stream. The
 // online checks run against the TLS test server on 127.0.0.1.
 #include "CaseStore.h"
+#include "EndProcess.h"
 #include "SecretServiceSession.h"
 #include "Settings.h"
 #include "TestMain.h"
@@ -42,7 +43,7 @@ public:
     }
 
     // Waits until `count` lines starting with `prefix` have come; they are returned (fewer on failure).
-    QStringList waitFor(const QString &prefix, int count = 1, int timeoutMs = 60000)
+    QStringList waitFor(const QString &prefix, int count = 1, int timeoutMs = TestMain::hangGuardMs)
     {
         QDeadlineTimer deadline(timeoutMs);
         for (;;) {
@@ -64,16 +65,7 @@ public:
         return m_lines.join(u'\n') + u'\n' + QString::fromUtf8(m_partial);
     }
 
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000)) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    void stop() { endProcess(m_process); }
 
 private:
     void read()

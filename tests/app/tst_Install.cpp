@@ -149,7 +149,7 @@ private Q_SLOTS:
         QProcess velmora;
         velmora.setWorkingDirectory(m_elsewhere.path());
         velmora.start(installed(u"bin/Velmora"_s), {u"--no-such-flag"_s});
-        QVERIFY(velmora.waitForStarted());
+        QVERIFY(velmora.waitForStarted(TestMain::hangGuardMs));
         SingleInstance client;
         QVERIFY(client.handOff({u"Velmora"_s}, 60000));
         QCOMPARE(velmora.state(), QProcess::Running);
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QProcess host;
         host.setWorkingDirectory(m_elsewhere.path());
         host.start(installed(u"bin/tavrin-host"_s), {});
-        QVERIFY(host.waitForStarted());
+        QVERIFY(host.waitForStarted(TestMain::hangGuardMs));
         const QString autostart = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                                   u"/autostart/tavrin-host.desktop"_s;
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(autostart) || host.state() != QProcess::Running,

@@ -151,7 +151,7 @@ private Q_SLOTS:
 
         // The shortcut of the window that has the focus.
         a->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(a));
+        QVERIFY(QTest::qWaitForWindowActive(a, TestMain::hangGuardMs));
         QTest::keyClick(a, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(a->court()->sheet());
         QCOMPARE(a->court()->sheet()->kind(), CourtSheet::Kind::link);

@@ -39,7 +39,7 @@ class tst_ProfileCommands : public ProfileWindowTest
     {
         w->activateWindow();
         w->raise();
-        return QTest::qWaitForWindowActive(w);
+        return QTest::qWaitForWindowActive(w, TestMain::hangGuardMs);
     }
 
 private Q_SLOTS:

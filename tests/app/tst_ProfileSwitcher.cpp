@@ -7,6 +7,7 @@
 
 #include "Icons.h"
 #include "L10n.h"
+#include "PauseTimer.h"
 #include "ProfilePanel.h"
 #include "ProfileRow.h"
 #include "ProfileStatusLine.h"
@@ -172,12 +173,14 @@ private Q_SLOTS:
         QTest::mouseClick(panel->actionButton(Item::account), Qt::LeftButton);
         QVERIFY(!ProfileWindowBed::switcher(w)->isPanelShown());
         QVERIFY(!w->court()->sheet());
+        PauseTimer::fireAll();
         QTRY_VERIFY(w->court()->sheet());
         QCOMPARE(w->court()->sheet()->kind(), CourtSheet::Kind::server);
         w->court()->setSheet(std::nullopt);
 
         panel = openPanel(w);
         QTest::mouseClick(panel->actionButton(Item::addAccount), Qt::LeftButton);
+        PauseTimer::fireAll();
         QTRY_VERIFY(w->court()->sheet());
         QCOMPARE(w->court()->sheet()->kind(), CourtSheet::Kind::addAccount);
         w->court()->setSheet(std::nullopt);
@@ -187,6 +190,7 @@ private Q_SLOTS:
         m_h.clearRequests();
         panel = openPanel(w);
         QTest::mouseClick(panel->actionButton(Item::syncNow), Qt::LeftButton);
+        PauseTimer::fireAll();
         QTRY_VERIFY(m_h.requestLines(u"api/cases"_s).contains(u"GET api/cases"_s));
     }
 

@@ -98,7 +98,7 @@ private Q_SLOTS:
         VelmoraApp app(VelmoraApp::Options{&manager, false});
         app.start();
         WindowRoot *w = app.windows().first();
-        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(QTest::qWaitForWindowExposed(w, TestMain::hangGuardMs));
         QTRY_VERIFY(w->hasContent());
         MainView *view = w->workspaceWindow()->mainView();
         // The first shot without a toast (the day's first backup may have raised one), the second with one.

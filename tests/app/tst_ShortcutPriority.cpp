@@ -37,7 +37,7 @@ private Q_SLOTS:
         m_window->setCentralWidget(m_field);
         m_window->show();
         m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get(), TestMain::hangGuardMs));
         m_field->setFocus();
         QTRY_VERIFY(m_field->hasFocus());
         m_field->setCursorPosition(0);

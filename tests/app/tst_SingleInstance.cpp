@@ -124,7 +124,7 @@ private Q_SLOTS:
         QSignalSpy received(&running, &SingleInstance::argumentsReceived);
         QProcess later;
         later.start(QStringLiteral(VELMORA_PROGRAM), childArguments());
-        QVERIFY(later.waitForStarted());
+        QVERIFY(later.waitForStarted(TestMain::hangGuardMs));
         QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, TestMain::hangGuardMs);
         const QStringList args = received.first().first().toStringList();
         QCOMPARE(args.mid(1), childArguments());
@@ -138,7 +138,7 @@ private Q_SLOTS:
     {
         QProcess first;
         first.start(QStringLiteral(VELMORA_PROGRAM), {});
-        QVERIFY(first.waitForStarted());
+        QVERIFY(first.waitForStarted(TestMain::hangGuardMs));
         const QString name = SingleInstance::defaultName();
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(name), TestMain::hangGuardMs);
         QProcess second;
@@ -147,12 +147,12 @@ private Q_SLOTS:
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(first.state(), QProcess::Running);
         first.kill(); // no clean exit: the lock and the socket stay behind
-        QVERIFY(first.waitForFinished(10000));
+        QVERIFY(first.waitForFinished(TestMain::hangGuardMs));
 
         // The next launch takes over what the dead one left and serves later launches itself.
         QProcess third;
         third.start(QStringLiteral(VELMORA_PROGRAM), {});
-        QVERIFY(third.waitForStarted());
+        QVERIFY(third.waitForStarted(TestMain::hangGuardMs));
         SingleInstance client;
         QVERIFY(client.handOff({u"Velmora"_s}, TestMain::hangGuardMs));
         QCOMPARE(third.state(), QProcess::Running);
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QFETCH(int, signal);
         QProcess app;
         app.start(QStringLiteral(VELMORA_PROGRAM), {});
-        QVERIFY(app.waitForStarted());
+        QVERIFY(app.waitForStarted(TestMain::hangGuardMs));
         // The first run's task list is written once the window has painted: the program is up.
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(TestHome::path(u"tasks.json"_s)), TestMain::hangGuardMs);
         QVERIFY(QuitSignals::endsInOrder(app, signal));
@@ -180,7 +180,7 @@ private Q_SLOTS:
         QProcess a, b;
         a.start(QStringLiteral(VELMORA_PROGRAM), {});
         b.start(QStringLiteral(VELMORA_PROGRAM), childArguments());
-        QVERIFY(a.waitForStarted() && b.waitForStarted());
+        QVERIFY(a.waitForStarted(TestMain::hangGuardMs) && b.waitForStarted(TestMain::hangGuardMs));
         // Exactly one of them stays; the other hands over and ends well.
         QTRY_VERIFY_WITH_TIMEOUT(a.state() == QProcess::NotRunning || b.state() == QProcess::NotRunning,
                                  TestMain::hangGuardMs);

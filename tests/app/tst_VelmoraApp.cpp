@@ -594,9 +594,9 @@ private Q_SLOTS:
         WindowRoot *w = AppRun::ready(app.windows().first());
         QVERIFY(w);
         w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(QTest::qWaitForWindowActive(w, TestMain::hangGuardMs));
         SettingsWindow *settings = app.showSettings();
-        QVERIFY(QTest::qWaitForWindowActive(settings));
+        QVERIFY(QTest::qWaitForWindowActive(settings, TestMain::hangGuardMs));
         QCOMPARE(settings->windowHandle()->transientParent(), w->windowHandle());
     }
 
@@ -681,7 +681,7 @@ private Q_SLOTS:
         WindowRoot *w = AppRun::ready(app.windows().first());
         QVERIFY(w);
         w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(QTest::qWaitForWindowActive(w, TestMain::hangGuardMs));
         QLineEdit *field = w->findChild<SearchField *>()->edit();
         field->setFocus();
         QTRY_VERIFY(field->hasFocus());

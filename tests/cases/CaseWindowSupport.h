@@ -7,6 +7,7 @@
 #include "../intake/CourtTestSupport.h"
 #include "CaseStore.h"
 #include "TestHome.h"
+#include "TestMain.h"
 #include "WidgetTestSupport.h"
 
 #include "AppSection.h"
@@ -43,7 +44,7 @@ struct CaseWindow
         view->show();
     }
 
-    bool exposed() { return QTest::qWaitForWindowExposed(view.get()); }
+    bool exposed() { return QTest::qWaitForWindowExposed(view.get(), TestMain::hangGuardMs); }
     CaseStore &store() const { return workspace->store(); }
     HearingsPage *page() const { return qobject_cast<HearingsPage *>(view->page(AppSection::hearings)); }
 

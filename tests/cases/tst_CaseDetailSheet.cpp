@@ -15,6 +15,7 @@
 #include "IsoDate.h"
 #include "L10n.h"
 #include "Lang.h"
+#include "PauseTimer.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -395,6 +396,7 @@ private Q_SLOTS:
         QVERIFY(m_window->dialogs->filesAsked.isEmpty());
         QTRY_VERIFY(!m_window->view->sheetView() ||
                     m_window->view->sheetView()->kind() != CourtSheet::detail(c.id));
+        PauseTimer::fireAll(); // the pause before the intake, now
 
         if (key == u"act.file") {
             QTRY_COMPARE(m_window->dialogs->filesAsked.size(), 1);
@@ -419,6 +421,7 @@ private Q_SLOTS:
         QCOMPARE(court().pending().size(), 1);
         const QUuid waiting = court().pending()[0].id;
         QTest::mouseClick(card->button(u"act.link"_s), Qt::LeftButton);
+        PauseTimer::fireAll();
         QTRY_COMPARE(court().sheet(), std::optional<CourtSheet>(CourtSheet::link(c.id)));
         court().setSheet(std::nullopt); // the link sheet cancelled
         QTRY_VERIFY(court().sheet() && court().sheet()->kind() == CourtSheet::Kind::review);

@@ -161,7 +161,7 @@ private Q_SLOTS:
             u"ответственности по обязательствам должника (банкротство ООО «Северный терминал»)"_s);
         edit.resize(width, edit.sizeHint().height());
         edit.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&edit));
+        QVERIFY(QTest::qWaitForWindowExposed(&edit, TestMain::hangGuardMs));
         QCoreApplication::processEvents();
         QVERIFY(edit.lineCount() <= edit.maxLines());
         QCOMPARE(edit.shownLines(), edit.lineCount());

@@ -91,7 +91,7 @@ private Q_SLOTS:
         m_ws = m_manager->workspace(Workspace::localID);
         m_court = std::make_unique<CourtController>(m_ws.get(), std::make_unique<ScriptedDialogs>());
         m_view = showMainView(*m_manager, m_ws.get(), m_court.get(), QSize(1200, 760));
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get(), TestMain::hangGuardMs));
         QGuiApplication::clipboard()->clear();
         clearToast();
     }

@@ -108,7 +108,7 @@ class tst_HearingsPage : public QObject
         m_page = std::make_unique<HearingsPage>(&store(), m_court.get());
         m_page->resize(1280, 820);
         m_page->show();
-        if (!QTest::qWaitForWindowExposed(m_page.get()))
+        if (!QTest::qWaitForWindowExposed(m_page.get(), TestMain::hangGuardMs))
             return nullptr;
         settle();
         return m_page.get();
@@ -196,7 +196,7 @@ private Q_SLOTS:
         m_page->setLayoutDirection(direction);
         m_page->resize(width, 700);
         m_page->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get(), TestMain::hangGuardMs));
         settle();
         // An empty store first: the titles already stand where the rows will be.
         QVERIFY(m_page->isEmptyShown());
@@ -261,7 +261,7 @@ private Q_SLOTS:
         DropBar bar;
         bar.resize(860, bar.heightForWidth(860));
         bar.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QVERIFY(QTest::qWaitForWindowExposed(&bar, TestMain::hangGuardMs));
         QVERIFY2(!bar.isHintCut(), qPrintable(bar.hint()));
         QVERIFY(bar.toolTip().isEmpty());
         // Where even four lines cannot hold it, it is cut and the whole hint is the tool tip.

@@ -173,6 +173,23 @@ class tst_IntakeRoad : public QObject
         return qobject_cast<ReviewSheet *>(m_view->sheetView()->content());
     }
 
+    // Return on the review's focused field presses "Update case": the one case on file takes the act's fuller
+    // subject and a second hearing, the first one marked postponed.
+    void returnUpdatesTheOneCase(ReviewSheet *review, const QUuid &id, CourtCase &updated)
+    {
+        GrowingTextEdit *title = review->fieldEdit(CaseField::title);
+        title->setFocus();
+        QTest::keyClick(title, Qt::Key_Return);
+        QTRY_VERIFY(!m_view->sheetView());
+        QCOMPARE(store().cases().size(), 1);
+        updated = store().cases().first();
+        QCOMPARE(updated.id, id);
+        QVERIFY(updated.title.contains(u"неустойки"_s));
+        QCOMPARE(updated.hearings.size(), 2);
+        QVERIFY(updated.hearings.first().postponed);
+        QTRY_COMPARE(Toasts::shared().message(), L(u"case.updated"_s));
+    }
+
     QPoint rowPoint(const QUuid &id) const
     {
         CaseListView *list = page()->list();
@@ -209,7 +226,7 @@ class tst_IntakeRoad : public QObject
     void showWindow()
     {
         m_view = showMainView(*m_manager, m_ws.get(), m_court.get(), QSize(1280, 820));
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get(), TestMain::hangGuardMs));
         QVERIFY(page());
     }
 
@@ -338,22 +355,15 @@ private Q_SLOTS:
         QVERIFY(review->markPostponedBox()->isVisibleTo(review));
         QVERIFY(review->markPostponedBox()->isChecked());
 
-        // Return on the focused field presses "Update case".
-        GrowingTextEdit *title = review->fieldEdit(CaseField::title);
-        title->setFocus();
-        QTest::keyClick(title, Qt::Key_Return);
-        QTRY_VERIFY(!m_view->sheetView());
-        QCOMPARE(store().cases().size(), 1);
-        const CourtCase updated = store().cases().first();
-        QCOMPARE(updated.id, added.id);
-        QVERIFY(updated.title.contains(u"неустойки"_s));
+        // Return on the focused field presses "Update case"; the parties typed before stay.
+        CourtCase updated;
+        returnUpdatesTheOneCase(review, added.id, updated);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(updated.others, typed);
-        QCOMPARE(updated.hearings.size(), 2);
-        QVERIFY(updated.hearings.at(0).postponed);
         QCOMPARE(updated.hearings.at(1).date, QDateTime(QDate(2026, 4, 20), QTime(10, 30), kZone));
         QVERIFY(!updated.hearings.at(1).postponed);
         QCOMPARE(updated.attachments.size(), 2);
-        QTRY_COMPARE(Toasts::shared().message(), L(u"case.updated"_s));
         const std::optional<CourtCase> savedAgain = onDisk(added.id);
         QVERIFY(savedAgain);
         QCOMPARE(savedAgain->hearings.size(), 2);
@@ -378,7 +388,7 @@ private Q_SLOTS:
         column->addWidget(m_view.get());
         m_host->resize(1280, 820);
         m_host->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_host.get(), TestMain::hangGuardMs));
         const QString act = writeFile(u"postponement.pdf"_s, pdfOf(postponementWithPenalty()));
         QVERIFY(!act.isEmpty());
 
@@ -387,7 +397,8 @@ private Q_SLOTS:
         QTimer::singleShot(0, m_host.get(), [host = m_host.get(), mode, act] {
             QFileDialog *chooser = nullptr;
             const bool up = QTest::qWaitFor(
-                [&] { return (chooser = host->findChild<QFileDialog *>()) && chooser->isVisible(); }, 10000);
+                [&] { return (chooser = host->findChild<QFileDialog *>()) && chooser->isVisible(); },
+                TestMain::hangGuardMs);
             if (!up) {
                 if (chooser)
                     chooser->reject();
@@ -420,19 +431,12 @@ private Q_SLOTS:
         picture(u"review_matched"_s);
 
         // Return updates the case on file: its subject, a second hearing, the act attached.
-        GrowingTextEdit *title = review->fieldEdit(CaseField::title);
-        title->setFocus();
-        QTest::keyClick(title, Qt::Key_Return);
-        QTRY_VERIFY(!m_view->sheetView());
-        QCOMPARE(store().cases().size(), 1);
-        const CourtCase updated = store().cases().first();
-        QCOMPARE(updated.id, onFile.id);
-        QVERIFY(updated.title.contains(u"неустойки"_s));
-        QCOMPARE(updated.hearings.size(), 2);
-        QVERIFY(updated.hearings.first().postponed);
+        CourtCase updated;
+        returnUpdatesTheOneCase(review, onFile.id, updated);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(updated.attachments.size(), 1);
         QCOMPARE(updated.attachments.first().name, u"postponement.pdf"_s);
-        QTRY_COMPARE(Toasts::shared().message(), L(u"case.updated"_s));
 
         // Two cases of that number: the act stays a new case, and the sheet says that they exist.
         CourtCase twin = CourtCase::blank();

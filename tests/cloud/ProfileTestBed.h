@@ -103,7 +103,7 @@ inline QSslCertificate serverCertificate(int port)
     QSslSocket socket;
     socket.setPeerVerifyMode(QSslSocket::VerifyNone);
     socket.connectToHostEncrypted(u"127.0.0.1"_s, quint16(port));
-    if (!socket.waitForEncrypted(10000))
+    if (!socket.waitForEncrypted(TestMain::hangGuardMs))
         return QSslCertificate();
     const QSslCertificate cert = socket.peerCertificate();
     socket.disconnectFromHost();

@@ -5,6 +5,7 @@
 // not at all. Environment variables are set in this process, so build it before anything reads the settings
 // or talks to a bus; child processes started afterwards inherit the session.
 
+#include "EndProcess.h"
 #include "TestHome.h"
 #include "TestMain.h"
 #include "TiedToTest.h"
@@ -63,7 +64,7 @@ public:
     {
         keepProcessWhenBusCloses();
         stopKeyring();
-        stop(m_bus);
+        endProcess(m_bus);
         QDBusConnection::disconnectFromBus(busName());
     }
 
@@ -107,17 +108,6 @@ private:
             }
         }
         dlclose(gio);
-    }
-
-    static void stop(QProcess &p)
-    {
-        if (p.state() == QProcess::NotRunning)
-            return;
-        p.terminate();
-        if (!p.waitForFinished(5000)) {
-            p.kill();
-            p.waitForFinished(5000);
-        }
     }
 
     QString busName() const { return QStringLiteral("secret-session-") + QString::number(quintptr(this)); }
@@ -211,7 +201,7 @@ private:
 
     bool stopKeyring()
     {
-        stop(m_keyring);
+        endProcess(m_keyring);
         return true;
     }
 

@@ -8,6 +8,7 @@
 #include "Banner.h"
 #include "CertificatePin.h"
 #include "L10n.h"
+#include "PauseTimer.h"
 #include "ServerSheet.h"
 #include "WindowSheet.h"
 
@@ -244,8 +245,10 @@ private Q_SLOTS:
         QVERIFY(StoredSecrets::config(p).isLoggedIn());
         QCOMPARE(StoredSecrets::password(p), rightPassword);
         QCOMPARE(filesHolding(rightPassword), QStringList());
-        // The id keeps the e-mail lower-cased, whatever was typed.
-        QTRY_COMPARE_WITH_TIMEOUT(s->switched, QStringList{p.id()}, TestMain::hangGuardMs);
+        // The id keeps the e-mail lower-cased, whatever was typed. The window switches after the sheet's
+        // pause.
+        PauseTimer::fireAll();
+        QCOMPARE(s->switched, QStringList{p.id()});
     }
 
     // Without "remember" the password is kept nowhere.

@@ -444,10 +444,12 @@ static int startUpChild(const QString &order)
         return fail("the local workspace has a task store of its own");
     if (numbers(ws->store().cases()) != QStringList{u"L-1"_s})
         return fail("the local cases are missing");
-    const bool made = QTest::qWaitFor([] {
-        FileWriter::flushAll();
-        return !TaskStore::backups().isEmpty();
-    });
+    const bool made = QTest::qWaitFor(
+        [] {
+            FileWriter::flushAll();
+            return !TaskStore::backups().isEmpty();
+        },
+        TestMain::hangGuardMs);
     const QStringList backups = TaskStore::backups();
     if (!made || backups.size() != 1)
         return fail("no backup");

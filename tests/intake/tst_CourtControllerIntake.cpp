@@ -12,6 +12,7 @@
 #include "CaseStore.h"
 #include "Clock.h"
 #include "CourtController.h"
+#include "Deadline.h"
 #include "L10n.h"
 #include "Settings.h"
 #include "TaskStore.h"
@@ -91,6 +92,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        Deadline::setManual(false);
         m_court.reset();
         QThreadPool::globalInstance()->waitForDone();
         m_workspace.reset();
@@ -236,12 +238,13 @@ private Q_SLOTS:
         QSemaphore held;
         for (int i = 0; i < pool->maxThreadCount(); ++i)
             pool->start([&held] { held.acquire(); });
-        const std::chrono::milliseconds usual = CourtController::readingTimeLimit;
-        CourtController::readingTimeLimit = std::chrono::milliseconds(0);
+        Deadline::setManual(true);
         const QString path = dropFile(u"slow"_s, u"act.txt"_s, "Дело № А40-12345/2024");
         m_court->ingest(QList<QUrl>{QUrl::fromLocalFile(path)}, std::nullopt);
-        CourtController::readingTimeLimit = usual;
-        const bool reviewed = waitForSheet();
+        QTRY_VERIFY(Deadline::pending() > 0);
+        Deadline::passAll();
+        Deadline::setManual(false);
+        const bool reviewed = isReview(); // at once
         held.release(pool->maxThreadCount());
         QVERIFY(reviewed);
         QCOMPARE(shown().readError, std::optional<QString>(L(u"read.fail"_s) + u": "_s +
@@ -263,11 +266,12 @@ private Q_SLOTS:
         LocalHttpServer server;
         QVERIFY(server.listen(QHostAddress::LocalHost));
         server.silent.insert("/slow");
-        const std::chrono::milliseconds usual = CourtController::readingTimeLimit;
-        CourtController::readingTimeLimit = std::chrono::milliseconds(0);
+        Deadline::setManual(true);
         m_court->ingest(server.url("/slow").toString(), std::nullopt);
-        CourtController::readingTimeLimit = usual;
-        QVERIFY(waitForSheet());
+        QTRY_VERIFY(Deadline::pending() > 0);
+        Deadline::passAll(); // the review comes at once
+        Deadline::setManual(false);
+        QVERIFY(isReview());
         QCOMPARE(shown().readError, std::optional<QString>(L(u"read.fail"_s) + u": "_s +
                                                            ActReaderError::unreadable().message()));
         QCOMPARE(shown().attachment->link, std::optional<QString>(server.url("/slow").toString()));
@@ -581,7 +585,7 @@ private Q_SLOTS:
             QUrl::fromLocalFile(dropFile(u"q"_s, u"1.txt"_s, CourtActs::ruling().toUtf8())),
             QUrl::fromLocalFile(dropFile(u"q"_s, u"2.txt"_s, CourtActs::postponement().toUtf8()))};
         QVERIFY(m_court->handleDrop(acts));
-        QTRY_COMPARE_WITH_TIMEOUT(m_court->busy(), 0, 20000);
+        QTRY_COMPARE(m_court->busy(), 0);
         QVERIFY(isReview());
         const ActReview first = shown();
         QVERIFY(!first.match);

@@ -112,7 +112,7 @@ events = cal.walk('VEVENT')
 print(len(events), sum(len(e.walk('VALARM')) for e in events), events[0]['LOCATION'], sep='|'))"_s});
         reader.write(cal.text.toUtf8());
         reader.closeWriteChannel();
-        QVERIFY(reader.waitForFinished(30000));
+        QVERIFY(reader.waitForFinished(TestMain::hangGuardMs));
         QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(),
                  u"3|6|Arbitration court, Moscow, room 5"_s);
     }
@@ -139,7 +139,7 @@ sys.stdout.buffer.write((str(e['SUMMARY']) + '\x1e' + str(e['DESCRIPTION'])).enc
 )"_s});
         reader.write(text.toUtf8());
         reader.closeWriteChannel();
-        QVERIFY(reader.waitForFinished(30000));
+        QVERIFY(reader.waitForFinished(TestMain::hangGuardMs));
         const QStringList fields = QString::fromUtf8(reader.readAllStandardOutput()).split(QChar(0x1e));
         QCOMPARE(fields.size(), 2);
         QCOMPARE(fields.at(0), c.number + u" — "_s + c.title);

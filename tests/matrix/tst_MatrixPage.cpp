@@ -312,7 +312,7 @@ private Q_SLOTS:
         MatrixPage page(store.get());
         page.resize(1000, 700);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, TestMain::hangGuardMs));
         TaskList *list = page.card(Quadrant::doNow)->list();
         const QUuid id = list->taskModel()->row(0).task.id;
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->checkRect(0).center());
@@ -336,7 +336,7 @@ private Q_SLOTS:
         MatrixPage page(store.get());
         page.resize(1000, 700);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, TestMain::hangGuardMs));
         TaskList *list = page.card(Quadrant::plan)->list();
         const MatrixTask shown = list->taskModel()->row(1).task;
         const QRect row = list->visualRect(list->taskModel()->index(1));
@@ -397,7 +397,7 @@ private Q_SLOTS:
         MatrixPage page(store.get());
         page.resize(1000, 700);
         page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, TestMain::hangGuardMs));
         const TaskListModel *rows = page.card(Quadrant::plan)->list()->taskModel();
         QCOMPARE(rows->row(0).tag.text, u"Tomorrow"_s);
         QCOMPARE(rows->row(0).layout.lines, QStringList{u"Appeal"_s});
@@ -442,7 +442,7 @@ private Q_SLOTS:
         Backdrop view(store.get());
         view.resize(1200, 800);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, TestMain::hangGuardMs));
         TaskList *list = view.page->card(Quadrant::plan)->list();
         QCOMPARE(list->taskModel()->rowCount(), 100);
         // More rows than the card has room for: the list scrolls, and the field stays under it.
@@ -479,7 +479,7 @@ private Q_SLOTS:
         Backdrop view(store.get());
         view.resize(1180, 760);
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, TestMain::hangGuardMs));
         const QImage shot = view.grab().toImage();
         const QString folder = QStringLiteral(QT_TESTCASE_BUILDDIR) + u"/screenshots"_s;
         QDir().mkpath(folder);

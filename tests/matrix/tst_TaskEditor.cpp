@@ -39,7 +39,7 @@ class tst_TaskEditor : public QObject
     {
         m_page->editTask(t.id);
         TaskEditor *editor = m_page->editor();
-        if (editor && !QTest::qWaitForWindowExposed(editor))
+        if (editor && !QTest::qWaitForWindowExposed(editor, TestMain::hangGuardMs))
             qWarning("the editor was not shown");
         return editor;
     }
@@ -67,7 +67,7 @@ private Q_SLOTS:
         m_page = std::make_unique<MatrixPage>(m_store.get());
         m_page->resize(1000, 700);
         m_page->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get(), TestMain::hangGuardMs));
         Clock::setNow(m_now.addSecs(120));
     }
 

@@ -4,6 +4,7 @@
 // anything connects to one, so a fake notification server never meets the desktop's real one (or another
 // test's).
 
+#include "EndProcess.h"
 #include "TestMain.h"
 #include "TiedToTest.h"
 
@@ -39,15 +40,7 @@ public:
         qputenv(marker, address);
         m_address = address;
     }
-    ~PrivateSessionBus()
-    {
-        if (m_daemon.state() != QProcess::NotRunning) {
-            m_daemon.terminate();
-            if (!m_daemon.waitForFinished(3000))
-                m_daemon.kill();
-            m_daemon.waitForFinished(3000);
-        }
-    }
+    ~PrivateSessionBus() { endProcess(m_daemon); }
     bool isValid() const { return !m_address.isEmpty(); }
 
 private:

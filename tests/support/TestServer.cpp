@@ -1,5 +1,6 @@
 #include "TestServer.h"
 
+#include "EndProcess.h"
 #include "RecordCoder.h"
 #include "TaskStore.h"
 #include "TestHome.h"
@@ -108,13 +109,7 @@ void TestServer::stop()
 {
     if (!m_process)
         return;
-    if (m_process->state() != QProcess::NotRunning) {
-        m_process->terminate();
-        if (!m_process->waitForFinished(10000)) {
-            m_process->kill();
-            m_process->waitForFinished(5000);
-        }
-    }
+    endProcess(*m_process);
     m_process.reset();
 }
 

@@ -93,7 +93,7 @@ private Q_SLOTS:
         row->addWidget(label);
         window.resize(90, 40);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestMain::hangGuardMs));
         // Too narrow: cut short with an ellipsis, never wider than its rectangle, the whole text as tip.
         QVERIFY(label->isElided());
         QVERIFY(label->text().endsWith(QChar(0x2026)));
@@ -120,7 +120,7 @@ private Q_SLOTS:
             a->setCheckable(true);
         current->setChecked(true);
         menu.popup(QPoint(0, 0));
-        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        QVERIFY(QTest::qWaitForWindowExposed(&menu, TestMain::hangGuardMs));
         const QImage shot = menu.grab().toImage();
         const auto inks = [&](QAction *a) {
             // The check column: the leading 24 pixels of the item.
@@ -150,7 +150,7 @@ private Q_SLOTS:
         row->addWidget(banner);
         window.resize(600, 120);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(QTest::qWaitForWindowExposed(&window, TestMain::hangGuardMs));
         card->setValue(1234);
         QCOMPARE(card->value(), 1234);
         const QImage shot = window.grab().toImage();

@@ -3,6 +3,7 @@
 #include "../intake/CourtTestSupport.h"
 #include "TestMain.h"
 
+#include "Deadline.h"
 #include "L10n.h"
 #include "Lang.h"
 #include "WebActCoordinator.h"
@@ -36,6 +37,7 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         Langs::setCurrent(Lang::en);
     }
+    void cleanup() { Deadline::setManual(false); }
 
     void storedName_data()
     {
@@ -182,13 +184,16 @@ private Q_SLOTS:
 
     void slowSiteAndTimeout()
     {
+        Deadline::setManual(true);
         WebActCoordinator c;
-        c.setDelays({0, 0, 0});
         QSignalSpy status(&c, &WebActCoordinator::status);
         QSignalSpy stop(&c, &WebActCoordinator::stopWanted);
         c.start();
         c.loadStarted();
-        QVERIFY(QTest::qWaitFor([&] { return status.count() >= 2; }, TestMain::hangGuardMs));
+        QCOMPARE(status.count(), 0);
+        QCOMPARE(Deadline::passAll(), 2);
+        Deadline::setManual(false);
+        QCOMPARE(status.count(), 2);
         QStringList texts;
         for (const auto &s : status) {
             texts.append(s.at(0).toString());

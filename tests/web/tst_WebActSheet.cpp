@@ -245,7 +245,7 @@ private Q_SLOTS:
     void escapeCancels()
     {
         WebActSheet *sheet = open(m_server.url("/check"));
-        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        QVERIFY(QTest::qWaitForWindowExposed(sheet, TestMain::hangGuardMs));
         sheet->activateWindow();
         QTest::keyClick(sheet->findChild<QPushButton *>(u"cancel"_s), Qt::Key_Escape);
         QVERIFY(!m_court->sheet());

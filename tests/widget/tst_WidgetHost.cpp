@@ -7,6 +7,7 @@
 #include "Clock.h"
 #include "L10n.h"
 #include "Lang.h"
+#include "PauseTimer.h"
 #include "RecordCoder.h"
 #include "Settings.h"
 #include "TaskStore.h"
@@ -99,6 +100,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        PauseTimer::setManual(false);
         m_host.reset();
         Clock::setNow(std::nullopt);
     }
@@ -135,7 +137,12 @@ private Q_SLOTS:
             QSKIP("no session bus");
         const int reloads = m_host->reloads();
         const QList<int> applied = appliedNow();
+        PauseTimer::setManual(true);
         WidgetReload::request(); // what every store save of the application sends
+        // The reload waits for the pause that gathers a burst of requests into one.
+        QTRY_VERIFY(PauseTimer::pending() > 0);
+        QCOMPARE(m_host->reloads(), reloads);
+        PauseTimer::fireAll();
         QTRY_VERIFY(settledAfter(applied));
         QVERIFY(m_host->reloads() > reloads);
     }

@@ -116,7 +116,7 @@ private Q_SLOTS:
         WidgetView view(Entry(Clock::now(), list), WidgetFamily::systemMedium, runner);
         view.setFixedSize(viewSize(WidgetFamily::systemMedium));
         view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(QTest::qWaitForWindowExposed(&view, TestMain::hangGuardMs));
         auto *row = view.findChild<TaskRowButton *>(ToggleTaskIntent(list.at(9).id).taskID());
         QVERIFY(row);
         QCOMPARE(row->text(), u"plan 0"_s);

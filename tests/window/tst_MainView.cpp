@@ -144,7 +144,7 @@ private Q_SLOTS:
         AppThemes::setCurrent(theme);
         SettingsWatch::shared().check();
         Window w(*m_ground.manager);
-        QVERIFY(QTest::qWaitForWindowExposed(w.view.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(w.view.get(), TestMain::hangGuardMs));
         SectionTab *selected = w.view->tab(AppSection::hearings);
         SectionTab *other = w.view->tab(AppSection::matrix);
         QVERIFY(selected->isSelected() && !other->isSelected());
@@ -187,7 +187,7 @@ private Q_SLOTS:
         Settings::app().setValue(u"section"_s, u"matrix"_s);
         Window w(*m_ground.manager);
         w.view->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.view.get()));
+        QVERIFY(QTest::qWaitForWindowActive(w.view.get(), TestMain::hangGuardMs));
         SectionTab *tab = w.view->tab(AppSection::hearings);
         QVERIFY(!tab->isSelected());
         tab->clearFocus();
@@ -228,7 +228,7 @@ private Q_SLOTS:
         QFETCH(QStringList, texts);
         Langs::setCurrent(lang);
         Window w(*m_ground.manager);
-        QVERIFY(QTest::qWaitForWindowExposed(w.view.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(w.view.get(), TestMain::hangGuardMs));
         QCOMPARE(w.view->size(), QSize(1200, 760));
         CourtCase c = caseWith({{local(3, 10), false}});
         c.number = u"А40-215566/2023"_s;

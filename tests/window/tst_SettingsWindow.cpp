@@ -280,7 +280,7 @@ private Q_SLOTS:
         QFETCH(QKeySequence, keys);
         const auto w = open();
         w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(QTest::qWaitForWindowActive(w.get(), TestMain::hangGuardMs));
         QWidget *picker = w->view()->findChild<QComboBox *>(u"languagePicker"_s);
         picker->setFocus();
         QTest::keySequence(picker, keys);

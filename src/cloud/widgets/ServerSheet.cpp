@@ -4,6 +4,7 @@
 #include "CloudConfig.h"
 #include "Icons.h"
 #include "L10n.h"
+#include "PauseTimer.h"
 #include "TextStyles.h"
 #include "ThemeColors.h"
 #include "TintedIcon.h"
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -85,7 +85,7 @@ ServerSheet::ServerSheet(WindowSheet *sheet, Workspace *workspace, WorkspaceMana
         // The window switches after the sheet has gone; the window's sheet lives as long as the window's
         // content, so a window closed meanwhile switches nothing.
         QObject *context = m_sheet ? static_cast<QObject *>(m_sheet.data()) : qApp;
-        QTimer::singleShot(switchDelayMs, context, [sw = m_switch, id] {
+        PauseTimer::once(switchDelayMs, context, [sw = m_switch, id] {
             if (sw)
                 sw(id);
         });

@@ -32,7 +32,7 @@ namespace {
 const QStringList statKeys{u"st.hToday"_s, u"st.hWeek"_s, u"st.hUpcoming"_s, u"st.cases"_s};
 
 // A search that costs no more than this is applied with the key that made it: the rows follow the typing.
-constexpr int searchBudgetMs = 25;
+constexpr int searchBudgetMs = 30;
 // What a case costs a search until a long list has shown what it costs here.
 constexpr double defaultNsPerCase = 400;
 // Searches over fewer cases say too little about the cost of one.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <future>
+#include <sys/resource.h>
 
 namespace {
 
@@ -137,9 +138,40 @@ void CaseIndex::take(const Whole &w)
     m_positions = w.positions;
     m_order = w.order;
     recount();
-    // Worked out by the first search: shown cases need none, and a worker doing it now would slow the first
-    // paint.
+    // Not worked out here: shown cases need none. A thread that gives way to the interface prepares them
+    // for the first search.
     m_searchMissing = true;
+    searchAhead();
+}
+
+CaseIndex::~CaseIndex()
+{
+    if (m_aheadCancel)
+        m_aheadCancel->store(true);
+}
+
+void CaseIndex::searchAhead()
+{
+    if (m_aheadCancel)
+        m_aheadCancel->store(true); // whatever it was doing is for an older list
+    m_aheadCancel = std::make_shared<std::atomic<bool>>(false);
+    m_aheadChange = m_changes;
+    m_ahead =
+        std::async(std::launch::async, [list = cases(), locale = m_locale, cancel = m_aheadCancel]() mutable {
+            setpriority(PRIO_PROCESS, 0, 10); // on Linux this thread only
+            QList<QString> texts;
+            texts.reserve(list.size());
+            for (const CourtCase &c : std::as_const(list)) {
+                if (cancel->load(std::memory_order_relaxed)) {
+                    texts.clear();
+                    break;
+                }
+                texts.append(CaseKeys::searchText(c, locale));
+            }
+            // Let go of the list at once: while it is shared, an edit of the store would copy it.
+            list = QList<CourtCase>();
+            return texts;
+        });
 }
 
 void CaseIndex::ensureSearch()
@@ -147,6 +179,17 @@ void CaseIndex::ensureSearch()
     if (!m_searchMissing)
         return;
     m_searchMissing = false;
+    if (m_ahead.valid()) {
+        // Not done yet, or for a list changed since: the threads below are quicker.
+        if (m_aheadChange != m_changes ||
+            m_ahead.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            m_aheadCancel->store(true);
+        const QList<QString> texts = m_ahead.get();
+        if (m_aheadChange == m_changes && texts.size() == m_keys.size())
+            for (qsizetype i = 0; i < texts.size(); ++i)
+                if (m_keys.at(i).search.isNull())
+                    m_keys[i].search = texts.at(i);
+    }
     QList<qsizetype> missing;
     for (qsizetype i = 0; i < m_keys.size(); ++i)
         if (m_keys.at(i).search.isNull())
@@ -188,6 +231,7 @@ void CaseIndex::rebuild(const QList<CourtCase> &now)
 
 void CaseIndex::follow()
 {
+    ++m_changes;
     if (adoptPrepared()) {
         Q_EMIT rebuilt();
         return;

@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QObject>
 #include <array>
+#include <atomic>
+#include <future>
 #include <memory>
 
 // The cases of one store with what the hearings section derives from each (CaseKeys), kept in step with the
@@ -90,6 +92,7 @@ private:
     static void sortGroups(const QList<CaseKeys> &keys, Order &order);
 
     explicit CaseIndex(CaseStore &store);
+    ~CaseIndex() override;
     void follow();
     // Keys, positions and order of the whole list anew.
     void rebuild(const QList<CourtCase> &now);
@@ -103,6 +106,8 @@ private:
     void sortAll();
     void reorder(const Change &change);
     void ensureSearch();
+    // Works out every case's search text on a thread of low priority, so the first search finds them ready.
+    void searchAhead();
 
     CaseStore *m_store;
     // The list followed last, by identity: the index keeps no copy, so that the store can edit in place.
@@ -117,4 +122,10 @@ private:
     HFilters::Moment m_moment;
     QLocale m_locale = QLocale::system();
     bool m_searchMissing = false; // some keys' search text is still null
+    // The search texts worked out ahead, for the list as it was at change m_aheadChange; a newer change
+    // makes them void.
+    std::future<QList<QString>> m_ahead;
+    std::shared_ptr<std::atomic<bool>> m_aheadCancel;
+    quint64 m_aheadChange = 0;
+    quint64 m_changes = 0;
 };

@@ -17,13 +17,13 @@
 #include "ViewPalette.h"
 
 #include <QDragEnterEvent>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <time.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -33,6 +33,14 @@ const QStringList statKeys{u"st.hToday"_s, u"st.hWeek"_s, u"st.hUpcoming"_s, u"s
 
 // A search that costs no more than this is applied with the key that made it: the rows follow the typing.
 constexpr int searchBudgetMs = 30;
+// The main thread's own time: what a search costs it, not how long a busy machine took to give it the core.
+qint64 threadNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // What a case costs a search until a long list has shown what it costs here.
 constexpr double defaultNsPerCase = 400;
 // Searches over fewer cases say too little about the cost of one.
@@ -187,12 +195,11 @@ void HearingsPage::setSearch(const QString &text)
     const qsizetype cases = !m_index    ? 0
                             : narrowing ? m_list->caseModel()->caseCount()
                                         : m_index->cases().size();
-    QElapsedTimer cost;
-    cost.start();
+    const qint64 start = threadNs();
     m_search = text;
     showCases(false);
     if (cases >= learnFromCases)
-        m_searchNsPerCase = double(cost.nsecsElapsed()) / double(cases);
+        m_searchNsPerCase = double(threadNs() - start) / double(cases);
 }
 
 void HearingsPage::setSearchSoon(const QString &text)

@@ -239,8 +239,8 @@ int main(int argc, char **argv)
     if (pid > 0 && !waitIdle(pid, 30000))
         std::fprintf(stderr, "input_pixels: the program did not come to rest\n");
 
-    const Rect region{window.x + int(window.w * fx0), window.y + int(window.h * fy0), int(window.w * (fx1 - fx0)),
-                      int(window.h * (fy1 - fy0))};
+    const Rect region{window.x + int(window.w * fx0), window.y + int(window.h * fy0),
+                      int(window.w * (fx1 - fx0)), int(window.h * (fy1 - fy0))};
     std::vector<char> last = grab(dpy, root, region);
     send(dpy, step);
     const double start = nowMs();

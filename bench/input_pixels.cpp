@@ -6,9 +6,10 @@
 //                [--before STEP]... STEP
 //
 // STEP is key:NAME (an X key name: a, 3, BackSpace, Return, Up) or click:X,Y (button 1 at a point given in
-// fractions of the window). The window is the biggest top-level window shown. The steps given with --before
-// are sent first, each followed by a pause, and are not timed. Before the timed step the program of PID (if
-// given) is let finish what it is doing: its CPU time has to stay still for a while. Prints one line of
+// fractions of the window). The window is the biggest top-level window shown, waited for up to the timeout.
+// The steps given with --before are sent first, each followed by a pause, and are not timed. Before them and
+// before the timed step the program of PID (if given) is let finish what it is doing: its CPU time, all its
+// threads', has to stay still for half a second. Prints one line of
 // milliseconds from the moment the timed input was flushed to the server: the region's first change and its
 // last change (it has then stayed the same for the quiet time, which is not part of the figure); -1 when the
 // region never changed. Links only Xlib and its test extension, so that it takes from what it measures no

@@ -198,8 +198,13 @@ void HearingsPage::setSearch(const QString &text)
     const qint64 start = threadNs();
     m_search = text;
     showCases(false);
-    if (cases >= learnFromCases)
-        m_searchNsPerCase = double(threadNs() - start) / double(cases);
+    // A search of every case is learnt whole: much of its cost (the rows laid out again) is not the match's,
+    // and counting it per case would make a narrower search look dearer than it is, and the other way round.
+    const double spent = double(threadNs() - start);
+    if (!narrowing)
+        m_wideSearchNs = spent;
+    else if (cases >= learnFromCases)
+        m_searchNsPerCase = spent / double(cases);
 }
 
 void HearingsPage::setSearchSoon(const QString &text)
@@ -217,6 +222,8 @@ double HearingsPage::searchCost(const QString &text) const
         return 0;
     // A search that only grew looks at the cases shown; any other at every case.
     const bool narrowing = text.startsWith(m_search) && !m_search.isEmpty();
+    if (!narrowing && m_wideSearchNs >= 0)
+        return m_wideSearchNs / 1e6;
     const qsizetype cases = narrowing ? m_list->caseModel()->caseCount() : m_index->cases().size();
     return double(cases) * m_searchNsPerCase / 1e6;
 }

@@ -87,7 +87,8 @@ private:
     static constexpr int searchPauseMs = 150;
     PauseTimer m_searchTimer{searchPauseMs};
     int m_searchBudgetMs = 0;
-    double m_searchNsPerCase = 0; // learnt from the searches of long lists
+    double m_searchNsPerCase = 0; // learnt from the narrowing searches of long lists
+    double m_wideSearchNs = -1;   // what the last search of every case cost, -1 before one ran
     QPointer<CaseIndex> m_index;
 
     DropBar *m_dropBar;

@@ -354,7 +354,6 @@ int main(int argc, char **argv)
     if (argc == 4 && std::string_view(argv[1]) == "--child") {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // as the program does
         QApplication qapp(argc, argv);
         return child(std::atoi(argv[2]) != 0, std::atoi(argv[3]));
     }

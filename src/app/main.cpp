@@ -33,9 +33,8 @@ int main(int argc, char *argv[])
     // The web engine's sandbox cannot run for the superuser; the court-site browser would not start at all.
     if (::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // The web engine, loaded later with the browser plug-in, draws with OpenGL contexts shared from the
-    // start.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No Qt::AA_ShareOpenGLContexts here: it would load the OpenGL driver before the first window. The
+    // browser makes the shared context itself before its plug-in loads the web engine (WebActEngine).
     QApplication qapp(argc, argv);
     QApplication::setDesktopFileName(QStringLiteral("velmora"));
 

@@ -31,7 +31,7 @@ const Texts &texts(Lang lang)
     static std::array<std::optional<Texts>, 16> cache;
     std::optional<Texts> &slot = cache.at(static_cast<size_t>(lang));
     if (!slot) {
-        auto look = [lang](const QString &key) { return L10n::lookup(L10n::table(), key, lang); };
+        auto look = [lang](const QString &key) { return L10n::text(key, lang); };
         slot = Texts{look(u"t.today"_s),
                      look(u"t.tomorrow"_s),
                      look(u"t.past"_s),

@@ -85,7 +85,7 @@ QDateTime soonTime(const Hearing &h, const QTimeZone &zone)
 
 QString title(Kind kind, const Hearing &h, Lang lang, const QTimeZone &zone)
 {
-    QString text = L10n::lookup(L10n::table(), kind == Kind::eve ? u"n.tomorrow"_s : u"n.soon"_s, lang);
+    QString text = L10n::text(kind == Kind::eve ? u"n.tomorrow"_s : u"n.soon"_s, lang);
     if (h.hasTime)
         text += u" · "_s + formatDate(h.date, lang, zone);
     return text;
@@ -99,7 +99,7 @@ QString body(const CourtCase &c, const Hearing &h, Lang lang)
     if (!c.title.isEmpty())
         lines.append(c.title);
     if (!h.room.isEmpty())
-        lines.append(Hearing::roomLine(h.room, L10n::lookup(L10n::table(), u"room"_s, lang)));
+        lines.append(Hearing::roomLine(h.room, L10n::text(u"room"_s, lang)));
     return lines.join(u'\n');
 }
 

@@ -1,9 +1,12 @@
 #include "L10n.h"
 #include "Numerals.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QResource>
+
+#include <array>
+#include <mutex>
 
 // The table is a resource of a static library, so it must be registered by hand.
 static void initCoreResources()
@@ -11,29 +14,69 @@ static void initCoreResources()
     Q_INIT_RESOURCE(core);
 }
 
+namespace {
+
+// The table as it is written, read once (from the program's own bytes: the resource is stored uncompressed);
+// empty when it is missing or broken, since a broken table is no table: every lookup shows its key.
+const QJsonObject &document()
+{
+    static const QJsonObject root = [] {
+        initCoreResources();
+        const QJsonObject doc =
+            QJsonDocument::fromJson(QResource(QStringLiteral(":/pellanor/strings.json")).uncompressedData())
+                .object();
+        for (auto it = doc.begin(); it != doc.end(); ++it) {
+            if (!it.value().isObject())
+                return QJsonObject();
+            const QJsonObject langs = it.value().toObject();
+            for (auto l = langs.begin(); l != langs.end(); ++l)
+                if (!l.value().isString())
+                    return QJsonObject();
+        }
+        return doc;
+    }();
+    return root;
+}
+
+constexpr size_t languageCount = 16;
+static_assert(static_cast<size_t>(Lang::hi) + 1 == languageCount);
+
+// One language's texts, key -> text, made the first time that language is asked for: a launch needs one
+// language (and the fallbacks only for a key its language lacks), not the whole table.
+const QHash<QString, QString> &language(Lang lang)
+{
+    static std::array<std::once_flag, languageCount> made;
+    static std::array<QHash<QString, QString>, languageCount> texts;
+    const auto index = static_cast<size_t>(lang);
+    std::call_once(made.at(index), [lang, index] {
+        const QString code = Langs::code(lang);
+        const QJsonObject &root = document();
+        QHash<QString, QString> &out = texts.at(index);
+        out.reserve(root.size());
+        for (auto it = root.begin(); it != root.end(); ++it) {
+            const QJsonValue text = it.value().toObject().value(code);
+            if (text.isString())
+                out.insert(it.key(), text.toString());
+        }
+    });
+    return texts.at(index);
+}
+
+} // namespace
+
 namespace L10n {
 
 const Table &table()
 {
     static const Table t = [] {
-        initCoreResources();
+        const QJsonObject &root = document();
         Table out;
-        QFile f(QStringLiteral(":/pellanor/strings.json"));
-        if (!f.open(QIODevice::ReadOnly))
-            return out;
-        const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
-        const QJsonObject root = doc.object();
         out.reserve(root.size());
         for (auto it = root.begin(); it != root.end(); ++it) {
-            if (!it.value().isObject())
-                return Table(); // a broken table is no table: every lookup shows its key
             QHash<QString, QString> texts;
             const QJsonObject langs = it.value().toObject();
-            for (auto l = langs.begin(); l != langs.end(); ++l) {
-                if (!l.value().isString())
-                    return Table();
+            for (auto l = langs.begin(); l != langs.end(); ++l)
                 texts.insert(l.key(), l.value().toString());
-            }
             out.insert(it.key(), texts);
         }
         return out;
@@ -50,6 +93,17 @@ QString lookup(const Table &table, const QString &key, Lang lang)
         const auto text = entry->constFind(code);
         if (text != entry->constEnd())
             return *text;
+    }
+    return key;
+}
+
+QString text(const QString &key, Lang lang)
+{
+    for (const Lang l : {lang, Lang::en, Lang::ru}) {
+        const QHash<QString, QString> &texts = language(l);
+        const auto found = texts.constFind(key);
+        if (found != texts.constEnd())
+            return *found;
     }
     return key;
 }
@@ -88,11 +142,11 @@ QString pluralForm(const QString &forms, qint64 n, Lang lang)
 
 QString L(const QString &key)
 {
-    return L10n::lookup(L10n::table(), key, Langs::current());
+    return L10n::text(key, Langs::current());
 }
 
 QString Lplural(const QString &key, qint64 n)
 {
     const Lang lang = Langs::current();
-    return L10n::pluralForm(L10n::lookup(L10n::table(), key, lang), n, lang);
+    return L10n::pluralForm(L10n::text(key, lang), n, lang);
 }

@@ -11,6 +11,8 @@ using Table = QHash<QString, QHash<QString, QString>>;
 const Table &table();
 // Lookup in a given table and language: the language, then English, then Russian, then the key itself.
 QString lookup(const Table &table, const QString &key, Lang lang);
+// The same lookup in the built-in table, which it reads one language at a time.
+QString text(const QString &key, Lang lang);
 // The form of a "|"-separated plural text for n in the given language, with "%d" replaced by n.
 QString pluralForm(const QString &forms, qint64 n, Lang lang);
 int pluralIndex(qint64 n, Lang lang);

@@ -13,17 +13,16 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <mutex>
-#include <poppler-qt6.h>
 #include <vector>
 
 namespace {
 
-// Pages rendered side by side: poppler renders one page of a document at a time, so each worker borrows a
+// Pages rendered side by side: a document renders one page of a document at a time, so each worker borrows a
 // document of its own, opened once and handed on to the next page.
 class PdfCopies
 {
 public:
-    PdfCopies(QString path, std::unique_ptr<Poppler::Document> first) : m_path(std::move(path))
+    PdfCopies(QString path, std::unique_ptr<DocumentEngines::Pdf> first) : m_path(std::move(path))
     {
         m_free.push_back(std::move(first));
     }
@@ -31,7 +30,7 @@ public:
     // Null when the page cannot be rendered.
     QImage render(int index)
     {
-        std::unique_ptr<Poppler::Document> document;
+        std::unique_ptr<DocumentEngines::Pdf> document;
         {
             const std::lock_guard lock(m_mutex);
             if (!m_free.empty()) {
@@ -52,7 +51,7 @@ public:
 private:
     QString m_path;
     std::mutex m_mutex;
-    std::vector<std::unique_ptr<Poppler::Document>> m_free;
+    std::vector<std::unique_ptr<DocumentEngines::Pdf>> m_free;
 };
 
 // A typed cover letter with a scanned act behind it: the pages without a text layer of their own are
@@ -109,9 +108,11 @@ ActResult ocrPdf(PdfCopies &copies, int pageCount)
 
 ActResult readPdf(const QString &path)
 {
-    std::unique_ptr<Poppler::Document> document = PdfText::open(path);
+    QString engineError;
+    std::unique_ptr<DocumentEngines::Pdf> document = PdfText::open(path, &engineError);
     if (!document)
-        return ActResult::failure(ActReaderError::unreadable());
+        return ActResult::failure(engineError.isEmpty() ? ActReaderError::unreadable()
+                                                        : ActReaderError::platform(engineError));
     const QStringList pages = PdfText::pageTexts(*document);
     QList<int> scanned;
     for (int i = 0; i < pages.size(); ++i) {
@@ -119,7 +120,7 @@ ActResult readPdf(const QString &path)
             scanned.append(i);
     }
     // Where every page has a text layer, or none has, the document is typed or scanned as a whole.
-    const int pageCount = document->numPages();
+    const int pageCount = document->pageCount();
     if (!scanned.isEmpty() && scanned.size() < pages.size()) {
         PdfCopies copies(path, std::move(document));
         return readMixedPdf(copies, pages,

@@ -2,6 +2,8 @@
 
 #include <QImage>
 #include <QString>
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 // A scanned act as a bitmap: Qt's image readers first, then the recognition engine's own image library for
@@ -18,6 +20,14 @@ public:
     static constexpr qint64 recognitionPixels = 2480LL * 3508;
 
     static std::optional<QImage> load(const QString &path);
-    // The size an image of `size` is recognised at: unchanged up to maxPixels, else recognitionPixels.
-    static QSize recognitionSize(QSize size);
+    // The size an image of `size` is recognised at: unchanged up to maxPixels, else recognitionPixels. Here
+    // so that the document engines' plug-in scales by the same rule.
+    static QSize recognitionSize(QSize size)
+    {
+        const qint64 pixels = qint64(size.width()) * size.height();
+        if (pixels <= maxPixels)
+            return size;
+        const double factor = std::sqrt(double(recognitionPixels) / double(pixels));
+        return QSize(std::max(1, int(size.width() * factor)), std::max(1, int(size.height() * factor)));
+    }
 };

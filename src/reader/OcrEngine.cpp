@@ -1,63 +1,54 @@
 #include "OcrEngine.h"
 
+#include "DocumentEngineLoader.h"
+#include "DocumentEngines.h"
+
 #include <QFile>
 #include <QPainter>
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 #include <atomic>
-#include <dlfcn.h>
+#include <cmath>
 #include <memory>
 #include <optional>
-#include <tesseract/baseapi.h>
-#include <tesseract/resultiterator.h>
 
 namespace {
-
-// The engine parallelises inside one page with OpenMP; with one recogniser per worker that only multiplies
-// threads, which then spin against each other. OMP_THREAD_LIMIT is read once when the OpenMP runtime loads,
-// before main(), so a running process switches nested teams off through the runtime instead. The setting
-// belongs to the calling thread: every worker makes it for itself before it recognises anything.
-void limitOpenMpOnThisThread()
-{
-    using SetLevels = void (*)(int);
-    static const SetLevels set =
-        reinterpret_cast<SetLevels>(dlsym(RTLD_DEFAULT, "omp_set_max_active_levels"));
-    if (set)
-        set(0);
-}
 
 // Recognisers loaded on live workers; their memory is no longer free but stays theirs.
 std::atomic<int> s_loaded{0};
 
 struct Recogniser
 {
-    std::unique_ptr<tesseract::TessBaseAPI> api;
+    std::unique_ptr<DocumentEngines::Recogniser> engine;
     ~Recogniser()
     {
-        if (api)
+        if (engine)
             --s_loaded;
     }
 };
 
 thread_local Recogniser t_recogniser;
 
-tesseract::TessBaseAPI *recogniser()
+// This thread's recogniser, or null with `failure` saying why there is none.
+DocumentEngines::Recogniser *recogniser(QString &failure)
 {
-    if (t_recogniser.api)
-        return t_recogniser.api.get();
-    limitOpenMpOnThisThread();
-    auto api = std::make_unique<tesseract::TessBaseAPI>();
-    // A missing model is left out by the engine itself; it fails only when none of them loads.
-    const QByteArray languages = OcrEngine::preferredLanguages().join(u'+').toLatin1();
-    if (api->Init(nullptr, languages.constData(), tesseract::OEM_LSTM_ONLY) != 0 &&
-        api->Init(nullptr, nullptr, tesseract::OEM_LSTM_ONLY) != 0) {
+    if (t_recogniser.engine)
+        return t_recogniser.engine.get();
+    QString missing;
+    DocumentEngines *engines = DocumentEngineLoader::engines(&missing);
+    if (!engines) {
+        failure = QStringLiteral("Text recognition is not available: ") + missing;
         return nullptr;
     }
-    api->SetVariable("debug_file", "/dev/null");
-    t_recogniser.api = std::move(api);
+    const QByteArray languages = OcrEngine::preferredLanguages().join(u'+').toLatin1();
+    t_recogniser.engine = engines->recogniser(languages);
+    if (!t_recogniser.engine) {
+        failure = QStringLiteral("Text recognition is not available: no language data was found.");
+        return nullptr;
+    }
     ++s_loaded;
-    return t_recogniser.api.get();
+    return t_recogniser.engine.get();
 }
 
 // Transparent areas would turn black on the way to grey; scans are read on white paper.
@@ -109,40 +100,22 @@ QStringList OcrEngine::preferredLanguages()
 OcrEngine::Result OcrEngine::recognise(const QImage &image)
 {
     Result result;
-    tesseract::TessBaseAPI *api = recogniser();
-    if (!api) {
-        result.failure = QStringLiteral("Text recognition is not available: no language data was found.");
+    DocumentEngines::Recogniser *engine = recogniser(result.failure);
+    if (!engine)
         return result;
-    }
     if (image.isNull() || image.width() < 3 || image.height() < 3)
         return result; // nothing to read is not a failure of the engine
 
     const QImage grey = toGrey(image);
-    api->SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
     const int dpi = int(std::lround(image.dotsPerMeterX() * 0.0254));
-    if (dpi >= 70 && dpi <= 2400)
-        api->SetSourceResolution(dpi);
-    if (api->Recognize(nullptr) != 0) {
-        api->Clear();
+    std::optional<QStringList> lines = engine->lines(grey, dpi >= 70 && dpi <= 2400 ? dpi : 0);
+    if (!lines) {
         result.failure = QStringLiteral("Text recognition failed on an image of %1 × %2 pixels.")
                              .arg(image.width())
                              .arg(image.height());
         return result;
     }
-    std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
-    if (it && !it->Empty(tesseract::RIL_TEXTLINE)) {
-        do {
-            const std::unique_ptr<char[]> utf8(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
-            if (!utf8)
-                continue;
-            QString line = QString::fromUtf8(utf8.get());
-            while (line.endsWith(u'\n'))
-                line.chop(1);
-            if (!line.trimmed().isEmpty())
-                result.lines.append(line);
-        } while (it->Next(tesseract::RIL_TEXTLINE));
-    }
-    api->Clear();
+    result.lines = std::move(*lines);
     return result;
 }
 

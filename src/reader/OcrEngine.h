@@ -8,9 +8,10 @@
 
 class QThreadPool;
 
-// Text recognition with tesseract. Each worker thread keeps one recogniser (loading the language models takes
-// a quarter of a second) for a few minutes after its last page, so the next act starts at once; the pages of
-// an act are made and recognised side by side on a pool sized by the machine's cores and free memory.
+// Text recognition through the document engines. Each worker thread keeps one recogniser (loading the
+// language models takes a quarter of a second) for a few minutes after its last page, so the next act starts
+// at once; the pages of an act are made and recognised side by side on a pool sized by the machine's cores
+// and free memory.
 class OcrEngine
 {
 public:

@@ -1,16 +1,14 @@
 #pragma once
 
+#include "DocumentEngines.h"
+
 #include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
-namespace Poppler {
-class Document;
-}
-
-// PDF access through poppler: the text layer, and pages rendered for recognition.
+// PDF access through the document engines: the text layer, and pages rendered for recognition.
 class PdfText
 {
 public:
@@ -18,14 +16,15 @@ public:
     // the memory of a poster.
     static constexpr qint64 maxPixels = 25'000'000;
 
-    // The document, or nothing when the file is no PDF that can be read (damaged, or locked by a password).
-    static std::unique_ptr<Poppler::Document> open(const QString &path);
+    // The document, or nothing when the file is no PDF that can be read (damaged, or locked by a password)
+    // or the engines could not be loaded (`engineError` then says why).
+    static std::unique_ptr<DocumentEngines::Pdf> open(const QString &path, QString *engineError = nullptr);
     // The text layer page by page; a page that cannot be loaded has an empty one.
-    static QStringList pageTexts(const Poppler::Document &document);
+    static QStringList pageTexts(const DocumentEngines::Pdf &document);
     // One page at `scale` times its size in points, in grey with its resolution set; null when it cannot be
     // rendered.
-    static QImage renderPage(const Poppler::Document &document, int index, double scale);
+    static QImage renderPage(const DocumentEngines::Pdf &document, int index, double scale);
     // The first `maxPages` pages at `scale` times their size in points (72 per inch), in page order; a page
     // that cannot be rendered is left out.
-    static QList<QImage> render(const Poppler::Document &document, int maxPages, double scale);
+    static QList<QImage> render(const DocumentEngines::Pdf &document, int maxPages, double scale);
 };

@@ -4,7 +4,12 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QOpenGLContext>
 #include <QPluginLoader>
+#include <QSurfaceFormat>
+
+// Exported by the toolkit for this purpose (its header is private): the context every other one shares.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -22,8 +27,23 @@ QString WebActEngine::pluginPath()
     return candidates.first();
 }
 
+void WebActEngine::shareOpenGlContexts()
+{
+    // The toolkit would make this context while the application starts, for everyone
+    // (Qt::AA_ShareOpenGLContexts), and so load the system's OpenGL driver before the first window. Nothing
+    // but the web engine draws with OpenGL here, so it is made as the toolkit would, just before the engine
+    // comes. Kept to the end of the run: every context the engine makes shares it.
+    if (QOpenGLContext::globalShareContext())
+        return;
+    auto *context = new QOpenGLContext;
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    context->create();
+    qt_gl_set_global_share_context(context);
+}
+
 WebActViews *WebActEngine::views(QString *error)
 {
+    shareOpenGlContexts();
     // Kept loaded for the rest of the run: the views it made live in its code.
     static QPluginLoader loader(pluginPath());
     auto *views = qobject_cast<WebActViews *>(loader.instance());

@@ -12,4 +12,6 @@ public:
     static WebActViews *views(QString *error = nullptr);
     // PELLANOR_BROWSER_PLUGIN, else the plug-in installed beside the program, else the one built with it.
     static QString pluginPath();
+    // Makes, once, the OpenGL context the web engine's own contexts share; needed before the first web view.
+    static void shareOpenGlContexts();
 };

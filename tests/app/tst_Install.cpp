@@ -54,8 +54,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         for (const char *p :
              {"bin/Velmora", "bin/tavrin-host", "lib/pellanor/libTavrin.so",
-              "lib/pellanor/libVelmoraBrowser.so", "share/applications/velmora.desktop",
-              "share/metainfo/org.pellanor.Velmora.metainfo.xml",
+              "lib/pellanor/libVelmoraBrowser.so", "lib/pellanor/libVelmoraDocuments.so",
+              "share/applications/velmora.desktop", "share/metainfo/org.pellanor.Velmora.metainfo.xml",
               "share/icons/hicolor/scalable/apps/velmora.svg", "share/icons/hicolor/16x16/apps/velmora.png",
               "share/icons/hicolor/48x48/apps/velmora.png", "share/icons/hicolor/256x256/apps/velmora.png",
               "share/icons/hicolor/512x512/apps/velmora.png"})
@@ -72,7 +72,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         for (const char *p : {"bin/Velmora", "bin/tavrin-host", "lib/pellanor/libTavrin.so",
-                              "lib/pellanor/libVelmoraBrowser.so"})
+                              "lib/pellanor/libVelmoraBrowser.so", "lib/pellanor/libVelmoraDocuments.so"})
             QTest::newRow(p) << QString::fromLatin1(p);
     }
     void programsAreStripped()
@@ -87,15 +87,29 @@ private Q_SLOTS:
         QVERIFY2(!bytes.contains(".symtab"), qPrintable(path));
     }
 
-    // The program starts without the web engine; the browser plug-in brings it when a court page needs it.
-    void webEngineOnlyInThePlugin()
+    // The program starts without the web engine and without the PDF and recognition engines; their plug-ins
+    // bring them when a court page or an act needs them.
+    void enginesOnlyInTheirPlugins_data()
     {
-        const auto needsEngine = [this](const char *path) {
-            QFile f(installed(QString::fromLatin1(path)));
-            return f.open(QIODevice::ReadOnly) && f.readAll().contains("libQt6WebEngine");
+        QTest::addColumn<QByteArray>("library");
+        QTest::addColumn<QString>("plugin");
+        QTest::newRow("web engine") << QByteArray("libQt6WebEngine")
+                                    << u"lib/pellanor/libVelmoraBrowser.so"_s;
+        QTest::newRow("pdf") << QByteArray("libpoppler") << u"lib/pellanor/libVelmoraDocuments.so"_s;
+        QTest::newRow("recognition") << QByteArray("libtesseract")
+                                     << u"lib/pellanor/libVelmoraDocuments.so"_s;
+        QTest::newRow("images") << QByteArray("liblept") << u"lib/pellanor/libVelmoraDocuments.so"_s;
+    }
+    void enginesOnlyInTheirPlugins()
+    {
+        QFETCH(QByteArray, library);
+        QFETCH(QString, plugin);
+        const auto needs = [&](const QString &path) {
+            QFile f(installed(path));
+            return f.open(QIODevice::ReadOnly) && f.readAll().contains(library);
         };
-        QVERIFY(!needsEngine("bin/Velmora"));
-        QVERIFY(needsEngine("lib/pellanor/libVelmoraBrowser.so"));
+        QVERIFY(!needs(u"bin/Velmora"_s));
+        QVERIFY(needs(plugin));
     }
 
     void validatorsAccept_data()

@@ -105,6 +105,23 @@ private Q_SLOTS:
         }
     }
 
+    // The lookup that reads the built-in table one language at a time answers as the whole table does, for
+    // every key, including the fallbacks of the keys a language lacks.
+    void textAsTheWholeTable_data()
+    {
+        QTest::addColumn<Lang>("lang");
+        for (const Lang lang : Langs::all())
+            QTest::newRow(qPrintable(Langs::code(lang))) << lang;
+    }
+    void textAsTheWholeTable()
+    {
+        QFETCH(Lang, lang);
+        const auto &table = L10n::table();
+        for (auto it = table.begin(); it != table.end(); ++it)
+            QCOMPARE(L10n::text(it.key(), lang), L10n::lookup(table, it.key(), lang));
+        QCOMPARE(L10n::text(u"no.such.key"_s, lang), u"no.such.key"_s);
+    }
+
     void fallbacks()
     {
         const L10n::Table table{

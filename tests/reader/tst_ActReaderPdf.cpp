@@ -171,7 +171,7 @@ private Q_SLOTS:
         QVERIFY(document);
         const QList<QImage> images = PdfText::render(*document, 6, 2.5);
         QCOMPARE(images.size(), 1);
-        const QSizeF points = document->page(0)->pageSizeF();
+        const QSizeF points = document->pageSize(0);
         QVERIFY(qAbs(images[0].width() - points.width() * 2.5) <= 2);
         QVERIFY(qAbs(images[0].height() - points.height() * 2.5) <= 2);
     }

@@ -22,8 +22,7 @@ int run(int argc, char **argv, const Setup &setup, MakeApp widgetsApp,
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (setup.webEngine && ::geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // As the program does: the web engine may come later, from the browser plug-in.
-    if (setup.webEngine)
+    if (setup.webEngineLinked)
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     // Static: the folders outlive the application and whatever the test leaves to its exit.
     static std::unique_ptr<TestHome> home;

@@ -38,6 +38,9 @@ struct Setup
         false;          // the X server when there is one, else offscreen (GUI tests are offscreen otherwise)
     bool dpi96 = false; // sizes in pixels as on a 96 dpi screen
     bool webEngine = false; // the web engine, whose sandbox does not run for the superuser
+    // The test links the web engine itself rather than loading the browser plug-in: the engine then wants its
+    // shared OpenGL context made with the application.
+    bool webEngineLinked = false;
     // Runs once the application exists, before the test object: the application's look, or a child mode of
     // the test program. A value ends the program with it as the exit code.
     std::function<std::optional<int>(int argc, char **argv)> setUp;

@@ -263,6 +263,7 @@ private Q_SLOTS:
     }
 };
 
-PELLANOR_TEST_MAIN(tst_WebActSheet, .app = TestMain::App::widgets, .home = true, .webEngine = true)
+PELLANOR_TEST_MAIN(tst_WebActSheet, .app = TestMain::App::widgets, .home = true, .webEngine = true,
+                   .webEngineLinked = true)
 
 #include "tst_WebActSheet.moc"

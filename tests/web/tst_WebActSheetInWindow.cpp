@@ -15,6 +15,7 @@
 #include "WebActSheet.h"
 #include "Workspace.h"
 
+#include <QOpenGLContext>
 #include <QTest>
 #include <unistd.h>
 
@@ -38,6 +39,9 @@ private Q_SLOTS:
 
     void actComesBackAsReview()
     {
+        // The launch made no OpenGL context; the browser makes the one the engine's contexts share before its
+        // plug-in loads the engine.
+        QVERIFY(!QOpenGLContext::globalShareContext());
         LocalMainView local;
         CourtController &court = local.court;
         MainView &view = local.view;
@@ -52,6 +56,7 @@ private Q_SLOTS:
         QCOMPARE(browser->url(), m_server.url("/act.pdf"));
         QCOMPARE(browser->target(), std::optional<QUuid>(target));
         QCOMPARE(webSheet->windowTitle(), L(u"web.title"_s));
+        QVERIFY(QOpenGLContext::globalShareContext());
 
         QVERIFY(QTest::qWaitFor(
             [&] { return court.sheet() && court.sheet()->kind() == CourtSheet::Kind::review; },

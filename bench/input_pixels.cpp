@@ -14,6 +14,8 @@
 // last change (it has then stayed the same for the quiet time, which is not part of the figure); -1 when the
 // region never changed. Links only Xlib and its test extension, so that it takes from what it measures no
 // more than its reads.
+#include "XPixels.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -29,33 +31,7 @@
 
 namespace {
 
-double nowMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-void napMs(double ms)
-{
-    const timespec ts{time_t(ms / 1e3), long((ms - double(time_t(ms / 1e3)) * 1e3) * 1e6)};
-    nanosleep(&ts, nullptr);
-}
-
-struct Rect
-{
-    int x = 0, y = 0, w = 0, h = 0;
-};
-
-std::vector<char> grab(Display *dpy, Window root, const Rect &r)
-{
-    XImage *image = XGetImage(dpy, root, r.x, r.y, unsigned(r.w), unsigned(r.h), AllPlanes, ZPixmap);
-    if (!image)
-        return {};
-    std::vector<char> bytes(image->data, image->data + size_t(image->bytes_per_line) * size_t(r.h));
-    XDestroyImage(image);
-    return bytes;
-}
+using namespace XPixels;
 
 // The main window: the biggest top-level window shown (menus and tooltips are small ones).
 bool findWindow(Display *dpy, Window root, Rect &found)

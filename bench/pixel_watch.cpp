@@ -9,6 +9,8 @@
 // the region's first change and the region's last change (it has then stayed the same for the quiet time).
 // A value that was never seen is -1. Links only Xlib, so that it takes from the launch it measures no more
 // than its reads.
+#include "XPixels.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -30,34 +32,7 @@ extern char **environ;
 
 namespace {
 
-double nowMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-void napMs(double ms)
-{
-    const timespec ts{0, long(ms * 1e6)};
-    nanosleep(&ts, nullptr);
-}
-
-struct Rect
-{
-    int x = 0, y = 0, w = 0, h = 0;
-};
-
-// The pixels of a rectangle of the root window.
-std::vector<char> grab(Display *dpy, Window root, const Rect &r)
-{
-    XImage *image = XGetImage(dpy, root, r.x, r.y, unsigned(r.w), unsigned(r.h), AllPlanes, ZPixmap);
-    if (!image)
-        return {};
-    std::vector<char> bytes(image->data, image->data + size_t(image->bytes_per_line) * size_t(r.h));
-    XDestroyImage(image);
-    return bytes;
-}
+using namespace XPixels;
 
 std::set<Window> children(Display *dpy, Window root)
 {

@@ -148,13 +148,25 @@ QStringList themeNames(const QString &symbol)
 
 QIcon icon(const QString &symbol)
 {
-    if (const QString own = ownFile(symbol); !own.isEmpty())
-        return QIcon(own);
-    registerBundled();
-    for (const QString &name : table().value(symbol))
-        if (QIcon::hasThemeIcon(name))
-            return QIcon::fromTheme(name);
-    return {};
+    // Looked up once per theme: a theme lookup asks the file system along the theme's whole inheritance, and
+    // one icon serves every row, tab and size (a theme icon itself follows a later change of theme).
+    static QHash<QString, QIcon> found;
+    const QString key = QIcon::themeName() + u'/' + symbol;
+    if (const auto it = found.constFind(key); it != found.constEnd())
+        return *it;
+    QIcon out;
+    if (const QString own = ownFile(symbol); !own.isEmpty()) {
+        out = QIcon(own);
+    } else {
+        registerBundled();
+        for (const QString &name : table().value(symbol))
+            if (QIcon::hasThemeIcon(name)) {
+                out = QIcon::fromTheme(name);
+                break;
+            }
+    }
+    found.insert(key, out);
+    return out;
 }
 
 } // namespace Icons

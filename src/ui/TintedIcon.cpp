@@ -3,6 +3,9 @@
 #include "Icons.h"
 
 #include <QPainter>
+#include <QPixmapCache>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace TintedIcon {
 
@@ -13,6 +16,13 @@ QPixmap pixmap(const QString &symbol, const QColor &color, int size, qreal devic
 
 QPixmap pixmap(const QString &symbol, const QColor &color, QSize size, qreal devicePixelRatio)
 {
+    // The same few icons in the same colours are drawn over and over (rows, tabs, buttons): rendered once.
+    const QString key = u"tinted/"_s + symbol + u'/' + color.name(QColor::HexArgb) + u'/' +
+                        QString::number(size.width()) + u'x' + QString::number(size.height()) + u'@' +
+                        QString::number(devicePixelRatio) + u'/' + QIcon::themeName();
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
     const QIcon icon = Icons::icon(symbol);
     if (icon.isNull())
         return {};
@@ -24,6 +34,8 @@ QPixmap pixmap(const QString &symbol, const QColor &color, QSize size, qreal dev
     p.drawPixmap(0, 0, shape);
     p.setCompositionMode(QPainter::CompositionMode_SourceIn);
     p.fillRect(out.rect(), color);
+    p.end();
+    QPixmapCache::insert(key, out);
     return out;
 }
 

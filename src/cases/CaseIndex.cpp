@@ -46,6 +46,12 @@ void inParts(qsizetype count, const std::function<void(qsizetype, qsizetype)> &w
         f.get();
 }
 
+const QList<CourtCase> &noCases()
+{
+    static const QList<CourtCase> none;
+    return none;
+}
+
 bool sameMoment(const HFilters::Moment &a, const HFilters::Moment &b)
 {
     return a.today == b.today && a.dayStart == b.dayStart && a.weekEnd == b.weekEnd;
@@ -213,8 +219,7 @@ bool CaseIndex::matches(qsizetype position, const QString &needle)
 
 const QList<CourtCase> &CaseIndex::cases() const
 {
-    static const QList<CourtCase> none;
-    return m_following ? m_store->cases() : none;
+    return m_following ? m_store->cases() : noCases();
 }
 
 void CaseIndex::followed(const QList<CourtCase> &now)
@@ -238,7 +243,6 @@ void CaseIndex::follow()
     }
     const QList<CourtCase> &now = m_store->cases();
     const CaseStore::Change &info = m_store->change();
-    static const QList<CourtCase> none;
     // The change applies to what this index holds only when it followed the very list the change started
     // from; a change the store does not describe (its decode landed) starts from nothing followed yet.
     bool fromFollowed = info.data == m_followedData && info.size == m_followedSize;
@@ -280,7 +284,7 @@ void CaseIndex::follow()
         return;
     }
 
-    const QList<CourtCase> &previous = info.previous ? *info.previous : none;
+    const QList<CourtCase> &previous = info.previous ? *info.previous : noCases();
     Change change;
     QList<qsizetype> moved(previous.size(), -1);
     QList<CaseKeys> keys(now.size());

@@ -60,11 +60,11 @@ QByteArray CaseFileEncoder::encodeElement(const CourtCase &c)
 bool CaseFileEncoder::write(const QList<CourtCase> &cases, QIODevice &out)
 {
     ++m_pass;
-    // Copy only from the very file written last, as it was left: a write that did not land, or a file
-    // changed in place since, makes every case encoded afresh.
+    // Copy only from the very file written last, as it was left (it is open only once that write landed): a
+    // file changed in place since makes every case encoded afresh.
     if (m_last.isOpen()) {
         struct stat st;
-        if (m_pendingLanding || ::fstat(m_last.handle(), &st) != 0 || qint64(st.st_size) != m_lastSize ||
+        if (::fstat(m_last.handle(), &st) != 0 || qint64(st.st_size) != m_lastSize ||
             modifiedNs(st) != m_lastModified)
             m_last.close();
     }

@@ -19,7 +19,9 @@ using namespace Qt::Literals::StringLiterals;
 TrayIcon::TrayIcon(VelmoraApp &app, QObject *parent) : QObject(parent), m_app(app)
 {
     m_menu = new QMenu();
-    m_icon = new QSystemTrayIcon(AppIcon::icon(), this);
+    // The application's icon, as the windows have it (decoded once).
+    const QIcon own = QApplication::windowIcon();
+    m_icon = new QSystemTrayIcon(own.isNull() ? AppIcon::icon() : own, this);
     m_icon->setContextMenu(m_menu);
     // The panel waits until a second click can no longer come: shown at once, it would take that click for
     // itself (it grabs the mouse), and the tray would never see the double click.

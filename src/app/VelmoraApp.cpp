@@ -33,6 +33,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
@@ -65,7 +66,6 @@ void VelmoraApp::start()
     // The local database of the first window is read while the window is made: asked first of all.
     if (defaultProfile() == Workspace::localID)
         CaseReadAhead::start(Workspace::caseFile(std::nullopt), CaseIndex::preparer());
-    QApplication::setWindowIcon(AppIcon::icon());
     qApp->installEventFilter(new ShortcutPriority(this));
     m_appearance->apply();
     // The settings' folders are watched from now on, so a language or theme chosen elsewhere reaches us.
@@ -80,8 +80,6 @@ void VelmoraApp::start()
         else
             m_delegate->reopen();
     });
-    if (m_options.tray)
-        m_tray = std::make_unique<TrayIcon>(*this);
     // A tray may come or go while the application runs, so whether the last window ends it is decided when
     // that window closes.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -164,10 +162,25 @@ WindowRoot *VelmoraApp::openMainWindow(std::optional<QString> profileId)
     // By address: the signal comes from ~QWidget, when the object is no longer a WindowRoot and a guarded
     // pointer to it is not yet cleared.
     connect(window, &QObject::destroyed, this, [this, window] { m_windows.removeOne(window); });
-    installMenu(window);
+    // The first frame is only the window's background: the menu bar, whose texts need the fonts, comes with
+    // the content. The icons (decoded from their pictures, and the tray asking the display) come once the
+    // content is built: by then the display has taken the first frame in.
+    connect(window, &WindowRoot::framed, this, [this, window] { installMenu(window); });
+    connect(window, &WindowRoot::contentBuilt, this,
+            [this] { QTimer::singleShot(0, this, &VelmoraApp::showIcons); });
     window->show();
     Q_EMIT windowOpened(window);
     return window;
+}
+
+void VelmoraApp::showIcons()
+{
+    if (m_iconsShown)
+        return;
+    m_iconsShown = true;
+    QApplication::setWindowIcon(AppIcon::icon());
+    if (m_options.tray)
+        m_tray = std::make_unique<TrayIcon>(*this);
 }
 
 QList<WindowRoot *> VelmoraApp::windows() const
@@ -298,4 +311,8 @@ void VelmoraApp::installMenu(WindowRoot *window)
                              QCoreApplication::arguments()};
     bar->addMenu(new ProfileCommands(ProfileHost::attach(window, std::move(profiles)), bar));
     window->setMenuBar(bar); // the window deletes the bar it had
+    // A window on screen already would show the bar at its layout's next turn: shown now, its shortcuts act
+    // from the first key (a bar in the desktop's own menu stays hidden).
+    if (window->isVisible() && !bar->isNativeMenuBar())
+        bar->show();
 }

@@ -40,7 +40,8 @@ public:
     VelmoraApp() : VelmoraApp(Options{}) {}
     ~VelmoraApp() override;
 
-    // Applies the look, opens the first window on the default profile and schedules the window checks.
+    // Applies the look, opens the first window on the default profile and schedules the window checks. The
+    // window and tray icons come with the first window's content.
     void start();
 
     // Whether closing the last window ends the application: only while its icon is in no tray.
@@ -58,6 +59,7 @@ public:
     AppServices services();
     Appearance &appearance() const { return *m_appearance; }
     AppDelegate &delegate() const { return *m_delegate; }
+    // The tray icon (with Options::tray), once the first window has its first frame.
     TrayIcon *tray() const { return m_tray.get(); }
     SettingsWindow *settingsWindow() const { return m_settings; }
     SettingsWindow *showSettings();
@@ -87,6 +89,8 @@ private:
     bool checkDataFolder();
     void rebuildAll();
     void installMenu(WindowRoot *window);
+    // The application's icon on the windows, and the tray icon: once, after the first window's first frame.
+    void showIcons();
 
     Options m_options;
     WorkspaceManager *m_manager = nullptr;
@@ -97,4 +101,5 @@ private:
     QPointer<SettingsWindow> m_settings;
     QPointer<QMessageBox> m_quitQuestion;
     bool m_quitAnyway = false;
+    bool m_iconsShown = false;
 };

@@ -14,9 +14,26 @@
 #include <QScreen>
 #include <QTimer>
 
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// On X11 what a paint sends to the display waits in the connection's buffer until the event loop next asks
+// for events; the content is built first, so the frame is sent on its way now (the display copies it while
+// the content is built).
+void sendFrame()
+{
+#if QT_CONFIG(xcb)
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    // Other platforms (offscreen) may answer the question without a connection.
+    if (xcb_connection_t *connection = x11 ? x11->connection() : nullptr)
+        xcb_flush(connection);
+#endif
+}
 
 // The window's look before its content is there: the theme's background, and the signal to build the content
 // once it has been painted.
@@ -32,7 +49,11 @@ protected:
         p.fillRect(rect(), ViewPalette::background(QRectF(rect())));
         if (!m_asked) {
             m_asked = true;
-            QTimer::singleShot(0, m_root, &WindowRoot::ensureContent);
+            // Runs once the painted frame has been handed to the display.
+            QTimer::singleShot(0, m_root, [root = m_root] {
+                sendFrame();
+                root->ensureContent();
+            });
         }
     }
 
@@ -87,6 +108,10 @@ void WindowRoot::ensureContent()
 {
     if (m_content)
         return;
+    if (!m_framed) {
+        m_framed = true;
+        Q_EMIT framed();
+    }
     // The default task store first: the local workspace shares it, and its first use may make the day's
     // backup.
     m_services.defaultStore();

@@ -42,6 +42,9 @@ public:
     void rebuildAppearance();
 
 Q_SIGNALS:
+    // The first frame is on its way to the screen (or the window was not painted in time): what the window
+    // can show without at first (its menu bar) comes now, right before the content is built.
+    void framed();
     // A workspace window was built: the first content, or the content of another profile.
     void contentBuilt();
 
@@ -57,4 +60,5 @@ private:
     AppServices m_services;
     QPointer<WorkspaceWindow> m_content;
     bool m_following = false;
+    bool m_framed = false;
 };

@@ -200,7 +200,7 @@ private Q_SLOTS:
         options.manager = &manager;
         VelmoraApp app(options);
         app.start();
-        QVERIFY(app.tray());
+        QTRY_VERIFY_WITH_TIMEOUT(app.tray(), TestMain::hangGuardMs);
         TaskStore::shared().setTasks({MatrixTask::create(u"Ответить на иск"_s, Quadrant::doNow)});
         QPointer<MenuBarView> panel = app.tray()->showPanel();
         QVERIFY(panel && panel->isVisible());

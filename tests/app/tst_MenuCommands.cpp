@@ -35,7 +35,8 @@ const SavedProfile kProfile{u"https://127.0.0.1:9"_s, u"lawyer@example.com"_s};
 
 QMenu *appMenu(WindowRoot *w)
 {
-    const QList<QAction *> menus = w->menuBar()->actions();
+    const QWidget *bar = w->menuWidget();
+    const QList<QAction *> menus = bar ? bar->actions() : QList<QAction *>();
     return menus.isEmpty() ? nullptr : menus.first()->menu();
 }
 
@@ -161,11 +162,10 @@ private Q_SLOTS:
     {
         VelmoraApp &app = m_run.start();
         WindowRoot *w = app.openMainWindow(u"local"_s);
-        // The menu is there at once; the window's content, with its controller, after its first paint.
+        // The menu comes with the window's content, after its first paint.
         if (!w->hasContent()) {
-            QVERIFY(!command(w, Command::addAct)->isEnabled());
-            QVERIFY(command(w, Command::backup)->isEnabled());
-            // Chosen anyway (a shortcut racing the first paint), it does nothing.
+            QVERIFY(!appMenu(w));
+            // Chosen anyway (a command racing the first paint), it does nothing.
             FileMenu::perform(Command::pasteLink, nullptr, TaskStore::shared(), w);
         }
         QVERIFY(AppRun::ready(w));

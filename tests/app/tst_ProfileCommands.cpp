@@ -6,6 +6,7 @@
 #include "Settings.h"
 #include "TestMain.h"
 
+#include "AppTheme.h"
 #include "CaseStore.h"
 #include "L10n.h"
 #include "ProfileCommands.h"
@@ -23,7 +24,7 @@ class tst_ProfileCommands : public ProfileWindowTest
 
     static ProfileCommands *menu(WindowRoot *w)
     {
-        return w->menuBar() ? w->menuBar()->findChild<ProfileCommands *>() : nullptr;
+        return w->menuWidget() ? w->menuWidget()->findChild<ProfileCommands *>() : nullptr;
     }
 
     static QStringList texts(const QList<QAction *> &actions)
@@ -78,13 +79,20 @@ private Q_SLOTS:
     void windowWithoutContentOffersNothing()
     {
         WindowRoot *w = m_w.app->openMainWindow(m_w.annaId);
-        // Its content is built after its first paint.
+        // Its menu bar and content come after its first paint; a theme chosen before then gives it the bar.
         QVERIFY(!w->hasContent());
+        QVERIFY(!menu(w));
+        AppThemes::setCurrent(AppTheme::classic);
+        SettingsWatch::shared().check();
+        QVERIFY(!w->hasContent());
+        QVERIFY(menu(w));
         QCOMPARE(menu(w)->layout(), ProfileMenuModel::noWindowItems());
         QCOMPARE(texts(menu(w)->actions()), QStringList({u"No open window"_s}));
         QVERIFY(!menu(w)->actions().first()->isEnabled());
         QVERIFY(ProfileWindowBed::ready(w));
         QCOMPARE(menu(w)->layout(), ProfileMenuModel(m_w.manager(), m_w.annaId, true).menuItems());
+        AppThemes::setCurrent(AppTheme::ivory);
+        SettingsWatch::shared().check();
     }
 
     void itemsActOnTheirOwnWindow()

@@ -113,7 +113,8 @@ private Q_SLOTS:
     void aTrayThatAppearsLaterGetsTheIcon()
     {
         VelmoraApp &app = m_run.start(true);
-        QVERIFY(app.tray());
+        // The tray icon comes with the first window's content.
+        QTRY_VERIFY_WITH_TIMEOUT(app.tray(), TestMain::hangGuardMs);
         if (TrayIcon::available())
             QSKIP("this display has a tray already");
         QVERIFY(!app.tray()->isShown());

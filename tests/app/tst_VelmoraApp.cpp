@@ -545,7 +545,7 @@ private Q_SLOTS:
     void withoutTrayTheLastWindowEndsTheApplication()
     {
         m_run.start(true);
-        QVERIFY(m_run.app->tray());
+        QTRY_VERIFY_WITH_TIMEOUT(m_run.app->tray(), TestMain::hangGuardMs);
         QCOMPARE(m_run.app->tray()->isShown(), TrayIcon::available());
         QCOMPARE(m_run.app->quitsWithLastWindow(), !TrayIcon::available());
         // Decided when the last window closes, not once at start.
@@ -564,8 +564,8 @@ private Q_SLOTS:
         WindowRoot *w = AppRun::ready(app.windows().first());
         QVERIFY(w);
         PauseTimer::fireAll(); // the checks after launch
+        QTRY_VERIFY_WITH_TIMEOUT(app.tray(), TestMain::hangGuardMs);
         TrayIcon *tray = app.tray();
-        QVERIFY(tray);
         const QIcon own = AppIcon::icon();
         QCOMPARE(tray->icon()->icon().availableSizes(), own.availableSizes());
         QCOMPARE(tray->icon()->icon().pixmap(32).toImage(), own.pixmap(32).toImage());
@@ -605,7 +605,8 @@ private Q_SLOTS:
         VelmoraApp &app = m_run.start();
         WindowRoot *w = AppRun::ready(app.windows().first());
         QVERIFY(w);
-        QCOMPARE(w->windowIcon().availableSizes().size(), 8);
+        // The icons come right after the first content.
+        QTRY_COMPARE_WITH_TIMEOUT(w->windowIcon().availableSizes().size(), 8, TestMain::hangGuardMs);
         QVERIFY(w->windowIcon().availableSizes().contains(QSize(256, 256)));
         QCOMPARE(app.showSettings()->windowIcon().cacheKey(), QApplication::windowIcon().cacheKey());
     }

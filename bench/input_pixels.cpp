@@ -224,8 +224,9 @@ int main(int argc, char **argv)
     XFlush(dpy);
     double first = -1, changed = -1;
     while (nowMs() - start < timeoutMs) {
-        const double t = nowMs() - start;
         std::vector<char> pixels = grab(dpy, root, region);
+        // Timed when the display answers: busy drawing, it answers only once the drawing is on the screen.
+        const double t = nowMs() - start;
         if (pixels != last) {
             if (first < 0)
                 first = t;

@@ -5,7 +5,7 @@
 //
 // The region is given in fractions of the window (by default the middle of the hearings table, clear of the
 // sidebar's clock, the scroll bar and the statistics). Prints one line of milliseconds from the moment the
-// program was started: the window mapped, its first frame (its pixels differ from what was there before),
+// program was started: the window mapped, its first frame (rows across it differ from what was there before),
 // the region's first change and the region's last change (it has then stayed the same for the quiet time).
 // A value that was never seen is -1. Links only Xlib, so that it takes from the launch it measures no more
 // than its reads.
@@ -117,16 +117,19 @@ int main(int argc, char **argv)
     Rect window, region;
     std::vector<char> shownBefore, last;
     const int stride = 4; // bytes per pixel of a 24-bit screen
+    const int rowsRead = 16;
     while (nowMs() - start < timeoutMs) {
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) {
             pid = 0;
             break;
         }
-        const double t = nowMs() - start;
+        // Each reading is timed when the display answers it: a display busy with the launch's drawing answers
+        // only once that drawing is on the screen, so the moment it was asked would be too early.
+        const auto answered = [start] { return nowMs() - start; };
         if (mapped < 0) {
             if (findWindow(dpy, root, before, window)) {
-                mapped = t;
+                mapped = answered();
                 window.w = std::min(window.w, screen.w - window.x);
                 window.h = std::min(window.h, screen.h - window.y);
                 region = {window.x + int(window.w * fx0), window.y + int(window.h * fy0),
@@ -142,18 +145,22 @@ int main(int argc, char **argv)
             }
         }
         if (firstFrame < 0) {
-            std::vector<char> now = grab(dpy, root, window);
-            // Rows may be padded: compare row by row over the pixels only.
-            const size_t line = now.size() / size_t(window.h);
+            // A few rows across the window, not all of it: reading a whole window keeps the display busy for
+            // 30-40 ms, and the launch being measured waits behind that read to draw. A first frame covers
+            // the window, so its rows show it.
             bool differs = false;
-            for (int y = 0; y < window.h && !differs; ++y)
-                differs = std::memcmp(now.data() + size_t(y) * line,
-                                      shownBefore.data() + size_t(y) * size_t(window.w) * stride,
+            for (int k = 1; k < rowsRead && !differs; ++k) {
+                const int y = window.h * k / rowsRead;
+                const std::vector<char> row = grab(dpy, root, {window.x, window.y + y, window.w, 1});
+                differs = row.size() >= size_t(window.w) * stride &&
+                          std::memcmp(row.data(), shownBefore.data() + size_t(y) * size_t(window.w) * stride,
                                       size_t(window.w) * stride) != 0;
+            }
             if (differs)
-                firstFrame = t;
+                firstFrame = answered();
         }
         std::vector<char> pixels = grab(dpy, root, region);
+        const double t = answered();
         if (!last.empty() && pixels != last) {
             if (regionFirst < 0)
                 regionFirst = t;

@@ -62,6 +62,12 @@ const QHash<QString, QString> &language(Lang lang)
     return texts.at(index);
 }
 
+// Where a text is looked for, in order: the language asked for, then English, then Russian.
+std::array<Lang, 3> fallbackOrder(Lang lang)
+{
+    return {lang, Lang::en, Lang::ru};
+}
+
 } // namespace
 
 namespace L10n {
@@ -89,8 +95,8 @@ QString lookup(const Table &table, const QString &key, Lang lang)
     const auto entry = table.constFind(key);
     if (entry == table.constEnd())
         return key;
-    for (const QString &code : {Langs::code(lang), QStringLiteral("en"), QStringLiteral("ru")}) {
-        const auto text = entry->constFind(code);
+    for (const Lang l : fallbackOrder(lang)) {
+        const auto text = entry->constFind(Langs::code(l));
         if (text != entry->constEnd())
             return *text;
     }
@@ -99,7 +105,7 @@ QString lookup(const Table &table, const QString &key, Lang lang)
 
 QString text(const QString &key, Lang lang)
 {
-    for (const Lang l : {lang, Lang::en, Lang::ru}) {
+    for (const Lang l : fallbackOrder(lang)) {
         const QHash<QString, QString> &texts = language(l);
         const auto found = texts.constFind(key);
         if (found != texts.constEnd())

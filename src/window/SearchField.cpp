@@ -7,14 +7,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
 
 SearchField::SearchField(QWidget *parent)
-    : QWidget(parent), m_icon(new QLabel(this)), m_edit(new QLineEdit(this)), m_clear(new QToolButton(this))
+    : ChipCapsule(parent), m_icon(new QLabel(this)), m_edit(new QLineEdit(this)),
+      m_clear(new QToolButton(this))
 {
     const ThemeColors &t = ThemeColors::current();
     const QColor muted = ViewPalette::color(t.secondaryInk);
@@ -76,14 +75,4 @@ void SearchField::setPlaceholder(const QString &text)
 QString SearchField::placeholder() const
 {
     return m_edit->placeholderText();
-}
-
-void SearchField::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath path;
-    path.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-    p.fillPath(path, ViewPalette::color(ThemeColors::current().chip));
 }

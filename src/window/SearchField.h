@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ChipCapsule.h"
 
 class QLabel;
 class QLineEdit;
@@ -8,7 +8,7 @@ class QToolButton;
 
 // The search field of the main window's header: a magnifier, a plain text field and, while there is text,
 // a button that clears it, on a capsule.
-class SearchField : public QWidget
+class SearchField : public ChipCapsule
 {
     Q_OBJECT
 public:
@@ -28,9 +28,6 @@ public:
 
 Q_SIGNALS:
     void textChanged(const QString &text);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     QLabel *m_icon;

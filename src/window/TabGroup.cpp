@@ -1,13 +1,8 @@
 #include "TabGroup.h"
 
-#include "ThemeColors.h"
-#include "ViewPalette.h"
-
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 
-TabGroup::TabGroup(QWidget *parent) : QWidget(parent), m_row(new QHBoxLayout(this))
+TabGroup::TabGroup(QWidget *parent) : ChipCapsule(parent), m_row(new QHBoxLayout(this))
 {
     m_row->setContentsMargins(4, 4, 4, 4);
     m_row->setSpacing(4);
@@ -17,14 +12,4 @@ TabGroup::TabGroup(QWidget *parent) : QWidget(parent), m_row(new QHBoxLayout(thi
 void TabGroup::add(QWidget *tab)
 {
     m_row->addWidget(tab);
-}
-
-void TabGroup::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath path;
-    path.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-    p.fillPath(path, ViewPalette::color(ThemeColors::current().chip));
 }

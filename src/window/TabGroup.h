@@ -1,19 +1,16 @@
 #pragma once
 
-#include <QWidget>
+#include "ChipCapsule.h"
 
 class QHBoxLayout;
 
 // The header's row of section tabs on a filled capsule.
-class TabGroup : public QWidget
+class TabGroup : public ChipCapsule
 {
     Q_OBJECT
 public:
     explicit TabGroup(QWidget *parent = nullptr);
     void add(QWidget *tab);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     QHBoxLayout *m_row;

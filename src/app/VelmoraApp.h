@@ -59,7 +59,7 @@ public:
     AppServices services();
     Appearance &appearance() const { return *m_appearance; }
     AppDelegate &delegate() const { return *m_delegate; }
-    // The tray icon (with Options::tray), once the first window has its first frame.
+    // The tray icon (with Options::tray), once the first window's content is built.
     TrayIcon *tray() const { return m_tray.get(); }
     SettingsWindow *settingsWindow() const { return m_settings; }
     SettingsWindow *showSettings();
@@ -89,7 +89,7 @@ private:
     bool checkDataFolder();
     void rebuildAll();
     void installMenu(WindowRoot *window);
-    // The application's icon on the windows, and the tray icon: once, after the first window's first frame.
+    // The application's icon on the windows, and the tray icon: once, right after a window's first content.
     void showIcons();
 
     Options m_options;

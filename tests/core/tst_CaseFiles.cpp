@@ -1,3 +1,4 @@
+#include "StoreCases.h"
 #include "TestHome.h"
 #include "TestMain.h"
 
@@ -5,7 +6,6 @@
 #include "CaseStore.h"
 #include "Clock.h"
 #include "FileStore.h"
-#include "IsoDate.h"
 #include "Settings.h"
 
 #include <QFile>
@@ -13,29 +13,7 @@
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-QDateTime at(const char *iso)
-{
-    return *IsoDate::parse(QString::fromLatin1(iso));
-}
-
-CourtCase makeCase(const QString &number, const QList<Hearing> &hearings = {})
-{
-    CourtCase c = CourtCase::blank();
-    c.number = number;
-    c.created = c.updated = at("2025-01-01T00:00:00Z");
-    c.hearings = hearings;
-    return c;
-}
-
-Hearing hearing(const char *iso)
-{
-    return Hearing::create(at(iso));
-}
-
-} // namespace
+using namespace StoreCases;
 
 class tst_CaseFiles : public QObject
 {

@@ -1,3 +1,4 @@
+#include "StoreCases.h"
 #include "TestHome.h"
 #include "TestMain.h"
 #include "WriteFailure.h"
@@ -8,7 +9,6 @@
 #include "Clock.h"
 #include "FileStore.h"
 #include "FileWriter.h"
-#include "IsoDate.h"
 #include "KeptFiles.h"
 #include "RecordCoder.h"
 #include "TaskStore.h"
@@ -29,29 +29,9 @@
 #include <cerrno>
 
 using namespace Qt::Literals::StringLiterals;
+using namespace StoreCases;
 
 namespace {
-
-QDateTime at(const char *iso)
-{
-    return *IsoDate::parse(QString::fromLatin1(iso));
-}
-
-CourtCase makeCase(const QString &number, const QList<Hearing> &hearings = {})
-{
-    CourtCase c = CourtCase::blank();
-    c.number = number;
-    c.created = c.updated = at("2025-01-01T00:00:00Z");
-    c.hearings = hearings;
-    return c;
-}
-
-Hearing hearing(const char *iso, bool postponed = false)
-{
-    Hearing h = Hearing::create(at(iso));
-    h.postponed = postponed;
-    return h;
-}
 
 QList<CourtCase> fileCases(const QString &name)
 {

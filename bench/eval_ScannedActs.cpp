@@ -8,7 +8,9 @@
 // another by one recogniser of ours, and by the tesseract command (rus+eng+hye) with OMP_THREAD_LIMIT=1 and
 // with the command's default threads, so the costs per page can be set side by side.
 //
-// Usage: eval_ScannedActs SCANS [--timing] [TEXTS ...]
+// With --save DIR the text the reader made of each scan is written to DIR/NAME.txt.
+//
+// Usage: eval_ScannedActs SCANS [--timing] [--save DIR] [TEXTS ...]
 #include "ActReader.h"
 #include "CaseParser.h"
 #include "OcrEngine.h"
@@ -95,14 +97,21 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const bool timing = args.removeAll(u"--timing"_qs) > 0;
+    QString saveTo;
+    if (const qsizetype at = args.indexOf(u"--save"_qs); at >= 0 && at + 1 < args.size()) {
+        saveTo = args.at(at + 1);
+        args.remove(at, 2);
+        QDir().mkpath(saveTo);
+    }
     if (args.isEmpty()) {
-        std::fprintf(stderr, "usage: %s SCANS [--timing] [TEXTS ...]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s SCANS [--timing] [--save DIR] [TEXTS ...]\n", argv[0]);
         return 2;
     }
     const QDir scans(args.takeFirst());
     QStringList textFolders = args;
     if (textFolders.isEmpty()) {
-        textFolders = {QStringLiteral(PELLANOR_FIXTURES "/whole-acts"), QStringLiteral(PELLANOR_FIXTURES "/whole-acts-hy")};
+        textFolders = {QStringLiteral(PELLANOR_FIXTURES "/whole-acts"),
+                       QStringLiteral(PELLANOR_FIXTURES "/whole-acts-hy")};
     }
 
     int acts = 0;
@@ -149,6 +158,11 @@ int main(int argc, char **argv)
             continue;
         }
         const ParsedAct read = CaseParser::parse(scanned.text);
+        if (!saveTo.isEmpty()) {
+            QFile saved(QDir(saveTo).filePath(name + u".txt"_qs));
+            if (saved.open(QIODevice::WriteOnly))
+                saved.write(scanned.text.toUtf8());
+        }
 
         ++acts;
         const QStringList want = valuesOf(typed);
@@ -190,7 +204,8 @@ int main(int argc, char **argv)
 
     out() << "\nsame as the text: ";
     for (qsizetype f = 0; f < qsizetype(std::size(fields)); ++f)
-        out() << fields[f] << ' ' << sameByField[f] << '/' << acts << (f + 1 < qsizetype(std::size(fields)) ? ", " : "");
+        out() << fields[f] << ' ' << sameByField[f] << '/' << acts
+              << (f + 1 < qsizetype(std::size(fields)) ? ", " : "");
     out() << "; all five " << allSame << '/' << acts << '\n';
     out() << "reader (pages side by side on " << OcrEngine::workerLimit() << " workers): " << reader.pages
           << " pages, " << reader.perPage() << " s a page\n";
@@ -198,8 +213,8 @@ int main(int argc, char **argv)
         for (int d = 0; d < 2; ++d) {
             out() << dpis[d] << " dpi, one page after another: our recogniser " << ours[d].perPage()
                   << " s/page; tesseract command OMP_THREAD_LIMIT=1 " << command[d].perPage()
-                  << " s/page; default threads " << commandThreads[d].perPage() << " s/page (" << ours[d].pages
-                  << " pages)\n";
+                  << " s/page; default threads " << commandThreads[d].perPage() << " s/page ("
+                  << ours[d].pages << " pages)\n";
         }
     }
     if (!differences.isEmpty()) {

@@ -7,6 +7,7 @@
 #include "HtmlText.h"
 #include "ImageFile.h"
 #include "OcrEngine.h"
+#include "OcrText.h"
 #include "PdfText.h"
 #include "TextDecoder.h"
 
@@ -63,7 +64,7 @@ ActResult readMixedPdf(PdfCopies &copies, QStringList pages, const QList<int> &s
     for (qsizetype i = 0; i < scanned.size(); ++i) {
         // Without the engine the typed pages still stand; a page's own few characters stay unless
         // recognition found more.
-        const QString text = recognised[i].lines.join(u'\n');
+        const QString text = OcrText::mend(recognised[i].lines.join(u'\n'));
         const QString &own = pages[scanned[i]];
         if (recognised[i].failure.isEmpty() && text.trimmed().size() > own.trimmed().size())
             pages[scanned[i]] = text;
@@ -81,7 +82,7 @@ ActResult recognisedText(const QList<OcrEngine::Result> &pages)
     for (const OcrEngine::Result &page : pages) {
         if (!page.failure.isEmpty())
             return ActResult::failure(ActReaderError::platform(page.failure));
-        output += page.lines.join(u'\n') + QStringLiteral("\n\n");
+        output += OcrText::mend(page.lines.join(u'\n')) + QStringLiteral("\n\n");
     }
     if (!GraphemeCount::trimmedLongerThan(output, ActReader::ocrMinimum))
         return ActResult::failure(ActReaderError::noText());

@@ -25,7 +25,10 @@ class ActReader
 public:
     static constexpr qsizetype textLayerMinimum = 200; // a longer PDF text layer is used as it is
     static constexpr int ocrPages = 6;
-    static constexpr double ocrScale = 2.5;
+    // Scanned pages are rendered at 300 dpi, the resolution the recognition engine reads best: at 180 dpi
+    // the small print of a case number or a judge's initials comes out garbled.
+    static constexpr double ocrDpi = 300;
+    static constexpr double ocrScale = ocrDpi / 72;
     static constexpr qsizetype ocrMinimum = 40; // recognised text this short counts as none
     // A PDF page whose own text layer is this short is a scan (a stamp or a page number at most); in a PDF
     // whose other pages carry text, such pages are recognised, up to this many.

@@ -73,8 +73,7 @@ QString mixedWords(const QString &text)
 }
 
 // Applies `pattern` and lets `fix` rewrite each match; a match `fix` leaves alone stays as it is.
-template<typename Fix>
-QString rewrite(const QString &text, const QRegularExpression &pattern, Fix fix)
+template <typename Fix> QString rewrite(const QString &text, const QRegularExpression &pattern, Fix fix)
 {
     QString out;
     qsizetype last = 0;

@@ -3,9 +3,11 @@
 #include "ActReader.h"
 #include "ActReaderFixtures.h"
 #include "GraphemeCount.h"
+#include "OcrEngine.h"
 #include "PdfText.h"
 #include "TestMain.h"
 
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -164,16 +166,62 @@ private Q_SLOTS:
         QVERIFY2(letter == 0 && letter < number && number < hearing, qPrintable(result.text));
     }
 
-    void pagesRenderedAtTwoAndAHalfTimesTheirSize()
+    void pagesRenderedAt300Dpi()
     {
         const QString path = write(m_dir.path(), QStringLiteral("a4.pdf"), pdfWithText({act}));
         const auto document = PdfText::open(path);
         QVERIFY(document);
-        const QList<QImage> images = PdfText::render(*document, 6, 2.5);
+        const QList<QImage> images = PdfText::render(*document, 6, ActReader::ocrScale);
         QCOMPARE(images.size(), 1);
         const QSizeF points = document->pageSize(0);
-        QVERIFY(qAbs(images[0].width() - points.width() * 2.5) <= 2);
-        QVERIFY(qAbs(images[0].height() - points.height() * 2.5) <= 2);
+        QVERIFY(qAbs(images[0].width() - points.width() * 300 / 72) <= 2);
+        QVERIFY(qAbs(images[0].height() - points.height() * 300 / 72) <= 2);
+        QCOMPARE(qRound(images[0].dotsPerMeterX() * 0.0254), 300);
+    }
+
+    void skewedScanOfSmallPrint()
+    {
+        // An A4 page at 300 dpi in 9-point print, turned by 0.7 degrees as a scanner feeds it; the legal form
+        // is printed with zeros, as the engine reads it.
+        const QStringList lines = {
+            QStringLiteral("ОПРЕДЕЛЕНИЕ"), QStringLiteral("Дело № 2-1473/2026"),
+            QStringLiteral("Судья Заречного районного суда г. Энска Ломакина Е.В., рассмотрев"),
+            QStringLiteral("исковое заявление Прохорова П.П. к 000 «Листопад» о взыскании долга,"),
+            QStringLiteral("ОПРЕДЕЛИЛ: назначить судебное заседание на 15 апреля 2026 года.")};
+        QImage page(2480, 3508, QImage::Format_Grayscale8);
+        page.fill(255);
+        QPainter painter(&page);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(1240, 1754);
+        painter.rotate(0.7);
+        painter.translate(-1240, -1754);
+        QFont font(QStringLiteral("DejaVu Serif"));
+        font.setPixelSize(9 * 300 / 72);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        for (int i = 0; i < lines.size(); ++i)
+            painter.drawText(250, 300 + i * 80, lines[i]);
+        painter.end();
+        const QString path = write(m_dir.path(), QStringLiteral("small-print.pdf"), pdfOfImages({page}));
+
+        // What the engine itself reads: the zeros stay zeros.
+        const auto document = PdfText::open(path);
+        QVERIFY(document);
+        const QString raw =
+            OcrEngine::recognise(PdfText::renderPage(*document, 0, ActReader::ocrScale)).lines.join(u'\n');
+        QVERIFY2(raw.contains(QStringLiteral("000 «Листопад»")), qPrintable(raw));
+
+        const ActResult result = ActReader::text(path);
+        QVERIFY2(result.ok(), qPrintable(result.error ? result.error->message() : QString()));
+        for (const QString &wanted : {QStringLiteral("Дело № 2-1473/2026"), QStringLiteral("Ломакина Е.В."),
+                                      QStringLiteral("ООО «Листопад»"), QStringLiteral("15 апреля 2026")})
+            QVERIFY2(result.text.contains(wanted), qPrintable(result.text));
+
+        // A typed text means what it says.
+        const QString typed =
+            write(m_dir.path(), QStringLiteral("typed.pdf"), pdfWithText({lines.join(u'\n')}));
+        QVERIFY(ActReader::text(typed).text.contains(QStringLiteral("000 «Листопад»")));
     }
 
     void hugePageIsRenderedSmaller()

@@ -43,14 +43,17 @@ private Q_SLOTS:
         QTest::newRow("doubled stop") << u"Сафоновой Е.И.., изучив"_s << u"Сафоновой Е.И., изучив"_s;
 
         // What must stay.
-        QTest::newRow("amount in thousands") << u"взыскать 150 000 «штрафа»"_s << u"взыскать 150 000 «штрафа»"_s;
-        QTest::newRow("amount without quotes") << u"в сумме 000 руб. 00 коп."_s << u"в сумме 000 руб. 00 коп."_s;
+        QTest::newRow("amount in thousands")
+            << u"взыскать 150 000 «штрафа»"_s << u"взыскать 150 000 «штрафа»"_s;
+        QTest::newRow("amount without quotes")
+            << u"в сумме 000 руб. 00 коп."_s << u"в сумме 000 руб. 00 коп."_s;
         QTest::newRow("three digits not a form") << u"123 «Кедр»"_s << u"123 «Кедр»"_s;
         QTest::newRow("Latin company name") << u"ООО «Takt Trade»"_s << u"ООО «Takt Trade»"_s;
         QTest::newRow("web address") << u"на сайте https://kedr.example.org/acts?id=A40"_s
-                                      << u"на сайте https://kedr.example.org/acts?id=A40"_s;
+                                     << u"на сайте https://kedr.example.org/acts?id=A40"_s;
         QTest::newRow("Latin word without a twin") << u"ООО «СтройLine»"_s << u"ООО «СтройLine»"_s;
-        QTest::newRow("identifier") << u"УИД 42RS0031-01-2026-001877-15"_s << u"УИД 42RS0031-01-2026-001877-15"_s;
+        QTest::newRow("identifier") << u"УИД 42RS0031-01-2026-001877-15"_s
+                                    << u"УИД 42RS0031-01-2026-001877-15"_s;
         QTest::newRow("number as it is") << u"Дело № 2-1406/2026"_s << u"Дело № 2-1406/2026"_s;
         QTest::newRow("letters only") << u"дело lo-OI/Ol"_s << u"дело lo-OI/Ol"_s;
         QTest::newRow("zero between digits") << u"10:00, зал 200"_s << u"10:00, зал 200"_s;

@@ -46,18 +46,18 @@ struct Files
 
 QImage scannedPage(int number)
 {
-    // One A4 page as a scanner at 180 dpi delivers it.
-    QImage scan(1488, 2105, QImage::Format_Grayscale8);
+    // One A4 page as a scanner at 300 dpi delivers it, the resolution the reader renders scanned PDFs at.
+    QImage scan(2480, 3508, QImage::Format_Grayscale8);
     scan.fill(255);
     QPainter p(&scan);
     QFont scanFont(QStringLiteral("DejaVu Serif"));
-    scanFont.setPixelSize(27);
+    scanFont.setPixelSize(45);
     p.setFont(scanFont);
     p.setPen(Qt::black);
-    p.drawText(QRect(120, 120, 1248, 1865), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+    p.drawText(QRect(200, 200, 2080, 3108), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                QStringLiteral("Лист %1\n").arg(number) + page + page);
     p.end();
-    const int dotsPerMeter = int(180 / 0.0254);
+    const int dotsPerMeter = int(300 / 0.0254);
     scan.setDotsPerMeterX(dotsPerMeter);
     scan.setDotsPerMeterY(dotsPerMeter);
     return scan;
@@ -87,15 +87,16 @@ Files &files()
         out.scan = out.dir.filePath(QStringLiteral("scan.png"));
         scannedPage(0).save(out.scan);
 
-        // The mixed PDF: its scans placed at 180 dpi, so poppler's rendering at 2.5 times the page size
-        // gives recognition about what the command gets from the images themselves.
+        // The mixed PDF: its scans placed at 300 dpi, so the reader's rendering of the page gives recognition
+        // what the command gets from the images themselves.
         out.mixed = out.dir.filePath(QStringLiteral("mixed20.pdf"));
         QPdfWriter mixed(out.mixed);
         mixed.setPageSize(QPageSize(QPageSize::A4));
-        mixed.setResolution(180);
+        mixed.setResolution(300);
         QPainter m(&mixed);
         m.setFont(font);
-        m.drawText(m.viewport().adjusted(90, 90, -90, -90), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+        m.drawText(m.viewport().adjusted(150, 150, -150, -150),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                    QStringLiteral("Сопроводительное письмо\n") + page);
         for (int i = 1; i < 20; ++i) {
             mixed.newPage();
@@ -109,7 +110,7 @@ Files &files()
         out.scan6 = out.dir.filePath(QStringLiteral("scan6.pdf"));
         QPdfWriter scans(out.scan6);
         scans.setPageSize(QPageSize(QPageSize::A4));
-        scans.setResolution(180);
+        scans.setResolution(300);
         QPainter s(&scans);
         for (int i = 0; i < 6; ++i) {
             if (i > 0)

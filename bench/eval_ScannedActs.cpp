@@ -5,8 +5,9 @@
 // difference with both values, and the time per page.
 //
 // With --timing each act's recognised pages are also rendered at 180 and at 300 dpi and recognised one after
-// another by one recogniser of ours, and by the tesseract command (rus+eng+hye) with OMP_THREAD_LIMIT=1 and
-// with the command's default threads, so the costs per page can be set side by side.
+// another by one recogniser of ours, and by the tesseract command (rus+eng+hye) with OMP_THREAD_LIMIT=1, so
+// the costs per page can be set side by side; the command with its default threads reads the first page
+// only (cut off at three minutes).
 //
 // With --save DIR the text the reader made of each scan is written to DIR/NAME.txt.
 //
@@ -58,8 +59,8 @@ QStringList valuesOf(const ParsedAct &p)
     return {p.number, p.court, p.judge, p.plaintiff, p.defendant};
 }
 
-// Milliseconds of one run of the tesseract command on `image`; -1 when it failed.
-qint64 commandMs(const QString &image, int dpi, bool oneThread)
+// Milliseconds of one run of the tesseract command on `image`, at most `timeoutMs`; -1 when it failed.
+qint64 commandMs(const QString &image, int dpi, bool oneThread, int timeoutMs = 30 * 60 * 1000)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -71,7 +72,12 @@ qint64 commandMs(const QString &image, int dpi, bool oneThread)
     timer.start();
     process.start(u"tesseract"_qs,
                   {image, u"-"_qs, u"-l"_qs, u"rus+eng+hye"_qs, u"--dpi"_qs, QString::number(dpi)});
-    if (!process.waitForFinished(30 * 60 * 1000) || process.exitCode() != 0)
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return timeoutMs;
+    }
+    if (process.exitCode() != 0)
         return -1;
     return timer.elapsed();
 }
@@ -197,7 +203,10 @@ int main(int argc, char **argv)
                 const QString png = work.filePath(u"%1-%2-%3.png"_qs.arg(name).arg(i).arg(dpis[d]));
                 image.save(png);
                 command[d].add(commandMs(png, dpis[d], true));
-                commandThreads[d].add(commandMs(png, dpis[d], false));
+                // With its default threads the command may take minutes a page on a busy machine: one page,
+                // cut off after three minutes.
+                if (commandThreads[d].pages == 0)
+                    commandThreads[d].add(commandMs(png, dpis[d], false, 3 * 60 * 1000));
             }
         }
     }

@@ -17,9 +17,14 @@ const QString excludedWords =
 const QString place = u"[А-ЯЁ][а-яё]+(?:-[А-ЯЁа-яё][а-яё]+)*(?![\\p{L}-])"_qs;
 // What follows a court's own word: a city, a region, both, or the country; a publisher's "<адрес>" stands
 // for a place.
+// A town of two words has an adjective first ("Нижнего Новгорода", "Набережные Челны"); a capitalised word
+// after a one-word town, or one followed by initials, is a person's name ("г. Кедровска Брумова А.Б.").
+const QString townAdjective = u"[А-ЯЁ][а-яё]*(?:ого|его|их|ых|ий|ый|ой|ие|ые|ая)\\s+(?!Республики)"_qs;
+const QString town = u"(?:"_qs + townAdjective + place +
+                     u"(?!\\s+(?:области|края|округа|района|Республики))(?!\\s*[А-ЯЁ]\\.)|"_qs + place +
+                     u")"_qs;
 const QString placeTail =
-    u"(?:\\s+(?:города|г\\.)\\s*"_qs + place + u"(?:\\s+(?!Республики)"_qs + place +
-    u"(?!\\s+(?:области|края|округа|района|Республики)))?|\\s+<[^<>]{1,20}>)?(?:\\s+"_qs + place +
+    u"(?:\\s+(?:города|г\\.)\\s*"_qs + town + u"|\\s+<[^<>]{1,20}>)?(?:\\s+"_qs + place +
     u"\\s+(?:области|края|округа|района|автономного\\s+округа(?:\\s*[–—-]\\s*"_qs + place +
     u")?|[Рр]еспублики)|\\s+[Рр]еспублики\\s+"_qs + place + u"(?:\\s*\\("_qs + place + u"\\))?"_qs +
     u"|\\s+по\\s+интеллектуальным\\s+правам|\\s+Российской\\s+Федерации|\\s+РФ(?!\\p{L})"
@@ -40,9 +45,14 @@ const QString kindThenCourt =
 const QString panelThenCourt =
     u"^Судебная\\s+коллегия\\s+(?:по\\s+[а-яё ]{3,40}?\\s+делам\\s+)?"_qs + genitiveCourt;
 // A magistrate's court as printed: "Мировой судья судебного участка № 2 ... района", up to the judge's name.
-const QString magistrate = u"(?<!\\p{L})(Мировой\\s+судья\\s+судебного\\s+участка\\s*(?:№|N)\\s*\\d+(?:\\s+(?"
-                           u"!(?:[А-ЯЁ][а-яё]+\\s+[А-ЯЁ]\\.)|"
-                           u"<ФИО)[^\\s,;()]+){0,12}?)(?=\\s*(?:,|\\(|[А-ЯЁ][а-яё]+\\s+[А-ЯЁ]\\.|<ФИО|$))"_qs;
+// The town after "г." is one unit, so its name is never read as a surname ("г. Кедровска А.Б. Брумова").
+const QString personAhead = u"[А-ЯЁ][а-яё]+\\s+[А-ЯЁ]\\.|[А-ЯЁ]\\.\\s?[А-ЯЁ]\\.|<ФИО"_qs;
+const QString magistrateOf =
+    u"судья\\s+судебного\\s+участка\\s*(?:№|N)\\s*\\d+(?:\\s+(?:(?:г\\.|города)\\s*"_qs + place + u"|(?!"_qs +
+    personAhead + u")[^\\s,;()]+)){0,12}?)(?=\\s*(?:,|\\(|"_qs + personAhead + u"|$))"_qs;
+const QString magistrate = u"(?<!\\p{L})(Мировой\\s+"_qs + magistrateOf;
+// Written small after "Председательствующий –": taken only when the act names no other court.
+const QString magistrateSmall = u"(?<!\\p{L})(мировой\\s+"_qs + magistrateOf;
 const QString magistrateOblique = u"(?<!\\p{L})[Мм]ирово(?:го|му|м)\\s+судь(?:и|е|ей)((?:\\s+\\S+){3,16})"_qs;
 // The line after "Мировой судья судебного участка № 7" that goes on with its district or town.
 const QString magistratePlaceLine =
@@ -210,11 +220,14 @@ QString headingCourt(const QStringList &lines)
             return armenianHeading(lines, i);
         if (!mostlyCapitals(line)) {
             // "Арбитражный суд" with its region on the next line (blank lines between are gone).
-            if (i + 1 < lines.size() &&
-                !matches(
-                    line,
-                    u"(?:области|края|округа|района|юрисдикции|[Рр]еспублики|г\\.\\s*\\p{Lu}\\p{Ll}+|города\\s+\\p{Lu}\\p{Ll}+)\\s*$"_qs) &&
-                matches(lines.at(i + 1), placeLineOrdinary))
+            // A name that ends with its region is whole; one that ends with its town may still go on with
+            // the region ("... суд г. Кедровска" / "Кедровской области"), never with another town.
+            const bool regionEnds = matches(
+                line,
+                u"(?:области|края|округа|района|юрисдикции|[Рр]еспублики(?:\\s+\\p{Lu}[\\p{L}\\-]+)?)\\s*$"_qs);
+            const bool townEnds = matches(line, u"(?:г\\.|города)\\s*\\p{Lu}[\\p{L}\\-]+\\s*$"_qs);
+            if (i + 1 < lines.size() && !regionEnds && matches(lines.at(i + 1), placeLineOrdinary) &&
+                !(townEnds && matches(lines.at(i + 1), u"^(?:города|г\\.)"_qs)))
                 return courtClean(line + u' ' + lines.at(i + 1));
             return courtClean(line);
         }
@@ -238,10 +251,19 @@ QString court(const QStringList &lines, const QString &flat)
     if (w > 0) {
         if (const auto m = first(flat, re(magistrate), 0, w))
             return grp(flat, m, 1);
-        if (const auto m = first(flat, re(nominativeCourt), 0, w))
-            return courtCase(grp(flat, m, 1));
+        QString genitive;
         if (const auto m = first(flat, re(genitiveCourt), 0, w))
-            return courtCase(courtNominative(grp(flat, m, 1)));
+            genitive = courtCase(courtNominative(grp(flat, m, 1)));
+        if (const auto m = first(flat, re(nominativeCourt), 0, w)) {
+            const QString nominative = courtCase(grp(flat, m, 1));
+            // The same court named in full elsewhere ("Судья Кировского районного суда г. Уфы Республики
+            // Башкортостан" and later "в Кировский районный суд г. Уфы") keeps its full name.
+            if (genitive.startsWith(nominative + u' '))
+                return genitive;
+            return nominative;
+        }
+        if (!genitive.isEmpty())
+            return genitive;
         // "под председательством мирового судьи судебного участка № 3 ...": a magistrate named only in the
         // sentence's case.
         if (const auto m = first(flat, re(magistrateOblique), 0, w)) {
@@ -251,6 +273,8 @@ QString court(const QStringList &lines, const QString &flat)
         }
         if (const auto m = first(flat, re(armenianCourt, true), 0, w))
             return properCase(grp(flat, m, 1));
+        if (const auto m = first(flat, re(magistrateSmall), 0, w))
+            return capitalized(grp(flat, m, 1));
     }
     return {};
 }

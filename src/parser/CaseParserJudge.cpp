@@ -50,8 +50,10 @@ constexpr qsizetype ordinaryKindWindow = 1500;
 const QString surname = u"[А-ЯЁ][а-яё]+(?:-[А-ЯЁ][а-яё]+)?"_qs;
 // Two initials, also printed without the dot between ("ВВ.").
 const QString initials = u"(?:[А-ЯЁ]\\.\\s?[А-ЯЁ]\\.|[А-ЯЁ]{2}\\.)"_qs;
-const QString judgeName = u"("_qs + surname + u"\\s+"_qs + initials + u"|"_qs + initials + u"\\s?"_qs +
-                          surname + u")(?![\\p{L}])"_qs;
+// A word right after "г." or "Республики" names a place, never the judge ("г. Кедровска А.Б. Брумова");
+// "Кедровской Республики" is whole and a name may follow it.
+const QString judgeName = u"(?<!(?:г\\.|города|(?<!ой\\s)[Рр]еспублики)\\s{0,3})("_qs + surname + u"\\s+"_qs +
+                          initials + u"|"_qs + initials + u"\\s?"_qs + surname + u")(?![\\p{L}])"_qs;
 
 // The presiding judge of this act's panel, in either case: "в составе: председательствующего судьи X",
 // "Председательствующий судья X", "под председательством судьи X". The first one outside parentheses counts.

@@ -288,9 +288,15 @@ void tst_CaseParser::headingCourt_data()
     QTest::newRow("a place's other name in parentheses, capitals")
         << QStringList{u"АРБИТРАЖНЫЙ СУД РЕСПУБЛИКИ КЕДР (КЕДРИЯ)"_qs}
         << u"Арбитражный суд Республики Кедр (Кедрия)"_qs;
-    QTest::newRow("a complete name takes no next line")
+    QTest::newRow("a town goes on with its region on the next line")
         << QStringList{u"Заречный районный суд г. Кедровска"_qs, u"Кедровской области"_qs}
+        << u"Заречный районный суд г. Кедровска Кедровской области"_qs;
+    QTest::newRow("a town takes no other town from the next line")
+        << QStringList{u"Заречный районный суд г. Кедровска"_qs, u"г. Лесногорск"_qs}
         << u"Заречный районный суд г. Кедровска"_qs;
+    QTest::newRow("a name that ends with its region is whole")
+        << QStringList{u"Лесной районный суд Кедровской области"_qs, u"Заречного района"_qs}
+        << u"Лесной районный суд Кедровской области"_qs;
 
     QTest::newRow("arbitration court in capitals")
         << QStringList{u"АРБИТРАЖНЫЙ СУД ГОРОДА КЕДРОВСКА"_qs, u"ОПРЕДЕЛЕНИЕ"_qs}
@@ -377,6 +383,24 @@ void tst_CaseParser::courtInText_data()
         << u"Установил: Ленинский районный суд г. Кедровска Чувашской Республики в составе"_qs
         << u"Ленинский районный суд г. Кедровска Чувашской Республики"_qs;
 
+    QTest::newRow("judge's surname after the town")
+        << u"Судья Лесного районного суда г. Кедровска Брумова Е.В., рассмотрев"_qs
+        << u"Лесной районный суд г. Кедровска"_qs;
+    QTest::newRow("judge's surname after a town of two words")
+        << u"Судья Лесного районного суда г. Нижнего Кедровска Брумова Е.В., рассмотрев"_qs
+        << u"Лесной районный суд г. Нижнего Кедровска"_qs;
+    QTest::newRow("judge's surname after the town, nominative")
+        << u"Лесной районный суд города Кедровска Звякин в составе"_qs
+        << u"Лесной районный суд города Кедровска"_qs;
+    QTest::newRow("magistrate's town before the judge's initials")
+        << u"Мировой судья судебного участка № 4 г. Кедровска А.Б. Звякина, рассмотрев"_qs
+        << u"Мировой судья судебного участка № 4 г. Кедровска"_qs;
+    QTest::newRow("magistrate written small")
+        << u"Председательствующий – мировой судья судебного участка № 5 Заречного судебного района г. Кедровска Брумова Т.В., секретарь"_qs
+        << u"Мировой судья судебного участка № 5 Заречного судебного района г. Кедровска"_qs;
+    QTest::newRow("the same court named in full earlier")
+        << u"Судья Лесного районного суда г. Кедровска Республики Кедрия Брумова Е.В., рассмотрев. В Лесной районный суд г. Кедровска поступил протокол"_qs
+        << u"Лесной районный суд г. Кедровска Республики Кедрия"_qs;
     QTest::newRow("nominative")
         << u"Установил: рассмотрев дело, Заречный районный суд г. Кедровска в составе судьи"_qs
         << u"Заречный районный суд г. Кедровска"_qs;
@@ -527,6 +551,14 @@ void tst_CaseParser::judge_data()
     QTest::newRow("court between the word and the name")
         << u"Судья Ленинского районного суда г. Кедровска Чувашской Республики Сергеева Л.В., рассмотрев"_qs
         << u"Сергеева Л.В."_qs;
+    QTest::newRow("initials after the town")
+        << u"Мировой судья судебного участка № 4 г. Кедровска А.Б. Звякина, рассмотрев"_qs
+        << u"Звякина А.Б."_qs;
+    QTest::newRow("initials after the republic")
+        << u"Судья Лесного районного суда г. Кедровска Республики Кедрия А.Б. Звякина"_qs
+        << u"Звякина А.Б."_qs;
+    QTest::newRow("surname after the town")
+        << u"Судья Лесного районного суда г. Кедровска Брумова Е.В., рассмотрев"_qs << u"Брумова Е.В."_qs;
     QTest::newRow("Armenian presiding and reporting judge in capitals")
         << u"կազմով՝ նախագահող և զեկուցող Ա. ՊԵՏՐՈՍՅԱՆ, դատավորներ Բ. ԿԱՐԱՊԵՏՅԱՆ"_qs << u"Ա. Պետրոսյան"_qs;
 

@@ -163,6 +163,23 @@ QString courtCase(const QString &name)
     return out.join(u' ');
 }
 
+// An Armenian court that opens with its own town or region in the genitive ("Երևանի ...", "Լոռու մարզի ...").
+const QString armenianOwnPlace = u"^[\\x{0531}-\\x{0556}\\x{0561}-\\x{0587}]+(?:ի|ու)\\s"_qs;
+
+// The state's name in front of a court is in the genitive ("Հայաստանի Հանրապետության վճռաբեկ դատարան");
+// printed in the nominative on the same line it is the state's heading, dropped before a court with a place
+// of its own.
+QString armenianStateForm(const QString &name)
+{
+    const auto m = first(name, u"^(Հայաստանի\\s+Հանրապետություն)\\s+(.+)$"_qs, true);
+    if (!m)
+        return name;
+    const QString rest = grp(name, m, 2);
+    if (matches(rest, armenianOwnPlace, true))
+        return rest;
+    return u"Հայաստանի Հանրապետության "_qs + rest;
+}
+
 // An Armenian heading line with the court: cut after the court's word, in the nominative; a court named
 // without the state takes it from the line above ("ՀԱՅԱՍՏԱՆԻ ՀԱՆՐԱՊԵՏՈՒԹՅՈՒՆ" / "ՎՃՌԱԲԵԿ ԴԱՏԱՐԱՆ").
 QString armenianHeading(const QStringList &lines, qsizetype i)
@@ -177,13 +194,18 @@ QString armenianHeading(const QStringList &lines, qsizetype i)
         if (matches(name, u"^(?:Հայաստանի|ՀՀ)(?!\\p{L})"_qs, true))
             break;
         QString line = lines.at(above);
-        if (matches(line, u"^ՀԱՅԱՍՏԱՆԻ\\s+ՀԱՆՐԱՊԵՏՈՒԹՅՈՒՆ$"_qs, true))
+        if (matches(line, u"^ՀԱՅԱՍՏԱՆԻ\\s+ՀԱՆՐԱՊԵՏՈՒԹՅՈՒՆ$"_qs, true)) {
+            // The state's own heading, in the nominative: it names the court only when the court has no
+            // place of its own.
+            if (matches(name, armenianOwnPlace, true))
+                break;
             line = u"ՀԱՅԱՍՏԱՆԻ ՀԱՆՐԱՊԵՏՈՒԹՅԱՆ"_qs;
+        }
         if (!matches(line, armenianGenitiveLine, true) || mostlyCapitals(line) != mostlyCapitals(name))
             break;
         name = line + u' ' + name;
     }
-    return properCase(name);
+    return armenianStateForm(properCase(name));
 }
 
 // A heading tidied like any name, except that a place's other name in parentheses is part of the court's
@@ -272,7 +294,7 @@ QString court(const QStringList &lines, const QString &flat)
                 return grp(named, again, 1);
         }
         if (const auto m = first(flat, re(armenianCourt, true), 0, w))
-            return properCase(grp(flat, m, 1));
+            return armenianStateForm(properCase(grp(flat, m, 1)));
         if (const auto m = first(flat, re(magistrateSmall), 0, w))
             return capitalized(grp(flat, m, 1));
     }

@@ -276,6 +276,12 @@ void tst_CaseParser::headingCourt_data()
         << QStringList{u"ՀԱՆՈՒՆ ՀԱՅԱՍՏԱՆԻ ՀԱՆՐԱՊԵՏՈՒԹՅԱՆ"_qs, u"ՀԱՅԱՍՏԱՆԻ ՀԱՆՐԱՊԵՏՈՒԹՅԱՆ ՎՃՌԱԲԵԿ ԴԱՏԱՐԱՆ"_qs}
         << u"Հայաստանի Հանրապետության վճռաբեկ դատարան"_qs;
 
+    QTest::newRow("the state's heading above a court with its own town")
+        << QStringList{u"ՀԱՅԱՍՏԱՆԻ ՀԱՆՐԱՊԵՏՈՒԹՅՈՒՆ"_qs, u"ԱՆՏԱՌԱՅԻՆԻ ԸՆԴՀԱՆՈՒՐ ԻՐԱՎԱՍՈՒԹՅԱՆ ԴԱՏԱՐԱՆ"_qs}
+        << u"Անտառայինի ընդհանուր իրավասության դատարան"_qs;
+    QTest::newRow("the state's heading on the court's line")
+        << QStringList{u"Հայաստանի Հանրապետություն վերաքննիչ քրեական դատարան"_qs}
+        << u"Հայաստանի Հանրապետության վերաքննիչ քրեական դատարան"_qs;
     QTest::newRow("region on the next line")
         << QStringList{u"Арбитражный суд"_qs, u"Ямало-Ненецкого автономного округа"_qs, u"ОПРЕДЕЛЕНИЕ"_qs}
         << u"Арбитражный суд Ямало-Ненецкого автономного округа"_qs;

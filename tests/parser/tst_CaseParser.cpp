@@ -201,6 +201,11 @@ void tst_CaseParser::caseNumber_data()
     QTest::newRow("magistrate's district before the year")
         << u"Дело № 2-512/73-2025"_qs << u"2-512/73-2025"_qs;
     QTest::newRow("magistrate's single-digit district") << u"дело № 2-77/3-2026"_qs << u"2-77/3-2026"_qs;
+    QTest::newRow("magistrate's three-digit district") << u"Дело № 2-51/204-2026"_qs << u"2-51/204-2026"_qs;
+    QTest::newRow("a material numbered by letters") << u"Материал № Т-318/2026"_qs << u"Т-318/2026"_qs;
+    QTest::newRow("a material's letters before a quoted case")
+        << u"Материал № Т-318/2026 ... по делу № 2-55/2025"_qs << u"Т-318/2026"_qs;
+    QTest::newRow("letters after a bare sign are not a case") << u"приказ № К-15/2024"_qs << QString();
     QTest::newRow("dashes only") << u"к делу №1-55-20"_qs << u"1-55-20"_qs;
     QTest::newRow("Armenian letters in both cases") << u"գործ ՍնԴ/0311/04/25"_qs << u"ՍնԴ/0311/04/25"_qs;
 

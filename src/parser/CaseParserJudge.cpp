@@ -75,13 +75,18 @@ const QString composedOf[] = {
 const QString headingKind = u"(?<!\\p{L})(?:ОПРЕДЕЛЕНИЕ|РЕШЕНИЕ|ПОСТАНОВЛЕНИЕ|ПРИГОВОР)(?!\\p{L})"_qs;
 constexpr qsizetype headingWindow = 1500;
 
-const QString armenianName =
-    u"([\\x{0531}-\\x{0556}][.․]\\s?[\\x{0531}-\\x{0556}][\\x{0531}-\\x{0556}\\x{0561}-\\x{0587}]+)"_qs;
+// An initial or the whole given name, then the surname, hyphenated too ("Տեր-Ավետիսյան"); a whole given name
+// only before a surname of a surname's ending, so no two words of a place are taken for a name.
+const QString armenianWord = u"[\\x{0531}-\\x{0556}][\\x{0531}-\\x{0556}\\x{0561}-\\x{0587}]+"_qs;
+const QString armenianSurname = armenianWord + u"(?:-"_qs + armenianWord + u")?"_qs;
+const QString armenianName = u"((?:[\\x{0531}-\\x{0556}][.․]\\s?"_qs + armenianSurname + u"|"_qs +
+                             armenianWord + u"\\s+"_qs + armenianSurname +
+                             u"(?<=յան|յանի|ունի|ենց)))(?![\\p{L}\\-])"_qs;
 // The presiding judge of this court's panel: "նախագահությամբ՝ X", "կազմով՝ նախագահող X", "X (նախագահող)".
 // Judges of the courts below are listed as "Նախագահող դատավոր՝ X" and do not match.
 const QString armenianPresiding[] = {
     u"նախագահությամբ[\\s|`՝:]*"_qs + armenianName,
-    u"նախագահող(?:\\s+և\\s+զեկուցող)?[\\s|`՝:]+"_qs + armenianName,
+    u"(?<!դատարանի\\s)նախագահող(?:\\s+և\\s+զեկուցող)?[\\s|`՝:]+"_qs + armenianName,
     armenianName + u"\\s*\\(\\s*նախագահող\\s*\\)"_qs,
 };
 const QString armenianJudge = u"դատավոր\\p{L}*\\s*[՝:\\-–]?\\s*"_qs + armenianName;
@@ -98,10 +103,16 @@ bool inParentheses(const QString &text, qsizetype pos)
     return false;
 }
 
+// "Ա. Պետրոսյան" from any of the printed forms: a whole given name becomes its initial, each part of a
+// hyphenated surname keeps its capital.
 QString armenianNominative(const QString &name)
 {
     QString n = hyNominative(properCase(name));
     n.replace(u'․', u'.');
+    if (const auto m = first(n, u"^(\\p{Lu})\\p{Ll}+\\s+(\\S+)$"_qs))
+        n = grp(n, m, 1) + u". "_qs + grp(n, m, 2);
+    for (qsizetype i = n.indexOf(u'-'); i >= 0 && i + 1 < n.size(); i = n.indexOf(u'-', i + 1))
+        n[i + 1] = n.at(i + 1).toUpper();
     return fixInitials(n);
 }
 

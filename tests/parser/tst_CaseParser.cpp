@@ -610,6 +610,15 @@ void tst_CaseParser::judge_data()
     QTest::newRow("Armenian") << u"Դատավոր՝ Ա. Բրումյան"_qs << u"Ա. Բրումյան"_qs;
     QTest::newRow("Armenian genitive") << u"դատավոր Ա.Բրումյանի"_qs << u"Ա. Բրումյան"_qs;
     QTest::newRow("Armenian capitals") << u"ԴԱՏԱՎՈՐ Ա. ԲՐՈՒՄՅԱՆ"_qs << u"Ա. Բրումյան"_qs;
+    QTest::newRow("Armenian whole given name") << u"Դատավոր՝ Վահե Բրումյան"_qs << u"Վ. Բրումյան"_qs;
+    QTest::newRow("Armenian whole given name, genitive")
+        << u"նախագահությամբ՝ դատավոր Վահե Բրումյանի, քարտուղար"_qs << u"Վ. Բրումյան"_qs;
+    QTest::newRow("Armenian hyphenated surname") << u"Դատավոր՝ Ա. Տեր-Զվյակյան"_qs << u"Ա. Տեր-Զվյակյան"_qs;
+    QTest::newRow("Armenian hyphenated surname in capitals")
+        << u"ԴԱՏԱՎՈՐ Ա. ՏԵՐ-ԶՎՅԱԿՅԱՆ"_qs << u"Ա. Տեր-Զվյակյան"_qs;
+    QTest::newRow("Armenian presiding of the court below")
+        << u"Առաջին ատյանի դատարանի նախագահող՝ Բ. Սարգսյան ... նախագահող՝ Ա. Պետրոսյան"_qs
+        << u"Ա. Պետրոսյան"_qs;
     QTest::newRow("Armenian, last wins")
         << u"դատավոր Ա. Բրումյան ... Դատավոր՝ Վ. Զվյակյան"_qs << u"Վ. Զվյակյան"_qs;
     QTest::newRow("Armenian presiding of this court")

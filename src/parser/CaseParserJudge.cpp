@@ -89,6 +89,7 @@ const QString armenianPresiding[] = {
     u"(?<!դատարանի\\s)նախագահող(?:\\s+և\\s+զեկուցող)?[\\s|`՝:]+"_qs + armenianName,
     armenianName + u"\\s*\\(\\s*նախագահող\\s*\\)"_qs,
 };
+const QString armenianPanelBelow = u"դատարանի\\s+կազմ\\s*[՝:][^։.]*$"_qs;
 const QString armenianJudge = u"դատավոր\\p{L}*\\s*[՝:\\-–]?\\s*"_qs + armenianName;
 
 // Whether pos lies inside parentheses opened shortly before it.
@@ -239,8 +240,15 @@ QString judge(const QString &flat)
 
     std::optional<RegexMatch> best;
     for (const QString &pattern : armenianPresiding) {
-        if (const auto m = first(flat, pattern, true); m && (!best || m->location() < best->location()))
-            best = m;
+        for (const RegexMatch &m : all(flat, pattern, true)) {
+            // The panel of a court named in the genitive ("... դատարանի կազմ՝ X (նախագահող)") is the court
+            // below's.
+            if (matches(flat, armenianPanelBelow, true, m.location() - 80, m.location()))
+                continue;
+            if (!best || m.location() < best->location())
+                best = m;
+            break;
+        }
     }
     if (best)
         return armenianNominative(grp(flat, best, 1));

@@ -616,6 +616,9 @@ void tst_CaseParser::judge_data()
     QTest::newRow("Armenian hyphenated surname") << u"Դատավոր՝ Ա. Տեր-Զվյակյան"_qs << u"Ա. Տեր-Զվյակյան"_qs;
     QTest::newRow("Armenian hyphenated surname in capitals")
         << u"ԴԱՏԱՎՈՐ Ա. ՏԵՐ-ԶՎՅԱԿՅԱՆ"_qs << u"Ա. Տեր-Զվյակյան"_qs;
+    QTest::newRow("Armenian panel of the court below")
+        << u"Վերաքննիչ դատարանի կազմ՝ Բ. Սարգսյան (նախագահող), Գ. Զվյակյան ... կազմով. նախագահող Ա. Պետրոսյան"_qs
+        << u"Ա. Պետրոսյան"_qs;
     QTest::newRow("Armenian presiding of the court below")
         << u"Առաջին ատյանի դատարանի նախագահող՝ Բ. Սարգսյան ... նախագահող՝ Ա. Պետրոսյան"_qs
         << u"Ա. Պետրոսյան"_qs;

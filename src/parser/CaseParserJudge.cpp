@@ -57,12 +57,15 @@ const QString judgeName = u"(?<!(?:г\\.|города|(?<!ой\\s)[Рр]еспу
 
 // The presiding judge of this act's panel, in either case: "в составе: председательствующего судьи X",
 // "Председательствующий судья X", "под председательством судьи X". The first one outside parentheses counts.
-const QString presiding =
-    u"(?:[Пп]редседательствующ(?:ий|его)|председательством)(?:\\s+судь[яи])?\\s*[:\\-–—]?\\s*"_qs + judgeName;
+// A signature may stand between the word and the name: "Председательствующий (подпись) А.Б. Брумова".
+const QString signatureMark = u"(?:\\s*\\(\\s*подпись\\s*\\))?"_qs;
+const QString presiding = u"(?:[Пп]редседательствующ(?:ий|его)|председательством)(?:\\s+судь[яи])?"_qs +
+                          signatureMark + u"\\s*[:\\-–—]?\\s*"_qs + judgeName;
 // "Судья X" or "Судья <court> X", in the nominative, at the start of a sentence: the act's opening or its
 // signature. The last one outside parentheses and after the act's heading counts.
 const QString soleJudge =
-    u"(?<!\\p{L})(?:Судья|Мировой\\s+судья)(?:\\s*[:\\-–—]\\s*|(?:\\s+(?:[А-ЯЁ][\\p{L}\\-]*|[а-яё\\-]+(?:ого|"
+    u"(?<!\\p{L})(?:Судья|Мировой\\s+судья)(?:\\s*\\(\\s*подпись\\s*\\)\\s*|\\s*[:\\-–—]\\s*|(?:\\s+(?:[А-ЯЁ]"
+    u"[\\p{L}\\-]*|[а-яё\\-]+(?:ого|"
     u"его|ой|ей|ых|их|ом|ем)"
     u"|суда|г\\.|города|области|края|округа|района|районе|по|делам|участка|№|N|\\d+|в|и)){0,16}?\\s+)"_qs +
     judgeName;

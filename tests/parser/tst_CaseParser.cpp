@@ -562,6 +562,10 @@ void tst_CaseParser::judge_data()
     QTest::newRow("court between the word and the name")
         << u"Судья Ленинского районного суда г. Кедровска Чувашской Республики Сергеева Л.В., рассмотрев"_qs
         << u"Сергеева Л.В."_qs;
+    QTest::newRow("presiding's signature before the name")
+        << u"Председательствующий (подпись) А.Б. Брумова"_qs << u"Брумова А.Б."_qs;
+    QTest::newRow("judge's signature before the name")
+        << u"Судья (подпись) В.Г. Звякин"_qs << u"Звякин В.Г."_qs;
     QTest::newRow("initials after the town")
         << u"Мировой судья судебного участка № 4 г. Кедровска А.Б. Звякина, рассмотрев"_qs
         << u"Звякина А.Б."_qs;

@@ -9,7 +9,9 @@
 // ". A party also matches when one value contains the other (labels may carry a "в лице ..." tail that the
 // parser leaves out, or leave out a town the parser keeps); a list of parties may be parted by commas or
 // semicolons. The act kind is compared without what the act is about ("Определение об отложении ..." counts
-// as "Определение"). Dates are "YYYY-MM-DD"; a hearing is "YYYY-MM-DDTHH:MM" when its time was found.
+// as "Определение"), and a kind named more fully than its label counts. A room is compared by what names it,
+// without the words "зал", "кабинет", the number sign or a floor. Dates are "YYYY-MM-DD"; a hearing is
+// "YYYY-MM-DDTHH:MM" when its time was found.
 #include "CaseParser.h"
 
 #include <QDir>
@@ -59,6 +61,36 @@ QString kindOnly(const QString &actType)
     QString s = actType;
     s.remove(subject);
     return s;
+}
+
+// A kind the parser names more fully than the label counts ("Протокол судебного заседания" for
+// "Протокол", "Протокольное определение" for "Определение"); one it names less fully does not.
+bool sameKind(const QString &want, const QString &have)
+{
+    if (want.isEmpty() || have.isEmpty())
+        return want.isEmpty() && have.isEmpty();
+    const QStringList haveWords = have.toLower().split(u' ', Qt::SkipEmptyParts);
+    for (const QString &w : want.toLower().split(u' ', Qt::SkipEmptyParts)) {
+        bool found = false;
+        for (const QString &h : haveWords)
+            found = found || h == w || (h.size() > 4 && w.size() > 4 && h.left(5) == w.left(5));
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
+// A room by what names it: labels may write the word and the sign ("зал № 5", "նիստերի դահլիճ N 3") or a
+// floor after it ("5010 (5 этаж)") where the parser gives the room alone.
+QString roomKey(const QString &room)
+{
+    static const QRegularExpression words(
+        u"(?:зал\\p{L}*|кабинет\\p{L}*|каб\\.|аудитори\\p{L}*|судебн\\p{L}*|заседани\\p{L}*|նիստերի|"
+        u"դահլիճ\\p{L}*|սենյակ\\p{L}*|№|\\bN\\b|\\(\\s*\\d+\\s*этаж\\s*\\))"_qs,
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    QString s = room;
+    s.remove(words);
+    return s.simplified();
 }
 
 QString day(const std::optional<QDateTime> &d)
@@ -149,8 +181,12 @@ int main(int argc, char **argv)
             const QString want = v.isBool() ? (v.toBool() ? u"true"_qs : u"false"_qs) : v.toString();
             const QString have = got.value(field);
             const bool party = field == u"plaintiff" || field == u"defendant";
-            const bool ok =
+            bool ok =
                 party ? sameParty(canonical(want), canonical(have)) : canonical(want) == canonical(have);
+            if (field == u"actType")
+                ok = sameKind(canonical(want), canonical(have));
+            else if (field == u"room")
+                ok = roomKey(canonical(want)) == roomKey(canonical(have));
             for (const QString &group : {lang, u"all"_qs}) {
                 Score &s = scores[field][group];
                 ++s.total;

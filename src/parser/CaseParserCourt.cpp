@@ -17,9 +17,14 @@ const QString excludedWords =
 const QString place = u"[А-ЯЁ][а-яё]+(?:-[А-ЯЁа-яё][а-яё]+)*(?![\\p{L}-])"_qs;
 // What follows a court's own word: a city, a region, both, or the country; a publisher's "<адрес>" stands
 // for a place.
+// A town of two words has an adjective first ("Нижнего Новгорода", "Набережные Челны"); a capitalised word
+// after a one-word town, or one followed by initials, is a person's name ("г. Кедровска Брумова А.Б.").
+const QString townAdjective = u"[А-ЯЁ][а-яё]*(?:ого|его|их|ых|ий|ый|ой|ие|ые|ая)\\s+(?!Республики)"_qs;
+const QString town = u"(?:"_qs + townAdjective + place +
+                     u"(?!\\s+(?:области|края|округа|района|Республики))(?!\\s*[А-ЯЁ]\\.)|"_qs + place +
+                     u")"_qs;
 const QString placeTail =
-    u"(?:\\s+(?:города|г\\.)\\s*"_qs + place + u"(?:\\s+(?!Республики)"_qs + place +
-    u"(?!\\s+(?:области|края|округа|района|Республики)))?|\\s+<[^<>]{1,20}>)?(?:\\s+"_qs + place +
+    u"(?:\\s+(?:города|г\\.)\\s*"_qs + town + u"|\\s+<[^<>]{1,20}>)?(?:\\s+"_qs + place +
     u"\\s+(?:области|края|округа|района|автономного\\s+округа(?:\\s*[–—-]\\s*"_qs + place +
     u")?|[Рр]еспублики)|\\s+[Рр]еспублики\\s+"_qs + place + u"(?:\\s*\\("_qs + place + u"\\))?"_qs +
     u"|\\s+по\\s+интеллектуальным\\s+правам|\\s+Российской\\s+Федерации|\\s+РФ(?!\\p{L})"
@@ -40,9 +45,14 @@ const QString kindThenCourt =
 const QString panelThenCourt =
     u"^Судебная\\s+коллегия\\s+(?:по\\s+[а-яё ]{3,40}?\\s+делам\\s+)?"_qs + genitiveCourt;
 // A magistrate's court as printed: "Мировой судья судебного участка № 2 ... района", up to the judge's name.
-const QString magistrate = u"(?<!\\p{L})(Мировой\\s+судья\\s+судебного\\s+участка\\s*(?:№|N)\\s*\\d+(?:\\s+(?"
-                           u"!(?:[А-ЯЁ][а-яё]+\\s+[А-ЯЁ]\\.)|"
-                           u"<ФИО)[^\\s,;()]+){0,12}?)(?=\\s*(?:,|\\(|[А-ЯЁ][а-яё]+\\s+[А-ЯЁ]\\.|<ФИО|$))"_qs;
+// The town after "г." is one unit, so its name is never read as a surname ("г. Кедровска А.Б. Брумова").
+const QString personAhead = u"[А-ЯЁ][а-яё]+\\s+[А-ЯЁ]\\.|[А-ЯЁ]\\.\\s?[А-ЯЁ]\\.|<ФИО"_qs;
+const QString magistrateOf =
+    u"судья\\s+судебного\\s+участка\\s*(?:№|N)\\s*\\d+(?:\\s+(?:(?:г\\.|города)\\s*"_qs + place + u"|(?!"_qs +
+    personAhead + u")[^\\s,;()]+)){0,12}?)(?=\\s*(?:,|\\(|"_qs + personAhead + u"|$))"_qs;
+const QString magistrate = u"(?<!\\p{L})(Мировой\\s+"_qs + magistrateOf;
+// Written small after "Председательствующий –": taken only when the act names no other court.
+const QString magistrateSmall = u"(?<!\\p{L})(мировой\\s+"_qs + magistrateOf;
 const QString magistrateOblique = u"(?<!\\p{L})[Мм]ирово(?:го|му|м)\\s+судь(?:и|е|ей)((?:\\s+\\S+){3,16})"_qs;
 // The line after "Мировой судья судебного участка № 7" that goes on with its district or town.
 const QString magistratePlaceLine =
@@ -153,6 +163,23 @@ QString courtCase(const QString &name)
     return out.join(u' ');
 }
 
+// An Armenian court that opens with its own town or region in the genitive ("Երևանի ...", "Լոռու մարզի ...").
+const QString armenianOwnPlace = u"^[\\x{0531}-\\x{0556}\\x{0561}-\\x{0587}]+(?:ի|ու)\\s"_qs;
+
+// The state's name in front of a court is in the genitive ("Հայաստանի Հանրապետության վճռաբեկ դատարան");
+// printed in the nominative on the same line it is the state's heading, dropped before a court with a place
+// of its own.
+QString armenianStateForm(const QString &name)
+{
+    const auto m = first(name, u"^(Հայաստանի\\s+Հանրապետություն)\\s+(.+)$"_qs, true);
+    if (!m)
+        return name;
+    const QString rest = grp(name, m, 2);
+    if (matches(rest, armenianOwnPlace, true))
+        return rest;
+    return u"Հայաստանի Հանրապետության "_qs + rest;
+}
+
 // An Armenian heading line with the court: cut after the court's word, in the nominative; a court named
 // without the state takes it from the line above ("ՀԱՅԱՍՏԱՆԻ ՀԱՆՐԱՊԵՏՈՒԹՅՈՒՆ" / "ՎՃՌԱԲԵԿ ԴԱՏԱՐԱՆ").
 QString armenianHeading(const QStringList &lines, qsizetype i)
@@ -167,13 +194,18 @@ QString armenianHeading(const QStringList &lines, qsizetype i)
         if (matches(name, u"^(?:Հայաստանի|ՀՀ)(?!\\p{L})"_qs, true))
             break;
         QString line = lines.at(above);
-        if (matches(line, u"^ՀԱՅԱՍՏԱՆԻ\\s+ՀԱՆՐԱՊԵՏՈՒԹՅՈՒՆ$"_qs, true))
+        if (matches(line, u"^ՀԱՅԱՍՏԱՆԻ\\s+ՀԱՆՐԱՊԵՏՈՒԹՅՈՒՆ$"_qs, true)) {
+            // The state's own heading, in the nominative: it names the court only when the court has no
+            // place of its own.
+            if (matches(name, armenianOwnPlace, true))
+                break;
             line = u"ՀԱՅԱՍՏԱՆԻ ՀԱՆՐԱՊԵՏՈՒԹՅԱՆ"_qs;
+        }
         if (!matches(line, armenianGenitiveLine, true) || mostlyCapitals(line) != mostlyCapitals(name))
             break;
         name = line + u' ' + name;
     }
-    return properCase(name);
+    return armenianStateForm(properCase(name));
 }
 
 // A heading tidied like any name, except that a place's other name in parentheses is part of the court's
@@ -210,11 +242,14 @@ QString headingCourt(const QStringList &lines)
             return armenianHeading(lines, i);
         if (!mostlyCapitals(line)) {
             // "Арбитражный суд" with its region on the next line (blank lines between are gone).
-            if (i + 1 < lines.size() &&
-                !matches(
-                    line,
-                    u"(?:области|края|округа|района|юрисдикции|[Рр]еспублики|г\\.\\s*\\p{Lu}\\p{Ll}+|города\\s+\\p{Lu}\\p{Ll}+)\\s*$"_qs) &&
-                matches(lines.at(i + 1), placeLineOrdinary))
+            // A name that ends with its region is whole; one that ends with its town may still go on with
+            // the region ("... суд г. Кедровска" / "Кедровской области"), never with another town.
+            const bool regionEnds = matches(
+                line,
+                u"(?:области|края|округа|района|юрисдикции|[Рр]еспублики(?:\\s+\\p{Lu}[\\p{L}\\-]+)?)\\s*$"_qs);
+            const bool townEnds = matches(line, u"(?:г\\.|города)\\s*\\p{Lu}[\\p{L}\\-]+\\s*$"_qs);
+            if (i + 1 < lines.size() && !regionEnds && matches(lines.at(i + 1), placeLineOrdinary) &&
+                !(townEnds && matches(lines.at(i + 1), u"^(?:города|г\\.)"_qs)))
                 return courtClean(line + u' ' + lines.at(i + 1));
             return courtClean(line);
         }
@@ -238,10 +273,19 @@ QString court(const QStringList &lines, const QString &flat)
     if (w > 0) {
         if (const auto m = first(flat, re(magistrate), 0, w))
             return grp(flat, m, 1);
-        if (const auto m = first(flat, re(nominativeCourt), 0, w))
-            return courtCase(grp(flat, m, 1));
+        QString genitive;
         if (const auto m = first(flat, re(genitiveCourt), 0, w))
-            return courtCase(courtNominative(grp(flat, m, 1)));
+            genitive = courtCase(courtNominative(grp(flat, m, 1)));
+        if (const auto m = first(flat, re(nominativeCourt), 0, w)) {
+            const QString nominative = courtCase(grp(flat, m, 1));
+            // The same court named in full elsewhere ("Судья Кировского районного суда г. Уфы Республики
+            // Башкортостан" and later "в Кировский районный суд г. Уфы") keeps its full name.
+            if (genitive.startsWith(nominative + u' '))
+                return genitive;
+            return nominative;
+        }
+        if (!genitive.isEmpty())
+            return genitive;
         // "под председательством мирового судьи судебного участка № 3 ...": a magistrate named only in the
         // sentence's case.
         if (const auto m = first(flat, re(magistrateOblique), 0, w)) {
@@ -250,7 +294,9 @@ QString court(const QStringList &lines, const QString &flat)
                 return grp(named, again, 1);
         }
         if (const auto m = first(flat, re(armenianCourt, true), 0, w))
-            return properCase(grp(flat, m, 1));
+            return armenianStateForm(properCase(grp(flat, m, 1)));
+        if (const auto m = first(flat, re(magistrateSmall), 0, w))
+            return capitalized(grp(flat, m, 1));
     }
     return {};
 }

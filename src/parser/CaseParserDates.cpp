@@ -66,9 +66,9 @@ const QString kAnnounced = u"объявлен\\p{L}*"_qs + kMadeTail;
 const QString kPostponedTo = uR"re((?:отлож\p{L}*|перерыв\p{L}*|ընդմիջ\p{L}*)\s[^.;]{0,80}$)re"_qs;
 const QString kBirthAfter = uR"re(^\s*(?:г(?:ода|\.)?)?\s*(?:рождени|г\.\s?р\.)|ծնված)re"_qs;
 const QString kOperativeCaps = uR"re((?:ОПРЕДЕЛИЛ|ПОСТАНОВИЛ|РЕШИЛ|ПРИГОВОРИЛ|ՈՐՈՇԵՑ|ՎՃՌԵՑ))re"_qs;
-// "определил (протокольное определение):" is an operative part too.
+// "определил (протокольное определение):" is an operative part too; a panel writes "определила".
 const QString kOperative =
-    uR"re((?:определил|постановил|решил|որոշեց|վճռեց)\s*(?:\([^()]{0,40}\)\s*)?[:։՝])re"_qs;
+    uR"re((?:определил|постановил|решил)[аи]?\s*(?:\([^()]{0,40}\)\s*)?[:։՝]|(?:որոշեց|վճռեց)\s*[:։՝])re"_qs;
 // This act's own postponing words: its subject in the heading, or an order in its operative part.
 const QString kPostponingSubject =
     uR"re(^\s*(?:об\s+отложении|հետաձգելու\s+մասին|[^.]{0,60}հետաձգելու\s+մասին))re"_qs;
@@ -86,6 +86,19 @@ const QString kRoomRu =
 // The number before the word too: "թիվ 8 դահլիճում", "N 8 նիստերի դահլիճ".
 const QString kRoomHy =
     uR"re((?:դահլիճ|սենյակ)\p{L}*\s*(?:№|N|թիվ)?\s*(\d{1,4})|(?:№|N|թիվ)\s*(\d{1,4})(?:-րդ)?\s+(?:դատական\s+)?(?:նիստերի\s+)?(?:դահլիճ|սենյակ))re"_qs;
+
+// Where the clause of a date starts: after a sentence's end, a semicolon, a colon or an opening parenthesis.
+const QString kClauseBreak = uR"re((?:[.!?]\s+(?=\p{Lu}|\d{1,2}\.\s)|[;:(]\s*|[։]\s*))re"_qs;
+constexpr qsizetype kClauseReach = 400;
+// The court that holds a sitting: the one that hears the case ("назначено к рассмотрению Энским городским
+// судом"), in which it is heard ("в Лесном районном суде") or in whose proceedings it is ("в производстве
+// Заречного районного суда"); a court named as the author of an act under appeal ("на определение ... суда
+// от") holds nothing. With its town or region.
+const QString kCourtInClause =
+    uR"re((?<![\p{L}\-])(?:[А-ЯЁ][а-яё\-]+(?:ым|им)\s+(?:[а-яё\-]+(?:ым|им)\s+){0,3}[Сс]удом|(?<!\p{L})[Вв]о?\s+[А-ЯЁ][а-яё\-]+(?:ом|ем)\s+(?:[а-яё\-]+(?:ом|ем)\s+){0,3}[Сс]уде|производстве\s+[А-ЯЁ][а-яё\-]+(?:ого|его)\s+(?:[а-яё\-]+(?:ого|его)\s+){0,3}[Сс]уда)(?!\p{L})(?:\s+(?:г\.|города)\s*[А-ЯЁ][\p{L}\-]+|\s+[А-ЯЁ][\p{L}\-]+\s+(?:области|края|округа|[Рр]еспублики))?)re"_qs;
+// A sitting of this act's own case: the words that open an order to hold one, at the start of its clause.
+const QString kOrderOpens =
+    uR"re(^\s*(?:\d{1,2}\.\s*)?(?:назначить|отложить|продолжить|перенести|вызвать|նշանակել|հետաձգել)(?!\p{L}))re"_qs;
 
 // ---- Numbers ----
 
@@ -216,6 +229,50 @@ void collect(QList<RawDate> &out, const QString &flat, const QString &pattern, i
             year += 2000;
         out.append(RawDate{m.location(), m.end(), year, month, day});
     }
+}
+
+// Start of the clause that holds pos: at most kClauseReach back, and never before floor.
+qsizetype clauseStart(const QString &flat, qsizetype pos, qsizetype floor = 0)
+{
+    const qsizetype from = std::max(floor, pos - kClauseReach);
+    qsizetype start = from;
+    for (const RegexMatch &m : all(flat, kClauseBreak, false, from, pos))
+        start = m.end();
+    return start;
+}
+
+// The capitalised words of a court's name without their case endings: "Энским городским судом г. Кедровска"
+// and "Энский городской суд г. Кедровска" give the same set.
+QSet<QString> courtStems(const QString &name)
+{
+    QSet<QString> stems;
+    for (const QString &word : name.split(u' ', Qt::SkipEmptyParts)) {
+        if (word.size() < 2 || !word.front().isUpper() || word.toLower().startsWith(u"суд"_qs))
+            continue;
+        stems.insert(replaceAll(word.toLower(),
+                                u"(?:ого|его|ому|ему|ым|им|ом|ем|ый|ий|ой|ая|ую|ых|их|[аеиоуыюя])$"_qs,
+                                QString()));
+    }
+    return stems;
+}
+
+// Whether the clause of a date speaks of another case (its number differs from the act's) or of a sitting of
+// another court (a court whose name is not this act's): such a sitting is never this act's next one.
+bool foreignSitting(const QString &flat, qsizetype pos, const ParsedAct &act)
+{
+    const QString clause = flat.mid(clauseStart(flat, pos), pos - clauseStart(flat, pos));
+    if (!act.number.isEmpty()) {
+        const QString other = caseNumber(clause);
+        if (!other.isEmpty() && normNumber(other) != normNumber(act.number))
+            return true;
+    }
+    const QSet<QString> own = courtStems(act.court);
+    for (const RegexMatch &m : all(clause, kCourtInClause)) {
+        const QSet<QString> named = courtStems(grp(clause, m, 0));
+        if (!own.contains(named))
+            return true;
+    }
+    return false;
 }
 
 // The word that opens the operative part, where the court states what happens next: the last one in
@@ -434,7 +491,12 @@ void hearing(const QString &flat, ParsedAct &result)
                 if (!day || !(*day > *actDay))
                     continue;
             }
-            if (matches(flat, kHearingWords, true, d.pos - 220, d.pos))
+            // An order in the operative part may name the parties at length before the date ("1. Назначить
+            // судебное заседание по делу в отношении ... на 10 марта").
+            const bool ordered = opPos > 0 && d.pos > opPos &&
+                                 matches(flat, kOrderOpens, true, clauseStart(flat, d.pos, opPos), d.pos);
+            if ((ordered || matches(flat, kHearingWords, true, d.pos - 220, d.pos)) &&
+                !foreignSitting(flat, d.pos, result))
                 list.append(i);
         }
         return list;
@@ -449,7 +511,7 @@ void hearing(const QString &flat, ParsedAct &result)
         list = candidates(0);
     if (list.isEmpty() && !actDay) {
         for (qsizetype i = 0; i < dates.size(); ++i) {
-            if (dates.at(i).hasTime)
+            if (dates.at(i).hasTime && !foreignSitting(flat, dates.at(i).pos, result))
                 list.append(i);
         }
     }

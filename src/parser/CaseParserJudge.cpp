@@ -50,17 +50,22 @@ constexpr qsizetype ordinaryKindWindow = 1500;
 const QString surname = u"[А-ЯЁ][а-яё]+(?:-[А-ЯЁ][а-яё]+)?"_qs;
 // Two initials, also printed without the dot between ("ВВ.").
 const QString initials = u"(?:[А-ЯЁ]\\.\\s?[А-ЯЁ]\\.|[А-ЯЁ]{2}\\.)"_qs;
-const QString judgeName = u"("_qs + surname + u"\\s+"_qs + initials + u"|"_qs + initials + u"\\s?"_qs +
-                          surname + u")(?![\\p{L}])"_qs;
+// A word right after "г." or "Республики" names a place, never the judge ("г. Кедровска А.Б. Брумова");
+// "Кедровской Республики" is whole and a name may follow it.
+const QString judgeName = u"(?<!(?:г\\.|города|(?<!ой\\s)[Рр]еспублики)\\s{0,3})("_qs + surname + u"\\s+"_qs +
+                          initials + u"|"_qs + initials + u"\\s?"_qs + surname + u")(?![\\p{L}])"_qs;
 
 // The presiding judge of this act's panel, in either case: "в составе: председательствующего судьи X",
 // "Председательствующий судья X", "под председательством судьи X". The first one outside parentheses counts.
-const QString presiding =
-    u"(?:[Пп]редседательствующ(?:ий|его)|председательством)(?:\\s+судь[яи])?\\s*[:\\-–—]?\\s*"_qs + judgeName;
+// A signature may stand between the word and the name: "Председательствующий (подпись) А.Б. Брумова".
+const QString signatureMark = u"(?:\\s*\\(\\s*подпись\\s*\\))?"_qs;
+const QString presiding = u"(?:[Пп]редседательствующ(?:ий|его)|председательством)(?:\\s+судь[яи])?"_qs +
+                          signatureMark + u"\\s*[:\\-–—]?\\s*"_qs + judgeName;
 // "Судья X" or "Судья <court> X", in the nominative, at the start of a sentence: the act's opening or its
 // signature. The last one outside parentheses and after the act's heading counts.
 const QString soleJudge =
-    u"(?<!\\p{L})(?:Судья|Мировой\\s+судья)(?:\\s*[:\\-–—]\\s*|(?:\\s+(?:[А-ЯЁ][\\p{L}\\-]*|[а-яё\\-]+(?:ого|"
+    u"(?<!\\p{L})(?:Судья|Мировой\\s+судья)(?:\\s*\\(\\s*подпись\\s*\\)\\s*|\\s*[:\\-–—]\\s*|(?:\\s+(?:[А-ЯЁ]"
+    u"[\\p{L}\\-]*|[а-яё\\-]+(?:ого|"
     u"его|ой|ей|ых|их|ом|ем)"
     u"|суда|г\\.|города|области|края|округа|района|районе|по|делам|участка|№|N|\\d+|в|и)){0,16}?\\s+)"_qs +
     judgeName;
@@ -73,15 +78,21 @@ const QString composedOf[] = {
 const QString headingKind = u"(?<!\\p{L})(?:ОПРЕДЕЛЕНИЕ|РЕШЕНИЕ|ПОСТАНОВЛЕНИЕ|ПРИГОВОР)(?!\\p{L})"_qs;
 constexpr qsizetype headingWindow = 1500;
 
-const QString armenianName =
-    u"([\\x{0531}-\\x{0556}][.․]\\s?[\\x{0531}-\\x{0556}][\\x{0531}-\\x{0556}\\x{0561}-\\x{0587}]+)"_qs;
+// An initial or the whole given name, then the surname, hyphenated too ("Տեր-Ավետիսյան"); a whole given name
+// only before a surname of a surname's ending, so no two words of a place are taken for a name.
+const QString armenianWord = u"[\\x{0531}-\\x{0556}][\\x{0531}-\\x{0556}\\x{0561}-\\x{0587}]+"_qs;
+const QString armenianSurname = armenianWord + u"(?:-"_qs + armenianWord + u")?"_qs;
+const QString armenianName = u"((?:[\\x{0531}-\\x{0556}][.․]\\s?"_qs + armenianSurname + u"|"_qs +
+                             armenianWord + u"\\s+"_qs + armenianSurname +
+                             u"(?<=յան|յանի|ունի|ենց)))(?![\\p{L}\\-])"_qs;
 // The presiding judge of this court's panel: "նախագահությամբ՝ X", "կազմով՝ նախագահող X", "X (նախագահող)".
 // Judges of the courts below are listed as "Նախագահող դատավոր՝ X" and do not match.
 const QString armenianPresiding[] = {
     u"նախագահությամբ[\\s|`՝:]*"_qs + armenianName,
-    u"նախագահող(?:\\s+և\\s+զեկուցող)?[\\s|`՝:]+"_qs + armenianName,
+    u"(?<!դատարանի\\s)նախագահող(?:\\s+և\\s+զեկուցող)?[\\s|`՝:]+"_qs + armenianName,
     armenianName + u"\\s*\\(\\s*նախագահող\\s*\\)"_qs,
 };
+const QString armenianPanelBelow = u"դատարանի\\s+կազմ\\s*[՝:][^։.]*$"_qs;
 const QString armenianJudge = u"դատավոր\\p{L}*\\s*[՝:\\-–]?\\s*"_qs + armenianName;
 
 // Whether pos lies inside parentheses opened shortly before it.
@@ -96,10 +107,16 @@ bool inParentheses(const QString &text, qsizetype pos)
     return false;
 }
 
+// "Ա. Պետրոսյան" from any of the printed forms: a whole given name becomes its initial, each part of a
+// hyphenated surname keeps its capital.
 QString armenianNominative(const QString &name)
 {
     QString n = hyNominative(properCase(name));
     n.replace(u'․', u'.');
+    if (const auto m = first(n, u"^(\\p{Lu})\\p{Ll}+\\s+(\\S+)$"_qs))
+        n = grp(n, m, 1) + u". "_qs + grp(n, m, 2);
+    for (qsizetype i = n.indexOf(u'-'); i >= 0 && i + 1 < n.size(); i = n.indexOf(u'-', i + 1))
+        n[i + 1] = n.at(i + 1).toUpper();
     return fixInitials(n);
 }
 
@@ -226,8 +243,15 @@ QString judge(const QString &flat)
 
     std::optional<RegexMatch> best;
     for (const QString &pattern : armenianPresiding) {
-        if (const auto m = first(flat, pattern, true); m && (!best || m->location() < best->location()))
-            best = m;
+        for (const RegexMatch &m : all(flat, pattern, true)) {
+            // The panel of a court named in the genitive ("... դատարանի կազմ՝ X (նախագահող)") is the court
+            // below's.
+            if (matches(flat, armenianPanelBelow, true, m.location() - 80, m.location()))
+                continue;
+            if (!best || m.location() < best->location())
+                best = m;
+            break;
+        }
     }
     if (best)
         return armenianNominative(grp(flat, best, 1));

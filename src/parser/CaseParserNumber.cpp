@@ -22,11 +22,17 @@ const QString cassation = u"(?<![\\p{L}\\d])([А-ЯЁ]{1,3}-[АA]\\d{2,3}/\\d{1,
 // "2-512/73-2025" with the district's number before the year.
 const QString body = u"(\\d{1,2}[а-яА-Я]{0,2}(?:/"
                      u"\\d{1,2})?(?:\\s*[-–]\\s*\\d{1,2}(?=\\s*[-–]))?\\s*[-–]\\s*\\d{1,7}\\s*/"
-                     u"\\s*(?:\\d{1,2}-\\d{4}(?!\\d)|\\d{2,4})"
+                     u"\\s*(?:\\d{1,3}-\\d{4}(?!\\d)|\\d{2,4})"
                      u"(?:\\s*\\(\\s*\\d{1,2}[а-я]?[-–]\\d{1,7}/\\d{2,4}\\s*\\))?)"_qs;
 // Its prefixes; the first number in the text wins, so this court's own number printed in the heading wins
 // over the first-instance number quoted after it.
 const QString prefix = u"(?:(?:дел[оау]|материал|производств[оау])\\s*(?:№|N|No\\.?|номер)\\s*|№\\s*)"_qs;
+
+// A material not yet a case is numbered by letters: "Материал № М-742/2026". Only after the word, since a
+// bare "№ К-15/2024" is as likely an order's number.
+const QString lettered =
+    u"(?:дел[оау]|материал\\p{L}*|производств[оау])\\s*(?:№|N)\\s*([А-ЯЁ]{1,2}\\s*[-–]\\s*\\d{1,"
+    u"7}\\s*/\\s*\\d{2,4})(?![\\d/\\-])"_qs;
 
 const QString dashedOnly = u"дел[оау]\\s*(?:№|N)\\s*(\\d{1,2}-\\d{1,7}-\\d{2,4})(?![\\d/\\-])"_qs;
 
@@ -59,6 +65,12 @@ QString caseNumber(const QString &flat)
     }
     if (const auto m = first(flat, armenian)) {
         return QStringList{grp(flat, m, 1), grp(flat, m, 2), grp(flat, m, 3), grp(flat, m, 4)}.join(u'/');
+    }
+    if (const auto m = first(flat, lettered, true);
+        m && (!generalMatch || m->location() < generalMatch->location())) {
+        QString number = replaceAll(grp(flat, m, 1), u"\\s+"_qs, QString());
+        number.replace(u'–', u'-');
+        return number.toUpper();
     }
     if (const auto &m = generalMatch) {
         QString number = grp(flat, m, 1);

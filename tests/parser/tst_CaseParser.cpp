@@ -201,6 +201,11 @@ void tst_CaseParser::caseNumber_data()
     QTest::newRow("magistrate's district before the year")
         << u"Дело № 2-512/73-2025"_qs << u"2-512/73-2025"_qs;
     QTest::newRow("magistrate's single-digit district") << u"дело № 2-77/3-2026"_qs << u"2-77/3-2026"_qs;
+    QTest::newRow("magistrate's three-digit district") << u"Дело № 2-51/204-2026"_qs << u"2-51/204-2026"_qs;
+    QTest::newRow("a material numbered by letters") << u"Материал № Т-318/2026"_qs << u"Т-318/2026"_qs;
+    QTest::newRow("a material's letters before a quoted case")
+        << u"Материал № Т-318/2026 ... по делу № 2-55/2025"_qs << u"Т-318/2026"_qs;
+    QTest::newRow("letters after a bare sign are not a case") << u"приказ № К-15/2024"_qs << QString();
     QTest::newRow("dashes only") << u"к делу №1-55-20"_qs << u"1-55-20"_qs;
     QTest::newRow("Armenian letters in both cases") << u"գործ ՍնԴ/0311/04/25"_qs << u"ՍնԴ/0311/04/25"_qs;
 
@@ -276,6 +281,12 @@ void tst_CaseParser::headingCourt_data()
         << QStringList{u"ՀԱՆՈՒՆ ՀԱՅԱՍՏԱՆԻ ՀԱՆՐԱՊԵՏՈՒԹՅԱՆ"_qs, u"ՀԱՅԱՍՏԱՆԻ ՀԱՆՐԱՊԵՏՈՒԹՅԱՆ ՎՃՌԱԲԵԿ ԴԱՏԱՐԱՆ"_qs}
         << u"Հայաստանի Հանրապետության վճռաբեկ դատարան"_qs;
 
+    QTest::newRow("the state's heading above a court with its own town")
+        << QStringList{u"ՀԱՅԱՍՏԱՆԻ ՀԱՆՐԱՊԵՏՈՒԹՅՈՒՆ"_qs, u"ԱՆՏԱՌԱՅԻՆԻ ԸՆԴՀԱՆՈՒՐ ԻՐԱՎԱՍՈՒԹՅԱՆ ԴԱՏԱՐԱՆ"_qs}
+        << u"Անտառայինի ընդհանուր իրավասության դատարան"_qs;
+    QTest::newRow("the state's heading on the court's line")
+        << QStringList{u"Հայաստանի Հանրապետություն վերաքննիչ քրեական դատարան"_qs}
+        << u"Հայաստանի Հանրապետության վերաքննիչ քրեական դատարան"_qs;
     QTest::newRow("region on the next line")
         << QStringList{u"Арбитражный суд"_qs, u"Ямало-Ненецкого автономного округа"_qs, u"ОПРЕДЕЛЕНИЕ"_qs}
         << u"Арбитражный суд Ямало-Ненецкого автономного округа"_qs;
@@ -288,9 +299,15 @@ void tst_CaseParser::headingCourt_data()
     QTest::newRow("a place's other name in parentheses, capitals")
         << QStringList{u"АРБИТРАЖНЫЙ СУД РЕСПУБЛИКИ КЕДР (КЕДРИЯ)"_qs}
         << u"Арбитражный суд Республики Кедр (Кедрия)"_qs;
-    QTest::newRow("a complete name takes no next line")
+    QTest::newRow("a town goes on with its region on the next line")
         << QStringList{u"Заречный районный суд г. Кедровска"_qs, u"Кедровской области"_qs}
+        << u"Заречный районный суд г. Кедровска Кедровской области"_qs;
+    QTest::newRow("a town takes no other town from the next line")
+        << QStringList{u"Заречный районный суд г. Кедровска"_qs, u"г. Лесногорск"_qs}
         << u"Заречный районный суд г. Кедровска"_qs;
+    QTest::newRow("a name that ends with its region is whole")
+        << QStringList{u"Лесной районный суд Кедровской области"_qs, u"Заречного района"_qs}
+        << u"Лесной районный суд Кедровской области"_qs;
 
     QTest::newRow("arbitration court in capitals")
         << QStringList{u"АРБИТРАЖНЫЙ СУД ГОРОДА КЕДРОВСКА"_qs, u"ОПРЕДЕЛЕНИЕ"_qs}
@@ -377,6 +394,24 @@ void tst_CaseParser::courtInText_data()
         << u"Установил: Ленинский районный суд г. Кедровска Чувашской Республики в составе"_qs
         << u"Ленинский районный суд г. Кедровска Чувашской Республики"_qs;
 
+    QTest::newRow("judge's surname after the town")
+        << u"Судья Лесного районного суда г. Кедровска Брумова Е.В., рассмотрев"_qs
+        << u"Лесной районный суд г. Кедровска"_qs;
+    QTest::newRow("judge's surname after a town of two words")
+        << u"Судья Лесного районного суда г. Нижнего Кедровска Брумова Е.В., рассмотрев"_qs
+        << u"Лесной районный суд г. Нижнего Кедровска"_qs;
+    QTest::newRow("judge's surname after the town, nominative")
+        << u"Лесной районный суд города Кедровска Звякин в составе"_qs
+        << u"Лесной районный суд города Кедровска"_qs;
+    QTest::newRow("magistrate's town before the judge's initials")
+        << u"Мировой судья судебного участка № 4 г. Кедровска А.Б. Звякина, рассмотрев"_qs
+        << u"Мировой судья судебного участка № 4 г. Кедровска"_qs;
+    QTest::newRow("magistrate written small")
+        << u"Председательствующий – мировой судья судебного участка № 5 Заречного судебного района г. Кедровска Брумова Т.В., секретарь"_qs
+        << u"Мировой судья судебного участка № 5 Заречного судебного района г. Кедровска"_qs;
+    QTest::newRow("the same court named in full earlier")
+        << u"Судья Лесного районного суда г. Кедровска Республики Кедрия Брумова Е.В., рассмотрев. В Лесной районный суд г. Кедровска поступил протокол"_qs
+        << u"Лесной районный суд г. Кедровска Республики Кедрия"_qs;
     QTest::newRow("nominative")
         << u"Установил: рассмотрев дело, Заречный районный суд г. Кедровска в составе судьи"_qs
         << u"Заречный районный суд г. Кедровска"_qs;
@@ -527,6 +562,18 @@ void tst_CaseParser::judge_data()
     QTest::newRow("court between the word and the name")
         << u"Судья Ленинского районного суда г. Кедровска Чувашской Республики Сергеева Л.В., рассмотрев"_qs
         << u"Сергеева Л.В."_qs;
+    QTest::newRow("presiding's signature before the name")
+        << u"Председательствующий (подпись) А.Б. Брумова"_qs << u"Брумова А.Б."_qs;
+    QTest::newRow("judge's signature before the name")
+        << u"Судья (подпись) В.Г. Звякин"_qs << u"Звякин В.Г."_qs;
+    QTest::newRow("initials after the town")
+        << u"Мировой судья судебного участка № 4 г. Кедровска А.Б. Звякина, рассмотрев"_qs
+        << u"Звякина А.Б."_qs;
+    QTest::newRow("initials after the republic")
+        << u"Судья Лесного районного суда г. Кедровска Республики Кедрия А.Б. Звякина"_qs
+        << u"Звякина А.Б."_qs;
+    QTest::newRow("surname after the town")
+        << u"Судья Лесного районного суда г. Кедровска Брумова Е.В., рассмотрев"_qs << u"Брумова Е.В."_qs;
     QTest::newRow("Armenian presiding and reporting judge in capitals")
         << u"կազմով՝ նախագահող և զեկուցող Ա. ՊԵՏՐՈՍՅԱՆ, դատավորներ Բ. ԿԱՐԱՊԵՏՅԱՆ"_qs << u"Ա. Պետրոսյան"_qs;
 
@@ -567,6 +614,18 @@ void tst_CaseParser::judge_data()
     QTest::newRow("Armenian") << u"Դատավոր՝ Ա. Բրումյան"_qs << u"Ա. Բրումյան"_qs;
     QTest::newRow("Armenian genitive") << u"դատավոր Ա.Բրումյանի"_qs << u"Ա. Բրումյան"_qs;
     QTest::newRow("Armenian capitals") << u"ԴԱՏԱՎՈՐ Ա. ԲՐՈՒՄՅԱՆ"_qs << u"Ա. Բրումյան"_qs;
+    QTest::newRow("Armenian whole given name") << u"Դատավոր՝ Վահե Բրումյան"_qs << u"Վ. Բրումյան"_qs;
+    QTest::newRow("Armenian whole given name, genitive")
+        << u"նախագահությամբ՝ դատավոր Վահե Բրումյանի, քարտուղար"_qs << u"Վ. Բրումյան"_qs;
+    QTest::newRow("Armenian hyphenated surname") << u"Դատավոր՝ Ա. Տեր-Զվյակյան"_qs << u"Ա. Տեր-Զվյակյան"_qs;
+    QTest::newRow("Armenian hyphenated surname in capitals")
+        << u"ԴԱՏԱՎՈՐ Ա. ՏԵՐ-ԶՎՅԱԿՅԱՆ"_qs << u"Ա. Տեր-Զվյակյան"_qs;
+    QTest::newRow("Armenian panel of the court below")
+        << u"Վերաքննիչ դատարանի կազմ՝ Բ. Սարգսյան (նախագահող), Գ. Զվյակյան ... կազմով. նախագահող Ա. Պետրոսյան"_qs
+        << u"Ա. Պետրոսյան"_qs;
+    QTest::newRow("Armenian presiding of the court below")
+        << u"Առաջին ատյանի դատարանի նախագահող՝ Բ. Սարգսյան ... նախագահող՝ Ա. Պետրոսյան"_qs
+        << u"Ա. Պետրոսյան"_qs;
     QTest::newRow("Armenian, last wins")
         << u"դատավոր Ա. Բրումյան ... Դատավոր՝ Վ. Զվյակյան"_qs << u"Վ. Զվյակյան"_qs;
     QTest::newRow("Armenian presiding of this court")

@@ -21,6 +21,8 @@ private Q_SLOTS:
     void excluded();
     void hearing_data();
     void hearing();
+    void hearingOfWholeAct_data();
+    void hearingOfWholeAct();
     void timedRepeatNearby_data();
     void timedRepeatNearby();
     void room_data();
@@ -298,6 +300,55 @@ void tst_CaseParserDates::hearing()
     QCOMPARE(r.hearing ? wall(*r.hearing, r.hearingHasTime) : QString(), hearing);
     QCOMPARE(r.hearingHasTime, hearing.contains(u'T'));
     QCOMPARE(r.room, room);
+}
+
+// Whole acts through parse(): the act's own number and court tell its sittings from others'.
+void tst_CaseParserDates::hearingOfWholeAct_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("hearing");
+
+    const QString head =
+        u"Лесной районный суд г. Кедровска\nОПРЕДЕЛЕНИЕ\nг. Кедровск 5 мая 2026 года\n"
+        "Дело № 2-310/2026\nСудья Лесного районного суда г. Кедровска Брумова Е.В., рассмотрев "
+        "ходатайство ответчика, установил: "_qs;
+    QTest::newRow("a sitting of another court")
+        << head + u"ответчик сообщил, что его иск о разделе имущества назначен к рассмотрению Заречным "
+                  "городским судом на 3 июня 2026 года в 10:00. Судебное заседание по настоящему делу "
+                  "назначено на 10 июня 2026 года в 11:00. ОПРЕДЕЛИЛ: ходатайство удовлетворить."_qs
+        << u"2026-06-10T11:00"_qs;
+    QTest::newRow("a sitting of this court")
+        << head + u"ответчик просил назначить заседание в Лесном районном суде на 3 июня 2026 года в 10:00. "
+                  "ОПРЕДЕЛИЛ: ходатайство удовлетворить."_qs
+        << u"2026-06-03T10:00"_qs;
+    QTest::newRow("a sitting in another case")
+        << head + u"свидетель занят в другом процессе (дело № 2-455/2026, судебное заседание назначено на "
+                  "23.06.2026 в 09:00). ОПРЕДЕЛИЛ: ходатайство отклонить."_qs
+        << QString();
+    QTest::newRow("a sitting in this case by its number")
+        << head + u"по делу № 2-310/2026 судебное заседание назначено на 23.06.2026 в 09:00. ОПРЕДЕЛИЛ: "
+                  "ходатайство отклонить."_qs
+        << u"2026-06-23T09:00"_qs;
+    QTest::newRow("a panel's operative words end the matter")
+        << u"АПЕЛЛЯЦИОННОЕ ОПРЕДЕЛЕНИЕ\nг. Кедровск 5 мая 2026 года\nСудебная коллегия, рассмотрев жалобу, "
+           "установила: ответчик указал, что заседание назначено на 20.05.2026 в 10:00. Судебная коллегия "
+           "определила: решение оставить без изменения."_qs
+        << QString();
+    QTest::newRow("an order that names the accused at length")
+        << u"ПОСТАНОВЛЕНИЕ\nг. Кедровск 27 февраля 2026 года\nДело № 1-88/2026\nПОСТАНОВИЛ: 1. Назначить "
+           "открытое судебное заседание по уголовному делу в отношении Брумова Андрея Борисовича, "
+           "обвиняемого в совершении преступления, предусмотренного частью 4 статьи 159 УК РФ, и Звякиной "
+           "Веры Геннадьевны, обвиняемой в совершении преступления, предусмотренного частью 5 статьи 33, "
+           "частью 4 статьи 159 УК РФ, на 10 марта 2026 года в 10 часов 00 минут в зале № 4."_qs
+        << u"2026-03-10T10:00"_qs;
+}
+
+void tst_CaseParserDates::hearingOfWholeAct()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, hearing);
+    const ParsedAct r = CaseParser::parse(text);
+    QCOMPARE(r.hearing ? wall(*r.hearing, r.hearingHasTime) : QString(), hearing);
 }
 
 void tst_CaseParserDates::timedRepeatNearby_data()

@@ -8,8 +8,9 @@
 // Strings are equal when they are after collapsing white space and writing every kind of quotation mark as
 // ". A party also matches when one value contains the other (labels may carry a "в лице ..." tail that the
 // parser leaves out, or leave out a town the parser keeps); a list of parties may be parted by commas or
-// semicolons. The act kind is compared without what the act is about ("Определение об отложении ..." counts
-// as "Определение"). Dates are "YYYY-MM-DD"; a hearing is "YYYY-MM-DDTHH:MM" when its time was found.
+// semicolons, and its first letter may be of either case. The act kind is compared without what the act is
+// about ("Определение об отложении ..." counts as "Определение"). Dates are "YYYY-MM-DD"; a hearing is
+// "YYYY-MM-DDTHH:MM" when its time was found.
 #include "CaseParser.h"
 
 #include <QDir>
@@ -45,8 +46,10 @@ bool sameParty(const QString &want, const QString &have)
 {
     if (want.isEmpty() || have.isEmpty())
         return want.isEmpty() && have.isEmpty();
-    QString w = want;
-    QString h = have;
+    // A label written as the name stands mid-sentence ("общество с ...") is the same party as the
+    // capitalised field.
+    QString w = want.left(1).toLower() + want.mid(1);
+    QString h = have.left(1).toLower() + have.mid(1);
     w.replace(u';', u',');
     h.replace(u';', u',');
     return w.contains(h) || h.contains(w);

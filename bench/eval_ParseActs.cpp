@@ -46,13 +46,16 @@ bool sameParty(const QString &want, const QString &have)
 {
     if (want.isEmpty() || have.isEmpty())
         return want.isEmpty() && have.isEmpty();
-    // A label written as the name stands mid-sentence ("общество с ...") is the same party as the
-    // capitalised field.
-    QString w = want.left(1).toLower() + want.mid(1);
-    QString h = have.left(1).toLower() + have.mid(1);
+    QString w = want;
+    QString h = have;
     w.replace(u';', u',');
     h.replace(u';', u',');
-    return w.contains(h) || h.contains(w);
+    if (w.contains(h) || h.contains(w))
+        return true;
+    // A label written as the name stands mid-sentence ("общество с ...") is the same party as the
+    // capitalised field.
+    const auto lowerFirst = [](const QString &s) { return QString(s.left(1).toLower() + s.mid(1)); };
+    return lowerFirst(w).contains(lowerFirst(h)) || lowerFirst(h).contains(lowerFirst(w));
 }
 
 // The kind of act without its subject.

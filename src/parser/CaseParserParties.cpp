@@ -41,7 +41,7 @@ const QString kComplainant =
 // ---- Criminal case ----
 
 const QString kAccused =
-    uR"re(в\s+отношении\s+([А-ЯЁ][а-яё\-]+\s+(?:[А-ЯЁ][а-яё]+\s+[А-ЯЁ][а-яё]+|[А-ЯЁ]\.\s?[А-ЯЁ]\.)))re"_qs;
+    uR"re(в\s+отношении\s+([А-ЯЁ][а-яё\-]+\s+(?:[А-ЯЁ][а-яё]+\s+[А-ЯЁ][а-яё]+(?:\s+(?:оглы|кызы|улы))?|[А-ЯЁ]\.\s?[А-ЯЁ]\.)))re"_qs;
 // A case under the Code of Administrative Offences.
 const QString kOffenceCase =
     uR"re(КоАП|Кодекс\p{L}*\s+(?:Российской\s+Федерации\s+)?об\s+административных\s+правонарушениях|дел\p{L}*\s+об\s+административном\s+правонарушении)re"_qs;
@@ -263,7 +263,7 @@ void filing(const QString &flat, ParsedAct &r)
         plaintiff = plaintiff.mid(label->end());
     if (!plaintiff.isEmpty() && plaintiff.at(0).isLower() && start == from)
         plaintiff.clear();
-    setIfEmpty(r.plaintiff, party(plaintiff));
+    setIfEmpty(r.plaintiff, partyNominative(party(plaintiff), GramCase::nominative));
     if (const auto d = first(flat, kFiledAgainst, false, m->end(), m->end() + 400))
         setIfEmpty(r.defendant, partyNominative(party(grp(flat, d, 1)), GramCase::dative));
 }

@@ -123,6 +123,11 @@ void tst_CaseParserParties::parties_data()
         << u"УСТАНОВИЛ: Соснов П.П. обратился в суд с иском к Елову И.И., проживающему по ул. Лесной, о "
            "взыскании долга."_qs
         << QString() << u"Соснов П.П."_qs << u"Елов И.И., проживающему по ул. Лесной"_qs << QString();
+    QTest::newRow("prosecutor on behalf of a citizen")
+        << u"УСТАНОВИЛ: Прокурор Заречного района, действующий в интересах Кедровой Нины Петровны, "
+           "обратился в суд с иском к ООО «Ель» о взыскании заработной платы."_qs
+        << QString() << u"Прокурор Заречного района, Кедрова Нина Петровна"_qs << u"ООО «Ель»"_qs
+        << QString();
     QTest::newRow("Armenian claim with the plaintiff first")
         << u"ըստ Ա. Սոսնյանի հայցի ընդդեմ «Եղևնի» ՍՊԸ-ի՝ գումարի բռնագանձման"_qs << QString()
         << u"Ա. Սոսնյան"_qs << u"«Եղևնի» ՍՊԸ"_qs << QString();
@@ -203,6 +208,11 @@ void tst_CaseParserParties::parties_data()
            "предусмотренного ч. 1 ст. 158 УК РФ"_qs
         << u"Уголовное дело в отношении Брумова Андрея Борисовича, ч. 1 ст. 158 УК РФ"_qs << QString()
         << u"Брумов Андрей Борисович"_qs << QString();
+    QTest::newRow("accused with a father's name")
+        << u"уголовное дело в отношении Гасанова Эльчина Рафик оглы, обвиняемого в совершении преступления, "
+           "предусмотренного ч. 1 ст. 158 УК РФ"_qs
+        << u"Уголовное дело в отношении Гасанова Эльчина Рафик оглы, ч. 1 ст. 158 УК РФ"_qs << QString()
+        << u"Гасанов Эльчин Рафик оглы"_qs << QString();
     QTest::newRow("criminal case without an article")
         << u"материалы уголовного дела в отношении Звякина В. Г. поступили"_qs
         << u"Уголовное дело в отношении Звякина В.Г."_qs << QString() << u"Звякин В.Г."_qs << QString();
@@ -327,6 +337,13 @@ void tst_CaseParserParties::nominative_data()
     QTest::newRow("surname with a placeholder") << u"Давыдову ФИО3"_qs << dat << u"Давыдов ФИО3"_qs;
     QTest::newRow("already nominative")
         << u"Смирнова Анна Петровна"_qs << gen << u"Смирнова Анна Петровна"_qs;
+    QTest::newRow("father's name with оглы")
+        << u"Гасанову Эльчину Рафик оглы"_qs << dat << u"Гасанов Эльчин Рафик оглы"_qs;
+    QTest::newRow("father's name with кызы")
+        << u"Алиевой Лейлы Ильхам кызы"_qs << gen << u"Алиева Лейла Ильхам кызы"_qs;
+    QTest::newRow("on behalf of a citizen: two parties")
+        << u"прокурора Заречного района в интересах Кедровой Н.П."_qs << gen
+        << u"Прокурор Заречного района, Кедрова Н.П."_qs;
     // Organisations and offices: the head noun and the words that agree with it; the rest stays.
     QTest::newRow("company, dative") << u"обществу с ограниченной ответственностью «Луч»"_qs << dat
                                      << u"Общество с ограниченной ответственностью «Луч»"_qs;
@@ -336,6 +353,16 @@ void tst_CaseParserParties::nominative_data()
                                    << u"Инспекция Федеральной налоговой службы по г. Кедровску"_qs;
     QTest::newRow("administration") << u"администрации Заречного района"_qs << dat
                                     << u"Администрация Заречного района"_qs;
+    QTest::newRow("compound adjective") << u"жилищно-строительному кооперативу «Рассвет»"_qs << dat
+                                        << u"Жилищно-строительный кооператив «Рассвет»"_qs;
+    QTest::newRow("masculine office, a woman named after it")
+        << u"генеральному директору ООО «Альфа» Петровой Н.Н."_qs << dat
+        << u"Генеральный директор ООО «Альфа» Петрова Н.Н."_qs;
+    QTest::newRow("participle agreeing with its noun")
+        << u"бывшему руководителю должника Сосновой Елене Игоревне"_qs << dat
+        << u"Бывший руководитель должника Соснова Елена Игоревна"_qs;
+    QTest::newRow("base the word begins with")
+        << u"Северо-Западному банку"_qs << dat << u"Северо-Западный банк"_qs;
     QTest::newRow("neuter with a soft adjective")
         << u"Государственному унитарному предприятию «Порт»"_qs << dat
         << u"Государственное унитарное предприятие «Порт»"_qs;

@@ -17,9 +17,12 @@ const QString kOthersLine = uR"re(^(?:Третье лицо|Третьи лиц�
 
 // ---- Bankruptcy ----
 
-const QString kBankruptcyWord = uR"re(банкрот|несостоятельн|սնանկ)re"_qs;
+const QString kBankruptcyWord =
+    uR"re(банкрот|несостоятельн|реестр\p{L}*\s+требований\s+кредиторов|սնանկ)re"_qs;
+// Where the debtor's name follows: the case's name, or the debtor named by its role ("требований кредиторов
+// должника ООО «Кедр»").
 const QString kBankruptcyMarker =
-    uR"re((?:несостоятельности\s*\(?\s*банкротстве\s*\)?|о\s+банкротстве)\s+(?:гражданина\s+|гражданки\s+|должника\s*[:\-–]?\s*)?)re"_qs;
+    uR"re((?:несостоятельности\s*\(?\s*банкротстве\s*\)?|о\s+банкротстве)\s+(?:гражданина\s+|гражданки\s+|должника\s*[:\-–]?\s*)?|(?<!\p{L})должника\s*[:\-–]?\s*(?:гражданина\s+|гражданки\s+)?)re"_qs;
 // An organisation (legal form, an optional short prefix, a name in guillemets) or a person (full name, or
 // surname and initials), optionally an individual entrepreneur.
 const QString kDebtorBody =
@@ -86,6 +89,26 @@ const QString kHyAccused =
     uR"re((?:մեղադրյալ|ամբաստանյալ|դատապարտյալ|արդարացված)\s+((?:\p{Lu}\p{Ll}+\s+){1,2}\p{Lu}\p{Ll}+?)(?:-?ի|-?յի)\s+(?:վերաբերյալ|նկատմամբ|գործով))re"_qs;
 const QString kHyAccusedNamed =
     uR"re(((?:\p{Lu}\p{Ll}+\s+){1,2}\p{Lu}\p{Ll}+?)(?:ը|ն)\s+ներգրավվել\s+է\s+որպես\s+(?:մեղադր|ամբաստան))re"_qs;
+// "X-ի վերաբերյալ ... քրեական գործը": the person a criminal case is about, without a role before the name.
+const QString kHyCaseAbout =
+    uR"re(((?:\p{Lu}\p{Ll}+\s+){1,2}\p{Lu}\p{Ll}+?)(?:-?ի|-?յի)\s+վերաբերյալ[՝,]?\s+(?:[^.։]{0,160}?\s)?քրեական\s+գործ)re"_qs;
+// The accused named by the role the trial gives them: "осужденного Ш.", "подсудимой Брумовой А.Б.".
+const QString kAccusedByRole =
+    uR"re((?<!\p{L})(?:осужденн|обвиняем|подсудим|оправданн)(?:ого|ой|ому|ый|ая)\s+((?:[А-ЯЁ][а-яё\-]+\s+(?:[А-ЯЁ][а-яё]+\s+[А-ЯЁ][а-яё]+(?:\s+(?:оглы|кызы|улы))?|[А-ЯЁ]\.\s?[А-ЯЁ]\.))|[А-ЯЁ]\.(?!\s?[А-ЯЁ]\.)))re"_qs;
+// A challenged act of a body: "заявление X об оспаривании решения Y от ...". The applicant is the claimant,
+// the body that made the act the respondent.
+const QString kContested =
+    uR"re((?<!\p{L})об?\s+(?:оспаривании|признании\s+(?:незаконн|недействительн)\p{L}*)\s+(?:(?:ненормативного\s+правового\s+акта|решени\p{L}*|постановлени\p{L}*|предписани\p{L}*|приказ\p{L}*|распоряжени\p{L}*|действи\p{L}*|бездействи\p{L}*|уведомлени\p{L}*)(?:,?\s+(?:и|или)\s+|\s*,\s*)?)+\s*)re"_qs;
+const QString kContestedBodyEnd =
+    uR"re(\s+от\s+\d|\s+(?:№|N)\s*\d|\s+по\s+жалоб|\s+в\s+части|\s+об?\s|\s+которым|,|;|\.\s|\.$)re"_qs;
+const QString kApplicationWord = uR"re((?<!\p{L})(?:заявлени\p{L}*|жалоб\p{L}*)\s+)re"_qs;
+// "о взыскании с X в пользу Y", "с X и Y в пользу Z взыскано": the one who pays and the one paid.
+const QString kPartyName =
+    uR"re((?:(?:ООО|АО|ПАО|ЗАО|ОАО|НАО|АКБ|КБ|ГУП|МУП|ФГУП|ТСЖ|ЖСК|СНТ|ИП)\s*(?:[А-ЯЁA-Z]{1,6}\s*)?(?:«[^»]{1,90}»|"[^"]{1,90}")|(?:\p{Ll}+\s+){1,4}(?:«[^»]{1,90}»|"[^"]{1,90}")|[А-ЯЁ][а-яё\-]+\s+(?:[А-ЯЁ][а-яё\-]+\s+[А-ЯЁ][а-яё\-]+(?:\s+(?:оглы|кызы|улы))?|[А-ЯЁ]\.\s?[А-ЯЁ]\.|<?ФИО\d+>?)))re"_qs;
+const QString kPaidBy = uR"re((?<!\p{L})с\s+()re"_qs + kPartyName + uR"re((?:\s*(?:,|\sи)\s+)re"_qs +
+                        kPartyName + uR"re()*)\s+(?:солидарно\s+)?в\s+пользу\s+()re"_qs + kPartyName +
+                        u")"_qs;
+
 // "ըստ հայցի X ընդդեմ Y" with no subject after it.
 const QString kHyClaimBare =
     uR"re(ըստ\s+(?:հայցի|դիմումի)\s+((?:[^՝,:;`().]|(?<=\s\p{Lu})\.|\([^()]{0,80}\)){3,160}?)\s+ընդդեմ\s+((?:[^՝,:;`().]|(?<=\s\p{Lu})\.){3,200}))re"_qs;
@@ -302,6 +325,8 @@ void criminalCase(const QString &flat, ParsedAct &r)
         if (organisation && (!m || organisation->location() < m->location()))
             m = organisation;
     }
+    if (!m && !offence)
+        m = first(flat, kAccusedByRole, false);
     if (!m)
         return;
     const QString person = fixInitials(grp(flat, *m, 1));
@@ -363,6 +388,47 @@ void armenianAccused(const QString &flat, ParsedAct &r)
         r.defendant = grp(flat, m, 1);
     else if (const auto named = first(flat, kHyAccusedNamed, false))
         r.defendant = grp(flat, named, 1);
+    else if (const auto about = first(flat, kHyCaseAbout, false))
+        r.defendant = grp(flat, about, 1);
+}
+
+void contestedAct(const QString &flat, ParsedAct &r)
+{
+    if (!r.plaintiff.isEmpty() && !r.defendant.isEmpty())
+        return;
+    const auto m = first(flat, kContested, true);
+    if (!m)
+        return;
+    QString body = flat.mid(m->end(), 250);
+    if (const auto end = first(body, kContestedBodyEnd, true))
+        body.truncate(end->location());
+    QString applicant;
+    const qsizetype from = std::max<qsizetype>(0, m->location() - 250);
+    const QList<RegexMatch> openings = all(flat, kApplicationWord, true, from, m->location());
+    if (!openings.isEmpty()) {
+        const qsizetype start = openings.back().end();
+        applicant = flat.mid(start, m->location() - start);
+        if (matches(applicant, ClaimSearch::sentenceStop() + u"|[;:]"_qs))
+            applicant.clear();
+    }
+    if (!body.isEmpty() && !roleNotName(body))
+        setIfEmpty(r.defendant, partyNominative(party(body), GramCase::genitive));
+    if (!applicant.isEmpty() && !roleNotName(applicant))
+        setIfEmpty(r.plaintiff, partyNominative(party(applicant), GramCase::genitive));
+}
+
+// Only where nothing else named a party: in a verdict the one paid is a victim, no party of the case.
+void paidBy(const QString &flat, ParsedAct &r)
+{
+    if (!r.plaintiff.isEmpty() || !r.defendant.isEmpty())
+        return;
+    const auto m = first(flat, kPaidBy, false);
+    if (!m)
+        return;
+    QString payers = grp(flat, m, 1);
+    payers = replaceAll(payers, u"\\s+и\\s+"_qs, u", "_qs);
+    setIfEmpty(r.defendant, partyNominative(clean(payers, 240), GramCase::genitive));
+    setIfEmpty(r.plaintiff, partyNominative(clean(grp(flat, m, 2), 240), GramCase::genitive));
 }
 
 void armenianTitle(const QString &flat, ParsedAct &r)
@@ -392,10 +458,12 @@ void parties(const QString &flat, const QStringList &lines, ParsedAct &result)
     thirdParties(flat, result);
     complaint125(flat, result);
     criminalCase(flat, result);
+    contestedAct(flat, result);
     armenianClaim(flat, result);
     armenianForms(flat, result);
     armenianAccused(flat, result);
     armenianTitle(flat, result);
+    paidBy(flat, result);
     // An Armenian party is named in the nominative whichever stage found it.
     for (QString *field : {&result.plaintiff, &result.defendant}) {
         if (matches(*field, u"[\\x{0531}-\\x{0587}]"_qs))

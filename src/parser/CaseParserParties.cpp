@@ -3,6 +3,8 @@
 
 #include "ClaimSearch.h"
 
+#include <QRegularExpression>
+
 namespace CaseParser {
 
 namespace {
@@ -84,6 +86,12 @@ const QString kClaimWithoutDefendant =
 // A party named by its role in the trial is another case's claim ("по иску ответчика к ...").
 const QString kRoleNotName =
     uR"re(^(?:истц\p{L}*|ответчик\p{L}*|заявител\p{L}*|должник\p{L}*|треть\p{L}*\s+лиц\p{L}*|кредитор\p{L}*)(?:\s|$))re"_qs;
+// A role written before the party's name ("к ответчику ООО «Кедр»"): the role goes, the name stays.
+const QString kRoleBeforeName =
+    uR"re(^(?:административн\p{L}*\s+)?(?:истц\p{L}*|ответчик\p{L}*|заявител\p{L}*|должник\p{L}*|взыскател\p{L}*)\s+(?=\p{Lu}|«|"))re"_qs;
+// "о привлечении X к административной ответственности": the one to be held liable.
+const QString kHeldLiable =
+    uR"re((?<!\p{L})о\s+привлечении\s+((?:(?!\sк\s)[^;]){3,250}?)\s+к\s+(?:административной|субсидиарной|гражданско-правовой|солидарной|дисциплинарной|материальной)\s+ответственности)re"_qs;
 // The Armenian accused: "մեղադրյալ X-ի վերաբերյալ", "X-ը ներգրավվել է որպես մեղադրյալ".
 const QString kHyAccused =
     uR"re((?:մեղադրյալ|ամբաստանյալ|դատապարտյալ|արդարացված)\s+((?:\p{Lu}\p{Ll}+\s+){1,2}\p{Lu}\p{Ll}+?)(?:-?ի|-?յի)\s+(?:վերաբերյալ|նկատմամբ|գործով))re"_qs;
@@ -103,11 +111,28 @@ const QString kContestedBodyEnd =
     uR"re(\s+от\s+\d|\s+(?:№|N)\s*\d|\s+по\s+жалоб|\s+в\s+части|\s+об?\s|\s+которым|,|;|\.\s|\.$)re"_qs;
 const QString kApplicationWord = uR"re((?<!\p{L})(?:заявлени\p{L}*|жалоб\p{L}*)\s+)re"_qs;
 // "о взыскании с X в пользу Y", "с X и Y в пользу Z взыскано": the one who pays and the one paid.
+const QString kOrganisationName =
+    uR"re((?:(?:ООО|АО|ПАО|ЗАО|ОАО|НАО|АКБ|КБ|ГУП|МУП|ФГУП|ТСЖ|ЖСК|СНТ|ИП)\s*(?:[А-ЯЁA-Z]{1,6}\s*)?(?:«[^»]{1,90}»|"[^"]{1,90}")|(?:\p{Ll}+\s+){1,4}(?:«[^»]{1,90}»|"[^"]{1,90}")))re"_qs;
 const QString kPartyName =
-    uR"re((?:(?:ООО|АО|ПАО|ЗАО|ОАО|НАО|АКБ|КБ|ГУП|МУП|ФГУП|ТСЖ|ЖСК|СНТ|ИП)\s*(?:[А-ЯЁA-Z]{1,6}\s*)?(?:«[^»]{1,90}»|"[^"]{1,90}")|(?:\p{Ll}+\s+){1,4}(?:«[^»]{1,90}»|"[^"]{1,90}")|[А-ЯЁ][а-яё\-]+\s+(?:[А-ЯЁ][а-яё\-]+\s+[А-ЯЁ][а-яё\-]+(?:\s+(?:оглы|кызы|улы))?|[А-ЯЁ]\.\s?[А-ЯЁ]\.|<?ФИО\d+>?)))re"_qs;
+    u"(?:"_qs + kOrganisationName +
+    uR"re(|[А-ЯЁ][а-яё\-]+\s+(?:[А-ЯЁ][а-яё\-]+\s+[А-ЯЁ][а-яё\-]+(?:\s+(?:оглы|кызы|улы))?|[А-ЯЁ]\.\s?[А-ЯЁ]\.|<?ФИО\d+>?)))re"_qs;
 const QString kPaidBy = uR"re((?<!\p{L})с\s+()re"_qs + kPartyName + uR"re((?:\s*(?:,|\sи)\s+)re"_qs +
                         kPartyName + uR"re()*)\s+(?:солидарно\s+)?в\s+пользу\s+()re"_qs + kPartyName +
                         u")"_qs;
+
+// An organisation the opening names as the applicant with no respondent after it: "По заявлению общества ...
+// «Кедр» (г. Кедровск) возбуждено ...".
+const QString kApplicantOrganisation =
+    uR"re([Пп]о\s+(?:исковому\s+)?(?:заявлению|иску)\s+()re"_qs + kOrganisationName + u")(?!\\s+к\\s)"_qs;
+// "Отказать X в удовлетворении исковых требований": the claimant refused, in the dative.
+const QString kRefused = uR"re([Оо]тказать\s+()re"_qs + kPartyName +
+                         uR"re()(?:\s+в\s+лице\s+[^.;]{0,200}?)?\s+в\s+удовлетворении)re"_qs;
+// The appearance list names an organisation by its role: "от ответчика: ЗАО «Лес» (не явился)".
+const QString kAppeared =
+    uR"re((?<!\p{L})от\s+(истца|ответчика|заявителя)\s*[:\-–]\s*((?:ООО|АО|ПАО|ЗАО|ОАО|НАО|АКБ|КБ|ГУП|МУП|ФГУП|ТСЖ|ЖСК|СНТ)\s*(?:[А-ЯЁA-Z]{1,6}\s*)?(?:«[^»]{1,90}»|"[^"]{1,90}")))re"_qs;
+// "X-ն (այսուհետ՝ Հայցվոր)": the party as the act itself defines it.
+const QString kHyDefined =
+    uR"re(((?:«[^»]{1,80}»\s*\p{Lu}{2,5})|(?:\p{Lu}\p{Ll}+\s+){1,2}\p{Lu}\p{Ll}+?)(?:-?(?:ն|ը|ի|ին|յի))?\s*\(\s*այսուհետ՝?\s*(Հայցվոր|Պատասխանող|Դիմող)\p{L}*\s*\))re"_qs;
 
 // "ըստ հայցի X ընդդեմ Y" with no subject after it.
 const QString kHyClaimBare =
@@ -157,13 +182,55 @@ QString party(const QString &text)
     }
     if (depth > 0)
         s.truncate(open);
-    return clean(s, 240);
+    // A list of parties keeps 240 characters for each of them.
+    const qsizetype count = 1 + all(s, uR"re(,\s+(?=\p{Lu}|«))re"_qs).size();
+    return clean(s, int(240 * std::min<qsizetype>(count, 4)));
+}
+
+QString withoutRole(const QString &text)
+{
+    if (const auto m = first(text, kRoleBeforeName, true))
+        return text.mid(m->end());
+    return text;
 }
 
 void setIfEmpty(QString &field, const QString &value)
 {
     if (field.isEmpty())
         field = value;
+}
+
+// A person first named by initials ("Ս. Կարապետյան", "Брумов А.Б.") takes the full name a later phrase gives
+// the same person: the same surname, the given names beginning with those initials.
+void setOrFuller(QString &field, const QString &value)
+{
+    if (field.isEmpty()) {
+        field = value;
+        return;
+    }
+    static const QString initialsFirst = uR"re(^((?:\p{Lu}\.\s?){1,2})(\p{Lu}[\p{Ll}\-]+)$)re"_qs;
+    static const QString surnameFirst = uR"re(^(\p{Lu}[\p{Ll}\-]+)\s+((?:\p{Lu}\.\s?){1,2})$)re"_qs;
+    QString surname;
+    QString initials;
+    if (const auto m = first(field, initialsFirst)) {
+        initials = grp(field, m, 1);
+        surname = grp(field, m, 2);
+    } else if (const auto n = first(field, surnameFirst)) {
+        surname = grp(field, n, 1);
+        initials = grp(field, n, 2);
+    } else {
+        return;
+    }
+    QStringList words = value.split(u' ', Qt::SkipEmptyParts);
+    if (words.size() < 2 || words.size() > 4 || !words.contains(surname))
+        return;
+    words.removeOne(surname);
+    const QString letters = QString(initials).remove(u'.').remove(u' ');
+    for (qsizetype i = 0; i < letters.size(); ++i) {
+        if (i >= words.size() || words.at(i).size() < 2 || words.at(i).at(0) != letters.at(i))
+            return;
+    }
+    field = value;
 }
 
 void labelledLines(const QStringList &lines, ParsedAct &r)
@@ -184,7 +251,9 @@ void labelledLines(const QStringList &lines, ParsedAct &r)
             QString &field = r.*label.field;
             if (!field.isEmpty())
                 continue;
-            if (const auto m = first(line, label.pattern, true))
+            // A value too long for a name is a sentence that begins with the role ("Դիմողը՝ X-ը, ... դիմել
+            // է").
+            if (const auto m = first(line, label.pattern, true); m && characters(grp(line, *m, 1)) <= 240)
                 field = clean(grp(line, *m, 1), 240);
         }
     }
@@ -244,8 +313,8 @@ void claim(const QString &flat, ParsedAct &r)
         const auto m = ClaimSearch::claim(rest);
         if (!m)
             break;
-        const QString plaintiff = party(grp(rest, *m, 1));
-        const QString defendant = grp(rest, *m, 2);
+        const QString plaintiff = party(withoutRole(grp(rest, *m, 1)));
+        const QString defendant = withoutRole(grp(rest, *m, 2));
         // "заявление X об участии в заседании ... к ...": a subject before the "к" is some other request.
         const QString unquoted = replaceAll(plaintiff, uR"re(«[^»]*»|"[^"]*")re"_qs, QString());
         // A table of cases ("|" between the columns) names many cases' parties, none of them this act's.
@@ -254,8 +323,8 @@ void claim(const QString &flat, ParsedAct &r)
             from += std::max<qsizetype>(m->range(1).location, m->location() + 1);
             continue;
         }
-        setIfEmpty(r.plaintiff, partyNominative(plaintiff, GramCase::genitive));
-        setIfEmpty(r.defendant, partyNominative(party(defendant), GramCase::dative));
+        setOrFuller(r.plaintiff, partyNominative(plaintiff, GramCase::genitive));
+        setOrFuller(r.defendant, partyNominative(party(defendant), GramCase::dative));
         // "к Y третье лицо: Z о ...": the third party sits between the defendant and the subject.
         if (const auto third = first(defendant, kThirdInClaim, true))
             setIfEmpty(r.others, party(grp(defendant, third, 1)));
@@ -267,6 +336,39 @@ void claim(const QString &flat, ParsedAct &r)
         const QString plaintiff = party(grp(flat, alone, 1));
         if (!roleNotName(plaintiff) && !matches(plaintiff, u"\\sк\\s"_qs))
             setIfEmpty(r.plaintiff, partyNominative(plaintiff, GramCase::genitive));
+    }
+    if (const auto organisation = first(flat, kApplicantOrganisation, false))
+        setIfEmpty(r.plaintiff, partyNominative(clean(grp(flat, organisation, 1), 240), GramCase::genitive));
+}
+
+// Parties the rest of the act names by what it says of them: the one refused, the one held liable, an
+// organisation the appearance list names by its role.
+void namedByRole(const QString &flat, ParsedAct &r)
+{
+    if (r.plaintiff.isEmpty()) {
+        if (const auto m = first(flat, kRefused, false))
+            r.plaintiff = partyNominative(clean(grp(flat, m, 1), 240), GramCase::dative);
+    }
+    if (r.defendant.isEmpty()) {
+        if (const auto m = first(flat, kHeldLiable, true)) {
+            const QString liable = party(grp(flat, m, 1));
+            if (!roleNotName(liable) && !matches(liable, ClaimSearch::sentenceStop()))
+                r.defendant = partyNominative(liable, GramCase::genitive);
+        }
+    }
+    for (const RegexMatch &m : all(flat, kAppeared, true)) {
+        const bool claimant = grp(flat, m, 1).toLower() != u"ответчика"_qs;
+        setIfEmpty(claimant ? r.plaintiff : r.defendant, clean(grp(flat, m, 2), 240));
+    }
+}
+
+void armenianDefined(const QString &flat, ParsedAct &r)
+{
+    if (!r.plaintiff.isEmpty() && !r.defendant.isEmpty())
+        return;
+    for (const RegexMatch &m : all(flat, kHyDefined, false)) {
+        const QString role = grp(flat, m, 2);
+        setIfEmpty(role == u"Պատասխանող"_qs ? r.defendant : r.plaintiff, hyNominative(grp(flat, m, 1)));
     }
 }
 
@@ -347,16 +449,16 @@ void armenianClaim(const QString &flat, ParsedAct &r)
     const auto m = ClaimSearch::armenianClaim(flat);
     if (!m) {
         if (const auto owner = first(flat, kHyClaimOwner, true)) {
-            setIfEmpty(r.plaintiff, hyNominative(party(grp(flat, owner, 1))));
-            setIfEmpty(r.defendant, hyNominative(party(grp(flat, owner, 2))));
+            setOrFuller(r.plaintiff, hyNominative(party(grp(flat, owner, 1))));
+            setOrFuller(r.defendant, hyNominative(party(grp(flat, owner, 2))));
         } else if (const auto bare = first(flat, kHyClaimBare, true)) {
             setIfEmpty(r.plaintiff, hyNominative(party(grp(flat, bare, 1))));
             setIfEmpty(r.defendant, hyNominative(party(grp(flat, bare, 2))));
         }
         return;
     }
-    setIfEmpty(r.plaintiff, hyNominative(party(grp(flat, *m, 1))));
-    setIfEmpty(r.defendant, hyNominative(party(grp(flat, *m, 2))));
+    setOrFuller(r.plaintiff, hyNominative(party(grp(flat, *m, 1))));
+    setOrFuller(r.defendant, hyNominative(party(grp(flat, *m, 2))));
     setIfEmpty(r.others, hyNominative(clean(grp(flat, *m, 3), 240)));
     if (!hadTitle)
         r.title = clean(grp(flat, *m, 4), 240);
@@ -445,6 +547,46 @@ void armenianTitle(const QString &flat, ParsedAct &r)
     }
 }
 
+// A party named only by surname and initials, when the act writes the same person out in full elsewhere:
+// the full name, in the nominative. Russian names carry a patronymic, Armenian ones a given name and perhaps
+// a father's name.
+QString fullName(const QString &flat, const QString &field)
+{
+    static const QString surnameFirst = uR"re(^(\p{Lu}[\p{Ll}\-]+)\s+(\p{Lu})\.\s?(\p{Lu})\.$)re"_qs;
+    static const QString initialsFirst = uR"re(^(\p{Lu})\.\s?(?:(\p{Lu})\.\s?)?(\p{Lu}[\p{Ll}\-]+)$)re"_qs;
+    const auto stemOf = [](const QString &surname) {
+        const QString stem = surname.endsWith(u'а') || surname.endsWith(u'я') ? surname.chopped(1) : surname;
+        return QRegularExpression::escape(stem);
+    };
+    if (const auto m = first(field, surnameFirst)) {
+        const QString pattern = u"(?<!\\p{L})"_qs + stemOf(grp(field, m, 1)) + u"\\p{Ll}{0,3}\\s+"_qs +
+                                grp(field, m, 2) + u"\\p{Ll}+\\s+"_qs + grp(field, m, 3) +
+                                u"\\p{Ll}+(?:ич|вн|чн)\\p{Ll}{0,3}(?!\\p{L})"_qs;
+        if (const auto full = first(flat, pattern))
+            return partyNominative(grp(flat, full, 0), GramCase::genitive);
+        return {};
+    }
+    if (const auto m = first(field, initialsFirst); m && matches(field, u"[\\x{0531}-\\x{0587}]"_qs)) {
+        const QString father = grp(field, m, 2).isEmpty() ? u"(?:\\p{Lu}\\p{Ll}+\\s+)?"_qs
+                                                          : grp(field, m, 2) + u"\\p{Ll}+\\s+"_qs;
+        const QString pattern = u"(?<!\\p{L})"_qs + grp(field, m, 1) + u"\\p{Ll}+\\s+"_qs + father +
+                                QRegularExpression::escape(grp(field, m, 3)) + u"\\p{Ll}{0,3}(?!\\p{L})"_qs;
+        if (const auto full = first(flat, pattern))
+            return hyNominative(grp(flat, full, 0));
+    }
+    return {};
+}
+
+void fullNames(const QString &flat, ParsedAct &r)
+{
+    for (QString *field : {&r.plaintiff, &r.defendant}) {
+        if (field->isEmpty() || field->contains(u','))
+            continue;
+        if (const QString full = fullName(flat, *field); !full.isEmpty())
+            *field = full;
+    }
+}
+
 } // namespace
 
 void parties(const QString &flat, const QStringList &lines, ParsedAct &result)
@@ -459,8 +601,10 @@ void parties(const QString &flat, const QStringList &lines, ParsedAct &result)
     complaint125(flat, result);
     criminalCase(flat, result);
     contestedAct(flat, result);
+    namedByRole(flat, result);
     armenianClaim(flat, result);
     armenianForms(flat, result);
+    armenianDefined(flat, result);
     armenianAccused(flat, result);
     armenianTitle(flat, result);
     paidBy(flat, result);
@@ -469,6 +613,7 @@ void parties(const QString &flat, const QStringList &lines, ParsedAct &result)
         if (matches(*field, u"[\\x{0531}-\\x{0587}]"_qs))
             *field = hyNominative(*field);
     }
+    fullNames(flat, result);
 }
 
 QString hyNominative(const QString &name)

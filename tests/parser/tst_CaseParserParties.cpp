@@ -273,6 +273,40 @@ void tst_CaseParserParties::parties_data()
         << u"Уголовное дело в отношении Елова Игоря Ильича"_qs << QString() << u"Елов Игорь Ильич"_qs
         << QString();
 
+    QTest::newRow("a role before the name")
+        << u"рассмотрев исковое заявление (заявление) Общества с ограниченной ответственностью «Сосна» к "
+           "ответчику Обществу с ограниченной ответственностью «Ель» о взыскании долга, УСТАНОВИЛ:"_qs
+        << u"о взыскании долга"_qs << u"Общество с ограниченной ответственностью «Сосна»"_qs
+        << u"Общество с ограниченной ответственностью «Ель»"_qs << QString();
+    QTest::newRow("the one held liable, written out in full elsewhere")
+        << u"рассмотрев жалобу Елова Игоря Ильича на постановление инспектора от 01.03.2026 о привлечении "
+           "Елова И.И. к административной ответственности по ч. 2 ст. 12.9 КоАП РФ"_qs
+        << QString() << QString() << u"Елов Игорь Ильич"_qs << QString();
+    QTest::newRow("the claimant refused")
+        << u"решением постановлено: \"Отказать ОАО \"Сосна\" в лице конкурсного управляющего в "
+           "удовлетворении исковых требований\""_qs
+        << QString() << u"ОАО \"Сосна\""_qs << QString() << QString();
+    QTest::newRow("the appearance list names an organisation by its role")
+        << u"при участии от истца: ЗАО \"Сосна\" (Е. - адвокат); от ответчика: ЗАО ФИК \"Ель\" (не явился)"_qs
+        << QString() << u"ЗАО \"Сосна\""_qs << u"ЗАО ФИК \"Ель\""_qs << QString();
+    QTest::newRow("an organisation applying, no respondent named")
+        << u"По заявлению общества с ограниченной ответственностью \"Сосна\" (г. Кедровск) возбуждено дело"_qs
+        << QString() << u"Общество с ограниченной ответственностью \"Сосна\""_qs << QString() << QString();
+    QTest::newRow("Armenian parties as the act defines them")
+        << u"«Կեդր» ՍՊԸ-ն (այսուհետ՝ Հայցվոր) դիմել է Դատարան ընդդեմ Վահե Սոսնյանի (այսուհետ՝ Պատասխանող)"_qs
+        << QString() << u"«Կեդր» ՍՊԸ"_qs << u"Վահե Սոսնյան"_qs << QString();
+    QTest::newRow("a role opening a long sentence is no label")
+        << u"Դիմողը՝ Վահե Սոսնյանը, 2026 թվականի մարտի 1-ին դիմել է Դատարան՝ պահանջելով «Կեդր» սահմանափակ "
+           "պատասխանատվությամբ ընկերությանը ճանաչել սնանկ, քանի որ պարտապանը երեք ամսից ավելի չի կատարել "
+           "իր դրամական պարտավորությունները, և պարտքի ընդհանուր գումարը գերազանցում է օրենքով սահմանված "
+           "նվազագույն չափը։"_qs
+        << QString() << u"Վահե Սոսնյան"_qs << QString() << QString();
+    QTest::newRow("Armenian initials and the full name")
+        << u"պատասխանող՝ Վ. Սոսնյանի\nքննելով գործն ըստ հայցի «Կեդր» ՍՊԸ-ի ընդդեմ Վահե Արմենի Սոսնյանի՝ "
+           "պարտքի բռնագանձման պահանջի մասին"_qs
+        << u"պարտքի բռնագանձման պահանջի մասին"_qs << u"«Կեդր» ՍՊԸ"_qs << u"Վահե Արմենի Սոսնյան"_qs
+        << QString();
+
     QTest::newRow("nothing") << u"Судебное извещение. Явка обязательна."_qs << QString() << QString()
                              << QString() << QString();
     QTest::newRow("empty") << QString() << QString() << QString() << QString() << QString();
@@ -305,7 +339,8 @@ void tst_CaseParserParties::filledFieldsStay()
                   start);
     QCOMPARE(r.title, start.title);
     QCOMPARE(r.plaintiff, start.plaintiff);
-    QCOMPARE(r.defendant, u"Брумов А.Б."_qs);
+    // The same person, written out in full further on.
+    QCOMPARE(r.defendant, u"Брумов Андрей Борисович"_qs);
 }
 
 void tst_CaseParserParties::onlyTheFirst120LinesAreLabels()

@@ -3,8 +3,6 @@
 
 #include "ClaimSearch.h"
 
-#include <QRegularExpression>
-
 namespace CaseParser {
 
 namespace {
@@ -554,25 +552,31 @@ QString fullName(const QString &flat, const QString &field)
 {
     static const QString surnameFirst = uR"re(^(\p{Lu}[\p{Ll}\-]+)\s+(\p{Lu})\.\s?(\p{Lu})\.$)re"_qs;
     static const QString initialsFirst = uR"re(^(\p{Lu})\.\s?(?:(\p{Lu})\.\s?)?(\p{Lu}[\p{Ll}\-]+)$)re"_qs;
-    const auto stemOf = [](const QString &surname) {
+    static const QString ruFull =
+        uR"re((?<!\p{L})(\p{Lu}[\p{Ll}\-]+)\s+(\p{Lu})\p{Ll}+\s+(\p{Lu})\p{Ll}+(?:ич|вн|чн)\p{Ll}{0,3}(?!\p{L}))re"_qs;
+    static const QString hyFull =
+        uR"re((?<!\p{L})(\p{Lu})\p{Ll}+\s+(?:(\p{Lu})\p{Ll}+\s+)?(\p{Lu}[\p{Ll}\-]+)(?!\p{L}))re"_qs;
+    // The surname's stem: "Брумова" is "Брумовой", "Брумову" in other cases.
+    const auto sameSurname = [](const QString &written, const QString &surname) {
         const QString stem = surname.endsWith(u'а') || surname.endsWith(u'я') ? surname.chopped(1) : surname;
-        return QRegularExpression::escape(stem);
+        return written.startsWith(stem) && written.size() <= stem.size() + 3;
     };
     if (const auto m = first(field, surnameFirst)) {
-        const QString pattern = u"(?<!\\p{L})"_qs + stemOf(grp(field, m, 1)) + u"\\p{Ll}{0,3}\\s+"_qs +
-                                grp(field, m, 2) + u"\\p{Ll}+\\s+"_qs + grp(field, m, 3) +
-                                u"\\p{Ll}+(?:ич|вн|чн)\\p{Ll}{0,3}(?!\\p{L})"_qs;
-        if (const auto full = first(flat, pattern))
-            return partyNominative(grp(flat, full, 0), GramCase::genitive);
+        const QString surname = grp(field, m, 1);
+        for (const RegexMatch &full : all(flat, ruFull)) {
+            if (sameSurname(grp(flat, full, 1), surname) && grp(flat, full, 2) == grp(field, m, 2) &&
+                grp(flat, full, 3) == grp(field, m, 3))
+                return partyNominative(grp(flat, full, 0), GramCase::genitive);
+        }
         return {};
     }
     if (const auto m = first(field, initialsFirst); m && matches(field, u"[\\x{0531}-\\x{0587}]"_qs)) {
-        const QString father = grp(field, m, 2).isEmpty() ? u"(?:\\p{Lu}\\p{Ll}+\\s+)?"_qs
-                                                          : grp(field, m, 2) + u"\\p{Ll}+\\s+"_qs;
-        const QString pattern = u"(?<!\\p{L})"_qs + grp(field, m, 1) + u"\\p{Ll}+\\s+"_qs + father +
-                                QRegularExpression::escape(grp(field, m, 3)) + u"\\p{Ll}{0,3}(?!\\p{L})"_qs;
-        if (const auto full = first(flat, pattern))
-            return hyNominative(grp(flat, full, 0));
+        const QString father = grp(field, m, 2);
+        for (const RegexMatch &full : all(flat, hyFull)) {
+            if (grp(flat, full, 1) == grp(field, m, 1) && sameSurname(grp(flat, full, 3), grp(field, m, 3)) &&
+                (father.isEmpty() || grp(flat, full, 2) == father))
+                return hyNominative(grp(flat, full, 0));
+        }
     }
     return {};
 }

@@ -138,9 +138,11 @@ const QString kHyClaimBare =
 
 // An Armenian party with its case ending: a name in guillemets with its legal form ("«Կեդր» ՍՊԸ-ի"), or a
 // person's two or three names, the last one carrying the ending.
+// A body named after the state or a place ("Հայաստանի Հանրապետության պետական եկամուտների կոմիտեի"):
+// capitalised words in the genitive and the common nouns after them, the last one carrying the ending.
 QString hyParty(const QString &ending)
 {
-    return uR"re(((?:«[^»]{1,80}»\s*\p{Lu}{2,5})|(?:\p{Lu}\p{Ll}+\s+){1,2}\p{Lu}\p{Ll}+?|ՀՀ(?:\s+\p{Ll}+){1,5}?))re"_qs +
+    return uR"re(((?:«[^»]{1,80}»\s*\p{Lu}{2,5})|(?:\p{Lu}\p{Ll}+(?:ի|ան)\s+){1,2}(?:\p{Ll}+\s+){1,4}\p{Ll}+?|(?:\p{Lu}\p{Ll}+\s+){1,2}\p{Lu}\p{Ll}+?|ՀՀ(?:\s+\p{Ll}+){1,5}?))re"_qs +
            ending;
 }
 // "ուսումնասիրելով X-ի հայցադիմումն ընդդեմ Y-ի": the claim as the thing studied.
@@ -581,6 +583,35 @@ QString fullName(const QString &flat, const QString &field)
     return {};
 }
 
+// A party named by the short name the act gave it ("«Կեդր» ՓԲԸ-ի (այսուհետ՝ Բանկ)", "ООО «Кедр» (далее –
+// Общество)"): the name it stands for.
+void aliases(const QString &flat, ParsedAct &r)
+{
+    static const QString hyDefinition =
+        uR"re(((?:«[^»]{1,80}»\s*\p{Lu}{2,5})|(?:\p{Lu}\p{Ll}+\s+){1,2}\p{Lu}\p{Ll}+?)(?:-?(?:ն|ը|ի|ին|ից|յի))?\s*\(\s*այսուհետ(?:\s+նաև)?՝?\s*([^()]{2,60}?)\s*\))re"_qs;
+    static const QString ruDefinition =
+        u"("_qs + kPartyName +
+        uR"re()\s*\(\s*[Дд]алее(?:\s+(?:также|по\s+тексту))?\s*[-–—:]?\s*([^()]{2,60}?)\s*\))re"_qs;
+    for (QString *field : {&r.plaintiff, &r.defendant}) {
+        if (field->isEmpty() || field->size() > 60 || field->contains(u','))
+            continue;
+        const bool armenian = matches(*field, u"[\\x{0531}-\\x{0587}]"_qs);
+        for (const RegexMatch &m : all(flat, armenian ? hyDefinition : ruDefinition)) {
+            const QString alias = grp(flat, m, 2);
+            const QString stands =
+                armenian ? hyNominative(alias) : partyNominative(alias, GramCase::genitive);
+            if (stands.compare(*field, Qt::CaseInsensitive) != 0 &&
+                alias.compare(*field, Qt::CaseInsensitive) != 0)
+                continue;
+            // An alias that is itself a role ("истец") or longer than the name says nothing more.
+            const QString name = grp(flat, m, 1);
+            if (name.size() > field->size())
+                *field = armenian ? hyNominative(name) : partyNominative(name, GramCase::genitive);
+            break;
+        }
+    }
+}
+
 void fullNames(const QString &flat, ParsedAct &r)
 {
     for (QString *field : {&r.plaintiff, &r.defendant}) {
@@ -617,11 +648,16 @@ void parties(const QString &flat, const QStringList &lines, ParsedAct &result)
         if (matches(*field, u"[\\x{0531}-\\x{0587}]"_qs))
             *field = hyNominative(*field);
     }
+    aliases(flat, result);
     fullNames(flat, result);
 }
 
 QString hyNominative(const QString &name)
 {
+    // "Արամ Պետրոսյանի և Անի Սարգսյանի": two parties, each with its own ending.
+    static const QString joined = uR"re(^((?:[^«»]|«[^»]*»)+?)\s+և\s+(?=\p{Lu}|«))re"_qs;
+    if (const auto m = first(name, joined))
+        return hyNominative(grp(name, m, 1)) + u", "_qs + hyNominative(name.mid(m->end()));
     QString n = replaceAll(name, u"-(?:ի|ին|ից)$"_qs, QString());
     // Only the last word of an Armenian name phrase takes the case ending: "Արամ Սարգսյանի", "Աննայի",
     // "Արմենուհու", "ընկերության" (the -ություն nouns).

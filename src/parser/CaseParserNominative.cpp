@@ -532,6 +532,13 @@ QString oneParty(const QString &text, GramCase hint)
     for (qsizetype a = 0; a < i; ++a)
         words[a] = adjectiveNominative(words.at(a), noun->gender);
     words[i] = noun->base;
+    // A second noun in apposition ("предпринимателю главе хозяйства") shares the dative's ending and
+    // declines too; in the genitive it could as well be the first noun's attribute ("города"), so it stays.
+    if (hint == GramCase::dative && i + 1 < words.size() &&
+        matches(words.at(i + 1), uR"re(^\p{Ll}+[уюе]$)re"_qs)) {
+        if (const auto e = readingOf(words.at(i + 1), Lexicon::Kind::noun); e && e->base != words.at(i + 1))
+            words[i + 1] = e->base;
+    }
     // The person an office names: right after it, or at the end ("приставу ОСП ... Брумовой А.Б.").
     if (personAt(words, i + 1, hint).length == 0)
         trailingPerson(words, i + 2, hint);

@@ -461,6 +461,11 @@ void tst_CaseParserParties::nominative_data()
     QTest::newRow("office with a hyphen and a name at the end")
         << u"судебному приставу-исполнителю ОСП Заречного района Брумовой А.Б."_qs << dat
         << u"Судебный пристав-исполнитель ОСП Заречного района Брумова А.Б."_qs;
+    QTest::newRow("two nouns in apposition")
+        << u"индивидуальному предпринимателю главе хозяйства Звякину Василию Григорьевичу"_qs << dat
+        << u"Индивидуальный предприниматель глава хозяйства Звякин Василий Григорьевич"_qs;
+    QTest::newRow("a genitive attribute stays")
+        << u"администрации города Кедровска"_qs << gen << u"Администрация города Кедровска"_qs;
     QTest::newRow("office standing for a person")
         << u"конкурсного управляющего Брумова А.Б."_qs << gen << u"Конкурсный управляющий Брумов А.Б."_qs;
     QTest::newRow("participle governs what follows")

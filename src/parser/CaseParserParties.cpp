@@ -182,9 +182,15 @@ QString party(const QString &text)
     }
     if (depth > 0)
         s.truncate(open);
+    // One word in parentheses inside a name belongs to it ("крестьянского (фермерского) хозяйства",
+    // "Республики Саха (Якутия)"); clean() would take it for a remark.
+    static const QString inner = uR"re((?<=\p{L})\s\((\p{L}+(?:-\p{L}+)?)\)(?=\s+[\p{L}«"]))re"_qs;
+    s = replaceAll(s, inner, u" \uE000$1\uE001"_qs);
     // A list of parties keeps 240 characters for each of them.
     const qsizetype count = 1 + all(s, uR"re(,\s+(?=\p{Lu}|«))re"_qs).size();
-    return clean(s, int(240 * std::min<qsizetype>(count, 4)));
+    QString out = clean(s, int(240 * std::min<qsizetype>(count, 4)));
+    out.replace(QChar(0xE000), u'(').replace(QChar(0xE001), u')');
+    return out;
 }
 
 QString withoutRole(const QString &text)
@@ -251,9 +257,10 @@ void labelledLines(const QStringList &lines, ParsedAct &r)
             QString &field = r.*label.field;
             if (!field.isEmpty())
                 continue;
-            // A value too long for a name is a sentence that begins with the role ("Դիմողը՝ X-ը, ... դիմել
-            // է").
-            if (const auto m = first(line, label.pattern, true); m && characters(grp(line, *m, 1)) <= 240)
+            // A value too long for a name is a sentence that begins with the role ("Դիմողը՝ ... դիմել է");
+            // one without a capital or a quoted name is what the party said in a record of the sitting.
+            const auto m = first(line, label.pattern, true);
+            if (m && characters(grp(line, *m, 1)) <= 240 && matches(grp(line, *m, 1), u"[\\p{Lu}«\"]"_qs))
                 field = clean(grp(line, *m, 1), 240);
         }
     }

@@ -91,6 +91,9 @@ void tst_CaseParserParties::parties_data()
     QTest::newRow("labels in any case, a registration number dropped")
         << u"ЗАЯВИТЕЛЬ: ООО «Кедр» (ИНН 7701234567)\nдолжник – Звякин В.Г., ОГРНИП 312774600000123"_qs
         << QString() << u"ООО «Кедр»"_qs << u"Звякин В.Г."_qs << QString();
+    QTest::newRow("what a party said in a record is no label")
+        << u"Истец: не возражаю против допроса свидетеля.\nОтветчик: возражаю."_qs << QString() << QString()
+        << QString() << QString();
     QTest::newRow("too short after the label")
         << u"Истец: А"_qs << QString() << QString() << QString() << QString();
     QTest::newRow("Armenian labels")
@@ -116,6 +119,11 @@ void tst_CaseParserParties::parties_data()
     QTest::newRow("one-letter plaintiff")
         << u"по иску К. к ООО «Ель» о взыскании долга. Суд"_qs << u"о взыскании долга"_qs << u"К."_qs
         << u"ООО «Ель»"_qs << QString();
+    QTest::newRow("one word in parentheses inside a name")
+        << u"по иску Соснова П.П. к главе крестьянского (фермерского) хозяйства Елову И.И. (ИНН 1234) о "
+           "взыскании долга. Суд"_qs
+        << u"о взыскании долга"_qs << u"Соснов П.П."_qs
+        << u"Глава крестьянского (фермерского) хозяйства Елов И.И."_qs << QString();
     QTest::newRow("plaintiff who filed a claim")
         << u"УСТАНОВИЛ: Соснов П.П. обратился в районный суд с иском к Елову И.И. о взыскании долга."_qs
         << QString() << u"Соснов П.П."_qs << u"Елов И.И."_qs << QString();

@@ -594,24 +594,33 @@ QString fullName(const QString &flat, const QString &field)
 // Общество)"): the name it stands for.
 void aliases(const QString &flat, ParsedAct &r)
 {
-    static const QString hyDefinition =
-        uR"re(((?:«[^»]{1,80}»\s*\p{Lu}{2,5})|(?:\p{Lu}\p{Ll}+\s+){1,2}\p{Lu}\p{Ll}+?)(?:-?(?:ն|ը|ի|ին|ից|յի))?\s*\(\s*այսուհետ(?:\s+նաև)?՝?\s*([^()]{2,60}?)\s*\))re"_qs;
-    static const QString ruDefinition =
-        u"("_qs + kPartyName +
-        uR"re()\s*\(\s*[Дд]алее(?:\s+(?:также|по\s+тексту))?\s*[-–—:]?\s*([^()]{2,60}?)\s*\))re"_qs;
+    // Found from each "(далее", "(այսուհետ" back to the name before it: a name pattern tried at every
+    // position of a long act costs more than the rest of the parse.
+    static const QString hyOpening = uR"re(\(\s*այսուհետ(?:\s+նաև)?՝?\s*([^()]{2,60}?)\s*\))re"_qs;
+    static const QString ruOpening =
+        uR"re(\(\s*[Дд]алее(?:\s+(?:также|по\s+тексту))?\s*[-–—:]?\s*([^()]{2,60}?)\s*\))re"_qs;
+    static const QString hyName =
+        uR"re(((?:«[^»]{1,80}»\s*\p{Lu}{2,5})|(?:\p{Lu}\p{Ll}+\s+){1,2}\p{Lu}\p{Ll}+?)(?:-?(?:ն|ը|ի|ին|ից|յի))?\s*$)re"_qs;
+    static const QString ruName = u"("_qs + kPartyName + uR"re()\s*$)re"_qs;
+    constexpr qsizetype reach = 200;
     for (QString *field : {&r.plaintiff, &r.defendant}) {
         if (field->isEmpty() || field->size() > 60 || field->contains(u','))
             continue;
         const bool armenian = matches(*field, u"[\\x{0531}-\\x{0587}]"_qs);
-        for (const RegexMatch &m : all(flat, armenian ? hyDefinition : ruDefinition)) {
-            const QString alias = grp(flat, m, 2);
+        for (const RegexMatch &m : all(flat, armenian ? hyOpening : ruOpening)) {
+            const QString alias = grp(flat, m, 1);
+            // The dictionary is asked only about an alias that begins as the party does.
+            if (alias.left(3).compare(field->left(3), Qt::CaseInsensitive) != 0)
+                continue;
             const QString stands =
                 armenian ? hyNominative(alias) : partyNominative(alias, GramCase::genitive);
             if (stands.compare(*field, Qt::CaseInsensitive) != 0 &&
                 alias.compare(*field, Qt::CaseInsensitive) != 0)
                 continue;
+            const auto named =
+                first(flat, armenian ? hyName : ruName, false, m.location() - reach, m.location());
             // An alias that is itself a role ("истец") or longer than the name says nothing more.
-            const QString name = grp(flat, m, 1);
+            const QString name = grp(flat, named, 1);
             if (name.size() > field->size())
                 *field = armenian ? hyNominative(name) : partyNominative(name, GramCase::genitive);
             break;

@@ -8,9 +8,10 @@
 // Strings are equal when they are after collapsing white space and writing every kind of quotation mark as
 // ". A party also matches when one value contains the other (labels may carry a "в лице ..." tail that the
 // parser leaves out, or leave out a town the parser keeps); a list of parties may be parted by commas or
-// semicolons. The act kind is compared without what the act is about ("Определение об отложении ..." counts
-// as "Определение"), and a kind named more fully than its label counts. A room is compared by what names it,
-// without the words "зал", "кабинет", the number sign or a floor. Dates are "YYYY-MM-DD"; a hearing is
+// semicolons, and its first letter may be of either case. The act kind is compared without what the act is
+// about ("Определение об отложении ..." counts as "Определение"), and a kind named more fully than its label
+// counts. A room is compared by what names it, without the words "зал", "кабинет", the number sign or a floor.
+// Dates are "YYYY-MM-DD"; a hearing is
 // "YYYY-MM-DDTHH:MM" when its time was found.
 #include "CaseParser.h"
 
@@ -51,7 +52,12 @@ bool sameParty(const QString &want, const QString &have)
     QString h = have;
     w.replace(u';', u',');
     h.replace(u';', u',');
-    return w.contains(h) || h.contains(w);
+    if (w.contains(h) || h.contains(w))
+        return true;
+    // A label written as the name stands mid-sentence ("общество с ...") is the same party as the
+    // capitalised field.
+    const auto lowerFirst = [](const QString &s) { return QString(s.left(1).toLower() + s.mid(1)); };
+    return lowerFirst(w).contains(lowerFirst(h)) || lowerFirst(h).contains(lowerFirst(w));
 }
 
 // The kind of act without its subject.

@@ -213,10 +213,32 @@ struct Person
     Gender gender = Gender::unknown;
 };
 
+// The word after a father's name that makes it a patronymic ("Рафик оглы"); it tells the gender and
+// never declines.
+std::optional<Gender> patronymicWord(const QString &w)
+{
+    if (matches(w, u"^(?:оглы|оглу|улы|уулу)$"_qs))
+        return Gender::male;
+    if (matches(w, u"^(?:кызы|гызы)$"_qs))
+        return Gender::female;
+    return std::nullopt;
+}
+
 // A person's name starting at word i, its words made nominative.
 Person personAt(QStringList &words, qsizetype i, std::optional<GramCase> hint)
 {
     const qsizetype n = words.size();
+    if (i + 3 < n && isCapitalName(words.at(i)) && isCapitalName(words.at(i + 1)) &&
+        isCapitalName(words.at(i + 2))) {
+        if (const auto g = patronymicWord(words.at(i + 3))) {
+            // Surname and given name take the sentence's case; the father's name stays as it is.
+            if (hint != GramCase::nominative) {
+                words[i] = surnameNominative(words.at(i), *g, hint);
+                words[i + 1] = givenNominative(words.at(i + 1), *g);
+            }
+            return {4, *g};
+        }
+    }
     if (i + 2 < n && isCapitalName(words.at(i)) && isCapitalName(words.at(i + 1)) &&
         isCapitalName(words.at(i + 2))) {
         if (const auto p = patronymic(words.at(i + 2))) {
@@ -271,7 +293,8 @@ std::optional<Lexicon::Entry> readingOf(const QString &word, Lexicon::Kind kind)
         while (prefix < e.base.size() && prefix < lower.size() &&
                e.base.at(prefix).toLower() == lower.at(prefix))
             ++prefix;
-        if (prefix > bestPrefix) {
+        // "банку": "банк" and "банка" share four letters; the base the word wholly begins with wins.
+        if (prefix > bestPrefix || (prefix == bestPrefix && best && e.base.size() < best->base.size())) {
             best = e;
             bestPrefix = prefix;
         }
@@ -281,6 +304,10 @@ std::optional<Lexicon::Entry> readingOf(const QString &word, Lexicon::Kind kind)
 
 bool isAdjective(const QString &word)
 {
+    // "жилищно-строительному": only the last part of a compound adjective declines.
+    if (const qsizetype hyphen = word.lastIndexOf(u'-'); hyphen > 0 && hyphen + 1 < word.size())
+        return matches(word.left(hyphen), uR"re(^\p{L}+(?:-\p{L}+)*$)re"_qs) &&
+               matches(word.left(hyphen), u"о$"_qs) && isAdjective(word.mid(hyphen + 1));
     if (!matches(word, uR"re(^\p{L}+$)re"_qs))
         return false;
     const QList<Lexicon::Entry> known = Lexicon::readings(word.toLower());
@@ -313,6 +340,10 @@ QString adjectiveBase(const QString &lower)
 
 QString adjectiveNominative(const QString &word, Gender g)
 {
+    if (const qsizetype hyphen = word.lastIndexOf(u'-'); hyphen > 0) {
+        const QString first = word.left(hyphen + 1);
+        return first + adjectiveNominative(word.mid(hyphen + 1), g);
+    }
     const QString base = adjectiveBase(word.toLower());
     if (base.size() < 3)
         return word;
@@ -340,12 +371,16 @@ struct Noun
     Gender gender = Gender::male;
 };
 
+// The gender a noun's base form shows; the dictionary's feminine class only decides a base in -ь
+// ("директор" shares a class with the feminine nouns through its plural in -а).
 Gender genderOfBase(const QString &base, bool feminine)
 {
-    if (feminine || base.endsWith(u'а') || base.endsWith(u'я'))
+    if (base.endsWith(u'а') || base.endsWith(u'я'))
         return Gender::female;
     if (base.endsWith(u'о') || base.endsWith(u'е') || base.endsWith(u'ё'))
         return Gender::neuter;
+    if (base.endsWith(u'ь') && feminine)
+        return Gender::female;
     return Gender::male;
 }
 
@@ -408,6 +443,17 @@ std::optional<Noun> headNominative(const QString &word)
     return Noun{out.join(u'-'), headPart->gender};
 }
 
+// Whether an adjective's ending and a noun's gender agree: "-ему" with a masculine or neuter noun,
+// "-ой" with a feminine one.
+bool agreesWithNoun(const QString &adjective, const QString &word)
+{
+    const auto noun = nounNominative(word);
+    if (!noun || (Lexicon::available() && !readingOf(word, Lexicon::Kind::noun)))
+        return false;
+    const bool feminine = matches(adjective.toLower(), u"(?:ой|ей|ую|юю|ая|яя)$"_qs);
+    return feminine == (noun->gender == Gender::female);
+}
+
 // One party (no list separators inside).
 QString oneParty(const QString &text, GramCase hint)
 {
@@ -448,7 +494,9 @@ QString oneParty(const QString &text, GramCase hint)
     while (i < words.size() && isAdjective(words.at(i))) {
         // An active participle governs what follows ("исполняющего обязанности управляющего X"): it
         // names the office of the person at the end, whose gender it takes.
-        if (isActiveParticiple(words.at(i)) && i + 1 < words.size() && !isAdjective(words.at(i + 1))) {
+        // One that agrees with the noun after it is an adjective of that noun ("бывшему руководителю").
+        if (isActiveParticiple(words.at(i)) && i + 1 < words.size() && !isAdjective(words.at(i + 1)) &&
+            !agreesWithNoun(words.at(i), words.at(i + 1))) {
             QStringList trial = words;
             trailingPerson(trial, i + 1, hint);
             if (trial == words)
@@ -484,6 +532,13 @@ QString oneParty(const QString &text, GramCase hint)
     for (qsizetype a = 0; a < i; ++a)
         words[a] = adjectiveNominative(words.at(a), noun->gender);
     words[i] = noun->base;
+    // A second noun in apposition ("предпринимателю главе хозяйства") shares the dative's ending and
+    // declines too; in the genitive it could as well be the first noun's attribute ("города"), so it stays.
+    if (hint == GramCase::dative && i + 1 < words.size() &&
+        matches(words.at(i + 1), uR"re(^\p{Ll}+[уюе]$)re"_qs)) {
+        if (const auto e = readingOf(words.at(i + 1), Lexicon::Kind::noun); e && e->base != words.at(i + 1))
+            words[i + 1] = e->base;
+    }
     // The person an office names: right after it, or at the end ("приставу ОСП ... Брумовой А.Б.").
     if (personAt(words, i + 1, hint).length == 0)
         trailingPerson(words, i + 2, hint);
@@ -496,6 +551,17 @@ QString partyNominative(const QString &party, GramCase sentenceCase)
 {
     if (party.isEmpty())
         return party;
+    // "прокурор района, действующий в интересах Ивановой Н.П.": the one who acts and the one on whose
+    // behalf are both parties; the second is named in the genitive whatever the sentence.
+    static const QString onBehalf =
+        uR"re(,?\s+(?:действующ\p{L}*\s+|обративш\p{L}*\s+)?в\s+(?:интересах|защиту\s+(?:прав\s+и\s+)?(?:законных\s+)?интересов)\s+(?=\p{Lu}|«|"))re"_qs;
+    if (const auto m = first(party, onBehalf, true)) {
+        const QString actor = party.left(m->location());
+        const QString principal = party.mid(m->end());
+        if (!actor.isEmpty() && !principal.isEmpty())
+            return partyNominative(actor, sentenceCase) + u", "_qs +
+                   partyNominative(principal, GramCase::genitive);
+    }
     // A list of parties: each in turn.
     QStringList pieces = party.split(u", "_qs);
     for (QString &piece : pieces)

@@ -22,10 +22,11 @@ const QString kOtherApplication = uR"re((?=заявлени|жалоб))re"_qs;
 const QString kPhraseEndChars = u"[,.;\\p{WhiteSpace}]"_qs;
 const QString kOtherApplicationChars = u"[зЗжЖ]"_qs;
 
-// "по иску", and the claim as the thing considered or read: "рассмотрев исковое заявление", "ознакомившись с
-// исковым заявлением", "рассмотрению заявления", "исковые требования".
+// "по иску" with any words that agree with it ("по встречному иску", "по административному исковому
+// заявлению"), and the claim as the thing considered or read: "рассмотрев исковое заявление", "ознакомившись
+// с исковым заявлением", "рассмотрению заявления", "исковые требования".
 const QString kClaimOpening =
-    uR"re((?:по\s+(?:административному\s+)?(?:исковому\s+)?(?:заявлению|иску)|(?:рассмотре\p{L}*|ознакомившись\s+с|принят\p{L}*\s+к\s+производству)\s+(?:административн\p{L}*\s+)?(?:исков\p{L}*\s+)?(?:заявлени\p{L}*|иск(?:а|ом)?)|исков\p{L}*\s+требовани\p{L}*))re"_qs;
+    uR"re((?:по\s+(?:\p{Ll}+(?:ому|ему)\s+){0,3}(?:заявлению|иску)|(?:рассмотре\p{L}*|ознакомившись\s+с|принят\p{L}*\s+к\s+производству)\s+(?:административн\p{L}*\s+)?(?:исков\p{L}*\s+)?(?:заявлени\p{L}*|иск(?:а|ом)?)|исков\p{L}*\s+требовани\p{L}*))re"_qs;
 const QString kApplicationOpening = uR"re((?:заявлени[еюя]|жалоб[аеуы]))re"_qs;
 const QString kOthersOpening = uR"re(треть[еиx]\s+лиц)re"_qs;
 const QString kHyClaimOpening = uR"re(ըստ\s+(?:հայցի|դիմումի|բողոքի))re"_qs;

@@ -91,6 +91,9 @@ void tst_CaseParserParties::parties_data()
     QTest::newRow("labels in any case, a registration number dropped")
         << u"ЗАЯВИТЕЛЬ: ООО «Кедр» (ИНН 7701234567)\nдолжник – Звякин В.Г., ОГРНИП 312774600000123"_qs
         << QString() << u"ООО «Кедр»"_qs << u"Звякин В.Г."_qs << QString();
+    QTest::newRow("what a party said in a record is no label")
+        << u"Истец: не возражаю против допроса свидетеля.\nОтветчик: возражаю."_qs << QString() << QString()
+        << QString() << QString();
     QTest::newRow("too short after the label")
         << u"Истец: А"_qs << QString() << QString() << QString() << QString();
     QTest::newRow("Armenian labels")
@@ -113,9 +116,18 @@ void tst_CaseParserParties::parties_data()
         << u"по административному исковому заявлению Соснова П.П. к отделу полиции о признании "
            "незаконным бездействия; при участии"_qs
         << u"о признании незаконным бездействия"_qs << u"Соснов П.П."_qs << u"Отдел полиции"_qs << QString();
+    QTest::newRow("counterclaim: the first claim names the parties")
+        << u"по первоначальному иску ООО «Сосна» к ООО «Ель» о взыскании долга; по встречному иску ООО «Ель» "
+           "к ООО «Сосна» о признании договора незаключенным; при участии"_qs
+        << u"о взыскании долга"_qs << u"ООО «Сосна»"_qs << u"ООО «Ель»"_qs << QString();
     QTest::newRow("one-letter plaintiff")
         << u"по иску К. к ООО «Ель» о взыскании долга. Суд"_qs << u"о взыскании долга"_qs << u"К."_qs
         << u"ООО «Ель»"_qs << QString();
+    QTest::newRow("one word in parentheses inside a name")
+        << u"по иску Соснова П.П. к главе крестьянского (фермерского) хозяйства Елову И.И. (ИНН 1234) о "
+           "взыскании долга. Суд"_qs
+        << u"о взыскании долга"_qs << u"Соснов П.П."_qs
+        << u"Глава крестьянского (фермерского) хозяйства Елов И.И."_qs << QString();
     QTest::newRow("plaintiff who filed a claim")
         << u"УСТАНОВИЛ: Соснов П.П. обратился в районный суд с иском к Елову И.И. о взыскании долга."_qs
         << QString() << u"Соснов П.П."_qs << u"Елов И.И."_qs << QString();
@@ -123,6 +135,11 @@ void tst_CaseParserParties::parties_data()
         << u"УСТАНОВИЛ: Соснов П.П. обратился в суд с иском к Елову И.И., проживающему по ул. Лесной, о "
            "взыскании долга."_qs
         << QString() << u"Соснов П.П."_qs << u"Елов И.И., проживающему по ул. Лесной"_qs << QString();
+    QTest::newRow("prosecutor on behalf of a citizen")
+        << u"УСТАНОВИЛ: Прокурор Заречного района, действующий в интересах Кедровой Нины Петровны, "
+           "обратился в суд с иском к ООО «Ель» о взыскании заработной платы."_qs
+        << QString() << u"Прокурор Заречного района, Кедрова Нина Петровна"_qs << u"ООО «Ель»"_qs
+        << QString();
     QTest::newRow("Armenian claim with the plaintiff first")
         << u"ըստ Ա. Սոսնյանի հայցի ընդդեմ «Եղևնի» ՍՊԸ-ի՝ գումարի բռնագանձման"_qs << QString()
         << u"Ա. Սոսնյան"_qs << u"«Եղևնի» ՍՊԸ"_qs << QString();
@@ -177,6 +194,12 @@ void tst_CaseParserParties::parties_data()
         << u"заявление о признании гражданки Звякиной В. Г. несостоятельной (банкротом)"_qs
         << u"о несостоятельности (банкротстве) Звякиной В.Г."_qs << QString() << u"Звякина В.Г."_qs
         << QString();
+    QTest::newRow("debtor named by its role in a creditor's claim")
+        << u"рассмотрев заявление ПАО «Сосна» о включении в реестр требований кредиторов должника ООО «Дуб» "
+           "требования в размере 10 000 руб., при участии"_qs
+        << u"о включении в реестр требований кредиторов должника ООО «Дуб» требования в размере 10 000 руб. "
+           "(банкротство ООО «Дуб»)"_qs
+        << u"ПАО «Сосна»"_qs << u"ООО «Дуб»"_qs << QString();
     QTest::newRow("a bankruptcy case and a claim in it")
         << u"дело о несостоятельности (банкротстве) гражданина Брумова Андрея Борисовича; по иску ООО «Кедр» "
            u"к "
@@ -203,14 +226,29 @@ void tst_CaseParserParties::parties_data()
            "предусмотренного ч. 1 ст. 158 УК РФ"_qs
         << u"Уголовное дело в отношении Брумова Андрея Борисовича, ч. 1 ст. 158 УК РФ"_qs << QString()
         << u"Брумов Андрей Борисович"_qs << QString();
+    QTest::newRow("accused with a father's name")
+        << u"уголовное дело в отношении Гасанова Эльчина Рафик оглы, обвиняемого в совершении преступления, "
+           "предусмотренного ч. 1 ст. 158 УК РФ"_qs
+        << u"Уголовное дело в отношении Гасанова Эльчина Рафик оглы, ч. 1 ст. 158 УК РФ"_qs << QString()
+        << u"Гасанов Эльчин Рафик оглы"_qs << QString();
     QTest::newRow("criminal case without an article")
         << u"материалы уголовного дела в отношении Звякина В. Г. поступили"_qs
         << u"Уголовное дело в отношении Звякина В.Г."_qs << QString() << u"Звякин В.Г."_qs << QString();
+    QTest::newRow("accused named by the role, one initial")
+        << u"рассмотрела дело по апелляционной жалобе осужденного Д. и его защитника на приговор"_qs
+        << u"Уголовное дело в отношении Д."_qs << QString() << u"Д."_qs << QString();
+    QTest::newRow("accused named by the role, full name")
+        << u"с участием подсудимой Кедровой Анны Петровны, защитника"_qs
+        << u"Уголовное дело в отношении Кедровой Анны Петровны"_qs << QString() << u"Кедрова Анна Петровна"_qs
+        << QString();
     QTest::newRow("a claim's subject blocks the criminal case")
         << u"по иску ООО «Кедр» к Брумову А.Б. о взыскании ущерба; приговор в отношении Звякина В.Г."_qs
         << u"о взыскании ущерба"_qs << u"ООО «Кедр»"_qs << u"Брумов А.Б."_qs << QString();
 
     // Armenian.
+    QTest::newRow("Armenian criminal case about a person")
+        << u"քննելով Վահե Արմենի Սոսնյանի վերաբերյալ՝ ՀՀ քրեական օրենսգրքի 177-րդ հոդվածով քրեական գործը"_qs
+        << QString() << QString() << u"Վահե Արմենի Սոսնյան"_qs << QString();
     QTest::newRow("Armenian claim")
         << u"ըստ հայցի «Կեդր» ՍՊԸ-ի ընդդեմ Ա. Բրումյանի՝ գումար բռնագանձելու պահանջի մասին"_qs
         << u"գումար բռնագանձելու պահանջի մասին"_qs << u"«Կեդր» ՍՊԸ"_qs << u"Ա. Բրումյան"_qs << QString();
@@ -226,6 +264,78 @@ void tst_CaseParserParties::parties_data()
     QTest::newRow("Armenian subject alone")
         << u"Դատարանը քննեց գործը։ Վնասի հատուցման պահանջի մասին հայցը"_qs
         << u"Դատարանը քննեց գործը։ Վնասի հատուցման պահանջի մասին"_qs << QString() << QString() << QString();
+
+    // Parties named by what the act decides about them.
+    QTest::newRow("challenged decision of a body")
+        << u"рассмотрев заявление общества с ограниченной ответственностью «Кедр» об оспаривании решения "
+           "Управления Федеральной антимонопольной службы по Заречной области от 12.03.2026 № 5 по жалобе "
+           "Сосновой П.П., УСТАНОВИЛ:"_qs
+        << QString() << u"Общество с ограниченной ответственностью «Кедр»"_qs
+        << u"Управление Федеральной антимонопольной службы по Заречной области"_qs << QString();
+    QTest::newRow("the one who pays and the one paid")
+        << u"заявление об отмене судебного приказа о взыскании с Елова И.И. в пользу ООО «Кедр» "
+           "задолженности"_qs
+        << QString() << u"ООО «Кедр»"_qs << u"Елов И.И."_qs << QString();
+    QTest::newRow("two who pay jointly")
+        << u"Решением суда с ООО \"Сосна\" и ООО \"Ель\" в пользу АО \"Лес\" солидарно взыскано 5 руб."_qs
+        << QString() << u"АО \"Лес\""_qs << u"ООО \"Сосна\", ООО \"Ель\""_qs << QString();
+    QTest::newRow("the one paid in a verdict is no party")
+        << u"уголовное дело в отношении Елова Игоря Ильича. Взыскать с Елова Игоря Ильича в пользу Сосновой "
+           "Анны Петровны 500 рублей."_qs
+        << u"Уголовное дело в отношении Елова Игоря Ильича"_qs << QString() << u"Елов Игорь Ильич"_qs
+        << QString();
+
+    QTest::newRow("a role before the name")
+        << u"рассмотрев исковое заявление (заявление) Общества с ограниченной ответственностью «Сосна» к "
+           "ответчику Обществу с ограниченной ответственностью «Ель» о взыскании долга, УСТАНОВИЛ:"_qs
+        << u"о взыскании долга"_qs << u"Общество с ограниченной ответственностью «Сосна»"_qs
+        << u"Общество с ограниченной ответственностью «Ель»"_qs << QString();
+    QTest::newRow("the one held liable, written out in full elsewhere")
+        << u"рассмотрев жалобу Елова Игоря Ильича на постановление инспектора от 01.03.2026 о привлечении "
+           "Елова И.И. к административной ответственности по ч. 2 ст. 12.9 КоАП РФ"_qs
+        << QString() << QString() << u"Елов Игорь Ильич"_qs << QString();
+    QTest::newRow("the claimant refused")
+        << u"решением постановлено: \"Отказать ОАО \"Сосна\" в лице конкурсного управляющего в "
+           "удовлетворении исковых требований\""_qs
+        << QString() << u"ОАО \"Сосна\""_qs << QString() << QString();
+    QTest::newRow("the appearance list names an organisation by its role")
+        << u"при участии от истца: ЗАО \"Сосна\" (Е. - адвокат); от ответчика: ЗАО ФИК \"Ель\" (не явился)"_qs
+        << QString() << u"ЗАО \"Сосна\""_qs << u"ЗАО ФИК \"Ель\""_qs << QString();
+    QTest::newRow("an organisation applying, no respondent named")
+        << u"По заявлению общества с ограниченной ответственностью \"Сосна\" (г. Кедровск) возбуждено дело"_qs
+        << QString() << u"Общество с ограниченной ответственностью \"Сосна\""_qs << QString() << QString();
+    QTest::newRow("Armenian parties as the act defines them")
+        << u"«Կեդր» ՍՊԸ-ն (այսուհետ՝ Հայցվոր) դիմել է Դատարան ընդդեմ Վահե Սոսնյանի (այսուհետ՝ Պատասխանող)"_qs
+        << QString() << u"«Կեդր» ՍՊԸ"_qs << u"Վահե Սոսնյան"_qs << QString();
+    QTest::newRow("a role opening a long sentence is no label")
+        << u"Դիմողը՝ Վահե Սոսնյանը, 2026 թվականի մարտի 1-ին դիմել է Դատարան՝ պահանջելով «Կեդր» սահմանափակ "
+           "պատասխանատվությամբ ընկերությանը ճանաչել սնանկ, քանի որ պարտապանը երեք ամսից ավելի չի կատարել "
+           "իր դրամական պարտավորությունները, և պարտքի ընդհանուր գումարը գերազանցում է օրենքով սահմանված "
+           "նվազագույն չափը։"_qs
+        << QString() << u"Վահե Սոսնյան"_qs << QString() << QString();
+    QTest::newRow("Armenian initials and the full name")
+        << u"պատասխանող՝ Վ. Սոսնյանի\nքննելով գործն ըստ հայցի «Կեդր» ՍՊԸ-ի ընդդեմ Վահե Արմենի Սոսնյանի՝ "
+           "պարտքի բռնագանձման պահանջի մասին"_qs
+        << u"պարտքի բռնագանձման պահանջի մասին"_qs << u"«Կեդր» ՍՊԸ"_qs << u"Վահե Արմենի Սոսնյան"_qs
+        << QString();
+
+    QTest::newRow("Armenian state body in full")
+        << u"ուսումնասիրելով Վահե Սոսնյանի հայցադիմումն ընդդեմ Հայաստանի Հանրապետության պետական եկամուտների "
+           "կոմիտեի՝ վարչական ակտն անվավեր ճանաչելու պահանջի մասին"_qs
+        << u"վարչական ակտն անվավեր ճանաչելու պահանջի մասին"_qs << u"Վահե Սոսնյան"_qs
+        << u"Հայաստանի Հանրապետության պետական եկամուտների կոմիտե"_qs << QString();
+    QTest::newRow("Armenian defendants joined by և")
+        << u"ըստ հայցի «Կեդր» ՍՊԸ-ի ընդդեմ Վահե Սոսնյանի և Անի Եղևնյանի՝ պարտքի բռնագանձման պահանջի մասին"_qs
+        << u"պարտքի բռնագանձման պահանջի մասին"_qs << u"«Կեդր» ՍՊԸ"_qs << u"Վահե Սոսնյան, Անի Եղևնյան"_qs
+        << QString();
+    QTest::newRow("Armenian party by the short name the act gave it")
+        << u"քննելով «Կեդր» ՓԲԸ-ի (այսուհետ՝ Բանկ) վճռաբեկ բողոքը՝ ըստ հայցի Վահե Սոսնյանի ընդդեմ Բանկի՝ "
+           "գումար բռնագանձելու պահանջի մասին"_qs
+        << u"գումար բռնագանձելու պահանջի մասին"_qs << u"Վահե Սոսնյան"_qs << u"«Կեդր» ՓԲԸ"_qs << QString();
+    QTest::newRow("party by the short name the act gave it")
+        << u"АО «Сосна» (далее – Общество) обратилось в суд с иском к ООО «Ель» о взыскании долга. Суд "
+           "рассмотрел дело по иску Общества к ООО «Ель» о взыскании долга, при участии сторон."_qs
+        << u"о взыскании долга"_qs << u"АО «Сосна»"_qs << u"ООО «Ель»"_qs << QString();
 
     QTest::newRow("nothing") << u"Судебное извещение. Явка обязательна."_qs << QString() << QString()
                              << QString() << QString();
@@ -259,7 +369,8 @@ void tst_CaseParserParties::filledFieldsStay()
                   start);
     QCOMPARE(r.title, start.title);
     QCOMPARE(r.plaintiff, start.plaintiff);
-    QCOMPARE(r.defendant, u"Брумов А.Б."_qs);
+    // The same person, written out in full further on.
+    QCOMPARE(r.defendant, u"Брумов Андрей Борисович"_qs);
 }
 
 void tst_CaseParserParties::onlyTheFirst120LinesAreLabels()
@@ -327,6 +438,13 @@ void tst_CaseParserParties::nominative_data()
     QTest::newRow("surname with a placeholder") << u"Давыдову ФИО3"_qs << dat << u"Давыдов ФИО3"_qs;
     QTest::newRow("already nominative")
         << u"Смирнова Анна Петровна"_qs << gen << u"Смирнова Анна Петровна"_qs;
+    QTest::newRow("father's name with оглы")
+        << u"Гасанову Эльчину Рафик оглы"_qs << dat << u"Гасанов Эльчин Рафик оглы"_qs;
+    QTest::newRow("father's name with кызы")
+        << u"Алиевой Лейлы Ильхам кызы"_qs << gen << u"Алиева Лейла Ильхам кызы"_qs;
+    QTest::newRow("on behalf of a citizen: two parties")
+        << u"прокурора Заречного района в интересах Кедровой Н.П."_qs << gen
+        << u"Прокурор Заречного района, Кедрова Н.П."_qs;
     // Organisations and offices: the head noun and the words that agree with it; the rest stays.
     QTest::newRow("company, dative") << u"обществу с ограниченной ответственностью «Луч»"_qs << dat
                                      << u"Общество с ограниченной ответственностью «Луч»"_qs;
@@ -336,6 +454,16 @@ void tst_CaseParserParties::nominative_data()
                                    << u"Инспекция Федеральной налоговой службы по г. Кедровску"_qs;
     QTest::newRow("administration") << u"администрации Заречного района"_qs << dat
                                     << u"Администрация Заречного района"_qs;
+    QTest::newRow("compound adjective") << u"жилищно-строительному кооперативу «Рассвет»"_qs << dat
+                                        << u"Жилищно-строительный кооператив «Рассвет»"_qs;
+    QTest::newRow("masculine office, a woman named after it")
+        << u"генеральному директору ООО «Альфа» Петровой Н.Н."_qs << dat
+        << u"Генеральный директор ООО «Альфа» Петрова Н.Н."_qs;
+    QTest::newRow("participle agreeing with its noun")
+        << u"бывшему руководителю должника Сосновой Елене Игоревне"_qs << dat
+        << u"Бывший руководитель должника Соснова Елена Игоревна"_qs;
+    QTest::newRow("base the word begins with")
+        << u"Северо-Западному банку"_qs << dat << u"Северо-Западный банк"_qs;
     QTest::newRow("neuter with a soft adjective")
         << u"Государственному унитарному предприятию «Порт»"_qs << dat
         << u"Государственное унитарное предприятие «Порт»"_qs;
@@ -345,6 +473,11 @@ void tst_CaseParserParties::nominative_data()
     QTest::newRow("office with a hyphen and a name at the end")
         << u"судебному приставу-исполнителю ОСП Заречного района Брумовой А.Б."_qs << dat
         << u"Судебный пристав-исполнитель ОСП Заречного района Брумова А.Б."_qs;
+    QTest::newRow("two nouns in apposition")
+        << u"индивидуальному предпринимателю главе хозяйства Звякину Василию Григорьевичу"_qs << dat
+        << u"Индивидуальный предприниматель глава хозяйства Звякин Василий Григорьевич"_qs;
+    QTest::newRow("a genitive attribute stays")
+        << u"администрации города Кедровска"_qs << gen << u"Администрация города Кедровска"_qs;
     QTest::newRow("office standing for a person")
         << u"конкурсного управляющего Брумова А.Б."_qs << gen << u"Конкурсный управляющий Брумов А.Б."_qs;
     QTest::newRow("participle governs what follows")

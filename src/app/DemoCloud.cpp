@@ -84,6 +84,8 @@ QString statusText(const CloudSync *sync)
         return u"certChanged"_s;
     case CloudSyncStatus::Kind::keychain:
         return u"keychain(\""_s + s.message() + u"\")"_s;
+    case CloudSyncStatus::Kind::filesOwed:
+        return u"filesOwed(%1)"_s.arg(s.count());
     }
     return u"nil"_s;
 }

@@ -34,6 +34,9 @@ ProfileStatusInfo ProfileStatusInfo::of(const std::optional<CloudSyncStatus> &st
     case CloudSyncStatus::Kind::keychain:
         // Not the network: the user has to unlock or set up the keyring.
         return {Dot::doNow, status->message(), true};
+    case CloudSyncStatus::Kind::filesOwed:
+        // Not "Synced": the server's cases name files it does not have yet.
+        return {Dot::doNow, Lplural(u"db.filesOwed"_s, status->count()), false, status->message()};
     }
     return {Dot::none, L(u"prof.thisMac"_s), false};
 }

@@ -24,6 +24,7 @@ struct ProfileStatusInfo
     Dot dot = Dot::none;
     QString text;
     bool alert = false; // the text in the do-now tint instead of secondary ink
+    QString details;    // more than the line says (which files, the server's reasons); empty when nothing
 
     // `status` is none for a workspace without a sync engine (the local database).
     static ProfileStatusInfo of(const std::optional<CloudSyncStatus> &status,

@@ -13,6 +13,7 @@ namespace {
 
 constexpr int dotSize = 6;
 constexpr int spacing = 4;
+constexpr int wrapFlags = Qt::TextWordWrap;
 
 } // namespace
 
@@ -22,7 +23,9 @@ ProfileStatusLine::ProfileStatusLine(Workspace *workspace, QWidget *parent)
     setObjectName(u"profileStatusLine"_s);
     setFont(TextStyles::font(TextStyles::Style::caption2, font()));
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     if (workspace)
         connect(workspace, &Workspace::changed, this, &ProfileStatusLine::refresh);
     refresh();
@@ -32,10 +35,65 @@ void ProfileStatusLine::refresh()
 {
     if (!m_workspace)
         return;
-    m_info = ProfileStatusInfo::of(*m_workspace);
-    setToolTip(m_info.text);
+    const ProfileStatusInfo info = ProfileStatusInfo::of(*m_workspace);
+    const bool same = info.text == m_info.text && info.details == m_info.details && info.dot == m_info.dot &&
+                      info.alert == m_info.alert;
+    m_info = info;
+    setToolTip(fullText());
     updateGeometry();
     update();
+    if (!same)
+        Q_EMIT infoChanged();
+}
+
+QString ProfileStatusLine::fullText() const
+{
+    return m_info.details.isEmpty() ? m_info.text : m_info.text + u'\n' + m_info.details;
+}
+
+int ProfileStatusLine::textWidth(int width) const
+{
+    const int dot = m_info.dot == ProfileStatusInfo::Dot::none ? 0 : dotSize + spacing;
+    return qMax(1, width - dot);
+}
+
+int ProfileStatusLine::linesOf(const QString &text, int width) const
+{
+    const QFontMetrics fm(font());
+    const QRect r = fm.boundingRect(QRect(0, 0, width, 100 * fm.lineSpacing()), wrapFlags, text);
+    if (r.width() > width)
+        return maxLines + 1; // a word longer than the line: it has to give way
+    return qMax(1, (r.height() + fm.lineSpacing() - fm.height()) / fm.lineSpacing());
+}
+
+QString ProfileStatusLine::fitted(int width) const
+{
+    const QString &text = m_info.text;
+    const int w = textWidth(width);
+    if (linesOf(text, w) <= maxLines)
+        return text;
+    // The most of both ends that fits: the start says what happened, the end since when.
+    const auto cut = [&](qsizetype dropped) -> QString {
+        const qsizetype keep = text.size() - dropped;
+        const qsizetype head = (keep + 1) / 2;
+        return text.left(head).trimmed() + u'…' + text.right(keep - head).trimmed();
+    };
+    qsizetype low = 1, high = text.size();
+    while (low < high) {
+        const qsizetype mid = (low + high) / 2;
+        if (linesOf(cut(mid), w) <= maxLines)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return cut(low);
+}
+
+int ProfileStatusLine::heightForWidth(int width) const
+{
+    const QFontMetrics fm(font());
+    const int lines = qMin(maxLines, linesOf(fitted(width), textWidth(width)));
+    return fm.height() + (lines - 1) * fm.lineSpacing();
 }
 
 QSize ProfileStatusLine::sizeHint() const
@@ -56,6 +114,7 @@ void ProfileStatusLine::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QFontMetrics fm(font());
     int x = 0;
     if (m_info.dot != ProfileStatusInfo::Dot::none) {
         uint32_t rgb = t.secondaryInk;
@@ -72,7 +131,8 @@ void ProfileStatusLine::paintEvent(QPaintEvent *)
         default:
             break;
         }
-        const qreal y = (height() - dotSize) / 2.0;
+        // Beside the first line.
+        const qreal y = (fm.height() - dotSize) / 2.0;
         const qreal dx = rtl ? width() - dotSize : 0;
         p.setPen(Qt::NoPen);
         p.setBrush(ViewPalette::color(rgb));
@@ -81,7 +141,7 @@ void ProfileStatusLine::paintEvent(QPaintEvent *)
     }
     p.setPen(ViewPalette::color(m_info.alert ? t.tint(Quadrant::doNow) : t.secondaryInk));
     const QRect textRect = rtl ? QRect(0, 0, width() - x, height()) : QRect(x, 0, width() - x, height());
-    const QString shown = fontMetrics().elidedText(m_info.text, Qt::ElideRight, textRect.width());
-    p.drawText(textRect, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
-               shown);
+    p.drawText(textRect,
+               Qt::AlignTop | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | wrapFlags,
+               fitted(width()));
 }

@@ -18,6 +18,7 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QShowEvent>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -32,7 +33,8 @@ ProfileSwitcher::ProfileSwitcher(ProfileHost *host, const WindowContext &context
     setCursor(Qt::PointingHandCursor);
     // Reached by the keyboard, not focused by a click: the focus ring then means the keyboard is there.
     setFocusPolicy(Qt::TabFocus);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // As tall as the status needs: it may take a second line.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     const ThemeColors &t = ThemeColors::current();
 
     auto *row = new QHBoxLayout(this);
@@ -53,12 +55,18 @@ ProfileSwitcher::ProfileSwitcher(ProfileHost *host, const WindowContext &context
     QPalette ink = nameLabel->palette();
     ink.setColor(QPalette::WindowText, ViewPalette::color(t.primaryInk));
     nameLabel->setPalette(ink);
-    // Long addresses lose their middle, so both the name and the server stay recognisable.
-    nameLabel->setText(QFontMetrics(nameFont).elidedText(name(), Qt::ElideMiddle, 170));
+    // Long addresses lose their middle, so both the name and the server stay recognisable. Two profiles of
+    // one e-mail on servers that look alike are told apart by the server.
+    QString shownName = name();
+    if (m_context.workspace && m_context.workspace->profile() &&
+        m_context.workspace->profile()->hasTwinIn(profiles))
+        shownName += u" · "_s + m_context.workspace->profile()->hostAmong(profiles);
+    nameLabel->setText(QFontMetrics(nameFont).elidedText(shownName, Qt::ElideMiddle, 170));
     nameLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(nameLabel);
     m_status = new ProfileStatusLine(m_context.workspace, this);
     column->addWidget(m_status);
+
     row->addLayout(column, 1);
 
     auto *chevron = new QLabel(this);
@@ -75,6 +83,24 @@ ProfileSwitcher::ProfileSwitcher(ProfileHost *host, const WindowContext &context
 }
 
 ProfileSwitcher::~ProfileSwitcher() = default;
+
+QString ProfileSwitcher::shownToolTip() const
+{
+    // The status is drawn inside the button, which takes the pointer: a status cut short, or one with more to
+    // say, is told whole in the button's tip.
+    if (m_status->shownText() == m_status->info().text && m_status->info().details.isEmpty())
+        return toolTip();
+    return m_status->fullText() + u"\n\n"_s + toolTip();
+}
+
+bool ProfileSwitcher::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), shownToolTip(), this);
+        return true;
+    }
+    return QAbstractButton::event(event);
+}
 
 QString ProfileSwitcher::name() const
 {

@@ -29,6 +29,9 @@ public:
     // The e-mail of the window's profile, or the local database's name.
     QString name() const;
     ProfileStatusLine *statusLine() const { return m_status; }
+    // The tip shown over the switcher: the hint, and the whole status when the line cuts it short or has
+    // details.
+    QString shownToolTip() const;
 
     bool isPanelShown() const { return m_shown; }
     // The open panel, if any.
@@ -39,6 +42,7 @@ public:
     int demoDelay() const { return m_demo.interval(); }
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
 

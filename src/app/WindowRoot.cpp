@@ -128,6 +128,7 @@ void WindowRoot::checkListed()
 {
     if (!m_services.manager().allIDs().contains(m_pid))
         setPid(Workspace::localID);
+    retitle(); // a profile added or removed may make this one's title need its server, or no longer
 }
 
 void WindowRoot::setPid(const QString &profileId)

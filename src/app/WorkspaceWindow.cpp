@@ -7,6 +7,7 @@
 #include "UpdateBar.h"
 #include "WidgetCourtDialogs.h"
 #include "Workspace.h"
+#include "WorkspaceManager.h"
 
 #include <QVBoxLayout>
 
@@ -36,7 +37,13 @@ WorkspaceWindow::~WorkspaceWindow()
 QString WorkspaceWindow::title() const
 {
     const auto &profile = m_workspace->profile();
-    return L(u"app"_s) + u" — "_s + (profile ? profile->email : L(u"prof.local"_s));
+    if (!profile)
+        return L(u"app"_s) + u" — "_s + L(u"prof.local"_s);
+    // Two profiles of one e-mail on servers that look alike: the title says which server.
+    const QList<SavedProfile> saved = m_manager.profiles();
+    if (profile->hasTwinIn(saved))
+        return L(u"app"_s) + u" — "_s + profile->email + u" · "_s + profile->hostAmong(saved);
+    return L(u"app"_s) + u" — "_s + profile->email;
 }
 
 void WorkspaceWindow::rebuildView()

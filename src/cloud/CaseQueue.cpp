@@ -1,6 +1,7 @@
 #include "CaseQueue.h"
 
 #include "Clock.h"
+#include "IsoDate.h"
 #include "JsonReader.h"
 #include "RecordCoder.h"
 #include "Settings.h"
@@ -95,6 +96,64 @@ CaseQueue::CaseQueue(QString profileId) : m_profileId(std::move(profileId))
     m_deletedAt.removeIf([this](const auto &entry) { return !m_delete.contains(entry.key()); });
     m_sent = times(sentDeletionsKey(m_profileId));
     m_sentDirty = lapse(m_sent);
+    // Entries of another form are dropped; a missing time means the file is due now.
+    const QJsonObject owed = Settings::app().value(owedKey(m_profileId)).toObject();
+    for (auto it = owed.constBegin(); it != owed.constEnd(); ++it) {
+        const QJsonObject o = it.value().toObject();
+        if (it.key().isEmpty() || o.isEmpty())
+            continue;
+        OwedFile f;
+        f.shown = o.value("shown"_L1).toString(it.key());
+        f.reason = o.value("reason"_L1).toString();
+        f.tries = qMax(1, o.value("tries"_L1).toInt(1));
+        f.next = IsoDate::parse(o.value("next"_L1).toString()).value_or(QDateTime());
+        f.refused = o.value("refused"_L1).toBool();
+        m_owed.insert(it.key(), f);
+    }
+}
+
+QString CaseQueue::owedKey(const QString &profileId)
+{
+    return u"owedFiles:"_s + profileId;
+}
+
+void CaseQueue::owe(const QString &name, const QString &shown, const QString &reason, bool refused)
+{
+    OwedFile &f = m_owed[name];
+    f.shown = shown.isEmpty() ? name : shown;
+    f.reason = reason;
+    f.refused = refused;
+    ++f.tries;
+    const qint64 pause =
+        qMin<qint64>(qint64(firstOwedPauseSecs) << qMin(f.tries - 1, 20), longestOwedPauseSecs);
+    f.next = Clock::now().addSecs(pause);
+    persistOwed();
+}
+
+bool CaseQueue::settle(const QString &name)
+{
+    if (!m_owed.remove(name))
+        return false;
+    persistOwed();
+    return true;
+}
+
+void CaseQueue::persistOwed()
+{
+    if (m_closed)
+        return;
+    if (m_owed.isEmpty()) {
+        Settings::app().remove(owedKey(m_profileId));
+        return;
+    }
+    QJsonObject o;
+    for (auto it = m_owed.cbegin(); it != m_owed.cend(); ++it)
+        o.insert(it.key(), QJsonObject{{"shown"_L1, it->shown},
+                                       {"reason"_L1, it->reason},
+                                       {"tries"_L1, it->tries},
+                                       {"next"_L1, QString::fromLatin1(IsoDate::format(it->next))},
+                                       {"refused"_L1, it->refused}});
+    Settings::app().setValue(owedKey(m_profileId), o);
 }
 
 QString CaseQueue::baseKey(const QString &profileId)
@@ -190,6 +249,7 @@ void CaseQueue::removeKeys(const QString &profileId)
     Settings::app().remove(baseKey(profileId));
     Settings::app().remove(deletedAtKey(profileId));
     Settings::app().remove(sentDeletionsKey(profileId));
+    Settings::app().remove(owedKey(profileId));
 }
 
 bool CaseQueue::record(const QList<CourtCase> &before, const QList<CourtCase> &after)

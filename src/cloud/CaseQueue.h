@@ -26,6 +26,7 @@ public:
     static QString baseKey(const QString &profileId);          // "pendingBase:" + id
     static QString deletedAtKey(const QString &profileId);     // "pendingDeleteAt:" + id
     static QString sentDeletionsKey(const QString &profileId); // "deletedHere:" + id
+    static QString owedKey(const QString &profileId);          // "owedFiles:" + id
     // How long a sent deletion is remembered: a case that has not come back by then is taken as gone.
     static constexpr int sentDeletionDays = 90;
     // The ids under a settings key: anything but an array of texts reads as none; texts that are not UUIDs
@@ -57,6 +58,26 @@ public:
     // Remembers an uploaded act file and writes that set at once.
     void addUploaded(const QString &name);
 
+    // An act file the server did not take: owed until it goes up, no case names it any more, or its file is
+    // gone here. One whose refusal may pass is tried again once `next` has come, each failure doubling the
+    // pause; one refused as it is (`refused`), with its case's next change. Written at once, like the
+    // uploaded files.
+    struct OwedFile
+    {
+        QString shown;  // the name the user gave the act
+        QString reason; // what the server said, in the user's words
+        int tries = 0;
+        QDateTime next;
+        bool refused = false;
+    };
+    static constexpr int firstOwedPauseSecs = 30;
+    static constexpr int longestOwedPauseSecs = 3600;
+    const QHash<QString, OwedFile> &owedFiles() const { return m_owed; }
+    // Another failure of the file `name`: the pause before the next try doubles.
+    void owe(const QString &name, const QString &shown, const QString &reason, bool refused);
+    // No longer owed (delivered, or not wanted any more); false when it was not.
+    bool settle(const QString &name);
+
     // Cases whose deletion this computer sent: one that comes back was changed on another computer after it
     // was deleted here, and the user is told. Kept until then, until the case is back here by the user's own
     // doing, or for sentDeletionDays; written with the queue.
@@ -78,6 +99,7 @@ private:
     void forget(const QUuid &id);
     bool persistBases();
     bool persistSent();
+    void persistOwed();
 
     QString m_profileId;
     QSet<QUuid> m_put;
@@ -86,6 +108,7 @@ private:
     QHash<QUuid, CourtCase> m_base;
     QHash<QUuid, QDateTime> m_deletedAt;
     QHash<QUuid, QDateTime> m_sent;
+    QHash<QString, OwedFile> m_owed;
     bool m_dirty = false;
     bool m_baseDirty = false;
     bool m_sentDirty = false;

@@ -46,17 +46,42 @@ bool alreadyGone(const CloudError &e)
            (e.kind() == CloudError::Kind::server && e.code() == "not_found"_L1);
 }
 
-// A file the server will never take as it is (too large, a name or kind it refuses): sending it again cannot
-// help, unlike a failure of the network or the server itself.
-bool refusedForGood(const CloudError &e)
+// How the server refused an act file. Some refusals may pass later (the server refused it this time, was
+// busy with it, asked for a pause): the file goes again after a growing pause. Others stand for this file as
+// it is (too large, a name or kind the server does not take): it goes again only with its case's next change.
+// Either way it stays owed, and the line says so. The account's own refusals (401, 403, a session code) and
+// faults of the server or the network are neither: they fail the pass and go again with the next one.
+enum class Refusal
 {
-    if (e.kind() == CloudError::Kind::http)
-        return e.status() >= 400 && e.status() <= 499 && e.status() != 401 && e.status() != 403 &&
-               e.status() != 408 && e.status() != 429;
-    if (e.kind() == CloudError::Kind::server && !endsSession(e))
-        return e.code() == "too_large"_L1 || e.code() == "bad_name"_L1 || e.code() == "bad_content_type"_L1 ||
-               e.code() == "bad_request"_L1;
-    return false;
+    none,
+    mayPass,
+    forGood
+};
+
+Refusal refusalOf(const CloudError &e)
+{
+    if (e.kind() == CloudError::Kind::http) {
+        switch (e.status()) {
+        case 400:
+        case 404:
+        case 408:
+        case 409:
+        case 423:
+        case 425:
+        case 429:
+            return Refusal::mayPass;
+        case 401:
+        case 403:
+            return Refusal::none;
+        default:
+            return e.status() >= 400 && e.status() <= 499 ? Refusal::forGood : Refusal::none;
+        }
+    }
+    if (e.kind() != CloudError::Kind::server || endsSession(e) || e.code() == "server_error"_L1)
+        return Refusal::none;
+    if (e.code() == "too_large"_L1 || e.code() == "bad_name"_L1 || e.code() == "bad_content_type"_L1)
+        return Refusal::forGood;
+    return Refusal::mayPass;
 }
 
 qint64 skewOf(const CloudClient &client)
@@ -98,6 +123,18 @@ CloudSync::CloudSync(SavedProfile profile, CaseStore *store, TaskStore *tasks, Q
             requestSync();
     });
     m_taskSync = new TaskSync(m_profile.id(), tasks, this);
+    connect(m_taskSync, &TaskSync::busyChanged, this, [this](bool busy) {
+        if (busy)
+            outstandingBegan();
+        else
+            outstandingMayHaveEnded();
+    });
+    connect(&m_slow, &PauseTimer::timeout, this, [this] {
+        if ((m_working || m_taskSync->isBusy()) && m_status.kind() == Status::Kind::ok) {
+            m_slowShown = true;
+            setStatus(Status::syncing());
+        }
+    });
     // A keyring that could not answer is asked again as soon as its service is back on the bus, not only at
     // the next pass.
     auto *keyring = new QDBusServiceWatcher(u"org.freedesktop.secrets"_s, QDBusConnection::sessionBus(),
@@ -253,6 +290,7 @@ void CloudSync::changed(const QList<CourtCase> &before, const QList<CourtCase> &
         return;
     m_queue.record(before, after);
     persist();
+    dropUnwantedDebts(after); // an act taken off its case is no longer owed
     // The push itself starts from the event loop, once the store's assignment has returned.
     QMetaObject::invokeMethod(this, &CloudSync::requestPush, Qt::QueuedConnection);
 }
@@ -334,6 +372,7 @@ QCoro::Task<> CloudSync::work()
     if (m_working)
         co_return;
     m_working = true;
+    outstandingBegan();
     const QPointer<CloudSync> self(this);
     while (!m_purged) {
         if (m_syncWanted > m_syncDone) {
@@ -355,7 +394,31 @@ QCoro::Task<> CloudSync::work()
         wakeWaiting();
     }
     m_working = false;
+    outstandingMayHaveEnded();
     wakeWaiting();
+}
+
+void CloudSync::outstandingBegan()
+{
+    if (!m_slow.isActive())
+        m_slow.start();
+}
+
+void CloudSync::outstandingMayHaveEnded()
+{
+    if (m_working || m_taskSync->isBusy())
+        return;
+    m_slow.stop();
+    if (!std::exchange(m_slowShown, false))
+        return;
+    // After the ending work has reported: a task sync's failure comes just after it ends.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_status.kind() == Status::Kind::syncing && !m_working && !m_taskSync->isBusy())
+                succeed();
+        },
+        Qt::QueuedConnection);
 }
 
 QByteArray CloudSync::mergedDigest() const
@@ -490,6 +553,9 @@ QCoro::Task<std::optional<QString>> CloudSync::pushPass(bool alone)
         if (!self || m_purged)
             co_return std::nullopt;
     }
+    co_await payOwed(client, &lastError);
+    if (!self || m_purged)
+        co_return std::nullopt;
 
     persist();
     if (!alone)
@@ -498,7 +564,8 @@ QCoro::Task<std::optional<QString>> CloudSync::pushPass(bool alone)
     // the next pass decides on.
     if (lastError)
         fail(*lastError);
-    else if (m_status.kind() == Status::Kind::ok || m_status.kind() == Status::Kind::syncing)
+    else if (m_status.kind() == Status::Kind::ok || m_status.kind() == Status::Kind::syncing ||
+             m_status.kind() == Status::Kind::filesOwed)
         succeed();
     co_return lastError;
 }
@@ -515,10 +582,16 @@ QCoro::Task<> CloudSync::upload(std::shared_ptr<CloudClient> client, QUuid id,
     const CourtCase sent = *found;
 
     // Act files first, so that a case never names a file the server cannot give. A file missing here is
-    // skipped; one that failed to go up keeps the case queued and the pass offline, so it is tried again.
+    // skipped; one that failed to go up keeps the case queued and the pass offline, so it is tried again; one
+    // the server refused is owed, and goes again after its pause.
     bool filesPending = false;
     for (const CaseAttachment &a : sent.attachments) {
         if (!a.file || !PlainFileName::isPlain(*a.file) || m_queue.uploaded().contains(*a.file))
+            continue;
+        // One that may pass later goes with the debts once its pause is over; one refused as it is, with this
+        // change of its case.
+        const auto owed = m_queue.owedFiles().constFind(*a.file);
+        if (owed != m_queue.owedFiles().cend() && !owed->refused)
             continue;
         QFile file(AppPaths::acts() + u'/' + *a.file);
         if (!file.open(QIODevice::ReadOnly))
@@ -532,10 +605,14 @@ QCoro::Task<> CloudSync::upload(std::shared_ptr<CloudClient> client, QUuid id,
             co_return;
         if (done) {
             m_queue.addUploaded(*a.file);
-        } else if (refusedForGood(done.error())) {
-            // The case goes on without it; the file is tried again only with the case's next change.
-            Toasts::shared().show(
-                L(u"cloud.err.fileRefused"_s).replace(u"%@"_s, a.name.isEmpty() ? *a.file : a.name));
+            m_queue.settle(*a.file);
+        } else if (const Refusal refusal = refusalOf(done.error()); refusal != Refusal::none) {
+            // The case goes on without it; the file stays owed and the line says so until it is up.
+            const bool first = !m_queue.owedFiles().contains(*a.file);
+            m_queue.owe(*a.file, a.name, handle(done.error()), refusal == Refusal::forGood);
+            if (first)
+                Toasts::shared().show(
+                    L(u"cloud.err.fileRefused"_s).replace(u"%@"_s, a.name.isEmpty() ? *a.file : a.name));
         } else {
             filesPending = true;
             *lastError = handle(done.error());
@@ -560,6 +637,68 @@ QCoro::Task<> CloudSync::upload(std::shared_ptr<CloudClient> client, QUuid id,
     } else {
         *lastError = handle(put.error());
     }
+}
+
+QCoro::Task<> CloudSync::payOwed(std::shared_ptr<CloudClient> client, std::optional<QString> *lastError)
+{
+    if (m_store)
+        dropUnwantedDebts(m_store->cases());
+    const QPointer<CloudSync> self(this);
+    const QDateTime now = Clock::now();
+    const QHash<QString, CaseQueue::OwedFile> owed = m_queue.owedFiles();
+    for (auto it = owed.cbegin(); it != owed.cend(); ++it) {
+        const QString &name = it.key();
+        if (it->refused || (it->next.isValid() && it->next > now) || !m_queue.owedFiles().contains(name))
+            continue;
+        QFile file(AppPaths::acts() + u'/' + name);
+        QByteArray bytes;
+        if (file.open(QIODevice::ReadOnly))
+            bytes = file.readAll();
+        if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+            m_queue.settle(name); // gone here too: there is nothing left to send
+            continue;
+        }
+        file.close();
+        CloudResult<void> done = co_await client->putFile(name, bytes);
+        if (!self || m_purged)
+            co_return;
+        if (done) {
+            m_queue.addUploaded(name);
+            m_queue.settle(name);
+        } else if (const Refusal refusal = refusalOf(done.error()); refusal != Refusal::none) {
+            if (m_queue.owedFiles().contains(name))
+                m_queue.owe(name, it->shown, handle(done.error()), refusal == Refusal::forGood);
+        } else {
+            *lastError = handle(done.error());
+        }
+    }
+}
+
+void CloudSync::dropUnwantedDebts(const QList<CourtCase> &cases)
+{
+    if (m_queue.owedFiles().isEmpty())
+        return;
+    QSet<QString> named;
+    for (const CourtCase &c : cases)
+        for (const CaseAttachment &a : c.attachments)
+            if (a.file)
+                named.insert(*a.file);
+    bool dropped = false;
+    const QList<QString> owed = m_queue.owedFiles().keys();
+    for (const QString &name : owed)
+        if (!named.contains(name))
+            dropped = m_queue.settle(name) || dropped;
+    if (dropped && m_status.kind() == Status::Kind::filesOwed)
+        setStatus(m_queue.owedFiles().isEmpty() ? Status::ok(m_status.at()) : owedStatus(m_status.at()));
+}
+
+CloudSync::Status CloudSync::owedStatus(const QDateTime &at) const
+{
+    QStringList lines;
+    for (auto it = m_queue.owedFiles().cbegin(); it != m_queue.owedFiles().cend(); ++it)
+        lines.append(it->shown + u": "_s + it->reason);
+    lines.sort();
+    return Status::filesOwed(int(lines.size()), lines.join(u'\n'), at);
 }
 
 void CloudSync::reconcile(const QList<CourtCase> &server, const CloudClient &client,
@@ -711,10 +850,11 @@ void CloudSync::succeed()
     if (m_status.kind() == Status::Kind::needsLogin || !m_client)
         return;
     m_lastSuccess = Clock::now();
-    setStatus(Status::ok(m_lastSuccess));
+    setStatus(m_queue.owedFiles().isEmpty() ? Status::ok(m_lastSuccess) : owedStatus(m_lastSuccess));
 }
 
 bool CloudSync::failureShown() const
 {
-    return m_status.kind() == Status::Kind::offline || m_status.kind() == Status::Kind::certChanged;
+    return m_status.kind() == Status::Kind::offline || m_status.kind() == Status::Kind::certChanged ||
+           m_status.kind() == Status::Kind::filesOwed;
 }

@@ -4,6 +4,7 @@
 #include "CloudConfig.h"
 #include "CloudSyncStatus.h"
 #include "IntervalTimer.h"
+#include "PauseTimer.h"
 #include "SavedProfile.h"
 
 #include <QCoroTask>
@@ -35,6 +36,9 @@ public:
     using Status = CloudSyncStatus;
 
     static constexpr int intervalMs = 30'000;
+    // How long a request may be out before the line says it is syncing: an edit's own upload that the
+    // server answers at once does not make it flicker.
+    static constexpr int slowMs = 2'000;
     // The settings key of the time of the profile's last automatic backup.
     static QString backupKey(const QString &profileId);
 
@@ -108,6 +112,14 @@ private:
     QCoro::Task<std::optional<QString>> pushPass(bool alone);
     // One queued case: its act files, then the case itself. Failures land in *lastError.
     QCoro::Task<> upload(std::shared_ptr<CloudClient> client, QUuid id, std::optional<QString> *lastError);
+    // The act files owed to the server whose pause is over, sent again.
+    QCoro::Task<> payOwed(std::shared_ptr<CloudClient> client, std::optional<QString> *lastError);
+    // Forgets the owed files no case of `cases` names any more.
+    void dropUnwantedDebts(const QList<CourtCase> &cases);
+    Status owedStatus(const QDateTime &at) const;
+    // A request of the profile (a pass, a task sync) is out: after slowMs the line says so.
+    void outstandingBegan();
+    void outstandingMayHaveEnded();
     // Before anything is sent: the queued edits and deletions against the server's current copies, so that
     // neither side's later edit is overwritten.
     void reconcile(const QList<CourtCase> &server, const CloudClient &client,
@@ -157,6 +169,8 @@ private:
     TaskSync *m_taskSync = nullptr;
     std::shared_ptr<CloudClient> m_client;
     IntervalTimer m_timer{intervalMs};
+    PauseTimer m_slow{slowMs};
+    bool m_slowShown = false; // `syncing` shown because a request was slow, not by a sync pass
     Status m_status;
     std::optional<Status> m_certChange; // seen by this pass
     QDateTime m_lastSuccess;            // the end of the last pass with nothing failed

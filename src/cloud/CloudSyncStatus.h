@@ -6,7 +6,8 @@
 
 // What the sync engine of a profile shows beside it: synced at a time, offline with the last error, off,
 // syncing, a new sign-in needed, a server whose certificate no longer matches the pin (nothing is sent to
-// it until the user trusts the new one), or a keyring that could not give the sign-in (locked, missing). Two
+// it until the user trusts the new one), a keyring that could not give the sign-in (locked, missing), or act
+// files still owed to the server. Two
 // values are equal when they are the same kind with equal payloads.
 class CloudSyncStatus
 {
@@ -19,7 +20,8 @@ public:
         syncing,
         needsLogin,
         certChanged,
-        keychain
+        keychain,
+        filesOwed
     };
 
     static CloudSyncStatus ok(const QDateTime &at) { return CloudSyncStatus(Kind::ok, at, {}); }
@@ -36,6 +38,14 @@ public:
     {
         return CloudSyncStatus(Kind::keychain, {}, message);
     }
+    // Everything went through at `at` but act files the server did not take: `count` of them, `details` one
+    // line per file with its name and the server's reason.
+    static CloudSyncStatus filesOwed(int count, const QString &details, const QDateTime &at)
+    {
+        CloudSyncStatus s(Kind::filesOwed, at, details);
+        s.m_count = count;
+        return s;
+    }
     // `pinned` as stored, `presented` what the server shows now (the key's, else the certificate's).
     static CloudSyncStatus certChanged(const QString &pinned, const QString &presented)
     {
@@ -47,15 +57,20 @@ public:
 
     CloudSyncStatus() = default;
     Kind kind() const { return m_kind; }
-    QDateTime at() const { return m_at; }         // ok: when the last pass ended; offline: the last success
-    QString message() const { return m_message; } // offline, keychain: the last error's description
-    QString pinned() const { return m_pinned; }   // certChanged
+    QDateTime at() const
+    {
+        return m_at;
+    } // ok, filesOwed: when the last pass ended; offline: the last success
+    // offline, keychain: the last error's description; filesOwed: the files and the server's reasons
+    QString message() const { return m_message; }
+    QString pinned() const { return m_pinned; } // certChanged
     QString presented() const { return m_presented; }
+    int count() const { return m_count; } // filesOwed
 
     friend bool operator==(const CloudSyncStatus &a, const CloudSyncStatus &b)
     {
         return a.m_kind == b.m_kind && a.m_at == b.m_at && a.m_message == b.m_message &&
-               a.m_pinned == b.m_pinned && a.m_presented == b.m_presented;
+               a.m_pinned == b.m_pinned && a.m_presented == b.m_presented && a.m_count == b.m_count;
     }
     friend bool operator!=(const CloudSyncStatus &a, const CloudSyncStatus &b) { return !(a == b); }
 
@@ -70,6 +85,7 @@ private:
     QString m_message;
     QString m_pinned;
     QString m_presented;
+    int m_count = 0;
 };
 
 Q_DECLARE_METATYPE(CloudSyncStatus)

@@ -132,6 +132,7 @@ void moveProfileData(const SavedProfile &from, const SavedProfile &to)
             s.remove(u"taskBase:"_s + newId);
         moveWhole(s, u"taskBase:"_s + oldId, u"taskBase:"_s + newId);
         moveWhole(s, u"lastBackup:"_s + oldId, u"lastBackup:"_s + newId);
+        moveWhole(s, u"owedFiles:"_s + oldId, u"owedFiles:"_s + newId);
         // The server's certificate is the same at its new address: without its pin the first connection
         // fails on the host name, with nothing offered to compare.
         const QString pin = s.value(CloudConfig::pinKey(from.url)).toString();

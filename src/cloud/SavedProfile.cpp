@@ -73,6 +73,43 @@ QString SavedProfile::host() const
     return url;
 }
 
+bool SavedProfile::hasTwinIn(const QList<SavedProfile> &saved) const
+{
+    const QString label = host();
+    for (const SavedProfile &p : saved)
+        if (p.url != url && p.email.compare(email, Qt::CaseInsensitive) == 0 && p.host() == label)
+            return true;
+    return false;
+}
+
+namespace {
+
+// "host:port/path", the port written out also where the scheme implies it.
+QString addressOf(const QString &url)
+{
+    const QUrl parsed(url.trimmed(), QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.host().isEmpty())
+        return url;
+    const int port = parsed.port(parsed.scheme() == "http"_L1 ? 80 : 443);
+    QString path = parsed.path();
+    while (path.endsWith(u'/'))
+        path.chop(1);
+    return parsed.host() + u':' + QString::number(port) + path;
+}
+
+} // namespace
+
+QString SavedProfile::hostAmong(const QList<SavedProfile> &saved) const
+{
+    if (!hasTwinIn(saved))
+        return host();
+    const QString mine = addressOf(url);
+    for (const SavedProfile &p : saved)
+        if (p.url != url && p.email.compare(email, Qt::CaseInsensitive) == 0 && addressOf(p.url) == mine)
+            return url;
+    return mine;
+}
+
 QJsonObject SavedProfile::toJson() const
 {
     return QJsonObject{{"url"_L1, url}, {"email"_L1, email}};

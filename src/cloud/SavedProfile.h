@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -18,6 +19,13 @@ struct SavedProfile
     QString taskFile() const;
     // The short label of the profile's server.
     QString host() const;
+    // Whether another of `saved` has this e-mail (in any letter case) and the same short label, so that the
+    // two would look alike.
+    bool hasTwinIn(const QList<SavedProfile> &saved) const;
+    // The label of the profile's server among `saved`: host(), or where a twin would look alike, the address
+    // without its scheme (host and port, and the path if it has one), or the whole address if that does not
+    // tell them apart either.
+    QString hostAmong(const QList<SavedProfile> &saved) const;
 
     QJsonObject toJson() const;
     // Both keys are required and must be texts.

@@ -268,7 +268,9 @@ QString ServerSheetModel::accountEmail() const
 QString ServerSheetModel::accountHost() const
 {
     const std::optional<SavedProfile> p = profile();
-    return p ? p->host() : QString();
+    if (!p)
+        return QString();
+    return m_manager ? p->hostAmong(m_manager->profiles()) : p->host();
 }
 
 std::optional<QUrl> ServerSheetModel::webAddress() const

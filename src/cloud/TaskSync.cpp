@@ -232,6 +232,7 @@ QCoro::Task<std::optional<CloudError>> TaskSync::run(bool fromPause)
         co_return std::nullopt;
     }
     m_busy = true;
+    Q_EMIT busyChanged(true);
     const QPointer<TaskSync> self(this);
     const std::shared_ptr<CloudClient> client = m_client;
     const quint64 generation = m_generation;
@@ -317,4 +318,5 @@ void TaskSync::ended()
         if (!m_closed)
             m_pause.start();
     }
+    Q_EMIT busyChanged(false);
 }

@@ -68,6 +68,8 @@ public:
 Q_SIGNALS:
     // A task sync started by the pause failed.
     void failed(const CloudError &error);
+    // A task sync has begun (true) or ended (false).
+    void busyChanged(bool busy);
 
 private:
     QCoro::Task<std::optional<CloudError>> run(bool fromPause);

@@ -133,7 +133,7 @@ QString WorkspaceManager::subtitle(const QString &id) const
 {
     for (const SavedProfile &p : m_profiles)
         if (p.id() == id)
-            return p.host();
+            return p.hostAmong(m_profiles);
     return L(u"prof.thisMac"_s);
 }
 

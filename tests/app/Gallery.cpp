@@ -4,6 +4,8 @@
 #include "CaseListView.h"
 #include "CaseStore.h"
 #include "Clock.h"
+#include "CloudConfig.h"
+#include "CloudSync.h"
 #include "CourtController.h"
 #include "CourtSheet.h"
 #include "CourtSheetView.h"
@@ -18,11 +20,14 @@
 #include "PostponePopover.h"
 #include "ProfilePanel.h"
 #include "ProfileSwitcher.h"
+#include "Profiles.h"
 #include "ReviewSheet.h"
+#include "ServerSheet.h"
 #include "SettingsWatch.h"
 #include "SettingsWindow.h"
 #include "TaskStore.h"
 #include "TestMain.h"
+#include "TestServer.h"
 #include "ToastView.h"
 #include "Toasts.h"
 #include "VelmoraApp.h"
@@ -38,8 +43,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QHash>
+#include <QJsonObject>
 #include <QMenu>
 #include <QPainter>
+#include <QScreen>
 #include <QSet>
 #include <QTest>
 
@@ -51,6 +58,8 @@ namespace {
 
 // Every wait is for something that comes (a window, a sheet, a popover): only a hang ends one unmet.
 constexpr int waitMs = TestMain::hangGuardMs;
+
+const QString galleryEmail = u"anna@example.org"_s;
 
 struct NoIntents : IntentRunner
 {
@@ -97,19 +106,21 @@ QImage withPopups(QWidget *window)
 
 const QList<Gallery::State> &Gallery::states()
 {
-    static const QList<State> all{State::hearings, State::weekBoundary, State::empty,   State::review,
-                                  State::manual,   State::card,         State::popover, State::matrix,
-                                  State::settings, State::profiles,     State::tray,    State::widgets};
+    static const QList<State> all{State::hearings,   State::weekBoundary, State::empty,    State::review,
+                                  State::manual,     State::card,         State::popover,  State::matrix,
+                                  State::syncFailed, State::signIn,       State::settings, State::profiles,
+                                  State::tray,       State::widgets};
     return all;
 }
 
 QString Gallery::name(State state)
 {
     static const QHash<State, QString> names{
-        {State::hearings, u"hearings"_s}, {State::empty, u"empty"_s},   {State::review, u"review"_s},
-        {State::weekBoundary, u"week"_s}, {State::manual, u"manual"_s}, {State::card, u"card"_s},
-        {State::popover, u"popover"_s},   {State::matrix, u"matrix"_s}, {State::settings, u"settings"_s},
-        {State::profiles, u"profiles"_s}, {State::tray, u"tray"_s},     {State::widgets, u"widgets"_s},
+        {State::hearings, u"hearings"_s},     {State::empty, u"empty"_s},   {State::review, u"review"_s},
+        {State::weekBoundary, u"week"_s},     {State::manual, u"manual"_s}, {State::card, u"card"_s},
+        {State::popover, u"popover"_s},       {State::matrix, u"matrix"_s}, {State::settings, u"settings"_s},
+        {State::profiles, u"profiles"_s},     {State::tray, u"tray"_s},     {State::widgets, u"widgets"_s},
+        {State::syncFailed, u"syncFailed"_s}, {State::signIn, u"signIn"_s},
     };
     return names.value(state);
 }
@@ -150,6 +161,7 @@ Gallery::Gallery(QString folder) : m_folder(std::move(folder))
 Gallery::~Gallery()
 {
     m_app.reset();
+    m_server.reset();
     m_manager.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -175,6 +187,87 @@ WindowRoot *Gallery::mainWindow(const QSize &size)
     return w->hasContent() ? w : nullptr;
 }
 
+TestServer *Gallery::server()
+{
+    if (!std::exchange(m_serverTried, true)) {
+        auto server = std::make_unique<TestServer>();
+        QString why;
+        if (server->start(&why))
+            m_server = std::move(server);
+        else
+            qWarning("no test server: %s", qPrintable(why));
+    }
+    return m_server.get();
+}
+
+bool Gallery::failSync(WindowRoot *window)
+{
+    TestServer *h = server();
+    if (!h)
+        return false;
+    const SavedProfile anna{h->url(0), galleryEmail};
+    QList<SavedProfile> saved = Profiles::all();
+    if (!saved.contains(anna)) {
+        saved.append(anna);
+        Profiles::write(saved);
+        m_manager->setProfiles(saved);
+    }
+    h->clearRules();
+    window->switchProfile(anna.id());
+    CloudSync *sync = window->workspace() ? window->workspace()->sync() : nullptr;
+    if (!sync)
+        return false;
+    // Signed in as a sign-in leaves it, without the keyring: the gallery's session may have none.
+    sync->start(CloudConfig{anna.url, anna.email, h->session(anna.email), h->fingerprint()});
+    if (!QTest::qWaitFor(
+            [sync] { return sync->isIdle() && sync->status().kind() == CloudSyncStatus::Kind::ok; }, waitMs))
+        return false;
+    h->rule(QJsonObject{{"path"_L1, "api/cases"_L1},
+                        {"answer"_L1, QJsonObject{{"status"_L1, 500}, {"body"_L1, "fault"_L1}}}});
+    sync->requestSync();
+    if (!QTest::qWaitFor(
+            [sync] { return sync->isIdle() && sync->status().kind() == CloudSyncStatus::Kind::offline; },
+            waitMs))
+        return false;
+    // The layouts from the status line up to the window take in its new height, one level per round.
+    for (int level = 0; level < 8; ++level)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return true;
+}
+
+bool Gallery::askTrust(WindowRoot *window)
+{
+    TestServer *h = server();
+    if (!h)
+        return false;
+    h->session(galleryEmail);
+    window->court()->setSheet(CourtSheet::addAccount());
+    MainView *view = window->workspaceWindow()->mainView();
+    if (!QTest::qWaitFor([view] { return view->sheetView() != nullptr; }, waitMs))
+        return false;
+    auto *sheet = qobject_cast<ServerSheet *>(view->sheetView()->content());
+    if (!sheet)
+        return false;
+    ServerSheetModel *model = sheet->model();
+    model->setShowAdvanced(true);
+    // Written with the host's name: no pin is stored for this address.
+    model->setUrl(h->url(u"localhost"_s));
+    model->typeEmail(galleryEmail);
+    model->setPassword(QString::fromLatin1(TestServer::password));
+    (void)model->submit();
+    if (!QTest::qWaitFor([model, sheet] { return !model->busy() && sheet->trustPanel()->isVisible(); },
+                         waitMs))
+        return false;
+    // The sheet's window has grown to what it shows now, or to the screen's height.
+    QWidget *dialog = sheet->window();
+    return QTest::qWaitFor(
+        [sheet, dialog] {
+            return sheet->height() >= sheet->sizeHint().height() ||
+                   dialog->frameGeometry().height() >= dialog->screen()->availableGeometry().height();
+        },
+        waitMs);
+}
+
 void Gallery::resetWindow(WindowRoot *window)
 {
     if (PostponePopover *open = PostponePopover::shown(window))
@@ -192,6 +285,9 @@ QImage Gallery::mainState(const Shot &shot)
     if (!w)
         return {};
     resetWindow(w);
+    // The online profile stays shown after its shot, for a look at it; the others are of the local database.
+    if (shot.state != State::syncFailed && w->pid() != Workspace::localID)
+        w->switchProfile(Workspace::localID);
     CaseStore &store = w->workspace()->store();
     QList<CourtCase> samples = DemoSamples::cases();
     if (shot.state == State::weekBoundary) {
@@ -244,6 +340,14 @@ QImage Gallery::mainState(const Shot &shot)
             }
         }
         break;
+    case State::syncFailed:
+        if (!failSync(w))
+            return {};
+        break;
+    case State::signIn:
+        if (!askTrust(w))
+            return {};
+        break;
     case State::profiles:
         if (ProfileSwitcher *switcher = w->findChild<ProfileSwitcher *>()) {
             switcher->setPanelShown(true);
@@ -254,12 +358,15 @@ QImage Gallery::mainState(const Shot &shot)
     default:
         break;
     }
+    view = w->workspaceWindow()->mainView(); // another profile has a view of its own
     // The day's first backup may have raised a toast meanwhile: not part of the state shown.
     Toasts::shared().expire(Toasts::shared().message());
     view->toast()->hide();
     QCoreApplication::processEvents();
     const QImage image = withPopups(w);
-    resetWindow(w);
+    // The sign-in sheet stays for a look at it; the next shot closes it.
+    if (shot.state != State::signIn)
+        resetWindow(w);
     return image;
 }
 

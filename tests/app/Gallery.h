@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class TestServer;
 class VelmoraApp;
 class WindowRoot;
 class WorkspaceManager;
@@ -30,6 +31,8 @@ public:
         card,
         popover,
         matrix,
+        syncFailed, // an online profile whose server has a fault, after a first pass went through
+        signIn, // the sheet adding an account, checking the fingerprint of a server the system does not trust
         settings,
         profiles,
         tray,
@@ -58,7 +61,8 @@ public:
 
     // Writes the shot into the folder; the file's path, or an empty string when it could not be made.
     QString take(const Shot &shot);
-    // The main window the main states are shot from: after a shot, its section as shot, without sheets.
+    // The main window the main states are shot from: after a shot, its section as shot, without sheets; after
+    // the online states, with the online profile, and the sign-in sheet open.
     WindowRoot *window() const;
 
 private:
@@ -66,10 +70,18 @@ private:
     WindowRoot *mainWindow(const QSize &size);
     void resetWindow(WindowRoot *window);
     QImage mainState(const Shot &shot);
+    // The TLS test server of the online states, started at the first of them; none when it could not start.
+    TestServer *server();
+    // Shows the online profile in `window`, its first pass through and the next one failed; false if not.
+    bool failSync(WindowRoot *window);
+    // Opens the sheet adding an account and signs in to the test server, which the system does not trust.
+    bool askTrust(WindowRoot *window);
     QImage trayPanel();
     QImage widgets();
 
     QString m_folder;
     std::unique_ptr<WorkspaceManager> m_manager;
     std::unique_ptr<VelmoraApp> m_app;
+    std::unique_ptr<TestServer> m_server;
+    bool m_serverTried = false;
 };

@@ -1,7 +1,8 @@
-// velmora-gallery OUT [--quick]: the gallery's pictures in OUT, over sample data in a throw-away home.
-// Every state in ivory, graphite and midnight, in English, Russian, Armenian and Arabic, at the default and
-// the minimum window size and on a small laptop's screen; --quick takes one picture of each state only. Ends
-// with 1 when a picture is missing or blank.
+// velmora-gallery OUT [--quick] [--states NAME,NAME…]: the gallery's pictures in OUT, over sample data in a
+// throw-away home. Every state in ivory, graphite and midnight, in English, Russian, Armenian and Arabic, at
+// the default and the minimum window size and on a small laptop's screen; --quick takes one picture of each
+// state only; --states only the states named ("signIn,syncFailed"). Ends with 1 when a picture is missing or
+// blank.
 #include "TestHome.h"
 
 #include "Gallery.h"
@@ -19,10 +20,12 @@ int main(int argc, char *argv[])
     QApplication qapp(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() < 2 || args.at(1).startsWith(u'-')) {
-        std::fprintf(stderr, "usage: velmora-gallery OUT [--quick]\n");
+        std::fprintf(stderr, "usage: velmora-gallery OUT [--quick] [--states NAME,NAME...]\n");
         return 2;
     }
     const bool quick = args.contains(QStringLiteral("--quick"));
+    const qsizetype statesAt = args.indexOf(QStringLiteral("--states"));
+    const QStringList only = statesAt > 0 ? args.value(statesAt + 1).split(u',') : QStringList();
     TestHome::clear();
     Gallery gallery(QFileInfo(args.at(1)).absoluteFilePath());
 
@@ -39,6 +42,8 @@ int main(int argc, char *argv[])
                         if (size == Gallery::sizes().first() || s < Gallery::State::settings)
                             shots.append({s, theme, lang, size});
     }
+    if (!only.isEmpty())
+        shots.removeIf([&](const Gallery::Shot &shot) { return !only.contains(Gallery::name(shot.state)); });
     int failed = 0;
     for (const Gallery::Shot &shot : shots) {
         const QString path = gallery.take(shot);

@@ -6,17 +6,25 @@
 #include "AppSection.h"
 #include "BackupMenu.h"
 #include "CaseListModel.h"
+#include "CloudSync.h"
+#include "CourtSheetView.h"
+#include "DateText.h"
 #include "HearingsPage.h"
 #include "L10n.h"
 #include "MainView.h"
+#include "ProfileStatusLine.h"
+#include "ProfileSwitcher.h"
 #include "ProgressTile.h"
 #include "SearchField.h"
 #include "SectionTab.h"
+#include "ServerSheet.h"
 #include "StatCard.h"
 #include "WindowRoot.h"
 #include "WorkspaceWindow.h"
 
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QScreen>
 #include <QTemporaryDir>
 
 using namespace Qt::Literals::StringLiterals;
@@ -111,6 +119,59 @@ private Q_SLOTS:
             QVERIFY(backups);
             QCOMPARE(backups->text(), L(u"backups"_s));
         }
+    }
+
+    // The online states at the minimum size and on a small laptop's screen: the sidebar's failure text is
+    // never cut silently (it wraps, or its middle gives way with the whole of it in the tip) and keeps the
+    // time of the last success in sight; the sign-in sheet keeps its server field usable beside the
+    // fingerprint check, on the screen.
+    void onlineStates_data()
+    {
+        QTest::addColumn<Lang>("lang");
+        QTest::addColumn<QSize>("size");
+        for (Lang lang : {Lang::en, Lang::ru})
+            for (const QSize &size : {QSize(1200, 760), QSize(1024, 700)})
+                QTest::addRow("%s %dx%d", qPrintable(Langs::code(lang)), size.width(), size.height())
+                    << lang << size;
+    }
+    void onlineStates()
+    {
+        QFETCH(Lang, lang);
+        QFETCH(QSize, size);
+        QVERIFY(!m_gallery->take({Gallery::State::syncFailed, AppTheme::ivory, lang, size}).isEmpty());
+        WindowRoot *w = m_gallery->window();
+        ProfileSwitcher *switcher = w->findChild<ProfileSwitcher *>();
+        QVERIFY(switcher);
+        const ProfileStatusLine *line = switcher->statusLine();
+        const CloudSyncStatus status = w->workspace()->sync()->status();
+        QCOMPARE(status.kind(), CloudSyncStatus::Kind::offline);
+        const QString since = DateText::format(status.at(), u"jm"_s);
+        QVERIFY(line->info().text.endsWith(since));
+        QVERIFY2(line->shownText().endsWith(since), qPrintable(line->shownText()));
+        QVERIFY(w->rect().contains(inWindow(line)));
+        QTRY_COMPARE(line->height(), line->heightForWidth(line->width()));
+        // Longer than one line here: it takes two.
+        QVERIFY(QFontMetrics(line->font()).horizontalAdvance(line->info().text) > line->width());
+        QVERIFY(line->height() > QFontMetrics(line->font()).height());
+        if (line->shownText() != line->info().text)
+            QVERIFY(switcher->shownToolTip().contains(line->info().text));
+
+        QVERIFY(!m_gallery->take({Gallery::State::signIn, AppTheme::ivory, lang, size}).isEmpty());
+        MainView *view = w->workspaceWindow()->mainView();
+        QVERIFY(view->sheetView());
+        auto *sheet = qobject_cast<ServerSheet *>(view->sheetView()->content());
+        QVERIFY(sheet);
+        QVERIFY(sheet->trustPanel()->isVisible());
+        const QLineEdit *field = sheet->urlField();
+        QVERIFY(field->isVisible());
+        QVERIFY2(field->width() >= field->minimumSizeHint().width(),
+                 qPrintable(QString::number(field->width())));
+        QVERIFY2(field->height() >= field->minimumSizeHint().height(),
+                 qPrintable(QString::number(field->height())));
+        // Where the user can reach it: inside the sheet's window, which is no taller than the screen.
+        const QRect onSheet(field->mapTo(sheet->window(), QPoint(0, 0)), field->size());
+        QVERIFY(sheet->window()->rect().contains(onSheet));
+        QVERIFY(sheet->window()->frameGeometry().height() <= w->screen()->availableGeometry().height());
     }
 
     // A hearing seven days away at 10:00 is in the group of the next seven days and in its count.

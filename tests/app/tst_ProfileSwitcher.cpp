@@ -5,14 +5,20 @@
 #include "Settings.h"
 #include "TestMain.h"
 
+#include "CloudSync.h"
+#include "CourtSheetView.h"
+#include "DateText.h"
 #include "Icons.h"
 #include "L10n.h"
 #include "PauseTimer.h"
 #include "ProfilePanel.h"
 #include "ProfileRow.h"
 #include "ProfileStatusLine.h"
+#include "ServerSheet.h"
+#include "SettingsWatch.h"
 #include "Sidebar.h"
 
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -237,6 +243,99 @@ private Q_SLOTS:
         QTRY_COMPARE(other->pid(), u"local"_s);
         // Gone from every panel.
         QCOMPARE(openPanel(other)->rows().size(), 2);
+    }
+
+    // A failure too long for one line under the name wraps to a second one; one too long for two gives up its
+    // middle, with the whole text in the switcher's tip. What failed and since when stay in sight.
+    void failureTextIsNeverCutSilently_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::addColumn<bool>("whole");
+        const QJsonObject fault{{"status"_L1, 500}, {"body"_L1, "fault"_L1}};
+        const QJsonObject longCode{
+            {"status"_L1, 400},
+            {"json"_L1,
+             QJsonObject{{"error"_L1, "the_server_turned_the_request_away_for_reasons_of_its_own"_L1}}}};
+        QTest::newRow("fault, English") << u"en"_s << fault << true;
+        QTest::newRow("fault, Russian") << u"ru"_s << fault << true;
+        QTest::newRow("long code, English") << u"en"_s << longCode << false;
+    }
+    void failureTextIsNeverCutSilently()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QJsonObject, answer);
+        QFETCH(bool, whole);
+        Langs::setCurrent(*Langs::fromCode(lang));
+        SettingsWatch::shared().check();
+        WindowRoot *w = first();
+        w->switchProfile(m_w.annaId);
+        CloudSync *sync = w->workspace()->sync();
+        QTRY_VERIFY(sync->isIdle() && sync->status().kind() == CloudSyncStatus::Kind::ok);
+        QVERIFY(m_h.rule(QJsonObject{{"path"_L1, "api/cases"_L1}, {"answer"_L1, answer}}));
+        sync->requestSync();
+        QTRY_VERIFY(sync->isIdle() && sync->status().kind() == CloudSyncStatus::Kind::offline);
+        m_h.clearRules();
+
+        ProfileSwitcher *s = ProfileWindowBed::switcher(w);
+        const ProfileStatusLine *line = s->statusLine();
+        const QString since = DateText::format(sync->status().at(), u"jm"_s);
+        const QString text = line->info().text;
+        QVERIFY(text.endsWith(since));
+        const QFontMetrics fm(line->font());
+        QTRY_COMPARE(line->height(), line->heightForWidth(line->width()));
+        QVERIFY2(fm.horizontalAdvance(text) > line->width(), "fits one line: nothing to show");
+        QCOMPARE(line->height(), fm.height() + fm.lineSpacing()); // two lines
+        QVERIFY(line->shownText().endsWith(since));
+        QCOMPARE(line->shownText() == text, whole);
+        QVERIFY(line->shownText().startsWith(text.left(8)));
+        QCOMPARE(s->shownToolTip().contains(text), !whole);
+        Langs::setCurrent(Lang::en);
+        SettingsWatch::shared().check();
+    }
+
+    // Two profiles of one e-mail on two servers of one host: the rows, the account sheet and the window
+    // titles add the port; a profile without a twin keeps the host alone.
+    void profilesOfOneEmailOnTwoServersAreToldApart()
+    {
+        TestServer other;
+        QString why;
+        QVERIFY2(other.start(&why), qPrintable(why));
+        other.session(ProfileWindowBed::anna);
+        const ProfileActions::SignInResult r = QCoro::waitFor(m_w.actions().signIn(
+            other.url(0), ProfileWindowBed::anna, QString::fromLatin1(TestServer::password), false, true,
+            other.fingerprint()));
+        QVERIFY2(r.ok(), qPrintable(r.message));
+        const QString otherId = r.profile->id();
+        const QString here = u"127.0.0.1:"_s + QString::number(m_h.port());
+        const QString there = u"127.0.0.1:"_s + QString::number(other.port());
+
+        WindowRoot *w = first();
+        ProfilePanel *panel = openPanel(w);
+        QVERIFY(panel);
+        QCOMPARE(rowText(row(panel, m_w.annaId), "rowSubtitle"), here);
+        QCOMPARE(rowText(row(panel, otherId), "rowSubtitle"), there);
+        QCOMPARE(rowText(row(panel, m_w.borisId), "rowSubtitle"), u"127.0.0.1"_s);
+        ProfileWindowBed::switcher(w)->setPanelShown(false);
+
+        w->switchProfile(m_w.annaId);
+        QCOMPARE(w->windowTitle(), u"Pellanor — "_s + ProfileWindowBed::anna + u" · "_s + here);
+        QVERIFY(ProfileWindowBed::switcher(w)->findChild<QLabel *>(u"profileName"_s)->text().endsWith(here));
+        w->court()->setSheet(CourtSheet::server());
+        MainView *view = ProfileWindowBed::view(w);
+        QTRY_VERIFY(view->sheetView());
+        auto *sheet = qobject_cast<ServerSheet *>(view->sheetView()->content());
+        QVERIFY(sheet);
+        QCOMPARE(sheet->model()->accountHost(), here);
+        w->court()->setSheet(std::nullopt);
+
+        w->switchProfile(otherId);
+        QCOMPARE(w->windowTitle(), u"Pellanor — "_s + ProfileWindowBed::anna + u" · "_s + there);
+        w->switchProfile(m_w.borisId);
+        QCOMPARE(w->windowTitle(), u"Pellanor — "_s + ProfileWindowBed::boris);
+        w->switchProfile(Workspace::localID);
+        QTRY_VERIFY(!m_w.manager().openWorkspace(otherId) ||
+                    m_w.manager().openWorkspace(otherId)->sync()->isIdle());
     }
 
     void demonstrationOpensThePanelByItself()

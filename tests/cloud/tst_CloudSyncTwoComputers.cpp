@@ -569,8 +569,8 @@ private Q_SLOTS:
         QVERIFY(onServer(c.id));
     }
 
-    // A file the server refuses for good does not hold its case back, is named to the user and is not sent
-    // again by the next passes.
+    // A file the server refuses as it is does not hold its case back, is named to the user, stays owed (the
+    // status says so, not "synced") and is not sent again by the next passes.
     void refusedFileIsSkipped()
     {
         auto a = computer(0);
@@ -592,7 +592,9 @@ private Q_SLOTS:
         a->store->upsert(c);
         QVERIFY(syncAndSettle(*a));
         QVERIFY2(a->sync->queue().isEmpty(), qPrintable(a->sync->status().message()));
-        QCOMPARE(a->sync->status().kind(), Kind::ok);
+        QCOMPARE(a->sync->status().kind(), Kind::filesOwed);
+        QCOMPARE(a->sync->status().count(), 1);
+        QVERIFY(a->sync->status().message().contains(u"Decision of 1 March"_s));
         QVERIFY(onServer(c.id));
         QVERIFY(m_toasts.join(u'|').contains(u"Decision of 1 March"_s));
 

@@ -47,12 +47,13 @@ private Q_SLOTS:
         // decoded; the notice that cases with an act's number exist; the four of an entry typed in by hand,
         // the file filter of court acts, the calendar export's title and a failed restore; and the fourteen
         // of a sync that says why it failed (the failures of the network, the server and the keyring in plain
-        // words, since when, a confirmed fingerprint the server does not show, a reminder's button).
-        QCOMPARE(keys.size(), 403);
+        // words, since when, a confirmed fingerprint the server does not show, a reminder's button); and the
+        // act files that did not reach the server.
+        QCOMPARE(keys.size(), 404);
         const auto &table = L10n::table();
         QCOMPARE(table.size(), keys.size());
         const QSet<QString> threeOnly{u"srv.install"_s, u"w.newVersion"_s};
-        const QSet<QString> pluralKeys{u"cd.days"_s, u"prof.removeUnsent"_s};
+        const QSet<QString> pluralKeys{u"cd.days"_s, u"prof.removeUnsent"_s, u"db.filesOwed"_s};
         for (const QString &key : keys) {
             QVERIFY2(table.contains(key), qPrintable(key));
             const auto &texts = table[key];
@@ -77,7 +78,7 @@ private Q_SLOTS:
 
     void pluralFormsPerLanguage()
     {
-        for (const QString &key : {u"cd.days"_s, u"prof.removeUnsent"_s}) {
+        for (const QString &key : {u"cd.days"_s, u"prof.removeUnsent"_s, u"db.filesOwed"_s}) {
             const auto &texts = L10n::table()[key];
             for (auto it = texts.begin(); it != texts.end(); ++it) {
                 const QStringList forms = it.value().split(u'|');

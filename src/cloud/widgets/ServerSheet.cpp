@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -96,6 +98,7 @@ ServerSheet::ServerSheet(WindowSheet *sheet, Workspace *workspace, WorkspaceMana
 void ServerSheet::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    QMetaObject::invokeMethod(this, &ServerSheet::fitWindow, Qt::QueuedConnection);
     if (!m_prefilled) {
         m_prefilled = true;
         m_model->prefillOnShowing();
@@ -115,7 +118,19 @@ void ServerSheet::leave()
 
 void ServerSheet::build()
 {
-    auto *column = new QVBoxLayout(this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(u"sheetScroll"_s);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_body = new QWidget(m_scroll);
+    m_body->setAutoFillBackground(false);
+    outer->addWidget(m_scroll);
+
+    auto *column = new QVBoxLayout(m_body);
     column->setContentsMargins(22, 22, 22, 22);
     column->setSpacing(14);
 
@@ -155,7 +170,45 @@ void ServerSheet::build()
     m_banner->hide();
     column->addWidget(m_banner);
     column->addStretch(1);
+    m_scroll->setWidget(m_body);
     setFixedWidth(width);
+}
+
+QSize ServerSheet::sizeHint() const
+{
+    const QLayout *l = m_body->layout();
+    const int h = l->hasHeightForWidth() ? l->totalHeightForWidth(width) : l->totalSizeHint().height();
+    return QSize(width, h);
+}
+
+QSize ServerSheet::minimumSizeHint() const
+{
+    // Room for the header and a field; the rest scrolls.
+    return QSize(width, qMin(sizeHint().height(), 200));
+}
+
+void ServerSheet::fitWindow()
+{
+    QWidget *w = window();
+    if (w == this || !w->isVisible() || !w->screen())
+        return;
+    updateGeometry();
+    if (w->layout())
+        w->layout()->activate();
+    m_body->layout()->activate();
+    // What the sheet lacks at the width it has now (narrower while the scroll bar shows).
+    const int lacking =
+        m_body->layout()->totalHeightForWidth(m_scroll->viewport()->width()) - m_scroll->viewport()->height();
+    const QRect area = w->screen()->availableGeometry();
+    const int frame = qMax(0, w->frameGeometry().height() - w->height());
+    const int wanted = qMin(w->height() + lacking, area.height() - frame);
+    if (wanted <= w->height())
+        return;
+    w->resize(w->width(), wanted);
+    // Wholly on the screen: a taller window moves up as far as it has to.
+    const QRect frameRect = w->frameGeometry();
+    if (frameRect.bottom() > area.bottom())
+        w->move(w->x(), qMax(area.top(), w->y() - (frameRect.bottom() - area.bottom())));
 }
 
 QWidget *ServerSheet::buildAccount()
@@ -488,4 +541,7 @@ void ServerSheet::refresh()
     } else {
         m_banner->hide();
     }
+    // What is shown may have grown (a fingerprint to check, the server section): the window follows once the
+    // layout has taken it in.
+    QMetaObject::invokeMethod(this, &ServerSheet::fitWindow, Qt::QueuedConnection);
 }

@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class WindowSheet;
 
@@ -19,6 +20,9 @@ class WindowSheet;
 // reset a password, with the server section and, for a server the system does not trust or whose certificate
 // changed, its fingerprints to compare and confirm. It leaves by closing the window's sheet;
 // after a sign-in to another profile it switches the window 0.3 s later.
+//
+// Its window grows with what it shows (the fingerprint check, the server section) as far as the screen
+// allows; beyond that the sheet scrolls, so that no field is ever pressed below its size.
 class ServerSheet : public QWidget
 {
     Q_OBJECT
@@ -49,6 +53,10 @@ public:
     QCheckBox *comparedBox() const { return m_compared; }
     Banner *banner() const { return m_banner; }
 
+    // The whole sheet at its width, without scrolling.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -59,12 +67,16 @@ private:
     QWidget *buildTrust();
     void refresh();
     void leave();
+    // The window the sheet sits in made as tall as the sheet wants, within the screen.
+    void fitWindow();
 
     QPointer<WindowSheet> m_sheet;
     SwitchProfile m_switch;
     ServerSheetModel *m_model;
     bool m_prefilled = false;
 
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_body = nullptr;
     QLabel *m_title = nullptr;
     QWidget *m_account = nullptr;
     QWidget *m_form = nullptr;

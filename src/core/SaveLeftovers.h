@@ -13,7 +13,8 @@ class SaveLeftovers
 {
 public:
     // The store file (a name in the same folder) whose cut-short save left `name`, or empty when `name` is
-    // not such a copy. `inBackups`: the name lies in the backups folder, where the backups are the store files.
+    // not such a copy. `inBackups`: the name lies in the backups folder, where the backups are the store
+    // files.
     static QString storeFileOf(const QString &name, bool inBackups);
 
     // Removes the copies in `folder`; each one while its store file's lock is held, so a save another process

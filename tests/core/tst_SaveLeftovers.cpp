@@ -47,7 +47,8 @@ void tst_SaveLeftovers::onlyOurCopiesGo_data()
     QTest::newRow("a profile's task file") << u"tasks_a1b2.json.pQrsTu"_s << true;
     QTest::newRow("a first creation's copy") << u"tasks.json.new-backup"_s << true;
     QTest::newRow("a backup's copy") << u"Backups/backup_2025-03-01_09-00-00.json.hGfDsA"_s << true;
-    QTest::newRow("a conflict copy's copy") << u"Backups/conflict_2025-03-01_09-00-00_X.conflict.aBcDeF"_s << true;
+    QTest::newRow("a conflict copy's copy")
+        << u"Backups/conflict_2025-03-01_09-00-00_X.conflict.aBcDeF"_s << true;
 
     QTest::newRow("a person's copy, lower case") << u"cases.json.backup"_s << false;
     QTest::newRow("a person's copy, upper case") << u"cases.json.BROKEN"_s << false;
@@ -59,7 +60,8 @@ void tst_SaveLeftovers::onlyOurCopiesGo_data()
     QTest::newRow("a damaged file set aside") << u"cases.json.unreadable-20250301-091500"_s << false;
     QTest::newRow("another program's file") << u"notes.txt.QkTbzR"_s << false;
     QTest::newRow("another json file") << u"other.json.QkTbzR"_s << false;
-    QTest::newRow("a backup copy outside the backups") << u"backup_2025-03-01_09-00-00.json.hGfDsA"_s << false;
+    QTest::newRow("a backup copy outside the backups")
+        << u"backup_2025-03-01_09-00-00.json.hGfDsA"_s << false;
     QTest::newRow("a case file's copy inside the backups") << u"Backups/cases.json.QkTbzR"_s << false;
     QTest::newRow("a backup itself") << u"Backups/backup_2025-03-01_09-00-00.json"_s << false;
 }

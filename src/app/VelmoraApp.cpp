@@ -15,6 +15,7 @@
 #include "ProfileActions.h"
 #include "ProfileCommands.h"
 #include "ProfileHost.h"
+#include "SaveLeftovers.h"
 #include "Settings.h"
 #include "SettingsWatch.h"
 #include "SettingsWindow.h"
@@ -33,6 +34,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWindow>
 
@@ -66,6 +68,9 @@ void VelmoraApp::start()
     // The local database of the first window is read while the window is made: asked first of all.
     if (defaultProfile() == Workspace::localID)
         CaseReadAhead::start(Workspace::caseFile(std::nullopt), CaseIndex::preparer());
+    // Copies left by saves that a kill cut short are whole store files: on a worker, as it may wait for a
+    // store file's lock that another process holds.
+    QThreadPool::globalInstance()->start([] { SaveLeftovers::removeAll(); });
     qApp->installEventFilter(new ShortcutPriority(this));
     m_appearance->apply();
     // The settings' folders are watched from now on, so a language or theme chosen elsewhere reaches us.

@@ -51,8 +51,15 @@ WorkspaceManager::WorkspaceManager(Notifier *notifier, QObject *parent)
 
     g_hooked = this;
     LocalCases::setProvider([this] { return workspace(Workspace::localID)->store().cases(); });
-    LocalCases::setReplacer(
-        [this](const QList<CourtCase> &cases) { workspace(Workspace::localID)->store().setCases(cases); });
+    LocalCases::setReplacer([this](const QList<CourtCase> &cases, QString *reason) {
+        CaseStore &store = workspace(Workspace::localID)->store();
+        store.setCases(cases);
+        // A restore says whether its cases reached the disk: the write of a long list is waited for.
+        store.flush();
+        if (reason)
+            *reason = store.saveError();
+        return store.saveError().isEmpty();
+    });
     LocalCases::setStore([this] { return &workspace(Workspace::localID)->store(); });
 }
 

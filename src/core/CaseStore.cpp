@@ -376,7 +376,7 @@ QList<CourtCase> CaseStore::loadFile(const QString &file)
     return RecordCoder::decodeCases(read.data).value_or(QList<CourtCase>());
 }
 
-bool CaseStore::write(const QList<CourtCase> &cases, const QString &file)
+bool CaseStore::write(const QList<CourtCase> &cases, const QString &file, QString *error)
 {
     const QString path = FileStore::pathInRoot(file);
     // No store has looked at this file: keep it aside if it is damaged, as a store would before its first
@@ -384,7 +384,7 @@ bool CaseStore::write(const QList<CourtCase> &cases, const QString &file)
     const FileStore::ReadResult read = FileStore::read(path);
     bool keepAside = read.state == FileStore::ReadState::unreadable ||
                      (read.state == FileStore::ReadState::ok && !RecordCoder::decodeCases(read.data));
-    if (!FileStore::clearForWrite(path, keepAside, tell))
+    if (!FileStore::clearForWrite(path, keepAside, tell, error))
         return false;
-    return FileStore::writeAtomically(path, RecordCoder::encodeCases(cases));
+    return FileStore::writeAtomically(path, RecordCoder::encodeCases(cases), error);
 }

@@ -99,7 +99,8 @@ public:
     QList<UpcomingHearing> upcoming(qsizetype limit) const;
 
     // Writes a case list to a file of the storage root without any store (restore without a local store).
-    static bool write(const QList<CourtCase> &cases, const QString &file);
+    // False with the system's reason in `error` when it could not.
+    static bool write(const QList<CourtCase> &cases, const QString &file, QString *error = nullptr);
     // The cases of a file of the storage root; missing or undecodable gives none.
     static QList<CourtCase> loadFile(const QString &file);
     static QList<UpcomingHearing> upcomingOf(const QList<CourtCase> &cases, qsizetype limit);

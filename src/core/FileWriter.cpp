@@ -6,10 +6,12 @@
 #include <QList>
 #include <malloc.h>
 #include <mutex>
+#include <thread>
 
 namespace {
 std::mutex g_gateLock;
 std::function<void(const QString &)> g_gate;
+std::function<void(const QString &)> g_endGate;
 
 // Main thread only, as the writers.
 QList<FileWriter *> &writers()
@@ -36,10 +38,16 @@ void FileWriter::setGate(std::function<void(const QString &)> gate)
     g_gate = std::move(gate);
 }
 
+void FileWriter::setEndGate(std::function<void(const QString &)> gate)
+{
+    const std::lock_guard lock(g_gateLock);
+    g_endGate = std::move(gate);
+}
+
 void FileWriter::write(Produce produce, Done done, Landed landed)
 {
     Job job{std::move(produce), std::move(done), std::move(landed)};
-    if (m_running.valid())
+    if (m_running)
         m_waiting = std::move(job); // a waiting write that has not started is replaced
     else
         start(std::move(job));
@@ -47,14 +55,20 @@ void FileWriter::write(Produce produce, Done done, Landed landed)
 
 void FileWriter::start(Job job)
 {
-    m_runningDone = std::move(job.done);
-    // The writer outlives the thread: its destructor waits for the write.
-    m_running = std::async(std::launch::async, [this, path = m_path, produce = std::move(job.produce),
-                                                landed = std::move(job.landed)]() mutable {
+    const quint64 id = ++m_lastId;
+    std::promise<Result> promise;
+    m_running = Running{id, promise.get_future(), std::move(job.done)};
+    // The result reaches the owner twice: inside the notice, for the event loop, and through the promise, for
+    // a flush. Whichever comes first is taken; the other finds the write collected. The thread touches the
+    // writer only before it keeps the promise, which the writer's destructor waits for.
+    std::thread([this, id, path = m_path, produce = std::move(job.produce), landed = std::move(job.landed),
+                 promise = std::move(promise)]() mutable {
         std::function<void(const QString &)> gate;
+        std::function<void(const QString &)> endGate;
         {
             const std::lock_guard lock(g_gateLock);
             gate = g_gate;
+            endGate = g_endGate;
         }
         if (gate)
             gate(path);
@@ -71,23 +85,27 @@ void FileWriter::start(Job job)
         // What the content held (a store's whole list) is freed here, not when the owner takes the
         // result.
         produce = nullptr;
+        landed = nullptr;
         // The encoded bytes were freed on this thread, whose pool the allocator would keep for itself.
         malloc_trim(0);
-        // Reported through the owner's event loop; a flush may have taken the result before.
         QMetaObject::invokeMethod(
-            this, [this] { collect(false); }, Qt::QueuedConnection);
-        return result;
-    });
+            this, [this, id, result] { noticed(id, result); }, Qt::QueuedConnection);
+        if (endGate)
+            endGate(path);
+        promise.set_value(std::move(result));
+    }).detach();
 }
 
-void FileWriter::collect(bool wait)
+void FileWriter::noticed(quint64 id, const Result &result)
 {
-    if (!m_running.valid())
-        return;
-    if (!wait && m_running.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        return; // a later write's notice; that write reports itself
-    const Result result = m_running.get();
-    const Done done = std::exchange(m_runningDone, {});
+    if (m_running && m_running->id == id)
+        finish(result);
+}
+
+void FileWriter::finish(const Result &result)
+{
+    const Done done = std::move(m_running->done);
+    m_running.reset();
     if (m_waiting) {
         Job next = std::move(*m_waiting);
         m_waiting.reset();
@@ -99,10 +117,10 @@ void FileWriter::collect(bool wait)
 
 void FileWriter::flush()
 {
-    while (m_running.valid())
-        collect(true);
+    // A report may ask for another write: go on until none runs.
+    while (m_running)
+        finish(m_running->result.get());
 }
-
 void FileWriter::flushAll()
 {
     // A report may start another write of the same or another writer (a retry): go on until all are quiet.

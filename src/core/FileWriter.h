@@ -30,7 +30,7 @@ public:
     QString path() const { return m_path; }
     void write(Produce produce, Done done, Landed landed = {});
     // Whether a write runs or waits.
-    bool isBusy() const { return m_running.valid() || m_waiting.has_value(); }
+    bool isBusy() const { return m_running.has_value() || m_waiting.has_value(); }
     // Waits for the running and the waiting write and reports them, before returning.
     void flush();
 
@@ -39,6 +39,9 @@ public:
 
     // For tests: runs on the writing thread before each write, so a test can hold a write open.
     static void setGate(std::function<void(const QString &path)> gate);
+    // For tests: runs on the writing thread after a write has sent its result to the owner and before the
+    // thread ends, so a test can hold it there.
+    static void setEndGate(std::function<void(const QString &path)> gate);
 
 private:
     struct Job
@@ -52,12 +55,20 @@ private:
         bool ok = false;
         QString reason;
     };
+    struct Running
+    {
+        quint64 id = 0;
+        std::future<Result> result;
+        Done done;
+    };
     void start(Job job);
-    // Reports the running write if it is over; with `wait`, waits for it first.
-    void collect(bool wait);
+    // The result of write `id` came through the event loop; ignored when that write was collected already.
+    void noticed(quint64 id, const Result &result);
+    // Reports the running write and starts the waiting one.
+    void finish(const Result &result);
 
     QString m_path;
-    std::future<Result> m_running;
-    Done m_runningDone;
+    quint64 m_lastId = 0;
+    std::optional<Running> m_running;
     std::optional<Job> m_waiting;
 };

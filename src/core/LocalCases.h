@@ -14,7 +14,8 @@ class LocalCases
 {
 public:
     using Provider = std::function<QList<CourtCase>()>;
-    using Replacer = std::function<void(const QList<CourtCase> &)>;
+    // Puts the list in place and saves it: false, with the system's reason, when it could not be written.
+    using Replacer = std::function<bool(const QList<CourtCase> &, QString *reason)>;
     using StoreHook = std::function<CaseStore *()>;
 
     static void setProvider(Provider provider);

@@ -100,7 +100,9 @@ public:
     static std::optional<Restorable> readRestorable(const QString &path, QString *error = nullptr,
                                                     bool *badFile = nullptr);
     // Replaces the tasks (and, from a bundle, the local cases) after a safety backup, and says how many came
-    // back. False, with the reason, when the safety backup could not be written; nothing is changed then.
+    // back. False, with the reason, when the safety backup could not be written (nothing is changed then), or
+    // when the restored tasks or cases could not be saved (the toast then says so, with the system's reason,
+    // and no success).
     bool restore(Restorable incoming, QString *error = nullptr);
     // The same for a file. False, with the reason, also when the file cannot be read or is neither a bundle
     // nor a task list (`badFile` is then set).

@@ -246,10 +246,20 @@ bool TaskStore::restore(Restorable incoming, QString *error)
     const qsizetype taskCount = incoming.tasks.size();
     const qsizetype caseCount = cases.size();
     setTasks(std::move(incoming.tasks));
-    if (LocalCases::replacer())
-        LocalCases::replacer()(cases);
-    else
-        CaseStore::write(cases, u"cases.json"_s);
+    const QString tasksError = m_saveError;
+    QString casesError;
+    const bool casesSaved = LocalCases::replacer() ? LocalCases::replacer()(cases, &casesError)
+                                                   : CaseStore::write(cases, u"cases.json"_s, &casesError);
+    if (!tasksError.isEmpty() || !casesSaved) {
+        // The restored lists the stores hold stay, told as unsaved and written by the next save or the quit;
+        // the backup just made holds what was there before.
+        const QString message =
+            L(u"restore.unsaved"_s) + u'\n' + (tasksError.isEmpty() ? casesError : tasksError);
+        Toasts::shared().show(message);
+        if (error)
+            *error = message;
+        return false;
+    }
     Toasts::shared().show(
         L(u"restore.ok"_s) + u'\n' +
         L(u"restore.counts"_s).arg(Numerals::number(caseCount), Numerals::number(taskCount)));

@@ -12,10 +12,10 @@ const QStringList &failureKeys()
     // Beyond the failed backup and the unreadable act, every other failure the application reports by toast:
     // a bad link, a refused attachment, a failed connection or feedback, a file that is no backup, a conflict
     // copy and a damaged file set aside. None of them may wear the success tick.
-    static const QStringList keys{u"backup.fail"_s,      u"read.fail"_s,   u"link.bad"_s,
-                                  u"act.refused"_s,      u"srv.fail"_s,    u"fb.fail"_s,
-                                  u"web.fail"_s,         u"b.badFile"_s,   u"cloud.err.conflict"_s,
-                                  u"restore.noBackup"_s, u"restore.fail"_s};
+    static const QStringList keys{u"backup.fail"_s,      u"read.fail"_s,    u"link.bad"_s,
+                                  u"act.refused"_s,      u"srv.fail"_s,     u"fb.fail"_s,
+                                  u"web.fail"_s,         u"b.badFile"_s,    u"cloud.err.conflict"_s,
+                                  u"restore.noBackup"_s, u"restore.fail"_s, u"restore.unsaved"_s};
     return keys;
 }
 

@@ -1,6 +1,7 @@
 #include "AppPaths.h"
 #include "AppRun.h"
 #include "FullDisk.h"
+#include "TestHome.h"
 #include "TestMain.h"
 
 #include "AppDelegate.h"
@@ -157,6 +158,22 @@ private Q_SLOTS:
         disk.free();
         QVERIFY(app.readyToQuit());
         QVERIFY(!notices->saveNotice()->isVisibleTo(w));
+    }
+
+    // A save killed before its rename left a whole copy of the case file: the start removes it, and nothing
+    // else of the folder.
+    void startRemovesCopiesOfKilledSaves()
+    {
+        const QString root = AppPaths::container();
+        QVERIFY(CaseStore::write(longList(3), u"cases.json"_s));
+        const QByteArray bytes = TestHome::bytes(u"cases.json"_s);
+        for (const QString &name : {u"cases.json.QkTbzR"_s, u"cases.json.backup"_s})
+            QVERIFY(TestHome::put(name, bytes));
+        VelmoraApp &app = m_run.start();
+        QVERIFY(AppRun::ready(app.windows().first()));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(root + u"/cases.json.QkTbzR"_s), TestMain::hangGuardMs);
+        QCOMPARE(TestHome::bytes(u"cases.json.backup"_s), bytes);
+        QCOMPARE(TestHome::bytes(u"cases.json"_s), bytes);
     }
 
     // A damaged case file is set aside when the store loads, and the window names the kept copy at once.

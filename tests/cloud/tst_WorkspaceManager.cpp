@@ -224,7 +224,7 @@ private Q_SLOTS:
             QVERIFY(!m.openWorkspace(u"local"_s));
             QCOMPARE(numbers(LocalCases::provider()()), QStringList{u"L-1"_s});
             QVERIFY(m.openWorkspace(u"local"_s)); // the hook opened it
-            LocalCases::replacer()({makeCase(u"R-1"_s), makeCase(u"R-2"_s)});
+            QVERIFY(LocalCases::replacer()({makeCase(u"R-1"_s), makeCase(u"R-2"_s)}, nullptr));
             QCOMPARE(numbers(m.workspace(u"local"_s)->store().cases()), (QStringList{u"R-1"_s, u"R-2"_s}));
             QCOMPARE(numbers(*RecordCoder::decodeCases(TestHome::bytes(u"cases.json"_s))),
                      (QStringList{u"R-1"_s, u"R-2"_s}));
@@ -460,7 +460,8 @@ static int startUpChild(const QString &order)
     if (!bundle || numbers(bundle->cases) != QStringList{u"L-1"_s})
         return fail("the backup lacks the local cases");
     // Later changes of the local list go through the same store.
-    LocalCases::replacer()({makeCase(u"R-1"_s)});
+    if (!LocalCases::replacer()({makeCase(u"R-1"_s)}, nullptr))
+        return fail("the replacer could not save");
     if (numbers(WorkspaceManager::shared().workspace(u"local"_s)->store().cases()) != QStringList{u"R-1"_s})
         return fail("the replacer missed the local workspace");
     return 0;

@@ -133,6 +133,8 @@ private Q_SLOTS:
     void restoreBareTaskListKeepsCases();
     void restoreIntoProfileStoreRecordsTombstones();
     void noRoomForSafetyBackupRestoresNothing();
+    void restoreWhoseSaveFailsSaysSo_data();
+    void restoreWhoseSaveFailsSaysSo();
     void badRestoreChangesNothing_data();
     void badRestoreChangesNothing();
 
@@ -403,7 +405,10 @@ void tst_Backups::restoreBundle()
     CaseStore local(u"cases.json"_s);
     if (hooked) {
         LocalCases::setProvider([&] { return local.cases(); });
-        LocalCases::setReplacer([&](const QList<CourtCase> &cases) { local.setCases(cases); });
+        LocalCases::setReplacer([&](const QList<CourtCase> &cases, QString *) {
+            local.setCases(cases);
+            return true;
+        });
     }
     TaskStore store(u"tasks.json"_s);
     int calls = 0;
@@ -480,6 +485,76 @@ void tst_Backups::noRoomForSafetyBackupRestoresNothing()
     QCOMPARE(TestHome::bytes(u"tasks.json"_s), tasksBefore);
     QCOMPARE(TestHome::bytes(u"cases.json"_s), casesBefore);
     QVERIFY(backupNames().isEmpty());
+}
+
+void tst_Backups::restoreWhoseSaveFailsSaysSo_data()
+{
+    QTest::addColumn<int>("taskCount"); // what the chosen bundle holds
+    QTest::addColumn<int>("caseCount");
+    QTest::addColumn<bool>("hooked"); // the local database's store is open
+    // The bundle's lists are long, the state before it short: the safety backup fits, the long file not.
+    QTest::newRow("tasks not saved") << 80 << 1 << false;
+    QTest::newRow("cases not saved, no store open") << 1 << 80 << false;
+    QTest::newRow("cases not saved by the open store") << 1 << 80 << true;
+    QTest::newRow("long case list not saved by the open store")
+        << 1 << CaseStore::backgroundSaveCases << true;
+}
+
+void tst_Backups::restoreWhoseSaveFailsSaysSo()
+{
+    QFETCH(int, taskCount);
+    QFETCH(int, caseCount);
+    QFETCH(bool, hooked);
+    putTasks({task(u"before"_s)});
+    QVERIFY(CaseStore::write({courtCase(u"old case"_s)}, u"cases.json"_s));
+    Settings::group().setValue(u"lastBackup"_s, u"2025-03-10T08:00:00Z"_s);
+    CaseStore local(u"cases.json"_s);
+    if (hooked) {
+        LocalCases::setProvider([&] { return local.cases(); });
+        LocalCases::setReplacer([&](const QList<CourtCase> &cases, QString *reason) {
+            local.setCases(cases);
+            local.flush();
+            *reason = local.saveError();
+            return reason->isEmpty();
+        });
+    }
+    TaskStore store(u"tasks.json"_s);
+    const QByteArray tasksBefore = TestHome::bytes(u"tasks.json"_s);
+    const QByteArray casesBefore = TestHome::bytes(u"cases.json"_s);
+
+    BackupBundle chosen;
+    for (int i = 0; i < taskCount; ++i)
+        chosen.tasks.append(task(u"restored task %1 with a title long enough to fill the file"_s.arg(i)));
+    for (int i = 0; i < caseCount; ++i) {
+        CourtCase c = courtCase(u"А40-%1/2025"_s.arg(i));
+        c.title = u"restored case with a subject long enough to fill the file"_s;
+        chosen.cases.append(c);
+    }
+    const QString path = writeFile(u"chosen.json"_s, chosen.encode());
+    const qint64 room = 4 * BackupBundle{2, {task(u"before"_s)}, {courtCase(u"old case"_s)}}.encode().size();
+    QVERIFY(RecordCoder::encodeTasks(chosen.tasks).size() > room ||
+            RecordCoder::encodeCases(chosen.cases).size() > room);
+
+    QString error;
+    {
+        WriteFailure failure(room);
+        QVERIFY(!store.restore(path, &error));
+    }
+    // The system's reason, and no word of success.
+    QCOMPARE(error, L(u"restore.unsaved"_s) + u'\n' + WriteFailure::reason());
+    QTRY_COMPARE(Toasts::shared().message(), error);
+    QCOMPARE(backupNames().size(), 1); // the safety backup, which holds the state before
+    if (taskCount > 1)
+        QCOMPARE(TestHome::bytes(u"tasks.json"_s), tasksBefore);
+    if (caseCount > 1)
+        QCOMPARE(TestHome::bytes(u"cases.json"_s), casesBefore);
+    if (hooked) {
+        // The store keeps the restored list as unsaved, and the next save writes it.
+        QCOMPARE(local.saveError(), WriteFailure::reason());
+        QCOMPARE(local.cases().size(), caseCount);
+        QVERIFY(local.save());
+        QCOMPARE(CaseStore::loadFile(u"cases.json"_s).size(), caseCount);
+    }
 }
 
 void tst_Backups::badRestoreChangesNothing_data()

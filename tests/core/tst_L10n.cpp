@@ -48,7 +48,7 @@ private Q_SLOTS:
         // the file filter of court acts, the calendar export's title and a failed restore; and the fourteen
         // of a sync that says why it failed (the failures of the network, the server and the keyring in plain
         // words, since when, a confirmed fingerprint the server does not show, a reminder's button); and the
-        // act files that did not reach the server.
+        // act files that did not reach the server; the notice of a restore whose files could not be saved.
         QCOMPARE(keys.size(), 404);
         const auto &table = L10n::table();
         QCOMPARE(table.size(), keys.size());

@@ -1,0 +1,241 @@
+// How long an edit takes to reach the disk over a long run, as the application makes them: one case edited
+// at a time from the event loop, the store writing long lists on its worker, nothing flushed. A watching
+// thread reads the case file whenever it changes and notes, for every edit it finds there, the time the file
+// was written (its modification time) less the time of the edit. Counters: "edits", "landed" (found on disk
+// before the end of the run, without a flush), "late_1s" (landed more than a second after the edit), and the
+// median, 99th percentile and largest delay in milliseconds; "main_max_ms" is the longest the event loop was
+// held by an edit.
+//
+// The machine may be loaded from outside, or from here: --busy=N starts N threads that spin for the whole
+// run. BENCH_EDIT_SECONDS sets the length of each run (default 60).
+#include "BenchCases.h"
+#include "BenchHome.h"
+
+#include "CaseStore.h"
+#include "Clock.h"
+#include "FileStore.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <string.h>
+#include <string_view>
+#include <thread>
+#include <time.h>
+#include <vector>
+
+namespace {
+
+qint64 wallNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+struct Edit
+{
+    QByteArray token;
+    qint64 at = 0;      // wall time of the edit
+    qint64 landed = -1; // wall time of the first file version found holding it
+};
+
+// Follows the case file from its own thread: reads each new version and marks the edits found in it.
+class DiskWatch
+{
+public:
+    explicit DiskWatch(QString path) : m_path(std::move(path)), m_thread([this] { run(); }) {}
+    ~DiskWatch()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+    void add(QByteArray token, qint64 at)
+    {
+        const std::lock_guard lock(m_lock);
+        m_edits.push_back({std::move(token), at, -1});
+    }
+    std::vector<Edit> edits()
+    {
+        const std::lock_guard lock(m_lock);
+        return m_edits;
+    }
+    qsizetype pending()
+    {
+        const std::lock_guard lock(m_lock);
+        return std::count_if(m_edits.begin(), m_edits.end(), [](const Edit &e) { return e.landed < 0; });
+    }
+
+private:
+    void run()
+    {
+        std::optional<FileStore::Stamp> seen;
+        while (!m_stop) {
+            const std::optional<FileStore::Stamp> now = FileStore::stamp(m_path);
+            if (!now || now == seen) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
+            }
+            seen = now;
+            const qint64 written = (*now)[2] * 1'000'000'000 + (*now)[3];
+            // Mapped, not read: the watch must cost the machine little beside the writes it watches.
+            QFile f(m_path);
+            if (!f.open(QIODevice::ReadOnly) || f.size() == 0)
+                continue;
+            const uchar *data = f.map(0, f.size());
+            if (!data)
+                continue;
+            const std::lock_guard lock(m_lock);
+            // A version holds the list as it was when its write began: the newest edit found in it means
+            // every earlier one is in it too (each edit touches a case of its own).
+            for (auto e = m_edits.rbegin(); e != m_edits.rend(); ++e) {
+                if (e->landed >= 0)
+                    break;
+                if (!memmem(data, size_t(f.size()), e->token.constData(), size_t(e->token.size())))
+                    continue;
+                for (auto older = e; older != m_edits.rend() && older->landed < 0; ++older)
+                    older->landed = written;
+                break;
+            }
+        }
+    }
+
+    QString m_path;
+    std::mutex m_lock;
+    std::vector<Edit> m_edits;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+int runSeconds()
+{
+    const int s = qEnvironmentVariableIntValue("BENCH_EDIT_SECONDS");
+    return s > 0 ? s : 60;
+}
+
+// range(0): cases in the list; range(1): milliseconds between edits.
+void BM_EditsReachDisk(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const int every = int(state.range(1));
+    const int edits = runSeconds() * 1000 / every;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(FileStore::pathInRoot(QStringLiteral("cases.json")));
+        CaseStore store(QStringLiteral("cases.json"));
+        store.replaceQuietly(BenchCases::make(count, {.postponedAndArchived = true}));
+        store.flush();
+        DiskWatch watch(store.filePath());
+        state.ResumeTiming();
+
+        int n = 0;
+        qint64 mainMaxNs = 0;
+        QEventLoop loop;
+        QTimer editor;
+        editor.setInterval(every);
+        QObject::connect(&editor, &QTimer::timeout, &loop, [&] {
+            if (n == edits) {
+                editor.stop();
+                loop.quit();
+                return;
+            }
+            // Another case each time, spread over the list, so that no later edit takes an earlier one's
+            // text away.
+            CourtCase c = store.cases().at(qsizetype(n) * 7919 % count);
+            const QString token = QStringLiteral("edit-%1-of-the-run").arg(n++);
+            c.notes = token;
+            QElapsedTimer held;
+            held.start();
+            watch.add(token.toUtf8(), wallNs());
+            store.upsert(c);
+            mainMaxNs = std::max(mainMaxNs, held.nsecsElapsed());
+        });
+        editor.start();
+        loop.exec();
+        // The event loop goes on as in the idle application; nothing is flushed. Five seconds at most.
+        QElapsedTimer idle;
+        idle.start();
+        while (watch.pending() > 0 && idle.elapsed() < 5000) {
+            QTimer::singleShot(50, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+
+        state.PauseTiming();
+        std::vector<Edit> done = watch.edits();
+        std::vector<double> delays;
+        for (const Edit &e : done)
+            if (e.landed >= 0)
+                delays.push_back(std::max<qint64>(e.landed - e.at, 0) / 1e6);
+        std::sort(delays.begin(), delays.end());
+        const auto at = [&](double q) {
+            return delays.empty() ? -1.0 : delays[std::min(delays.size() - 1, size_t(q * delays.size()))];
+        };
+        state.counters["edits"] = double(done.size());
+        state.counters["landed"] = double(delays.size());
+        state.counters["late_1s"] =
+            double(std::count_if(delays.begin(), delays.end(), [](double d) { return d > 1000; }));
+        state.counters["p50_ms"] = at(0.5);
+        state.counters["p99_ms"] = at(0.99);
+        state.counters["max_ms"] = delays.empty() ? -1.0 : delays.back();
+        state.counters["main_max_ms"] = mainMaxNs / 1e6;
+        store.flush();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_EditsReachDisk)
+    ->Args({10000, 100})
+    ->Args({100000, 250})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QTemporaryDir home;
+    BenchHome::use(home);
+    QCoreApplication app(argc, argv);
+    Clock::setNow(QDateTime(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC));
+
+    // Load from this program: threads that spin until it ends.
+    int busy = 0;
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]).starts_with("--busy="))
+            busy = std::atoi(argv[i] + std::strlen("--busy="));
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> spinners;
+    for (int i = 0; i < busy; ++i)
+        spinners.emplace_back([&stop] {
+            volatile unsigned long x = 0;
+            while (!stop.load(std::memory_order_relaxed))
+                x = x + 1;
+        });
+
+    std::vector<char *> args;
+    for (int i = 0; i < argc; ++i)
+        if (!std::string_view(argv[i]).starts_with("--busy="))
+            args.push_back(argv[i]);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    stop = true;
+    for (std::thread &t : spinners)
+        t.join();
+    return 0;
+}

@@ -10,10 +10,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
+#include <cstdio>
+
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -22,14 +24,20 @@ namespace {
 const QByteArray kAck = "ok\n";
 // A launch that connects and says nothing is let go after this.
 constexpr int kQuietMs = 5000;
+
+// Whether the process at the other end of a connected local socket runs as this user.
+bool sameUser(qintptr descriptor)
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return descriptor >= 0 && ::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           peer.uid == ::getuid();
+}
 } // namespace
 
-SingleInstance::SingleInstance(QString name, QObject *parent)
-    : QObject(parent), m_name(std::move(name)), m_lock(m_name + u".lock"_s)
+SingleInstance::SingleInstance(QString name, QObject *parent) : QObject(parent), m_name(std::move(name))
 {
-    // Held for the whole run: only a lock whose process has gone is stale, however old it is.
-    m_lock.setStaleLockTime(0);
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    m_server.setSocketOptions(QLocalServer::AbstractNamespaceOption);
     m_server.setMaxPendingConnections(8);
     connect(&m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
 }
@@ -38,14 +46,17 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultName()
 {
-    const QByteArray folder =
-        QCryptographicHash::hash(QFile::encodeName(AppPaths::container()), QCryptographicHash::Sha256)
-            .toHex()
-            .left(16);
-    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (base.isEmpty())
-        base = QDir::tempPath();
-    return base + u"/velmora-"_s + QString::number(getuid()) + u'-' + QString::fromLatin1(folder);
+    return nameFor(AppPaths::container());
+}
+
+QString SingleInstance::nameFor(const QString &folder)
+{
+    QString real = QFileInfo(folder).canonicalFilePath();
+    if (real.isEmpty())
+        real = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    const QByteArray key =
+        QCryptographicHash::hash(QFile::encodeName(real), QCryptographicHash::Sha256).toHex().left(32);
+    return u"velmora-"_s + QString::number(getuid()) + u'-' + QString::fromLatin1(key);
 }
 
 QByteArray SingleInstance::encode(const QStringList &arguments)
@@ -73,6 +84,7 @@ bool SingleInstance::handOff(const QStringList &arguments, int waitMs)
     constexpr int stepMs = 1000;
     const QDeadlineTimer deadline(waitMs);
     QLocalSocket socket;
+    socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
     for (;;) {
         socket.connectToServer(m_name);
         if (socket.waitForConnected(stepMs))
@@ -81,6 +93,8 @@ bool SingleInstance::handOff(const QStringList &arguments, int waitMs)
             return false;
         QThread::msleep(100);
     }
+    if (!sameUser(socket.socketDescriptor()))
+        return false; // our arguments go to nobody else
     const QByteArray message = encode(arguments);
     if (message.size() > maxMessageBytes)
         return true; // a running instance is there; it would drop this anyway
@@ -97,19 +111,33 @@ bool SingleInstance::listen()
 {
     if (m_server.isListening())
         return true;
-    QDir().mkpath(QFileInfo(m_name).absolutePath());
-    // The socket alone cannot decide who is first: binding with access options replaces an existing socket
-    // file. The lock can: it is held by one running process, and one that died leaves it to the next.
-    if (!m_lock.isLocked() && !m_lock.tryLock(0))
+    // Taking the name is what decides who is first: the system gives it to one process only.
+    if (m_server.listen(m_name))
+        return true;
+    if (m_server.serverError() == QAbstractSocket::AddressInUseError && ownInstanceServes())
         return false;
-    QLocalServer::removeServer(m_name); // what a crashed instance left behind
-    return m_server.listen(m_name);
+    std::fprintf(stderr,
+                 "Velmora: no guard against a second copy on this data folder (%s); running without.\n",
+                 qPrintable(m_server.errorString()));
+    return true;
+}
+
+bool SingleInstance::ownInstanceServes()
+{
+    QLocalSocket probe;
+    probe.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+    probe.connectToServer(m_name);
+    return probe.waitForConnected(1000) && sameUser(probe.socketDescriptor());
 }
 
 void SingleInstance::accept()
 {
     while (QLocalSocket *socket = m_server.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!sameUser(socket->socketDescriptor())) {
+            socket->abort(); // the abstract namespace is open to every user: only ours may ask
+            continue;
+        }
         QTimer::singleShot(kQuietMs, socket, [socket] { socket->abort(); });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (socket->bytesAvailable() > maxMessageBytes) {

@@ -1,15 +1,16 @@
 #pragma once
 
 #include <QLocalServer>
-#include <QLockFile>
 #include <QObject>
 #include <QStringList>
 #include <optional>
 
-// One running application per user and storage folder: two processes would race on the same files. The first
-// launch holds a lock file and serves a local socket that only its user may open; a later launch hands its
-// arguments to it and ends. The names are derived from the storage folder, so runs with another home stay
-// apart. A lock left by a process that no longer runs is taken over, and so is its socket.
+// One running application per user and data folder: two processes would race on the same files. The first
+// launch serves a socket in the system's abstract namespace, named after the user and the data folder's real
+// place (symbolic links resolved), so every launch finds it whatever way it takes to the folder and whatever
+// its runtime folder holds; nothing is made on disk, and the name goes with the process, a crash included.
+// The name taken decides who is first; a later launch hands its arguments to the first and ends. Both ends
+// check that the other runs as the same user.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -20,13 +21,17 @@ public:
     explicit SingleInstance(QString name = defaultName(), QObject *parent = nullptr);
     ~SingleInstance() override;
 
+    // The name for the data folder `folder` (default: the storage root).
     static QString defaultName();
+    static QString nameFor(const QString &folder);
     QString name() const { return m_name; }
 
-    // True when a running instance took the arguments; this process should then end. Keeps trying to reach
-    // one for `waitMs` (an instance that is starting holds the lock before it serves).
+    // True when a running instance of this user took the arguments; this process should then end. Keeps
+    // trying to reach one for `waitMs`.
     bool handOff(const QStringList &arguments, int waitMs = 0);
-    // Takes the lock and starts serving later launches. False when another running instance holds the lock.
+    // Starts serving later launches. False only when a running instance of this user serves the name already;
+    // when the name cannot be had otherwise (taken by another user, or refused by the system) the application
+    // runs unguarded, and says so on its error output.
     bool listen();
     bool isListening() const { return m_server.isListening(); }
 
@@ -40,8 +45,9 @@ Q_SIGNALS:
 
 private:
     void accept();
+    // Whether a running instance of this user serves the name now.
+    bool ownInstanceServes();
 
     QString m_name;
-    QLockFile m_lock;
     QLocalServer m_server;
 };

@@ -7,9 +7,11 @@
 #include "CaseIndex.h"
 #include "CaseReadAhead.h"
 #include "CommandLine.h"
+#include "FileLock.h"
 #include "FileMenu.h"
 #include "FileStore.h"
 #include "FileWriter.h"
+#include "KeptFiles.h"
 #include "L10n.h"
 #include "Notifier.h"
 #include "ProfileActions.h"
@@ -48,6 +50,8 @@ VelmoraApp::VelmoraApp(Options options, QObject *parent)
 {
     connect(m_appearance.get(), &Appearance::rebuild, this, &VelmoraApp::rebuildAll);
     FileStore::setOwner(true);
+    // The window answers while another program holds a data file: saves are tried again when it lets go.
+    FileLock::setMainThreadWaits(false);
     // Every way of quitting (the menus, the tray, the last window closed, the session ending) reaches the
     // application object as one event.
     qApp->installEventFilter(this);
@@ -77,6 +81,14 @@ void VelmoraApp::start()
     SettingsWatch::shared();
     openMainWindow();
     checkDataFolder();
+    // What an earlier run could not save at its quit is offered, beside the file it belongs to.
+    for (const QString &copy : FileStore::unsavedCopies(AppPaths::container()))
+        KeptFiles::shared().add(copy);
+    // Saves that landed while the quit's question was open: nothing is left to ask about.
+    connect(&UnsavedChanges::shared(), &UnsavedChanges::changed, this, [this] {
+        if (m_quitQuestion && UnsavedChanges::shared().isEmpty())
+            leave();
+    });
     m_delegate->didFinishLaunching();
     // A click on a hearing's reminder brings forward a window of the profile that has the hearing.
     connect(&Notifier::shared(), &Notifier::activated, this, [this](const QString &identifier) {
@@ -255,10 +267,8 @@ bool VelmoraApp::readyToQuit()
     box->setEscapeButton(cancel);
     box->setWindowModality(Qt::WindowModal);
     connect(box, &QMessageBox::buttonClicked, this, [this, quit](QAbstractButton *chosen) {
-        if (chosen != quit)
-            return;
-        m_quitAnyway = true;
-        QCoreApplication::quit();
+        if (chosen == quit)
+            leave();
     });
     m_quitQuestion = box;
     box->open();
@@ -267,12 +277,21 @@ bool VelmoraApp::readyToQuit()
 
 void VelmoraApp::quitWithoutQuestion()
 {
-    FileWriter::flushAll();
-    UnsavedChanges::shared().retryAll();
+    {
+        // Nobody is there to answer any more: the saves may wait for other holders of their files.
+        const FileLock::WaitHere wait;
+        FileWriter::flushAll();
+        UnsavedChanges::shared().retryAll();
+    }
+    leave();
+}
+
+void VelmoraApp::leave()
+{
     m_quitAnyway = true;
     if (m_quitQuestion)
         m_quitQuestion->close();
-    QCoreApplication::quit();
+    QCoreApplication::exit(UnsavedChanges::shared().keepAll() ? 0 : 1);
 }
 
 void VelmoraApp::rebuildAll()

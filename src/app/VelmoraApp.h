@@ -71,7 +71,8 @@ public:
     // more); otherwise asks whether to quit without saving and says false. Every way of quitting asks this.
     bool readyToQuit();
     // Ends the application when nobody can be asked (the session ends, a signal): what can be saved is
-    // saved first, then it quits without the question.
+    // saved first, waiting for other programs that hold the files as long as each save's wait allows, then
+    // it quits without the question.
     void quitWithoutQuestion();
     // The open question of readyToQuit(), if any.
     QMessageBox *quitQuestion() const { return m_quitQuestion; }
@@ -87,6 +88,9 @@ Q_SIGNALS:
 private:
     // Tells, through UnsavedChanges, when nothing can be written into the data folder; true when it can.
     bool checkDataFolder();
+    // Quits now: what still could not be saved is kept beside its file for the next start, logged, and the
+    // exit status says so.
+    void leave();
     void rebuildAll();
     void installMenu(WindowRoot *window);
     // The application's icon on the windows, and the tray icon: once, right after a window's first content.

@@ -10,6 +10,7 @@
 #include "IsoDate.h"
 #include "KeptFiles.h"
 #include "MappedFile.h"
+#include "PauseTimer.h"
 #include "PlainFileName.h"
 #include "RecordCoder.h"
 #include "Toasts.h"
@@ -212,13 +213,22 @@ void CaseStore::setCases(QList<CourtCase> cases)
 
 bool CaseStore::save()
 {
+    return saveHere(FileLock::storeWait());
+}
+
+bool CaseStore::saveHere(FileLock::Wait wait, bool *busy)
+{
     ensureReady();
     m_writer.flush();
     QString reason;
     bool ok = false;
     {
         // One writer at a time across processes, as for every store file.
-        const FileLock lock(filePath());
+        const FileLock lock(filePath(), wait);
+        if (busy && lock.isBusy()) {
+            *busy = true; // the caller hands the save to the writer, which waits off this thread
+            return false;
+        }
         if (!lock.isLocked())
             reason = lock.error();
         else
@@ -235,8 +245,11 @@ bool CaseStore::save()
 void CaseStore::saveChange()
 {
     if (m_cases.size() < backgroundSaveCases && !m_writer.isBusy()) {
-        save();
-        return;
+        // Written here unless another process holds the file: the window does not wait for it.
+        bool busy = false;
+        saveHere(FileLock::Wait::none, &busy);
+        if (!busy)
+            return;
     }
     QString reason;
     if (!FileStore::clearForWrite(filePath(), m_keepAside, tell, &reason)) {
@@ -258,9 +271,28 @@ void CaseStore::report(bool ok, const QString &reason)
         if (ok)
             UnsavedChanges::shared().saved(this);
         else
-            UnsavedChanges::shared().failed(this, m_file, reason, [this] { return save(); });
+            UnsavedChanges::shared().failed(
+                this, m_file, reason, [this] { return save(); },
+                [this](QString *why) {
+                    return FileStore::keepUnsaved(filePath(), RecordCoder::encodeCases(m_cases), why);
+                });
+        if (!ok && reason == FileLock::busyMessage())
+            retryWhenFree();
     }
     WidgetReload::request();
+}
+
+void CaseStore::retryWhenFree()
+{
+    if (!m_busyRetry) {
+        m_busyRetry = new PauseTimer(busyRetryMs, this);
+        connect(m_busyRetry, &PauseTimer::timeout, this, [this] {
+            if (!m_saveError.isEmpty()) // a later save may have landed meanwhile
+                saveChange();
+        });
+    }
+    if (!m_busyRetry->isActive())
+        m_busyRetry->start();
 }
 
 void CaseStore::replaceQuietly(QList<CourtCase> cases)

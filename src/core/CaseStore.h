@@ -2,6 +2,7 @@
 
 #include "CaseFileEncoder.h"
 #include "CourtCase.h"
+#include "FileLock.h"
 #include "FileStore.h"
 #include "FileWriter.h"
 #include "UpcomingHearing.h"
@@ -15,10 +16,14 @@
 #include <mutex>
 #include <optional>
 
+class PauseTimer;
+
 // The case list of one workspace (the local database or one online profile), kept in its file in the storage
 // root. Every change of the list is written, asks the widgets to reload and is reported through the change
 // callback (the sync engine's), except while the store loads or replaces its list quietly. A long list is
-// encoded and written on a worker (FileWriter), so an edit does not wait for the disk; a short one at once.
+// encoded and written on a worker (FileWriter), so an edit does not wait for the disk; a short one at once,
+// unless another process holds the file: the worker waits for it then. A save refused as busy is tried again
+// soon, until it lands.
 //
 // A store opened in the background decodes a big file on a worker: until then it is not ready, and cases()
 // waits for the decode, so whatever needs the list gets all of it; views ask isReady() and follow
@@ -42,6 +47,8 @@ public:
     // Lists this long or longer are encoded and written on a worker; shorter ones take less than the
     // hand-over.
     static constexpr qsizetype backgroundSaveCases = 200;
+    // How soon a save refused because another process held the file is tried again.
+    static constexpr int busyRetryMs = 250;
 
     // Loads `file` from the storage root; saves nothing.
     explicit CaseStore(const QString &file, QObject *parent = nullptr);
@@ -142,6 +149,11 @@ private:
     // Writes after a change: in the background for a long list or while a write is under way.
     void saveChange();
     void report(bool ok, const QString &reason);
+    // Writes now, waiting for another holder of the file as `wait` says; with `busy`, a file held elsewhere
+    // is not reported but said there.
+    bool saveHere(FileLock::Wait wait, bool *busy = nullptr);
+    // Saves again soon after a save found the file held by another process.
+    void retryWhenFree();
     // Replaces the case at `position` of the list, as setCases does with the whole list.
     void setCaseAt(qsizetype position, CourtCase c);
 
@@ -161,4 +173,5 @@ private:
     bool m_keepAside = false;
     QString m_saveError;
     Change m_change;
+    PauseTimer *m_busyRetry = nullptr;
 };

@@ -1,14 +1,13 @@
 #include "FileLock.h"
 
+#include "FileStore.h"
 #include "L10n.h"
 
-#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <atomic>
@@ -17,6 +16,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -24,6 +24,7 @@ namespace {
 // Long enough for any other writer's save on a busy machine, short enough that a stuck holder is told.
 constexpr int defaultWaitMs = 10'000;
 std::atomic<int> g_waitMs{defaultWaitMs};
+std::atomic<bool> g_mainThreadWaits{true};
 std::function<void()> g_waitHook;
 
 // The paths this thread holds, with their depth: a second descriptor of the same thread would wait for
@@ -34,17 +35,39 @@ QHash<QString, int> &heldHere()
     return held;
 }
 
+int openLockFile(const QByteArray &file)
+{
+    return ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+}
+
+// Whether `fd` is still the file at `file`: a holder removes the file as it lets go, so a waiter that got the
+// lock of a removed file has nothing.
+bool stillInPlace(int fd, const QByteArray &file)
+{
+    struct stat held
+    {
+    }, current{};
+    return ::fstat(fd, &held) == 0 && ::stat(file.constData(), &current) == 0 &&
+           held.st_dev == current.st_dev && held.st_ino == current.st_ino;
+}
+
 } // namespace
+
+QString FileLock::canonicalPath(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.canonicalFilePath();
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (folder.isEmpty())
+        return QDir::cleanPath(info.absoluteFilePath());
+    return folder + u'/' + info.fileName();
+}
 
 QString FileLock::lockPath(const QString &path)
 {
-    const QByteArray key = QFile::encodeName(QFileInfo(path).absoluteFilePath());
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty())
-        runtime = QDir::tempPath();
-    return runtime + QStringLiteral("/pellanor-locks/") +
-           QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex()) +
-           QStringLiteral(".lock");
+    const QFileInfo real(canonicalPath(path));
+    return real.absolutePath() + QStringLiteral("/.") + real.fileName() + QStringLiteral(".lock");
 }
 
 QString FileLock::busyMessage()
@@ -62,7 +85,24 @@ void FileLock::setWaitLimit(int ms)
     g_waitMs = ms < 0 ? defaultWaitMs : ms;
 }
 
-FileLock::FileLock(const QString &path) : m_key(QFileInfo(path).absoluteFilePath())
+void FileLock::setMainThreadWaits(bool waits)
+{
+    g_mainThreadWaits = waits;
+}
+
+FileLock::Wait FileLock::storeWait()
+{
+    return g_mainThreadWaits || !FileStore::onMainThread() ? Wait::bounded : Wait::none;
+}
+
+FileLock::WaitHere::WaitHere() : m_before(g_mainThreadWaits.exchange(true)) {}
+
+FileLock::WaitHere::~WaitHere()
+{
+    g_mainThreadWaits = m_before;
+}
+
+FileLock::FileLock(const QString &path, Wait wait) : m_key(canonicalPath(path))
 {
     QHash<QString, int> &held = heldHere();
     if (held.value(m_key) > 0) {
@@ -70,40 +110,50 @@ FileLock::FileLock(const QString &path) : m_key(QFileInfo(path).absoluteFilePath
         m_nested = m_locked = true;
         return;
     }
-    const QString file = lockPath(path);
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    m_fd = ::open(QFile::encodeName(file).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_fd < 0) {
-        // Without a runtime folder the file is written as before, unguarded, rather than not at all.
-        m_locked = true;
+    m_file = lockPath(path);
+    if (take(m_file, wait))
         held[m_key] = 1;
-        return;
-    }
-    const QDeadlineTimer deadline(g_waitMs.load());
+}
+
+bool FileLock::take(const QString &file, Wait wait)
+{
+    const QByteArray name = QFile::encodeName(file);
+    const QDeadlineTimer deadline(wait == Wait::none ? 0 : g_waitMs.load());
     bool announce = true;
     for (;;) {
-        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
-            m_locked = true;
-            held[m_key] = 1;
-            return;
+        m_fd = openLockFile(name);
+        if (m_fd < 0 && errno == ENOENT && QDir().mkpath(QFileInfo(file).absolutePath()))
+            m_fd = openLockFile(name);
+        if (m_fd < 0) {
+            // Nobody could be kept out: the caller must not write.
+            m_error = qt_error_string(errno);
+            return false;
         }
-        if (errno != EWOULDBLOCK && errno != EINTR) {
-            // A file system without these locks: written as before.
-            m_locked = true;
-            held[m_key] = 1;
-            ::close(m_fd);
-            m_fd = -1;
-            return;
+        for (;;) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+                break;
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK) {
+                m_error = qt_error_string(errno);
+                ::close(std::exchange(m_fd, -1));
+                return false;
+            }
+            if (deadline.hasExpired()) {
+                m_busy = true;
+                ::close(std::exchange(m_fd, -1));
+                return false;
+            }
+            if (std::exchange(announce, false) && g_waitHook)
+                g_waitHook();
+            QThread::msleep(2);
         }
-        if (deadline.hasExpired())
-            break;
-        if (std::exchange(announce, false) && g_waitHook)
-            g_waitHook();
-        QThread::msleep(2);
+        if (stillInPlace(m_fd, name)) {
+            m_locked = true;
+            return true;
+        }
+        ::close(std::exchange(m_fd, -1)); // the holder took it away as it let go: take the new one
     }
-    m_busy = true;
-    ::close(m_fd);
-    m_fd = -1;
 }
 
 FileLock::~FileLock()
@@ -115,6 +165,9 @@ FileLock::~FileLock()
         held.remove(m_key);
     if (m_nested || m_fd < 0)
         return;
+    // Removed before it is let go: the folder keeps nothing of it, and a waiter that gets the removed file
+    // sees that and takes the new one.
+    ::unlink(QFile::encodeName(m_file).constData());
     ::flock(m_fd, LOCK_UN);
     ::close(m_fd);
 }

@@ -153,6 +153,38 @@ bool createAtomically(const QString &path, const QByteArray &data)
     return true;
 }
 
+std::optional<QString> keepUnsaved(const QString &path, const QByteArray &data, QString *error)
+{
+    const QFileInfo info(path);
+    const QString base = info.absoluteFilePath() + QStringLiteral(".unsaved-") +
+                         Clock::localNow().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++n)
+        name = base + u'-' + QString::number(n);
+    // A name of its own: no other writer of the store file is waited for.
+    QSaveFile f(name);
+    if (f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit())
+        return name;
+    if (error)
+        *error = f.errorString();
+    return std::nullopt;
+}
+
+QStringList unsavedCopies(const QString &folder)
+{
+    QStringList out;
+    const QFileInfoList found = QDir(folder).entryInfoList({QStringLiteral("*.json.unsaved-*")},
+                                                           QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QFileInfo &f : found)
+        out.append(f.absoluteFilePath());
+    return out;
+}
+
+bool isUnsavedCopy(const QString &path)
+{
+    return QDir::match(QStringLiteral("*.json.unsaved-*"), QFileInfo(path).fileName());
+}
+
 std::optional<QString> setAside(const QString &path)
 {
     const QFileInfo info(path);

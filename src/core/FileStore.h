@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <optional>
@@ -51,6 +52,14 @@ bool createAtomically(const QString &path, const QByteArray &data);
 // folder), or nothing when the move failed. A file that has gone meanwhile needs no keeping: the result is
 // then an empty text.
 std::optional<QString> setAside(const QString &path);
+
+// Writes the content a store could not save into `path` to a copy of its own beside it
+// ("cases.json.unsaved-20250301-091500"), for the next start to offer; its whole path, or nothing with the
+// reason.
+std::optional<QString> keepUnsaved(const QString &path, const QByteArray &data, QString *error = nullptr);
+// The copies keepUnsaved() left in `folder`, by name.
+QStringList unsavedCopies(const QString &folder);
+bool isUnsavedCopy(const QString &path);
 
 // Called before a store writes its file. When `keepAside` is set (the file was there but could not be read or
 // decoded), moves the file aside first and tells the user through `tell`; returns false when that failed, and

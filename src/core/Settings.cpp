@@ -146,7 +146,10 @@ bool Settings::setValue(const QString &key, const QJsonValue &v)
     m_values.insert(key, v);
     m_generation.fetch_add(1, std::memory_order_acq_rel);
     if (!fileLock.isLocked()) {
-        m_saveBusy = true; // told in its words outside the lock: the language is a setting too
+        // Busy is told in its words outside the lock: the language is a setting too.
+        m_saveBusy = fileLock.isBusy();
+        if (!m_saveBusy)
+            m_saveError = fileLock.error();
         return false;
     }
     return saveLocked();
@@ -162,7 +165,10 @@ bool Settings::remove(const QString &key)
     m_values.remove(key);
     m_generation.fetch_add(1, std::memory_order_acq_rel);
     if (!fileLock.isLocked()) {
-        m_saveBusy = true; // told in its words outside the lock: the language is a setting too
+        // Busy is told in its words outside the lock: the language is a setting too.
+        m_saveBusy = fileLock.isBusy();
+        if (!m_saveBusy)
+            m_saveError = fileLock.error();
         return false;
     }
     return saveLocked();
@@ -180,7 +186,10 @@ bool Settings::edit(const std::function<void(QJsonObject &)> &change)
     m_values = std::move(values);
     m_generation.fetch_add(1, std::memory_order_acq_rel);
     if (!fileLock.isLocked()) {
-        m_saveBusy = true; // told in its words outside the lock: the language is a setting too
+        // Busy is told in its words outside the lock: the language is a setting too.
+        m_saveBusy = fileLock.isBusy();
+        if (!m_saveBusy)
+            m_saveError = fileLock.error();
         return false;
     }
     return saveLocked();

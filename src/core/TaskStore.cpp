@@ -5,6 +5,7 @@
 #include "FileStore.h"
 #include "IsoDate.h"
 #include "KeptFiles.h"
+#include "PauseTimer.h"
 #include "RecordCoder.h"
 #include "TaskMerge.h"
 #include "Toasts.h"
@@ -219,10 +220,14 @@ void TaskStore::stamp(const QList<MatrixTask> &before)
 bool TaskStore::save()
 {
     bool ok = false;
+    bool busy = false;
     QString reason;
     {
         // Other processes save the same file: nobody may write between our re-read and our rename.
-        const FileLock lock(filePath());
+        // Not waited for on the application's main thread: a busy file is tried again once the holder lets
+        // go.
+        const FileLock lock(filePath(), FileLock::storeWait());
+        busy = lock.isBusy();
         if (!lock.isLocked())
             reason = lock.error();
         else if (!m_keepAside)
@@ -245,10 +250,29 @@ bool TaskStore::save()
         if (ok)
             UnsavedChanges::shared().saved(this);
         else
-            UnsavedChanges::shared().failed(this, m_file, reason, [this] { return save(); });
+            UnsavedChanges::shared().failed(
+                this, m_file, reason, [this] { return save(); },
+                [this](QString *why) {
+                    return FileStore::keepUnsaved(filePath(), RecordCoder::encodeTasks(m_tasks), why);
+                });
+        if (busy)
+            retryWhenFree();
     }
     WidgetReload::request();
     return ok;
+}
+
+void TaskStore::retryWhenFree()
+{
+    if (!m_busyRetry) {
+        m_busyRetry = new PauseTimer(busyRetryMs, this);
+        connect(m_busyRetry, &PauseTimer::timeout, this, [this] {
+            if (!m_saveError.isEmpty()) // a later save may have landed meanwhile
+                save();
+        });
+    }
+    if (!m_busyRetry->isActive())
+        m_busyRetry->start();
 }
 
 void TaskStore::takeInDisk()

@@ -26,6 +26,7 @@
 // The stores make and restore backups and write the tasks CSV (TaskStoreBackups.cpp); they tell how that went
 // through the application-wide toast (Toasts).
 class FileWriter;
+class PauseTimer;
 
 class TaskStore : public QObject
 {
@@ -34,6 +35,8 @@ public:
     using ChangeCallback = std::function<void()>;
 
     static const QString defaultFile; // "tasks.json"
+    // How soon a save refused because another process held the file is tried again.
+    static constexpr int busyRetryMs = 250;
     static constexpr int backupsKept = 30;
 
     // Loads `file`; a store on "tasks.json" then makes the daily backup when one is due.
@@ -136,6 +139,8 @@ private:
     void stamp(const QList<MatrixTask> &before);
     void takeInDisk();
     void scheduleReload();
+    // Saves again soon after a save found the file held by another process.
+    void retryWhenFree();
     void autoBackupIfNeeded();
     void backUpWhenReady();
     void checkDailyBackup();
@@ -163,4 +168,5 @@ private:
     std::optional<FileStore::Stamp> m_readStamp;
     // The daily backup under way on a worker.
     QPointer<FileWriter> m_dailyBackup;
+    PauseTimer *m_busyRetry = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "L10n.h"
 
 #include <algorithm>
+#include <cstdio>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -12,12 +13,13 @@ UnsavedChanges &UnsavedChanges::shared()
     return *instance;
 }
 
-void UnsavedChanges::failed(QObject *owner, const QString &file, const QString &reason, Retry retry)
+void UnsavedChanges::failed(QObject *owner, const QString &file, const QString &reason, Retry retry,
+                            Keep keep)
 {
     const bool known =
         std::any_of(m_entries.cbegin(), m_entries.cend(), [&](const Entry &e) { return e.owner == owner; });
     m_entries.removeIf([&](const Entry &e) { return e.owner == owner || !e.owner; });
-    m_entries.append({owner, file, reason, std::move(retry)});
+    m_entries.append({owner, file, reason, std::move(retry), std::move(keep)});
     if (!known)
         connect(owner, &QObject::destroyed, this, [this, owner] { forget(owner); });
     Q_EMIT changed();
@@ -64,4 +66,24 @@ bool UnsavedChanges::retryAll()
         if (e.owner && e.retry)
             e.retry();
     return isEmpty();
+}
+
+bool UnsavedChanges::keepAll()
+{
+    bool none = true;
+    for (const Entry &e : std::as_const(m_entries)) {
+        if (!e.owner || !e.keep)
+            continue; // nothing of the user's (a folder that could not be written to)
+        none = false;
+        QString why;
+        const std::optional<QString> copy = e.keep(&why);
+        if (copy)
+            std::fprintf(stderr, "Velmora: %s could not be saved (%s); the unsaved data was kept in %s\n",
+                         qPrintable(e.file), qPrintable(e.reason), qPrintable(*copy));
+        else
+            std::fprintf(stderr,
+                         "Velmora: %s could not be saved (%s), nor kept aside (%s); the changes are lost\n",
+                         qPrintable(e.file), qPrintable(e.reason), qPrintable(why));
+    }
+    return none;
 }

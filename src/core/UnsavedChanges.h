@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // The stores whose last save failed, so that the window can say why until a save works again and the
 // application can try once more, and ask, before it quits. Main thread only; stores on other threads (the
@@ -14,12 +15,15 @@ class UnsavedChanges : public QObject
     Q_OBJECT
 public:
     using Retry = std::function<bool()>;
+    // Writes what could not be saved to a copy of its own; its path, or nothing with the reason.
+    using Keep = std::function<std::optional<QString>(QString *reason)>;
 
     static UnsavedChanges &shared();
 
     // `owner` could not write `file` (a name in the storage root) for `reason`; `retry` saves again and tells
     // whether that worked. A later report of the same owner replaces this one.
-    void failed(QObject *owner, const QString &file, const QString &reason, Retry retry);
+    // `keep`, when given, is what the quit does with data that still could not be saved.
+    void failed(QObject *owner, const QString &file, const QString &reason, Retry retry, Keep keep = {});
     void saved(QObject *owner);
 
     bool isEmpty() const { return m_entries.isEmpty(); }
@@ -30,6 +34,9 @@ public:
     QString message() const;
     // Saves every owner again; true when nothing is left unsaved.
     bool retryAll();
+    // At the quit, for what is still unsaved: keeps copies where the next start finds them and says on the
+    // error output what was kept where, and what was lost. True when no data was left unsaved.
+    bool keepAll();
 
 Q_SIGNALS:
     void changed();
@@ -41,6 +48,7 @@ private:
         QString file;
         QString reason;
         Retry retry;
+        Keep keep;
     };
     void forget(QObject *owner);
 

@@ -1,6 +1,7 @@
 #include "StoreNotices.h"
 
 #include "Banner.h"
+#include "FileStore.h"
 #include "KeptFiles.h"
 #include "L10n.h"
 #include "ThemeColors.h"
@@ -71,8 +72,11 @@ void StoreNotices::followKept()
 {
     qDeleteAll(keptNotices());
     for (const QString &path : KeptFiles::shared().paths()) {
-        auto *banner = new Banner(warningIcon, warningColor(),
-                                  L(u"store.keptAside"_s) + u'\n' + QDir::toNativeSeparators(path), m_kept);
+        // A copy of what an earlier quit could not save, or a damaged file set aside.
+        const QString title =
+            FileStore::isUnsavedCopy(path) ? L(u"store.keptUnsaved"_s) : L(u"store.keptAside"_s);
+        auto *banner =
+            new Banner(warningIcon, warningColor(), title + u'\n' + QDir::toNativeSeparators(path), m_kept);
         banner->setObjectName(u"keptNotice"_s);
         QPushButton *show = addButton(banner, L(u"showInFolder"_s));
         show->setObjectName(u"showKept"_s);

@@ -2,6 +2,10 @@
 #include "TestHome.h"
 #include "TestMain.h"
 
+#include "AppPaths.h"
+#include "CaseStore.h"
+#include "FileStore.h"
+#include "RecordCoder.h"
 #include "Settings.h"
 #include "SingleInstance.h"
 #include "WindowGeometry.h"
@@ -11,9 +15,13 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <csignal>
+
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -28,12 +36,18 @@ class tst_SingleInstance : public QObject
 private Q_SLOTS:
     void init() { TestHome::clear(); }
 
+    // The name is the user's and the data folder's real place: the same by any way to the folder, another for
+    // another folder, and nothing of it on disk.
     void nameIsPerUserAndFolder()
     {
         const QString name = SingleInstance::defaultName();
-        QVERIFY(name.startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR")));
-        QVERIFY(name.contains(u"velmora-"_s));
+        QVERIFY(name.startsWith(u"velmora-"_s + QString::number(getuid()) + u'-'));
         QCOMPARE(SingleInstance::defaultName(), name);
+        QTemporaryDir elsewhere;
+        QVERIFY(QFile::link(AppPaths::container(), elsewhere.filePath(u"link"_s)));
+        QCOMPARE(SingleInstance::nameFor(elsewhere.filePath(u"link"_s)), name);
+        QCOMPARE(SingleInstance::nameFor(AppPaths::container() + u"/Acts/.."_s), name);
+        QVERIFY(SingleInstance::nameFor(elsewhere.path()) != name);
         QVERIFY(name.size() < 100); // within a socket address
     }
 
@@ -43,9 +57,6 @@ private Q_SLOTS:
         QVERIFY(!instance.handOff({u"Velmora"_s}, 500));
         QVERIFY(instance.listen());
         QVERIFY(instance.isListening());
-        // Only this user may connect.
-        const QFile::Permissions p = QFileInfo(instance.name()).permissions();
-        QVERIFY(!(p & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)));
     }
 
     void secondGuardFindsTheFirst()
@@ -54,21 +65,6 @@ private Q_SLOTS:
         QVERIFY(first.listen());
         SingleInstance second;
         QVERIFY(!second.listen());
-    }
-
-    void leftoverSocketFileIsTakenOver()
-    {
-        SingleInstance instance;
-        // What a crashed instance leaves: a file at the socket's place that nobody serves.
-        QDir().mkpath(QFileInfo(instance.name()).absolutePath());
-        {
-            QFile stale(instance.name());
-            QVERIFY(stale.open(QIODevice::WriteOnly));
-        }
-        QVERIFY(instance.listen());
-        QLocalSocket probe;
-        probe.connectToServer(instance.name());
-        QVERIFY(probe.waitForConnected(TestMain::hangGuardMs));
     }
 
     void wireForm_data()
@@ -103,6 +99,7 @@ private Q_SLOTS:
         QVERIFY(instance.listen());
         QSignalSpy received(&instance, &SingleInstance::argumentsReceived);
         QLocalSocket client;
+        client.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
         client.connectToServer(instance.name());
         QVERIFY(client.waitForConnected(TestMain::hangGuardMs));
         client.write(bytes);
@@ -110,6 +107,7 @@ private Q_SLOTS:
         QCOMPARE(received.count(), 0);
         // The guard still serves the next launch.
         QLocalSocket next;
+        next.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
         next.connectToServer(instance.name());
         QVERIFY(next.waitForConnected(TestMain::hangGuardMs));
         next.write(SingleInstance::encode({u"Velmora"_s}));
@@ -139,8 +137,8 @@ private Q_SLOTS:
         QProcess first;
         first.start(QStringLiteral(VELMORA_PROGRAM), {});
         QVERIFY(first.waitForStarted(TestMain::hangGuardMs));
-        const QString name = SingleInstance::defaultName();
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(name), TestMain::hangGuardMs);
+        SingleInstance probe;
+        QTRY_VERIFY_WITH_TIMEOUT(probe.handOff({u"Velmora"_s}), TestMain::hangGuardMs); // it serves
         QProcess second;
         second.start(QStringLiteral(VELMORA_PROGRAM), childArguments());
         QVERIFY(second.waitForFinished(TestMain::hangGuardMs) || second.state() == QProcess::NotRunning);
@@ -158,6 +156,142 @@ private Q_SLOTS:
         QCOMPARE(third.state(), QProcess::Running);
         third.terminate();
         QVERIFY(third.waitForFinished(TestMain::hangGuardMs) || third.state() == QProcess::NotRunning);
+    }
+
+    // A later launch on the same data folder finds the running one whatever way it takes to the folder and
+    // whatever its runtime folder, and hands over.
+    void laterLaunchFindsTheFirstByAnyWay_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("data folder through a symbolic link") << u"link"_s;
+        QTest::newRow("runtime folder elsewhere") << u"runtime"_s;
+        QTest::newRow("runtime folder unset") << u"noRuntime"_s;
+    }
+    void laterLaunchFindsTheFirstByAnyWay()
+    {
+        QFETCH(QString, way);
+        QProcess first;
+        first.start(QStringLiteral(VELMORA_PROGRAM), {});
+        QVERIFY(first.waitForStarted(TestMain::hangGuardMs));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(TestHome::path(u"tasks.json"_s)), TestMain::hangGuardMs);
+
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (way == u"link"_s) {
+            // The data home reached through a link of its own.
+            const QString dataHome = QFileInfo(AppPaths::container()).absolutePath();
+            QVERIFY(QFile::link(dataHome, elsewhere.filePath(u"data"_s)));
+            env.insert(u"XDG_DATA_HOME"_s, elsewhere.filePath(u"data"_s));
+        } else if (way == u"runtime"_s) {
+            QVERIFY(QFile::setPermissions(elsewhere.path(),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            env.insert(u"XDG_RUNTIME_DIR"_s, elsewhere.path());
+        } else {
+            env.remove(u"XDG_RUNTIME_DIR"_s);
+        }
+        QProcess later;
+        later.setProcessEnvironment(env);
+        later.start(QStringLiteral(VELMORA_PROGRAM), childArguments());
+        QVERIFY(later.waitForFinished(TestMain::hangGuardMs));
+        QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(later.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
+        QVERIFY(QuitSignals::endsInOrder(first, SIGTERM));
+    }
+
+    // A runtime folder that is full or read-only does not stop the start, and the guard still works.
+    void startsWithUnusableRuntimeFolder_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::newRow("full") << u"size=64k,mode=0700"_s;
+        QTest::newRow("read-only") << u"ro,mode=0700"_s;
+    }
+    void startsWithUnusableRuntimeFolder()
+    {
+        QFETCH(QString, options);
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        if (QProcess::execute(u"mount"_s,
+                              {u"-t"_s, u"tmpfs"_s, u"-o"_s, options, u"tmpfs"_s, runtime.path()}) != 0)
+            QSKIP("no tmpfs can be mounted here");
+        const auto unmount = qScopeGuard([&] { QProcess::execute(u"umount"_s, {u"-l"_s, runtime.path()}); });
+        if (!options.startsWith(u"ro"_s)) {
+            QFile filler(runtime.filePath(u"filler"_s));
+            QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) > 0) {
+            }
+            QCOMPARE(filler.error(), QFileDevice::ResourceError);
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.start(QStringLiteral(VELMORA_PROGRAM), {});
+        QVERIFY(app.waitForStarted(TestMain::hangGuardMs));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(TestHome::path(u"tasks.json"_s)) ||
+                                     app.state() == QProcess::NotRunning,
+                                 TestMain::hangGuardMs);
+        QCOMPARE(app.state(), QProcess::Running);
+        QProcess later;
+        later.setProcessEnvironment(env);
+        later.start(QStringLiteral(VELMORA_PROGRAM), childArguments());
+        QVERIFY(later.waitForFinished(TestMain::hangGuardMs));
+        QCOMPARE(later.exitCode(), 0);
+        QCOMPARE(app.state(), QProcess::Running);
+        QVERIFY(QuitSignals::endsInOrder(app, SIGTERM));
+    }
+
+    // A save that another process's hold keeps from the file is not dropped at a signal's quit: the quit
+    // waits for the holder; if it lets go the save lands, otherwise the unsaved list is kept beside the file
+    // for the next start, the log says so, and the exit status tells that data was not saved.
+    void quitKeepsWhatAHeldFileStopped_data()
+    {
+        QTest::addColumn<bool>("letGo");
+        QTest::newRow("held through the quit") << false;
+        QTest::newRow("let go during the quit") << true;
+    }
+    void quitKeepsWhatAHeldFileStopped()
+    {
+        QFETCH(bool, letGo);
+        const QString cases = AppPaths::container() + u"/cases.json"_s;
+        QProcess holder;
+        holder.start(QStringLiteral(LOCK_HOLDER), {cases});
+        QVERIFY(holder.waitForReadyRead(TestMain::hangGuardMs));
+        QCOMPARE(holder.readAllStandardOutput(), QByteArray("held\n"));
+
+        // The demonstration puts its sample cases in, then sets the clock: once the clock is set, the cases'
+        // save was tried.
+        QProcess app;
+        app.start(QStringLiteral(VELMORA_PROGRAM), {u"--demo"_s, u"--clock"_s, u"flip"_s});
+        QVERIFY(app.waitForStarted(TestMain::hangGuardMs));
+        QTRY_VERIFY_WITH_TIMEOUT(Settings::group().value(u"clock"_s).toString() == u"flip"_s,
+                                 TestMain::hangGuardMs);
+        QVERIFY(::kill(pid_t(app.processId()), SIGTERM) == 0);
+        if (letGo) {
+            holder.write("go\n");
+            QVERIFY(holder.waitForFinished(TestMain::hangGuardMs));
+        }
+        QVERIFY(app.waitForFinished(TestMain::hangGuardMs));
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        const QStringList copies = FileStore::unsavedCopies(AppPaths::container());
+        if (letGo) {
+            QCOMPARE(app.exitCode(), 0);
+            QVERIFY(copies.isEmpty());
+            QVERIFY(!CaseStore::loadFile(u"cases.json"_s).isEmpty());
+        } else {
+            QCOMPARE(app.exitCode(), 1);
+            QVERIFY(!QFileInfo::exists(cases));
+            QCOMPARE(copies.size(), 1);
+            QFile copy(copies.first());
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            const std::optional<QList<CourtCase>> kept = RecordCoder::decodeCases(copy.readAll());
+            QVERIFY(kept && !kept->isEmpty());
+            QVERIFY(app.readAllStandardError().contains("cases.json could not be saved"));
+            holder.write("go\n");
+            QVERIFY(holder.waitForFinished(TestMain::hangGuardMs));
+        }
     }
 
     // A logout or `kill` ends the program through its quit: a normal exit that keeps the window's place.

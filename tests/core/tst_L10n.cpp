@@ -39,16 +39,17 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QStringList keys = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
         // The 345 interface keys, the eight of the widget host's menu, the notice of a damaged file set
-        // aside, the notice of a store file another program held too long, a refused act, the two texts of
-        // checking an untrusted server's fingerprint, the five of a failed save, the three of a restore that
-        // names what it replaces, the notice of an act read only in part, and the five of sync: a refused
-        // file, an unexpected answer, kept edits and deletions, unsent changes; the five of a changed server
-        // certificate; the three of a keyring that cannot be used; the word shown while the cases are
-        // decoded; the notice that cases with an act's number exist; the four of an entry typed in by hand,
-        // the file filter of court acts, the calendar export's title and a failed restore; and the fourteen
-        // of a sync that says why it failed (the failures of the network, the server and the keyring in plain
-        // words, since when, a confirmed fingerprint the server does not show, a reminder's button); and the
-        // act files that did not reach the server; the notice of a restore whose files could not be saved.
+        // aside, the notice of a copy of what a quit could not save, the notice of a store file another
+        // program held too long, a refused act, the two texts of checking an untrusted server's fingerprint,
+        // the five of a failed save, the three of a restore that names what it replaces, the notice of an act
+        // read only in part, and the five of sync: a refused file, an unexpected answer, kept edits and
+        // deletions, unsent changes; the five of a changed server certificate; the three of a keyring that
+        // cannot be used; the word shown while the cases are decoded; the notice that cases with an act's
+        // number exist; the four of an entry typed in by hand, the file filter of court acts, the calendar
+        // export's title and a failed restore; and the fourteen of a sync that says why it failed (the
+        // failures of the network, the server and the keyring in plain words, since when, a confirmed
+        // fingerprint the server does not show, a reminder's button);
+        // the act files that did not reach the server; the notice of a restore whose files could not be saved.
         QCOMPARE(keys.size(), 404);
         const auto &table = L10n::table();
         QCOMPARE(table.size(), keys.size());

@@ -2,26 +2,78 @@
 #include "TestHome.h"
 #include "TestMain.h"
 
+#include "AppPaths.h"
 #include "CaseStore.h"
 #include "Clock.h"
 #include "FileLock.h"
 #include "FileStore.h"
 #include "IsoDate.h"
 #include "L10n.h"
+#include "PauseTimer.h"
 #include "RecordCoder.h"
 #include "Settings.h"
 #include "TaskStore.h"
+#include "UnsavedChanges.h"
 #include "UuidText.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <cerrno>
 
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Another process holding the lock of a store file, reached by `path`, until release().
+class Holder
+{
+public:
+    explicit Holder(const QString &path,
+                    const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+    {
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(LOCK_HOLDER), {path});
+    }
+    ~Holder() { release(); }
+    Holder(const Holder &) = delete;
+    Holder &operator=(const Holder &) = delete;
+
+    // Whether it holds the lock now.
+    bool holds()
+    {
+        while (!m_said.contains('\n') && m_process.waitForReadyRead(TestMain::hangGuardMs))
+            m_said += m_process.readAllStandardOutput();
+        return m_said.startsWith("held\n");
+    }
+    void release()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.write("go\n");
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(TestMain::hangGuardMs);
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_said;
+};
+
+QByteArray contentOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
 
 // Store files written by several processes at once: each writer holds the file from its re-read through its
 // rename, so no acknowledged edit of one is undone by another; a writer that cannot get the file in time says
@@ -37,7 +89,13 @@ private Q_SLOTS:
         TestHome::clear();
         Settings::group().setValue(u"lastBackup"_s, QString::fromLatin1(IsoDate::format(Clock::now())));
     }
-    void cleanup() { FileLock::setWaitLimit(-1); }
+    void cleanup()
+    {
+        FileLock::setWaitLimit(-1);
+        FileLock::setMainThreadWaits(true);
+        FileLock::setWaitHook({});
+        PauseTimer::setManual(false);
+    }
 
     // The application's store ticking tasks, two widget processes ticking theirs, a fourth process deleting,
     // on one file. The application's first save is held open between its re-read and its write until every
@@ -121,6 +179,120 @@ private Q_SLOTS:
         QCOMPARE(final->size(), qsizetype(perWriter * (modes.size() - 1)));
     }
 
+    // Two processes on one file exclude each other whatever way each takes to it and whatever its
+    // environment: the lock is the file's own, beside it.
+    void lockIsTheFilesWhateverTheWay_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("folder through a symbolic link") << u"link"_s;
+        QTest::newRow("path with ..") << u"dotdot"_s;
+        QTest::newRow("runtime folder elsewhere") << u"runtime"_s;
+        QTest::newRow("runtime folder unset") << u"noRuntime"_s;
+    }
+    void lockIsTheFilesWhateverTheWay()
+    {
+        QFETCH(QString, way);
+        TaskStore tasks(TaskStore::defaultFile);
+        QVERIFY(tasks.save());
+        const QByteArray before = contentOf(tasks.filePath());
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        QString path = tasks.filePath();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (way == u"link"_s) {
+            QVERIFY(QFile::link(AppPaths::container(), elsewhere.filePath(u"data"_s)));
+            path = elsewhere.filePath(u"data/"_s + TaskStore::defaultFile);
+        } else if (way == u"dotdot"_s) {
+            path = AppPaths::acts() + u"/../"_s + TaskStore::defaultFile;
+        } else if (way == u"runtime"_s) {
+            QVERIFY(QFile::setPermissions(elsewhere.path(),
+                                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+            env.insert(u"XDG_RUNTIME_DIR"_s, elsewhere.path());
+        } else {
+            env.remove(u"XDG_RUNTIME_DIR"_s);
+        }
+        Holder other(path, env);
+        QVERIFY(other.holds());
+
+        FileLock::setWaitLimit(0);
+        tasks.add(MatrixTask::create(u"not while the other writes"_s, Quadrant::plan));
+        QCOMPARE(tasks.saveError(), L(u"store.busy"_s));
+        QCOMPARE(contentOf(tasks.filePath()), before);
+        other.release();
+        QVERIFY(tasks.save());
+        QVERIFY(contentOf(tasks.filePath()).contains("not while the other writes"));
+        // Nothing of the lock stays beside the data once it is let go.
+        QVERIFY(!QFileInfo::exists(FileLock::lockPath(tasks.filePath())));
+    }
+
+    // Where no lock can be had the save says so, with the system's reason, and writes nothing unguarded.
+    void noLockNoWrite()
+    {
+        TaskStore tasks(TaskStore::defaultFile);
+        QVERIFY(tasks.save());
+        const QByteArray before = contentOf(tasks.filePath());
+        const QString lock = FileLock::lockPath(tasks.filePath());
+        QVERIFY(QDir().mkpath(lock + u"/in the way"_s)); // a folder where the lock file must go
+        tasks.add(MatrixTask::create(u"kept in memory"_s, Quadrant::plan));
+        QCOMPARE(tasks.saveError(), qt_error_string(EISDIR));
+        QCOMPARE(contentOf(tasks.filePath()), before);
+        QVERIFY(QDir(lock).removeRecursively());
+        QVERIFY(tasks.save());
+        QVERIFY(contentOf(tasks.filePath()).contains("kept in memory"));
+    }
+
+    // While another process holds the file, an edit neither waits on the main thread nor is lost: the window
+    // says the file is busy, and the save lands once the holder lets go (the writer waiting for it, or the
+    // retry after a refusal), and the notice goes.
+    void busySaveLandsWhenHolderLetsGo_data()
+    {
+        QTest::addColumn<QString>("store");
+        QTest::addColumn<int>("waitMs");
+        QTest::newRow("tasks") << u"tasks"_s << -1;
+        QTest::newRow("cases, the writer waits") << u"cases"_s << -1;
+        QTest::newRow("cases, refused and tried again") << u"cases"_s << 0;
+    }
+    void busySaveLandsWhenHolderLetsGo()
+    {
+        QFETCH(QString, store);
+        QFETCH(int, waitMs);
+        FileLock::setMainThreadWaits(false); // as the application
+        FileLock::setWaitLimit(waitMs);
+        PauseTimer::setManual(true);
+        std::atomic<int> waitsOnMain{0}, waitsElsewhere{0};
+        FileLock::setWaitHook([&] { (FileStore::onMainThread() ? waitsOnMain : waitsElsewhere)++; });
+
+        TaskStore tasks(TaskStore::defaultFile);
+        CaseStore cases(u"cases.json"_s);
+        QVERIFY(tasks.save() && cases.save());
+        const QString path = store == u"tasks"_s ? tasks.filePath() : cases.filePath();
+        Holder other(path);
+        QVERIFY(other.holds());
+
+        if (store == u"tasks"_s) {
+            tasks.add(MatrixTask::create(u"lands later"_s, Quadrant::plan));
+        } else {
+            CourtCase c = CourtCase::blank();
+            c.title = u"lands later"_s;
+            cases.upsert(c);
+        }
+        if (waitMs == 0 || store == u"tasks"_s) {
+            QTRY_COMPARE(UnsavedChanges::shared().reason(), L(u"store.busy"_s));
+            QCOMPARE(UnsavedChanges::shared().file(), QFileInfo(path).fileName());
+        } else {
+            QTRY_COMPARE(waitsElsewhere.load(), 1); // the writer waits for the holder
+        }
+        QCOMPARE(waitsOnMain.load(), 0);
+        QVERIFY(!contentOf(path).contains("lands later"));
+
+        other.release();
+        if (waitMs == 0 || store == u"tasks"_s)
+            QVERIFY(PauseTimer::fireAll() > 0);
+        QTRY_VERIFY(contentOf(path).contains("lands later"));
+        QTRY_VERIFY(UnsavedChanges::shared().isEmpty());
+        QCOMPARE(waitsOnMain.load(), 0);
+    }
+
     // A file whose lock another process keeps: the save fails with a clear reason, the file stays as it was,
     // and once the lock is free the next save writes.
     void heldFileIsToldAndLeftAlone_data()
@@ -155,7 +327,8 @@ private Q_SLOTS:
                 CourtCase c = CourtCase::blank();
                 c.number = u"А40-1/2025"_s;
                 cases.upsert(c);
-                QCOMPARE(cases.saveError(), L(u"store.busy"_s));
+                // Refused on the writer's thread: the main thread does not wait for another holder.
+                QTRY_COMPARE(cases.saveError(), L(u"store.busy"_s));
             } else {
                 QVERIFY(!Settings::group().setValue(u"kept"_s, true));
             }

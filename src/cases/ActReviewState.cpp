@@ -33,6 +33,14 @@ void ActReviewState::setup(const std::optional<CourtCase> &existing)
     if (m_ready)
         return;
     m_ready = true;
+    if (numberDiffersText(existing) || m_review.readError) {
+        // Most likely dropped on the wrong row, or not a court act at all: nothing is taken over unless the
+        // user ticks it, so Return cannot change the case.
+        m_addHearing = false;
+        m_markPostponed = false;
+        m_accept.clear();
+        return;
+    }
     m_addHearing = m_review.parsed.hearing.has_value();
     // A later act of a stored case usually moves its hearing, whether dropped on the case or matched to it.
     m_markPostponed = m_review.parsed.isPostponement || updateId().has_value();

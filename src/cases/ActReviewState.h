@@ -31,7 +31,8 @@ public:
     std::optional<QUuid> updateId() const;
 
     // Runs once for the life of the sheet: the hearing switch, the postponement tick and the pre-ticked
-    // fields.
+    // fields. An act whose case number is not the stored case's, or that could not be read or recognised,
+    // starts with nothing ticked.
     void setup(const std::optional<CourtCase> &existing);
     bool isReady() const { return m_ready; }
 

@@ -463,6 +463,21 @@ void ReviewSheet::saveUpdate()
     save(CourtController::Mode::update(*id));
 }
 
+QString ReviewSheet::saveText() const
+{
+    if (m_compare)
+        return m_update->text();
+    return m_state.canAdd() ? m_add->text() : QString();
+}
+
+void ReviewSheet::saveEdits()
+{
+    if (m_compare)
+        saveUpdate();
+    else
+        saveNew();
+}
+
 void ReviewSheet::save(const CourtController::Mode &mode)
 {
     if (m_done)

@@ -47,9 +47,9 @@ private Q_SLOTS:
         // decoded; the notice that cases with an act's number exist; the four of an entry typed in by hand,
         // the file filter of court acts, the calendar export's title and a failed restore; and the fourteen
         // of a sync that says why it failed (the failures of the network, the server and the keyring in plain
-        // words, since when, a confirmed fingerprint the server does not show, a reminder's button); and an
-        // update that changed nothing.
-        QCOMPARE(keys.size(), 404);
+        // words, since when, a confirmed fingerprint the server does not show, a reminder's button); an
+        // update that changed nothing, and the three of a sheet's unsaved edits asked about before it closes.
+        QCOMPARE(keys.size(), 407);
         const auto &table = L10n::table();
         QCOMPARE(table.size(), keys.size());
         const QSet<QString> threeOnly{u"srv.install"_s, u"w.newVersion"_s};

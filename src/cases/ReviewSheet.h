@@ -69,6 +69,10 @@ public:
     void discardEdits() override { cancel(); }
     bool asksOnEscape() const override { return false; }
 
+Q_SIGNALS:
+    // The heading changed (a new case or an update, as the store now has the case).
+    void headingChanged(const QString &heading);
+
 private:
     std::optional<CourtCase> existing() const;
     QWidget *buildHeader();

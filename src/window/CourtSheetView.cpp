@@ -32,6 +32,10 @@ CourtSheetView::CourtSheetView(const CourtSheet &kind, const WindowContext &cont
     column->setContentsMargins(0, 0, 0, 0);
     m_content = build();
     column->addWidget(m_content);
+    if (auto *review = qobject_cast<ReviewSheet *>(m_content)) {
+        setWindowTitle(review->titleLabel()->text());
+        connect(review, &ReviewSheet::headingChanged, this, &QWidget::setWindowTitle);
+    }
 }
 
 QString CourtSheetView::title(const CourtSheet &kind)
@@ -41,8 +45,13 @@ QString CourtSheetView::title(const CourtSheet &kind)
         return L(u"link.title"_s);
     case CourtSheet::Kind::text:
         return L(u"text.title"_s);
-    case CourtSheet::Kind::review:
-        return L(kind.caseId() ? u"rv.updateTitle"_s : u"rv.newTitle"_s);
+    case CourtSheet::Kind::review: {
+        // As the sheet's heading, which follows the store (ReviewSheet::headingChanged).
+        const ActReview &r = *kind.actReview();
+        const bool update = r.target || r.match;
+        return L(update ? (r.manual ? u"rv.manualUpdateTitle"_s : u"rv.updateTitle"_s)
+                        : (r.manual ? u"rv.manualTitle"_s : u"rv.newTitle"_s));
+    }
     case CourtSheet::Kind::detail:
         return L(u"case.card"_s);
     case CourtSheet::Kind::web:

@@ -498,6 +498,7 @@ private Q_SLOTS:
         QVERIFY(review);
         QVERIFY(review->isCompare());
         QCOMPARE(review->titleLabel()->text(), L(u"rv.updateTitle"_s));
+        QCOMPARE(m_view->sheetView()->windowTitle(), L(u"rv.updateTitle"_s)); // matched: an update too
         QCOMPARE(review->storedLabel(CaseField::number)->text(), onFile.number);
         QVERIFY(review->updateButton()->isVisibleTo(review));
         QVERIFY(review->updateButton()->isDefault());
@@ -578,8 +579,9 @@ private Q_SLOTS:
         ReviewSheet *review = waitForReviewSheet();
         QVERIFY(review);
         QVERIFY(!review->isCompare());
-        // Typed in by hand: nothing speaks of an act.
+        // Typed in by hand: nothing speaks of an act, the window's title neither.
         QCOMPARE(review->titleLabel()->text(), L(u"rv.manualTitle"_s));
+        QCOMPARE(m_view->sheetView()->windowTitle(), L(u"rv.manualTitle"_s));
         QCOMPARE(review->noHearingHint()->text(), L(u"rv.noHearingManual"_s));
         QVERIFY(!review->addButton()->isEnabled());
         QVERIFY(!review->hearingSwitch()->isChecked());
@@ -628,9 +630,11 @@ private Q_SLOTS:
         QCOMPARE(number->toPlainText(), u"a40\u2013215566/2023"_s);
 
         // The case deleted under the sheet: the form for a new case, and what was typed stays.
+        QCOMPARE(m_view->sheetView()->windowTitle(), L(u"rv.manualUpdateTitle"_s));
         store().remove(target.id);
         QVERIFY(!review->isCompare());
         QCOMPARE(review->titleLabel()->text(), L(u"rv.manualTitle"_s));
+        QCOMPARE(m_view->sheetView()->windowTitle(), L(u"rv.manualTitle"_s));
         QCOMPARE(review->fieldEdit(CaseField::number)->toPlainText(), u"a40\u2013215566/2023"_s);
         QVERIFY(!review->markPostponedBox()->isVisibleTo(review));
         QTest::mouseClick(review->addButton(), Qt::LeftButton);

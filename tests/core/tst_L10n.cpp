@@ -48,8 +48,9 @@ private Q_SLOTS:
         // the file filter of court acts, the calendar export's title and a failed restore; and the fourteen
         // of a sync that says why it failed (the failures of the network, the server and the keyring in plain
         // words, since when, a confirmed fingerprint the server does not show, a reminder's button); an
-        // update that changed nothing, and the three of a sheet's unsaved edits asked about before it closes.
-        QCOMPARE(keys.size(), 407);
+        // update that changed nothing, the three of a sheet's unsaved edits asked about before it closes, and
+        // the tasks' CSV export that names them.
+        QCOMPARE(keys.size(), 408);
         const auto &table = L10n::table();
         QCOMPARE(table.size(), keys.size());
         const QSet<QString> threeOnly{u"srv.install"_s, u"w.newVersion"_s};

@@ -17,7 +17,7 @@ const QList<MenuCommands::Item> &MenuCommands::items()
         {C::backupToFolder, u"b.toFolder"_s, QString(), shift(Qt::Key_S), false, false},
         {C::restoreFile, u"b.restoreFile"_s, QString(), shift(Qt::Key_R), false, false},
         {C::exportJSON, u"m.json"_s, QString(), QKeySequence(Qt::CTRL | Qt::Key_E), false, true},
-        {C::exportCSV, u"m.csv"_s, QString(), QKeySequence(), false, false},
+        {C::exportCSV, u"m.tasksCSV"_s, QString(), QKeySequence(), false, false},
         {C::importFile, u"m.import"_s, QString(), QKeySequence(Qt::CTRL | Qt::Key_O), false, false},
         {C::clearDone, u"m.clear"_s, QString(), QKeySequence(), false, true},
     };

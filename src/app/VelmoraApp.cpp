@@ -7,6 +7,7 @@
 #include "CaseIndex.h"
 #include "CaseReadAhead.h"
 #include "CommandLine.h"
+#include "CourtSheetView.h"
 #include "FileLock.h"
 #include "FileMenu.h"
 #include "FileStore.h"
@@ -242,6 +243,18 @@ bool VelmoraApp::eventFilter(QObject *watched, QEvent *event)
 
 bool VelmoraApp::readyToQuit()
 {
+    // A sheet's unsaved edits first: saving them is a write the checks below then cover.
+    for (WindowRoot *w : windows()) {
+        if (CourtSheetView *sheet = CourtSheetView::editedSheet(w)) {
+            w->raise();
+            w->activateWindow();
+            sheet->askToKeepEdits([](bool gone) {
+                if (gone)
+                    QCoreApplication::quit(); // on to the next sheet, or the end
+            });
+            return false;
+        }
+    }
     // Writes still under way end first: their failures are then known and tried once more.
     FileWriter::flushAll();
     if (UnsavedChanges::shared().retryAll())
@@ -277,6 +290,20 @@ bool VelmoraApp::readyToQuit()
 
 void VelmoraApp::quitWithoutQuestion()
 {
+    // Nobody to ask: a sheet's edits are saved as its Save would save them; those its Save cannot take are
+    // dropped, and the log says which.
+    for (WindowRoot *w : windows()) {
+        for (CourtSheetView *sheet : w->findChildren<CourtSheetView *>()) {
+            if (!sheet->isVisible() || !sheet->hasUnsavedEdits())
+                continue;
+            const bool saved = sheet->keepEditsWithoutQuestion();
+            std::fprintf(stderr,
+                         saved ? "Velmora: the edits of the open sheet \"%s\" were saved at quit.\n"
+                               : "Velmora: the edits of the open sheet \"%s\" could not be saved as "
+                                 "they stood and were dropped at quit.\n",
+                         sheet->windowTitle().toLocal8Bit().constData());
+        }
+    }
     {
         // Nobody is there to answer any more: the saves may wait for other holders of their files.
         const FileLock::WaitHere wait;

@@ -1,5 +1,6 @@
 #include "WindowRoot.h"
 
+#include "CourtSheetView.h"
 #include "L10n.h"
 #include "MainView.h"
 #include "PauseTimer.h"
@@ -9,6 +10,7 @@
 #include "WorkspaceManager.h"
 #include "WorkspaceWindow.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -191,4 +193,18 @@ void WindowRoot::rebuildAppearance()
 void WindowRoot::retitle()
 {
     setWindowTitle(m_content ? m_content->title() : L(u"app"_s));
+}
+
+void WindowRoot::closeEvent(QCloseEvent *event)
+{
+    if (CourtSheetView *sheet = CourtSheetView::editedSheet(this)) {
+        event->ignore();
+        const QPointer<WindowRoot> self(this);
+        sheet->askToKeepEdits([self](bool gone) {
+            if (gone && self)
+                self->close();
+        });
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }

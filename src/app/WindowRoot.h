@@ -50,6 +50,8 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // A sheet with unsaved edits asks first; the window closes once they are saved or discarded.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void build(const QString &identity);

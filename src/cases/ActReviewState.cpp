@@ -33,10 +33,40 @@ void ActReviewState::setup(const std::optional<CourtCase> &existing)
     if (m_ready)
         return;
     m_ready = true;
-    m_addHearing = m_review.parsed.hearing.has_value();
-    // A later act of a stored case usually moves its hearing, whether dropped on the case or matched to it.
-    m_markPostponed = m_review.parsed.isPostponement || updateId().has_value();
-    m_accept = existing ? preAccepted(*existing, m_review.parsed) : QSet<CaseField>();
+    if (numberDiffersText(existing) || m_review.readError) {
+        // Most likely dropped on the wrong row, or not a court act at all: nothing is taken over unless the
+        // user ticks it, so Return cannot change the case.
+        m_addHearing = false;
+        m_markPostponed = false;
+        m_accept.clear();
+    } else {
+        m_addHearing = m_review.parsed.hearing.has_value();
+        // A later act of a stored case usually moves its hearing, whether dropped on the case or matched to
+        // it.
+        m_markPostponed = m_review.parsed.isPostponement || updateId().has_value();
+        m_accept = existing ? preAccepted(*existing, m_review.parsed) : QSet<CaseField>();
+    }
+    m_setupParsed = m_review.parsed;
+    m_setupAccept = m_accept;
+    m_setupAddHearing = m_addHearing;
+    m_setupMarkPostponed = m_markPostponed;
+}
+
+bool ActReviewState::isEdited() const
+{
+    if (!m_ready)
+        return false;
+    if (m_accept != m_setupAccept || m_addHearing != m_setupAddHearing ||
+        m_markPostponed != m_setupMarkPostponed)
+        return true;
+    const ParsedAct &now = m_review.parsed;
+    const ParsedAct &was = m_setupParsed;
+    for (CaseField f : CaseFields::all())
+        if (CaseFields::get(now, f) != CaseFields::get(was, f))
+            return true;
+    // A hearing switched off is not recorded, whatever its details.
+    return m_addHearing &&
+           (now.hearing != was.hearing || now.hearingHasTime != was.hearingHasTime || now.room != was.room);
 }
 
 QSet<CaseField> ActReviewState::preAccepted(const CourtCase &existing, const ParsedAct &parsed)

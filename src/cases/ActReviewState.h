@@ -31,9 +31,12 @@ public:
     std::optional<QUuid> updateId() const;
 
     // Runs once for the life of the sheet: the hearing switch, the postponement tick and the pre-ticked
-    // fields.
+    // fields. An act whose case number is not the stored case's, or that could not be read or recognised,
+    // starts with nothing ticked.
     void setup(const std::optional<CourtCase> &existing);
     bool isReady() const { return m_ready; }
+    // The user changed what setup decided: a field, a tick, the hearing or its details.
+    bool isEdited() const;
 
     // The fields of `existing` that the act's values should replace: a stored case number only when it is
     // empty; every other field when the act's value is more complete.
@@ -91,4 +94,9 @@ private:
     bool m_addHearing = false;
     bool m_markPostponed = false;
     bool m_ready = false;
+    // As setup left them.
+    ParsedAct m_setupParsed;
+    QSet<CaseField> m_setupAccept;
+    bool m_setupAddHearing = false;
+    bool m_setupMarkPostponed = false;
 };

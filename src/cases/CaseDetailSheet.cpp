@@ -408,6 +408,11 @@ void CaseDetailSheet::save()
     leave();
 }
 
+QString CaseDetailSheet::saveText() const
+{
+    return L(u"save"_s);
+}
+
 void CaseDetailSheet::cancel()
 {
     leave();

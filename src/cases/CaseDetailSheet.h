@@ -2,6 +2,7 @@
 
 #include "CaseField.h"
 #include "CaseWorkingCopy.h"
+#include "SheetEdits.h"
 
 #include <QHash>
 #include <QPointer>
@@ -21,7 +22,7 @@ class QVBoxLayout;
 // acts) on a private working copy that reaches the store only by Save or an act button. Every way out clears
 // the controller's sheet; the act buttons store the card first and start the intake for the case a moment
 // after the card has gone. A card whose case is no longer in the store closes at once and writes nothing.
-class CaseDetailSheet : public QWidget
+class CaseDetailSheet : public QWidget, public SheetEdits
 {
     Q_OBJECT
 public:
@@ -53,6 +54,12 @@ public:
     void addHearing();
     // Stores the working copy, closes the card and runs `followUp` for the case 0.4 s later.
     void saveAnd(FollowUp followUp);
+
+    bool hasUnsavedEdits() const override { return m_copy.isEdited(); }
+    QString saveText() const override;
+    void saveEdits() override { save(); }
+    void discardEdits() override { cancel(); }
+    bool asksOnEscape() const override { return true; }
 
 private:
     void buildFields(QVBoxLayout *column);

@@ -25,6 +25,8 @@ public:
     QUuid caseId() const { return m_caseId; }
     const CourtCase &copy() const { return m_copy; }
     const CourtCase &base() const { return m_base; }
+    // Something the card shows differs from the case as it was taken.
+    bool isEdited() const { return m_loaded && m_copy != m_base; }
 
     QString field(CaseField field) const;
     void setField(CaseField field, const QString &value);

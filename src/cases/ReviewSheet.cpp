@@ -369,8 +369,12 @@ void ReviewSheet::refresh()
                                                    : u"doc.text.viewfinder"_s,
                                          ViewPalette::color(colors.accent), iconSize, devicePixelRatioF()));
     const bool manual = m_state.review().manual;
-    m_title->setText(L(m_compare ? (manual ? u"rv.manualUpdateTitle"_s : u"rv.updateTitle"_s)
-                                 : (manual ? u"rv.manualTitle"_s : u"rv.newTitle"_s)));
+    const QString heading = L(m_compare ? (manual ? u"rv.manualUpdateTitle"_s : u"rv.updateTitle"_s)
+                                        : (manual ? u"rv.manualTitle"_s : u"rv.newTitle"_s));
+    if (heading != m_title->text()) {
+        m_title->setText(heading);
+        Q_EMIT headingChanged(heading);
+    }
     const QString subtitle = m_state.subtitle();
     m_subtitle->setText(subtitle);
     m_subtitle->setToolTip(subtitle);
@@ -461,6 +465,21 @@ void ReviewSheet::saveUpdate()
     if (!id)
         return;
     save(CourtController::Mode::update(*id));
+}
+
+QString ReviewSheet::saveText() const
+{
+    if (m_compare)
+        return m_update->text();
+    return m_state.canAdd() ? m_add->text() : QString();
+}
+
+void ReviewSheet::saveEdits()
+{
+    if (m_compare)
+        saveUpdate();
+    else
+        saveNew();
 }
 
 void ReviewSheet::save(const CourtController::Mode &mode)

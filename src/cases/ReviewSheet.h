@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActReviewState.h"
+#include "SheetEdits.h"
 
 #include <QHash>
 #include <QPointer>
@@ -23,7 +24,7 @@ class QVBoxLayout;
 // the hearing to record and whether the case's previous hearing is marked postponed. It writes only through
 // the intake controller's apply, then closes. The case it updates is looked up in the store at every change,
 // so a case deleted meanwhile turns the sheet into the form for a new case.
-class ReviewSheet : public QWidget
+class ReviewSheet : public QWidget, public SheetEdits
 {
     Q_OBJECT
 public:
@@ -60,6 +61,17 @@ public:
     void saveNew();
     void saveUpdate();
     void cancel();
+
+    // Saving is what the sheet's main button does (update the case, or add one).
+    bool hasUnsavedEdits() const override { return !m_done && m_state.isEdited(); }
+    QString saveText() const override;
+    void saveEdits() override;
+    void discardEdits() override { cancel(); }
+    bool asksOnEscape() const override { return false; }
+
+Q_SIGNALS:
+    // The heading changed (a new case or an update, as the store now has the case).
+    void headingChanged(const QString &heading);
 
 private:
     std::optional<CourtCase> existing() const;

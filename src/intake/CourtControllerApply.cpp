@@ -30,6 +30,7 @@ void CourtController::apply(const ActReview &review, const Mode &mode, const QSe
     const bool create = mode.kind == Mode::Kind::create;
 
     CourtCase c;
+    CourtCase before;
     if (create) {
         c = CourtCase::blank();
     } else {
@@ -39,6 +40,7 @@ void CourtController::apply(const ActReview &review, const Mode &mode, const QSe
         if (it == cases.cend())
             return; // deleted meanwhile
         c = *it;
+        before = c;
     }
 
     const ParsedAct &parsed = review.parsed;
@@ -87,6 +89,11 @@ void CourtController::apply(const ActReview &review, const Mode &mode, const QSe
     }
 
     m_applied.insert(review.id);
+    if (!create && c == before) {
+        // Nothing ticked, or only what the case holds already: not stored again, and not called an update.
+        toast(L(u"case.unchanged"_s));
+        return;
+    }
     store.upsert(std::move(c));
     toast(L(create ? u"case.added"_s : u"case.updated"_s));
 }

@@ -25,11 +25,13 @@ struct ParsedAct
     bool cut = false;
 
     // Nothing a case could be made of: the judge, third parties, kind, act date, room and flags alone
-    // do not count.
+    // do not count, and neither does a hearing unless the act's kind or judge says a court set it (a date
+    // with a time is in any note or letter).
     bool isEmpty() const
     {
+        const bool courtsHearing = hearing.has_value() && !(actType.isEmpty() && judge.isEmpty());
         return number.isEmpty() && title.isEmpty() && court.isEmpty() && plaintiff.isEmpty() &&
-               defendant.isEmpty() && !hearing.has_value();
+               defendant.isEmpty() && !courtsHearing;
     }
 
     bool operator==(const ParsedAct &) const = default;

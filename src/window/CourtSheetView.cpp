@@ -6,13 +6,17 @@
 #include "ProfileActions.h"
 #include "ReviewSheet.h"
 #include "ServerSheet.h"
+#include "SheetEdits.h"
 #include "TextSheet.h"
 #include "TextStyles.h"
 #include "WebActSheet.h"
 #include "Workspace.h"
 
+#include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -28,6 +32,10 @@ CourtSheetView::CourtSheetView(const CourtSheet &kind, const WindowContext &cont
     column->setContentsMargins(0, 0, 0, 0);
     m_content = build();
     column->addWidget(m_content);
+    if (auto *review = qobject_cast<ReviewSheet *>(m_content)) {
+        setWindowTitle(review->titleLabel()->text());
+        connect(review, &ReviewSheet::headingChanged, this, &QWidget::setWindowTitle);
+    }
 }
 
 QString CourtSheetView::title(const CourtSheet &kind)
@@ -37,8 +45,13 @@ QString CourtSheetView::title(const CourtSheet &kind)
         return L(u"link.title"_s);
     case CourtSheet::Kind::text:
         return L(u"text.title"_s);
-    case CourtSheet::Kind::review:
-        return L(kind.caseId() ? u"rv.updateTitle"_s : u"rv.newTitle"_s);
+    case CourtSheet::Kind::review: {
+        // As the sheet's heading, which follows the store (ReviewSheet::headingChanged).
+        const ActReview &r = *kind.actReview();
+        const bool update = r.target || r.match;
+        return L(update ? (r.manual ? u"rv.manualUpdateTitle"_s : u"rv.updateTitle"_s)
+                        : (r.manual ? u"rv.manualTitle"_s : u"rv.newTitle"_s));
+    }
     case CourtSheet::Kind::detail:
         return L(u"case.card"_s);
     case CourtSheet::Kind::web:
@@ -98,4 +111,121 @@ QWidget *CourtSheetView::placeholder()
     column->addWidget(buttons);
     placeholder->setMinimumSize(560, 200);
     return placeholder;
+}
+
+SheetEdits *CourtSheetView::edits() const
+{
+    return dynamic_cast<SheetEdits *>(m_content);
+}
+
+bool CourtSheetView::hasUnsavedEdits() const
+{
+    const SheetEdits *e = edits();
+    return e && e->hasUnsavedEdits();
+}
+
+CourtSheetView *CourtSheetView::editedSheet(const QWidget *window)
+{
+    if (!window)
+        return nullptr;
+    for (CourtSheetView *sheet : window->findChildren<CourtSheetView *>())
+        if (!sheet->m_quiet && sheet->isVisible() && sheet->hasUnsavedEdits())
+            return sheet;
+    return nullptr;
+}
+
+void CourtSheetView::askToKeepEdits(std::function<void(bool gone)> then)
+{
+    // One question at a time; a later way out (the window closing, then quitting) waits for its answer.
+    m_then = std::move(then);
+    if (m_question) {
+        m_question->raise();
+        m_question->activateWindow();
+        return;
+    }
+    SheetEdits *e = edits();
+    if (!e)
+        return;
+    auto *box =
+        new QMessageBox(QMessageBox::Warning, windowTitle(), L(u"edit.saveQ"_s), QMessageBox::NoButton, this);
+    box->setObjectName(u"editsQuestion"_s);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setInformativeText(L(u"edit.saveInfo"_s));
+    const QString saveText = e->saveText();
+    // Edits the sheet's Save cannot take as they stand (a new case with nothing to name it) are kept or
+    // dropped, not saved.
+    QPushButton *save = saveText.isEmpty() ? nullptr : box->addButton(saveText, QMessageBox::AcceptRole);
+    QPushButton *discard = box->addButton(L(u"edit.discard"_s), QMessageBox::DestructiveRole);
+    QPushButton *cancel = box->addButton(L(u"cancel"_s), QMessageBox::RejectRole);
+    discard->setObjectName(u"discard"_s);
+    cancel->setObjectName(u"cancel"_s);
+    if (save)
+        save->setObjectName(u"save"_s);
+    box->setDefaultButton(save ? save : cancel);
+    box->setEscapeButton(cancel);
+    box->setWindowModality(Qt::WindowModal);
+    connect(box, &QMessageBox::buttonClicked, this, [this, save, discard](QAbstractButton *chosen) {
+        const std::function<void(bool)> then = std::exchange(m_then, {});
+        const QPointer<CourtSheetView> self(this);
+        SheetEdits *e = edits();
+        if (e && chosen && chosen == save)
+            e->saveEdits();
+        else if (e && chosen == discard)
+            e->discardEdits();
+        else {
+            if (then)
+                then(false);
+            return;
+        }
+        const bool gone = !self || self->isHidden();
+        if (then)
+            then(gone);
+    });
+    m_question = box;
+    box->open();
+}
+
+bool CourtSheetView::keepEditsWithoutQuestion()
+{
+    SheetEdits *e = edits();
+    if (!e || !e->hasUnsavedEdits())
+        return false;
+    if (m_question)
+        m_question->close();
+    const bool saves = !e->saveText().isEmpty();
+    if (saves)
+        e->saveEdits();
+    else
+        e->discardEdits();
+    return saves;
+}
+
+void CourtSheetView::closeQuietly()
+{
+    m_quiet = true;
+    if (m_question)
+        m_question->close();
+    close();
+}
+
+void CourtSheetView::keyPressEvent(QKeyEvent *event)
+{
+    const SheetEdits *e = edits();
+    if (!m_quiet && event->matches(QKeySequence::Cancel) && e && e->asksOnEscape() && e->hasUnsavedEdits()) {
+        event->accept();
+        askToKeepEdits({});
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CourtSheetView::closeEvent(QCloseEvent *event)
+{
+    // The sheet's own close button: as closing a window with unsaved edits.
+    if (!m_quiet && isVisible() && hasUnsavedEdits()) {
+        event->ignore();
+        askToKeepEdits({});
+        return;
+    }
+    QDialog::closeEvent(event);
 }

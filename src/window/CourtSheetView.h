@@ -4,8 +4,12 @@
 #include "WindowContext.h"
 
 #include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <functional>
 
 class QVBoxLayout;
+class SheetEdits;
 
 // The window's sheet for one value of its intake controller's sheet: a window-modal dialog opened with
 // open(). The main window opens and closes it as the controller's sheet changes; every way the user leaves it
@@ -24,6 +28,25 @@ public:
     // The title of the sheet of `kind`, in the interface language.
     static QString title(const CourtSheet &kind);
 
+    // The view's edits that only its own Save keeps (the case card's, the act review's); null for the others.
+    SheetEdits *edits() const;
+    bool hasUnsavedEdits() const;
+    // The first sheet shown in `window` whose edits would be lost, or null.
+    static CourtSheetView *editedSheet(const QWidget *window);
+    // Asks Save / Discard / Cancel over the sheet. `then` learns whether the sheet has gone (saved or
+    // discarded); after Cancel it stays with its edits.
+    void askToKeepEdits(std::function<void(bool gone)> then);
+    QMessageBox *editsQuestion() const { return m_question; }
+    // No one to ask: the edits are saved when the sheet's Save can take them as they stand, else discarded.
+    // True when they were saved.
+    bool keepEditsWithoutQuestion();
+    // Closed on the controller's word: nothing to ask.
+    void closeQuietly();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     QWidget *build();
     QWidget *placeholder();
@@ -31,4 +54,7 @@ private:
     CourtSheet m_kind;
     WindowContext m_context;
     QWidget *m_content = nullptr;
+    QPointer<QMessageBox> m_question;
+    std::function<void(bool gone)> m_then;
+    bool m_quiet = false;
 };

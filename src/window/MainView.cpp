@@ -332,7 +332,7 @@ void MainView::closeSheet()
     m_sheet = nullptr;
     // Closed on the controller's word (or with this view): the controller's sheet is not touched.
     sheet->disconnect(this);
-    sheet->close();
+    sheet->closeQuietly();
 }
 
 void MainView::retire()

@@ -86,7 +86,8 @@ private Q_SLOTS:
                                  << QKeySequence(u"Ctrl+Shift+R"_s) << true;
         QTest::newRow("JSON") << Command::exportJSON << u"Export JSON…"_s << QKeySequence(u"Ctrl+E"_s)
                               << true;
-        QTest::newRow("CSV") << Command::exportCSV << u"Export CSV (Excel)…"_s << QKeySequence() << true;
+        QTest::newRow("CSV") << Command::exportCSV << u"Export tasks to CSV (Excel)…"_s << QKeySequence()
+                             << true;
         QTest::newRow("import") << Command::importFile << u"Import / restore from file…"_s
                                 << QKeySequence(u"Ctrl+O"_s) << true;
         QTest::newRow("clear") << Command::clearDone << u"Delete completed"_s << QKeySequence() << true;
@@ -122,7 +123,7 @@ private Q_SLOTS:
                  (QStringList{u"Add court act…"_s, u"Paste link…"_s, u"Export hearings to CSV (Excel)…"_s,
                               u"Export hearings to calendar (.ics)…"_s, u"-"_s, u"Create backup"_s,
                               u"Save backup to folder…"_s, u"Restore from file…"_s, u"-"_s, u"Export JSON…"_s,
-                              u"Export CSV (Excel)…"_s, u"Import / restore from file…"_s, u"-"_s,
+                              u"Export tasks to CSV (Excel)…"_s, u"Import / restore from file…"_s, u"-"_s,
                               u"Delete completed"_s, u"-"_s, u"Language"_s, u"Theme"_s, u"-"_s}));
         QMenu *languages = FileMenu::languageMenu(menu);
         QCOMPARE(languages->actions().size(), 16);

@@ -9,13 +9,16 @@
 #include "AppTheme.h"
 #include "Appearance.h"
 #include "Banner.h"
+#include "CaseDetailSheet.h"
 #include "CaseIndex.h"
 #include "CaseListModel.h"
 #include "CaseStore.h"
 #include "Clock.h"
 #include "CourtController.h"
+#include "CourtSheetView.h"
 #include "FileStore.h"
 #include "FileWriter.h"
+#include "GrowingTextEdit.h"
 #include "HearingRows.h"
 #include "HearingsPage.h"
 #include "L10n.h"
@@ -24,6 +27,7 @@
 #include "PauseTimer.h"
 #include "Profiles.h"
 #include "RecordCoder.h"
+#include "ReviewSheet.h"
 #include "SearchField.h"
 #include "SectionTab.h"
 #include "Settings.h"
@@ -83,6 +87,31 @@ QList<CourtCase> longList(int count)
 MainView *viewOf(WindowRoot *w)
 {
     return w && w->workspaceWindow() ? w->workspaceWindow()->mainView() : nullptr;
+}
+
+// The window's sheet once it is shown with a view of type T, or null.
+template <typename T> T *shownSheet(WindowRoot *w)
+{
+    const auto shown = [w] {
+        const MainView *view = viewOf(w);
+        return view && view->sheetView() && view->sheetView()->isVisible() &&
+               qobject_cast<T *>(view->sheetView()->content());
+    };
+    return QTest::qWaitFor(shown, TestMain::hangGuardMs)
+               ? qobject_cast<T *>(viewOf(w)->sheetView()->content())
+               : nullptr;
+}
+
+// The case of `id` as the file on disk has it.
+std::optional<CourtCase> savedCase(const CaseStore &store, const QUuid &id)
+{
+    FileWriter::flushAll();
+    const QList<CourtCase> saved =
+        RecordCoder::decodeCases(FileStore::read(store.filePath()).data).value_or(QList<CourtCase>());
+    for (const CourtCase &c : saved)
+        if (c.id == id)
+            return c;
+    return std::nullopt;
 }
 
 } // namespace
@@ -280,6 +309,138 @@ private Q_SLOTS:
             RecordCoder::decodeCases(FileStore::read(store.filePath()).data).value_or(QList<CourtCase>());
         QCOMPARE(saved.size(), 400);
         QCOMPARE(saved.first().notes, u"written before the quit"_s);
+    }
+
+    // A note typed into a case card is not closed away: Escape, closing the window and quitting ask first.
+    // Cancel keeps the card and the note, Discard drops the note, Save stores it (and the window then
+    // closes); the card's own Cancel button still discards without a word.
+    void editedCardAsksBeforeClosing()
+    {
+        VelmoraApp &app = m_run.start();
+        QPointer<WindowRoot> w = AppRun::ready(app.windows().first());
+        QVERIFY(w);
+        CaseStore &store = w->workspace()->store();
+        CourtCase c = CourtCase::blank();
+        c.number = u"2-1187/2026"_s;
+        store.upsert(c);
+        const auto typeNote = [&](const QString &note) -> CaseDetailSheet * {
+            w->court()->setSheet(CourtSheet::detail(c.id));
+            CaseDetailSheet *card = shownSheet<CaseDetailSheet>(w);
+            if (card) {
+                card->notesEdit()->setFocus();
+                QTest::keyClicks(card->notesEdit(), note);
+            }
+            return card;
+        };
+        const auto question = [&]() -> QMessageBox * {
+            CourtSheetView *sheet = viewOf(w)->sheetView();
+            return sheet ? sheet->editsQuestion() : nullptr;
+        };
+
+        // Escape asks; Escape on the question is its Cancel: the card stays with the note.
+        CaseDetailSheet *card = typeNote(u"call the clerk"_s);
+        QVERIFY(card);
+        QTest::keyClick(card->notesEdit(), Qt::Key_Escape);
+        QVERIFY(question());
+        QVERIFY(question()->isVisible());
+        QCOMPARE(question()->text(), L(u"edit.saveQ"_s));
+        QTest::keyClick(question(), Qt::Key_Escape);
+        QTRY_VERIFY(!question());
+        QVERIFY(viewOf(w)->sheetView()->isVisible());
+        QCOMPARE(card->notesEdit()->toPlainText(), u"call the clerk"_s);
+
+        // Quitting asks too; Discard closes the card and the case stays as it was.
+        QEvent quit(QEvent::Quit);
+        QVERIFY(QCoreApplication::sendEvent(qApp, &quit)); // held back
+        QVERIFY(question());
+        auto *discard = question()->findChild<QPushButton *>(u"discard"_s);
+        QVERIFY(discard);
+        QCOMPARE(discard->text(), L(u"edit.discard"_s));
+        discard->click();
+        QTRY_VERIFY(!viewOf(w)->sheetView());
+        QCOMPARE(store.cases().first().notes, QString());
+
+        // The card's Cancel button is a discard, asked for: no question.
+        card = typeNote(u"not wanted"_s);
+        QVERIFY(card);
+        QTest::mouseClick(card->button(u"cancel"_s), Qt::LeftButton);
+        QTRY_VERIFY(!viewOf(w)->sheetView());
+        QCOMPARE(store.cases().first().notes, QString());
+
+        // Closing the window asks; Return takes the default, Save: the note is stored and the window goes.
+        card = typeNote(u"hearing moved"_s);
+        QVERIFY(card);
+        QVERIFY(!w->close());
+        QVERIFY(w);
+        QVERIFY(question());
+        QCOMPARE(question()->defaultButton()->text(), L(u"save"_s));
+        QTest::keyClick(question(), Qt::Key_Return);
+        QTRY_VERIFY(!w);
+        QCOMPARE(store.cases().first().notes, u"hearing moved"_s);
+        const std::optional<CourtCase> saved = savedCase(store, c.id);
+        QVERIFY(saved);
+        QCOMPARE(saved->notes, u"hearing moved"_s);
+    }
+
+    // An edited act review asks before its window closes, offering the sheet's own button; Escape is still
+    // its Cancel, as for an unedited one.
+    void editedReviewAsksBeforeTheWindowCloses()
+    {
+        VelmoraApp &app = m_run.start();
+        QPointer<WindowRoot> w = AppRun::ready(app.windows().first());
+        QVERIFY(w);
+        CaseStore &store = w->workspace()->store();
+
+        w->court()->manual(std::nullopt);
+        ReviewSheet *review = shownSheet<ReviewSheet>(w);
+        QVERIFY(review);
+        QVERIFY(w->close()); // nothing typed yet: nothing to ask
+        QTRY_VERIFY(!w);
+
+        w = app.openMainWindow();
+        QVERIFY(AppRun::ready(w));
+        w->court()->manual(std::nullopt);
+        review = shownSheet<ReviewSheet>(w);
+        QVERIFY(review);
+        review->fieldEdit(CaseField::plaintiff)->setFocus();
+        QTest::keyClicks(review->fieldEdit(CaseField::plaintiff), u"Acme Ltd"_s);
+        QVERIFY(!w->close());
+        QMessageBox *question = viewOf(w)->sheetView()->editsQuestion();
+        QVERIFY(question);
+        QCOMPARE(question->defaultButton()->text(), L(u"rv.add"_s));
+        QTest::keyClick(question, Qt::Key_Escape); // Cancel: the window and the sheet stay
+        QTRY_VERIFY(!viewOf(w)->sheetView()->editsQuestion());
+        QVERIFY(w->isVisible());
+        QVERIFY(review->isVisible());
+
+        QTest::keyClick(review->fieldEdit(CaseField::plaintiff), Qt::Key_Escape);
+        QTRY_VERIFY(!viewOf(w)->sheetView());
+        QVERIFY(store.cases().isEmpty());
+    }
+
+    // SIGTERM's quit asks nothing: the card's edits are saved as its Save saves them.
+    void terminationSavesTheCardsEdits()
+    {
+        VelmoraApp &app = m_run.start();
+        WindowRoot *w = AppRun::ready(app.windows().first());
+        QVERIFY(w);
+        CaseStore &store = w->workspace()->store();
+        CourtCase c = CourtCase::blank();
+        c.number = u"2-1187/2026"_s;
+        store.upsert(c);
+        w->court()->setSheet(CourtSheet::detail(c.id));
+        CaseDetailSheet *card = shownSheet<CaseDetailSheet>(w);
+        QVERIFY(card);
+        card->notesEdit()->setFocus();
+        QTest::keyClicks(card->notesEdit(), u"typed before the logout"_s);
+
+        app.quitWithoutQuestion(); // what SIGTERM runs (main)
+        QTRY_VERIFY(!viewOf(w)->sheetView());
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(store.cases().first().notes, u"typed before the logout"_s);
+        const std::optional<CourtCase> saved = savedCase(store, c.id);
+        QVERIFY(saved);
+        QCOMPARE(saved->notes, u"typed before the logout"_s);
     }
 
     void opensOnLastProfile()

@@ -122,13 +122,29 @@ private Q_SLOTS:
         QTest::addColumn<bool>("hearing");
         QTest::addColumn<bool>("postponement");
         QTest::addColumn<bool>("target");
+        QTest::addColumn<QString>("number");
         QTest::addColumn<bool>("addHearing");
         QTest::addColumn<bool>("markPostponed");
-        QTest::newRow("nothing") << false << false << false << false << false;
-        QTest::newRow("a hearing") << true << false << false << true << false;
-        QTest::newRow("a postponement") << true << true << false << true << true;
-        QTest::newRow("dropped on a case") << false << false << true << false << true;
-        QTest::newRow("postponement on a case") << true << true << true << true << true;
+        QTest::addColumn<bool>("takesCourt");
+        QTest::addColumn<bool>("unrecognised");
+        const QString none;
+        QTest::newRow("nothing") << false << false << false << none << false << false << false << false;
+        QTest::newRow("a hearing") << true << false << false << none << true << false << false << false;
+        QTest::newRow("a postponement") << true << true << false << none << true << true << false << false;
+        QTest::newRow("dropped on a case")
+            << false << false << true << none << false << true << true << false;
+        QTest::newRow("postponement on a case")
+            << true << true << true << none << true << true << true << false;
+        QTest::newRow("the case's own number")
+            << true << true << true << u"a40\u20131/2023"_s << true << true << true << false;
+        // Dropped on the wrong row: nothing ticked, not even the hearing.
+        QTest::newRow("another case's number")
+            << true << true << true << u"А40-2/2023"_s << false << false << false << false;
+        QTest::newRow("another number, no hearing")
+            << false << false << true << u"А40-2/2023"_s << false << false << false << false;
+        // Nothing recognised: the notice, and nothing ticked.
+        QTest::newRow("not an act, on a case")
+            << true << false << true << none << false << false << false << true;
     }
 
     void setup()
@@ -136,19 +152,29 @@ private Q_SLOTS:
         QFETCH(bool, hearing);
         QFETCH(bool, postponement);
         QFETCH(bool, target);
+        QFETCH(QString, number);
         QFETCH(bool, addHearing);
         QFETCH(bool, markPostponed);
+        QFETCH(bool, takesCourt);
+        QFETCH(bool, unrecognised);
         ParsedAct act;
         if (hearing)
             act.hearing = QDateTime(QDate(2026, 3, 11), QTime(12, 45), kZone);
         act.isPostponement = postponement;
+        act.number = number;
+        act.court = u"Арбитражный суд города Москвы"_s;
         const CourtCase c = caseOf({{CaseField::number, u"А40-1/2023"_s}});
-        ActReviewState s(reviewOf(act, target ? std::optional<QUuid>(c.id) : std::nullopt));
+        ActReview review = reviewOf(act, target ? std::optional<QUuid>(c.id) : std::nullopt);
+        if (unrecognised)
+            review.readError = L(u"parse.empty"_s);
+        ActReviewState s(review);
         QVERIFY(!s.isReady());
         s.setup(s.existing({c}));
         QVERIFY(s.isReady());
         QCOMPARE(s.addHearing(), addHearing);
         QCOMPARE(s.markPostponed(), markPostponed);
+        QCOMPARE(s.accepts(CaseField::court), takesCourt);
+        QCOMPARE(s.accepts(CaseField::number), false);
         QCOMPARE(s.offersMarkPostponed(s.existing({c})), target && addHearing);
         QCOMPARE(s.showsNoHearingHint(), !hearing);
 

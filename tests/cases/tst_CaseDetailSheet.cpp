@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -437,11 +438,19 @@ private Q_SLOTS:
         QTest::newRow("cancel") << WayOut([](CaseDetailSheet *card, CaseWindow &) {
             QTest::mouseClick(card->button(u"cancel"_s), Qt::LeftButton);
         }) << true;
-        QTest::newRow("escape") << WayOut([](CaseDetailSheet *card, CaseWindow &) {
+        // Escape on an edited card asks first; its Discard is the way out.
+        QTest::newRow("escape, then discard") << WayOut([](CaseDetailSheet *card, CaseWindow &w) {
             QTest::keyClick(card->fieldEdit(CaseField::title), Qt::Key_Escape);
+            QMessageBox *question = w.view->sheetView()->editsQuestion();
+            QVERIFY(question && question->isVisible());
+            QTest::mouseClick(question->findChild<QPushButton *>(u"discard"_s), Qt::LeftButton);
         }) << true;
-        QTest::newRow("window closed")
-            << WayOut([](CaseDetailSheet *card, CaseWindow &) { card->window()->close(); }) << true;
+        QTest::newRow("window closed, then discard") << WayOut([](CaseDetailSheet *card, CaseWindow &w) {
+            QVERIFY(!card->window()->close());
+            QMessageBox *question = w.view->sheetView()->editsQuestion();
+            QVERIFY(question && question->isVisible());
+            QTest::mouseClick(question->findChild<QPushButton *>(u"discard"_s), Qt::LeftButton);
+        }) << true;
         QTest::newRow("save") << WayOut([](CaseDetailSheet *card, CaseWindow &) {
             QTest::mouseClick(card->button(u"save"_s), Qt::LeftButton);
         }) << true;

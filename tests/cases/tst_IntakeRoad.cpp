@@ -25,6 +25,7 @@
 #include "ReviewSheet.h"
 #include "SettingsWatch.h"
 #include "TaskStore.h"
+#include "TextSheet.h"
 #include "Toasts.h"
 #include "ViewPalette.h"
 #include "WidgetCourtDialogs.h"
@@ -188,6 +189,14 @@ class tst_IntakeRoad : public QObject
         QCOMPARE(updated.hearings.size(), 2);
         QVERIFY(updated.hearings.first().postponed);
         QTRY_COMPARE(Toasts::shared().message(), L(u"case.updated"_s));
+    }
+
+    CourtCase stored(const QUuid &id) const
+    {
+        for (const CourtCase &c : store().cases())
+            if (c.id == id)
+                return c;
+        return {};
     }
 
     QPoint rowPoint(const QUuid &id) const
@@ -370,6 +379,77 @@ private Q_SLOTS:
         QVERIFY(savedAgain->hearings.at(0).postponed);
     }
 
+    // An act of one case dropped on another case's row: the number banner, nothing ticked, and Return on the
+    // sheet leaves that case's fields and hearings as they were.
+    void wrongRowTicksNothing()
+    {
+        const CourtCase other = addFirstCase();
+        CourtCase wrong = CourtCase::blank();
+        wrong.number = u"2-1187/2026"_s;
+        wrong.court = u"Ленинский районный суд"_s;
+        wrong.hearings.append(Hearing::create(QDateTime(QDate(2026, 3, 2), QTime(9, 0), kZone)));
+        store().upsert(wrong);
+        showWindow();
+
+        const QString act = writeFile(u"postponement.pdf"_s, pdfOf(CourtActs::postponement()));
+        QVERIFY(drop(page()->list()->viewport(), rowPoint(wrong.id), {QUrl::fromLocalFile(act)}));
+        ReviewSheet *review = waitForReviewSheet();
+        QVERIFY(review);
+        QVERIFY(review->isCompare());
+        QVERIFY(review->numberBanner()->isVisibleTo(review));
+        for (CaseField f : CaseFields::all())
+            QVERIFY2(!review->takeBox(f)->isChecked(), qPrintable(CaseFields::rawValue(f)));
+        QVERIFY(!review->hearingSwitch()->isChecked());
+        QVERIFY(!review->markPostponedBox()->isChecked());
+        QVERIFY(review->updateButton()->isDefault());
+
+        GrowingTextEdit *title = review->fieldEdit(CaseField::title);
+        title->setFocus();
+        QTest::keyClick(title, Qt::Key_Return);
+        QTRY_VERIFY(!m_view->sheetView());
+        QCOMPARE(store().cases().size(), 2);
+        const CourtCase after = stored(wrong.id);
+        for (CaseField f : CaseFields::all())
+            QCOMPARE(CaseFields::get(after, f), CaseFields::get(wrong, f));
+        QCOMPARE(after.hearings, wrong.hearings);
+        QCOMPARE(stored(other.id), other);
+    }
+
+    // Text with nothing of a court act in it, pasted for a case: the sheet says so and ticks nothing, and
+    // Return ("Update case") stores nothing and says that nothing changed.
+    void unrecognisedTextChangesNothing()
+    {
+        const CourtCase target = addFirstCase();
+        showWindow();
+        const QByteArray before = fileBytes(store().filePath());
+
+        m_court->setSheet(CourtSheet::text(target.id));
+        QTRY_VERIFY(m_view->sheetView() && qobject_cast<TextSheet *>(m_view->sheetView()->content()));
+        auto *sheet = qobject_cast<TextSheet *>(m_view->sheetView()->content());
+        sheet->editor()->setFocus();
+        type(sheet->editor(), u"Встреча с клиентом 12.03.2026 в 10:00, взять зонт."_s);
+        QTest::mouseClick(sheet->parseButton(), Qt::LeftButton);
+        ReviewSheet *review = waitForReviewSheet();
+        QVERIFY(review);
+        QVERIFY(review->isCompare());
+        QVERIFY(review->readErrorBanner()->isVisibleTo(review));
+        QCOMPARE(review->readErrorBanner()->text(), L(u"parse.empty"_s));
+        for (CaseField f : CaseFields::all())
+            QVERIFY2(!review->takeBox(f)->isChecked(), qPrintable(CaseFields::rawValue(f)));
+        QVERIFY(!review->hearingSwitch()->isChecked());
+        QVERIFY(!review->markPostponedBox()->isChecked());
+        QCOMPARE(m_view->sheetView()->windowTitle(), review->titleLabel()->text());
+
+        GrowingTextEdit *title = review->fieldEdit(CaseField::title);
+        title->setFocus();
+        QTest::keyClick(title, Qt::Key_Return);
+        QTRY_VERIFY(!m_view->sheetView());
+        QTRY_COMPARE(Toasts::shared().message(), L(u"case.unchanged"_s));
+        QCOMPARE(store().cases().size(), 1);
+        QCOMPARE(store().cases().first(), target);
+        QCOMPARE(fileBytes(store().filePath()), before);
+    }
+
     // A further act of a case on file, chosen in the file chooser of the page, is reviewed as an update of
     // that case; with a second case of that number an act is a new case again, and the sheet says why.
     void furtherActThroughTheFileChooser()
@@ -418,6 +498,7 @@ private Q_SLOTS:
         QVERIFY(review);
         QVERIFY(review->isCompare());
         QCOMPARE(review->titleLabel()->text(), L(u"rv.updateTitle"_s));
+        QCOMPARE(m_view->sheetView()->windowTitle(), L(u"rv.updateTitle"_s)); // matched: an update too
         QCOMPARE(review->storedLabel(CaseField::number)->text(), onFile.number);
         QVERIFY(review->updateButton()->isVisibleTo(review));
         QVERIFY(review->updateButton()->isDefault());
@@ -498,8 +579,9 @@ private Q_SLOTS:
         ReviewSheet *review = waitForReviewSheet();
         QVERIFY(review);
         QVERIFY(!review->isCompare());
-        // Typed in by hand: nothing speaks of an act.
+        // Typed in by hand: nothing speaks of an act, the window's title neither.
         QCOMPARE(review->titleLabel()->text(), L(u"rv.manualTitle"_s));
+        QCOMPARE(m_view->sheetView()->windowTitle(), L(u"rv.manualTitle"_s));
         QCOMPARE(review->noHearingHint()->text(), L(u"rv.noHearingManual"_s));
         QVERIFY(!review->addButton()->isEnabled());
         QVERIFY(!review->hearingSwitch()->isChecked());
@@ -548,9 +630,11 @@ private Q_SLOTS:
         QCOMPARE(number->toPlainText(), u"a40\u2013215566/2023"_s);
 
         // The case deleted under the sheet: the form for a new case, and what was typed stays.
+        QCOMPARE(m_view->sheetView()->windowTitle(), L(u"rv.manualUpdateTitle"_s));
         store().remove(target.id);
         QVERIFY(!review->isCompare());
         QCOMPARE(review->titleLabel()->text(), L(u"rv.manualTitle"_s));
+        QCOMPARE(m_view->sheetView()->windowTitle(), L(u"rv.manualTitle"_s));
         QCOMPARE(review->fieldEdit(CaseField::number)->toPlainText(), u"a40\u2013215566/2023"_s);
         QVERIFY(!review->markPostponedBox()->isVisibleTo(review));
         QTest::mouseClick(review->addButton(), Qt::LeftButton);

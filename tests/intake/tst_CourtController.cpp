@@ -349,6 +349,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("recognised");
         QTest::newRow("act") << CourtActs::ruling() << true;
         QTest::newRow("nothing to recognise") << u"Добрый день! Высылаю документы.\n"_s << false;
+        QTest::newRow("a note with a date")
+            << u"Встреча с клиентом 12.03.2026 в 10:00, взять зонт.\n"_s << false;
         QTest::newRow("empty") << QString() << false;
     }
 

@@ -259,7 +259,9 @@ private Q_SLOTS:
         QCOMPARE(now.judge, before.judge);
         QVERIFY(now.court.isEmpty());
         QCOMPARE(now.notes, before.notes);
-        QTRY_COMPARE(Toasts::shared().message(), L(u"case.updated"_s));
+        QCOMPARE(now.updated, before.updated); // not stored again
+        // Nothing taken: nothing changed, and the toast says so rather than "updated".
+        QTRY_COMPARE(Toasts::shared().message(), L(u"case.unchanged"_s));
 
         m_court->apply(review(p), CourtController::Mode::update(before.id),
                        {CaseField::number, CaseField::judge, CaseField::others}, false, false);

@@ -112,8 +112,14 @@ void tst_CaseParser::isEmpty()
     act.isPostponement = true;
     QVERIFY(act.isEmpty());
 
+    // A date with a time alone is in any note; with the act's kind or judge it is a court's hearing.
     ParsedAct withHearing;
     withHearing.hearing = QDateTime(QDate(2024, 2, 20), QTime(10, 30));
+    QVERIFY(withHearing.isEmpty());
+    withHearing.actType = u"Определение"_qs;
+    QVERIFY(!withHearing.isEmpty());
+    withHearing.actType.clear();
+    withHearing.judge = u"А.Б. Брумова"_qs;
     QVERIFY(!withHearing.isEmpty());
 
     for (QString ParsedAct::*field : {&ParsedAct::number, &ParsedAct::title, &ParsedAct::court,

@@ -46,6 +46,8 @@ protected:
 
 private:
     void scheduleRefresh();
+    // An arrow key led out of a card's rows: the focus goes to the card that way, if there is one.
+    void focusNextCard(QuadrantCard *from, int key, int row);
     // The cards follow the filter and the search; the statistics only the store.
     void refreshCards();
 

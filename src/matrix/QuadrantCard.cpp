@@ -1,5 +1,6 @@
 #include "QuadrantCard.h"
 
+#include "L10n.h"
 #include "MatrixQuery.h"
 #include "QuadrantHeader.h"
 #include "QuickAdd.h"
@@ -21,6 +22,7 @@ QuadrantCard::QuadrantCard(TaskStore *store, Quadrant quadrant, QWidget *parent)
 {
     setObjectName(QStringLiteral("quadrant%1").arg(Quadrants::number(quadrant)));
     setAcceptDrops(true);
+    m_list->setAccessibleName(L(Quadrants::titleKey(quadrant)));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
     auto *column = new QVBoxLayout(this);

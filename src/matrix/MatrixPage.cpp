@@ -26,6 +26,7 @@ MatrixPage::MatrixPage(TaskStore *store, QWidget *parent) : QWidget(parent), m_s
     column->setSpacing(16);
 
     auto *grid = new QGridLayout;
+    m_grid = grid;
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(16);
     for (Quadrant q : Quadrants::all()) {
@@ -57,7 +58,7 @@ MatrixPage::MatrixPage(TaskStore *store, QWidget *parent) : QWidget(parent), m_s
     m_progress = new ProgressTile(this);
     for (QWidget *tile : {static_cast<QWidget *>(m_statCards[0]), static_cast<QWidget *>(m_statCards[1]),
                           static_cast<QWidget *>(m_statCards[2]), static_cast<QWidget *>(m_progress)}) {
-        tile->setFixedHeight(80);
+        tile->setFixedHeight(stripHeight);
         tile->setMinimumWidth(0);
         strip->addWidget(tile, 1);
     }
@@ -123,6 +124,28 @@ void MatrixPage::showEvent(QShowEvent *event)
     // Tags and statistics depend on the day: a page shown again after midnight must not show yesterday's.
     refresh();
     QWidget::showEvent(event);
+}
+
+void MatrixPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    setCompact(height() < compactBelow);
+}
+
+void MatrixPage::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    for (QuadrantCard *card : std::as_const(m_cards))
+        card->setCompact(compact);
+    for (QWidget *tile : {static_cast<QWidget *>(m_statCards[0]), static_cast<QWidget *>(m_statCards[1]),
+                          static_cast<QWidget *>(m_statCards[2]), static_cast<QWidget *>(m_progress)})
+        tile->setFixedHeight(compact ? compactStripHeight : stripHeight);
+    const int spacing = compact ? 10 : 16;
+    m_grid->setHorizontalSpacing(spacing);
+    m_grid->setVerticalSpacing(spacing);
+    layout()->setSpacing(spacing);
 }
 
 void MatrixPage::refreshCards()

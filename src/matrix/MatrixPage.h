@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class ProgressTile;
+class QGridLayout;
 class QuadrantCard;
 class StatCard;
 
@@ -21,6 +22,11 @@ class MatrixPage : public QWidget
 {
     Q_OBJECT
 public:
+    // Lower than this (a small laptop's screen) the cards and the statistics draw closer, so that every
+    // quadrant keeps three rows in sight.
+    static constexpr int compactBelow = 700;
+    static constexpr int stripHeight = 80, compactStripHeight = 60;
+
     explicit MatrixPage(TaskStore *store, QWidget *parent = nullptr);
 
     TaskStore *store() const { return m_store; }
@@ -43,6 +49,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void scheduleRefresh();
@@ -59,4 +66,7 @@ private:
     ProgressTile *m_progress = nullptr;
     QPointer<TaskEditor> m_editor;
     bool m_refreshPending = false;
+    bool m_compact = false;
+    QGridLayout *m_grid = nullptr;
+    void setCompact(bool compact);
 };

@@ -11,6 +11,7 @@
 #include "ViewPalette.h"
 
 #include <QDragEnterEvent>
+#include <QLayout>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
@@ -52,6 +53,16 @@ QuadrantCard::QuadrantCard(TaskStore *store, Quadrant quadrant, QWidget *parent)
             m_store->remove(id);
     });
     fitList();
+}
+
+void QuadrantCard::setCompact(bool compact)
+{
+    const int margin = compact ? 10 : 18;
+    layout()->setContentsMargins(margin, margin, margin, margin);
+    layout()->setSpacing(compact ? 6 : 10);
+    const int field = compact ? 4 : 8;
+    m_quickAdd->layout()->setContentsMargins(8, field, 8, field);
+    m_header->setCompact(compact);
 }
 
 void QuadrantCard::setTasks(const QList<MatrixTask> &tasks)

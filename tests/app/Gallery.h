@@ -30,7 +30,9 @@ public:
         card,
         popover,
         matrix,
+        matrixFocus, // a task of "Do now" focused from the keyboard
         settings,
+        restored, // a window kept at 1440×900 come back on a screen of 1024×700
         profiles,
         tray,
         widgets
@@ -68,6 +70,7 @@ private:
     QImage mainState(const Shot &shot);
     QImage trayPanel();
     QImage widgets();
+    QImage restoredWindow();
 
     QString m_folder;
     std::unique_ptr<WorkspaceManager> m_manager;

@@ -1,4 +1,5 @@
-// velmora-gallery OUT [--quick]: the gallery's pictures in OUT, over sample data in a throw-away home.
+// velmora-gallery OUT [--quick] [--only=TEXT ...]: the gallery's pictures in OUT, over sample data in a
+// throw-away home.
 // Every state in ivory, graphite and midnight, in English, Russian, Armenian and Arabic, at the default and
 // the minimum window size and on a small laptop's screen; --quick takes one picture of each state only. Ends
 // with 1 when a picture is missing or blank.
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdio>
 
 int main(int argc, char *argv[])
@@ -19,7 +21,7 @@ int main(int argc, char *argv[])
     QApplication qapp(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() < 2 || args.at(1).startsWith(u'-')) {
-        std::fprintf(stderr, "usage: velmora-gallery OUT [--quick]\n");
+        std::fprintf(stderr, "usage: velmora-gallery OUT [--quick] [--only=TEXT ...]\n");
         return 2;
     }
     const bool quick = args.contains(QStringLiteral("--quick"));
@@ -39,6 +41,16 @@ int main(int argc, char *argv[])
                         if (size == Gallery::sizes().first() || s < Gallery::State::settings)
                             shots.append({s, theme, lang, size});
     }
+    // --only=TEXT keeps the pictures whose file name holds one of the texts given.
+    QStringList only;
+    for (const QString &a : args)
+        if (a.startsWith(QStringLiteral("--only=")))
+            only.append(a.mid(7));
+    if (!only.isEmpty())
+        shots.removeIf([&](const Gallery::Shot &shot) {
+            return std::none_of(only.begin(), only.end(),
+                                [&](const QString &t) { return Gallery::fileName(shot).contains(t); });
+        });
     int failed = 0;
     for (const Gallery::Shot &shot : shots) {
         const QString path = gallery.take(shot);

@@ -14,7 +14,8 @@ namespace WindowPlace {
 // `frame` shrunk to fit `available`, then moved the least that puts it inside.
 QRect fitted(const QRect &frame, const QRect &available);
 // A new window's frame of `size` (shrunk to fit): one step below and beside `from`, the window it was opened
-// from, or centred on the area when there is none; back at the area's top corner when the step leaves no room.
+// from, or centred on the area when there is none; back at the area's top corner when the step leaves no
+// room.
 QRect opened(const QSize &size, const QRect &available, const std::optional<QRect> &from = std::nullopt,
              bool rightToLeft = false);
 // The decorations around the window as a saved place (QWidget::saveGeometry) records them: the difference

@@ -36,14 +36,14 @@ private Q_SLOTS:
         const QRect small(0, 0, 1024, 700);
         QTest::newRow("saved on a big screen") << QRect(40, 60, 1440, 900) << small << small;
         QTest::newRow("inside stays") << QRect(30, 50, 800, 500) << small << QRect(30, 50, 800, 500);
-        QTest::newRow("past the right and bottom") << QRect(900, 600, 400, 300) << small
-                                                   << QRect(624, 400, 400, 300);
+        QTest::newRow("past the right and bottom")
+            << QRect(900, 600, 400, 300) << small << QRect(624, 400, 400, 300);
         QTest::newRow("above and before") << QRect(-50, -20, 300, 200) << small << QRect(0, 0, 300, 200);
         QTest::newRow("taller only") << QRect(100, 10, 600, 900) << small << QRect(100, 0, 600, 700);
-        QTest::newRow("a panel at the top") << QRect(40, 60, 1440, 900) << QRect(0, 28, 1024, 672)
-                                            << QRect(0, 28, 1024, 672);
-        QTest::newRow("the second screen") << QRect(1100, 50, 1440, 900) << QRect(1024, 0, 1280, 800)
-                                           << QRect(1024, 0, 1280, 800);
+        QTest::newRow("a panel at the top")
+            << QRect(40, 60, 1440, 900) << QRect(0, 28, 1024, 672) << QRect(0, 28, 1024, 672);
+        QTest::newRow("the second screen")
+            << QRect(1100, 50, 1440, 900) << QRect(1024, 0, 1280, 800) << QRect(1024, 0, 1280, 800);
         QTest::newRow("no area known") << QRect(40, 60, 1440, 900) << QRect() << QRect(40, 60, 1440, 900);
     }
     void fitted()
@@ -61,8 +61,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("rtl");
         QTest::addColumn<QRect>("frame");
         const int step = WindowPlace::cascadeStep;
-        QTest::newRow("first, in the middle") << QSize(984, 640) << std::optional<QRect>() << false
-                                              << QRect(20, 30, 984, 640);
+        QTest::newRow("first, in the middle")
+            << QSize(984, 640) << std::optional<QRect>() << false << QRect(20, 30, 984, 640);
         QTest::newRow("first, larger than the screen")
             << QSize(1440, 900) << std::optional<QRect>() << false << QRect(0, 0, 1024, 700);
         QTest::newRow("a step from the window it came from")

@@ -13,11 +13,11 @@
 #include "MainView.h"
 #include "MatrixPage.h"
 #include "PillButton.h"
-#include "StatCard.h"
 #include "QuadrantCard.h"
 #include "Settings.h"
 #include "SettingsView.h"
 #include "SettingsWindow.h"
+#include "StatCard.h"
 #include "TaskList.h"
 #include "TaskListModel.h"
 #include "TaskStore.h"
@@ -118,7 +118,8 @@ private Q_SLOTS:
             QCOMPARE(probe.frameGeometry().size(), QSize(1440, 900));
             saved = probe.saveGeometry();
         }
-        Settings::app().setValue(WindowGeometry::settingsKey(u"main1"_s), QString::fromLatin1(saved.toBase64()));
+        Settings::app().setValue(WindowGeometry::settingsKey(u"main1"_s),
+                                 QString::fromLatin1(saved.toBase64()));
 
         WindowRoot *w = AppRun::ready(m_run.start().windows().value(0));
         QVERIFY(w);
@@ -234,8 +235,9 @@ private Q_SLOTS:
             TaskList *list = page->card(q)->list();
             QCOMPARE(list->taskModel()->rowCount(), 4);
             const QRect third = list->visualRect(list->taskModel()->index(2));
-            QVERIFY2(list->viewport()->rect().contains(third),
-                     qPrintable(u"quadrant %1: list %2 high"_s.arg(Quadrants::number(q)).arg(list->height())));
+            QVERIFY2(
+                list->viewport()->rect().contains(third),
+                qPrintable(u"quadrant %1: list %2 high"_s.arg(Quadrants::number(q)).arg(list->height())));
         }
     }
 

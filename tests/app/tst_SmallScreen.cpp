@@ -31,8 +31,10 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDataStream>
+#include <QMenu>
 #include <QScreen>
-#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -242,8 +244,12 @@ private Q_SLOTS:
     }
 
     // The settings' language list, opened, shows all its entries whole on this screen.
+    void languageListShowsEveryEntry_data() { noButtonClipped_data(); }
     void languageListShowsEveryEntry()
     {
+        QFETCH(int, lang);
+        Langs::setCurrent(static_cast<Lang>(lang));
+        SettingsWatch::shared().check();
         VelmoraApp &app = m_run.start();
         QVERIFY(AppRun::ready(app.windows().value(0)));
         SettingsWindow *settings = app.showSettings();
@@ -255,14 +261,42 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(list->window(), TestMain::hangGuardMs));
         for (int i = 0; i < box->count(); ++i) {
             const QRect item = list->visualRect(box->model()->index(i, 0));
-            qDebug() << i << item << list->viewport()->rect() << list->window()->geometry()
-                     << list->horizontalScrollBar()->isVisible() << list->verticalScrollBar()->isVisible();
             QVERIFY2(item.top() >= 0 && item.bottom() <= list->viewport()->rect().bottom(),
                      qPrintable(box->itemText(i)));
         }
         const QRect onScreen(list->viewport()->mapToGlobal(QPoint(0, 0)), list->viewport()->size());
         QVERIFY(screenArea().contains(onScreen));
         box->hidePopup();
+    }
+
+    // So does the sidebar's language menu, opened from its button at the foot of the window.
+    void sidebarLanguageMenuShowsEveryEntry()
+    {
+        MainView *view = shown(m_run.start().windows().value(0), QSize(1020, 696), AppSection::hearings);
+        QVERIFY(view);
+        QToolButton *button = view->findChild<QToolButton *>(u"languageMenu"_s);
+        QVERIFY(button);
+        QMenu *menu = button->menu();
+        // The button opens its menu in a loop of its own: what the menu shows is taken there, then it closes.
+        QRect shownAt;
+        QStringList cut;
+        QTimer::singleShot(0, menu, [&] {
+            if (!QTest::qWaitForWindowExposed(menu, TestMain::hangGuardMs))
+                return;
+            shownAt = menu->geometry();
+            for (QAction *a : menu->actions())
+                if (!menu->rect().contains(menu->actionGeometry(a)))
+                    cut.append(a->text());
+            menu->close();
+        });
+        button->showMenu();
+        QVERIFY(shownAt.isValid());
+        QVERIFY2(screenArea().contains(shownAt), qPrintable(u"%1,%2 %3×%4"_s.arg(shownAt.x())
+                                                                .arg(shownAt.y())
+                                                                .arg(shownAt.width())
+                                                                .arg(shownAt.height())));
+        QCOMPARE(menu->actions().size(), Langs::all().size());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u", "_s)));
     }
 
     // No button is cut short, in any language, on either page.

@@ -17,7 +17,6 @@
 #include "Toasts.h"
 #include "WorkspaceManager.h"
 
-#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -128,37 +127,6 @@ private Q_SLOTS:
         const auto w = open();
         QCOMPARE(w->size(), QSize(SettingsWindow::width, SettingsWindow::height));
         QVERIFY(w->view());
-    }
-
-    // Opened, the language list shows every one of its entries whole, the last one too.
-    void languageListShowsEveryEntry_data()
-    {
-        QTest::addColumn<int>("lang");
-        QTest::newRow("en") << static_cast<int>(Lang::en);
-        QTest::newRow("hi, the last") << static_cast<int>(Lang::hi);
-    }
-    void languageListShowsEveryEntry()
-    {
-        QFETCH(int, lang);
-        Langs::setCurrent(static_cast<Lang>(lang));
-        const auto w = open();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get(), TestMain::hangGuardMs));
-        QComboBox *box = w->view()->languagePicker();
-        QCOMPARE(box->count(), int(Langs::all().size()));
-        box->showPopup();
-        QAbstractItemView *list = box->view();
-        QTRY_VERIFY(list->isVisible());
-        QVERIFY(QTest::qWaitForWindowExposed(list->window(), TestMain::hangGuardMs));
-        for (int i = 0; i < box->count(); ++i) {
-            const QRect item = list->visualRect(box->model()->index(i, 0));
-            QVERIFY2(item.top() >= 0 && item.bottom() <= list->viewport()->rect().bottom(),
-                     qPrintable(box->itemText(i)));
-        }
-        // And the list lies on the screen.
-        const QRect onScreen(list->viewport()->mapToGlobal(QPoint(0, 0)), list->viewport()->size());
-        QVERIFY(box->screen()->geometry().contains(onScreen));
-        box->hidePopup();
-        Langs::setCurrent(Lang::en);
     }
 
     // A choice made in one window is in the shared settings file at once: a second window shows it and a

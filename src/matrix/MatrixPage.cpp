@@ -139,10 +139,7 @@ void MatrixPage::setCompact(bool compact)
     m_compact = compact;
     for (QuadrantCard *card : std::as_const(m_cards))
         card->setCompact(compact);
-    for (QWidget *tile : {static_cast<QWidget *>(m_statCards[0]), static_cast<QWidget *>(m_statCards[1]),
-                          static_cast<QWidget *>(m_statCards[2]), static_cast<QWidget *>(m_progress)})
-        tile->setFixedHeight(compact ? compactStripHeight : stripHeight);
-    const int spacing = compact ? 10 : 16;
+    const int spacing = compact ? 8 : 16;
     m_grid->setHorizontalSpacing(spacing);
     m_grid->setVerticalSpacing(spacing);
     layout()->setSpacing(spacing);

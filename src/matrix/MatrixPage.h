@@ -22,10 +22,10 @@ class MatrixPage : public QWidget
 {
     Q_OBJECT
 public:
-    // Lower than this (a small laptop's screen) the cards and the statistics draw closer, so that every
-    // quadrant keeps three rows in sight.
+    // Lower than this (a small laptop's screen) the cards draw closer, so that every quadrant keeps three
+    // rows in sight.
     static constexpr int compactBelow = 700;
-    static constexpr int stripHeight = 80, compactStripHeight = 60;
+    static constexpr int stripHeight = 80;
 
     explicit MatrixPage(TaskStore *store, QWidget *parent = nullptr);
 

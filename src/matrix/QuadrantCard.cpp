@@ -57,10 +57,10 @@ QuadrantCard::QuadrantCard(TaskStore *store, Quadrant quadrant, QWidget *parent)
 
 void QuadrantCard::setCompact(bool compact)
 {
-    const int margin = compact ? 10 : 18;
+    const int margin = compact ? 8 : 18;
     layout()->setContentsMargins(margin, margin, margin, margin);
-    layout()->setSpacing(compact ? 6 : 10);
-    const int field = compact ? 4 : 8;
+    layout()->setSpacing(compact ? 4 : 10);
+    const int field = compact ? 2 : 8;
     m_quickAdd->layout()->setContentsMargins(8, field, 8, field);
     m_header->setCompact(compact);
 }

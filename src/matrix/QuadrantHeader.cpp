@@ -12,7 +12,7 @@
 #include <QStyle>
 
 namespace {
-constexpr int kBadge = 54, kCount = 44, kCompactBadge = 36, kCompactCount = 32, kSpacing = 14, kIcon = 24;
+constexpr int kBadge = 54, kCount = 44, kCompactBadge = 32, kCompactCount = 28, kSpacing = 14, kIcon = 24;
 
 QString symbolOf(Quadrant q)
 {
@@ -66,14 +66,22 @@ int QuadrantHeader::countSide() const
     return m_compact ? kCompactCount : kCount;
 }
 
+int QuadrantHeader::rowHeight() const
+{
+    // The badge, or the title and the subtitle where they stand taller than a compact badge.
+    QFont titleFont = TextStyles::font(TextStyles::Style::title3, font());
+    titleFont.setWeight(QFont::Bold);
+    return qMax(badge(), QFontMetrics(titleFont).height() + 2 + QFontMetrics(font()).height());
+}
+
 QSize QuadrantHeader::sizeHint() const
 {
-    return {badge() + kSpacing + 200 + kSpacing + countSide() + kSpacing + kIcon, badge()};
+    return {badge() + kSpacing + 200 + kSpacing + countSide() + kSpacing + kIcon, rowHeight()};
 }
 
 QSize QuadrantHeader::minimumSizeHint() const
 {
-    return {badge() + kSpacing + 60 + kSpacing + countSide() + kSpacing + kIcon, badge()};
+    return {badge() + kSpacing + 60 + kSpacing + countSide() + kSpacing + kIcon, rowHeight()};
 }
 
 void QuadrantHeader::paintEvent(QPaintEvent *)
@@ -92,7 +100,7 @@ void QuadrantHeader::paintEvent(QPaintEvent *)
     p.setBrush(tint);
     p.drawEllipse(badge);
     QFont number = font();
-    number.setPixelSize(m_compact ? 18 : 26);
+    number.setPixelSize(m_compact ? 17 : 26);
     number.setWeight(QFont::DemiBold);
     p.setFont(number);
     p.setPen(ViewPalette::color(Contrast::inkOn(c.tint(m_quadrant))));

@@ -36,4 +36,5 @@ private:
     bool m_compact = false;
     int badge() const;
     int countSide() const;
+    int rowHeight() const;
 };

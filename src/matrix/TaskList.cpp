@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 
 TaskList::TaskList(QWidget *parent)
     : QListView(parent), m_model(new TaskListModel(this)), m_delegate(new TaskRowDelegate(this))
@@ -67,7 +68,12 @@ void TaskList::setTasks(const QList<MatrixTask> &tasks)
 
 int TaskList::contentHeight() const
 {
-    const int width = viewport()->width() > 0 ? viewport()->width() : 300;
+    // Measured as if the scroll bar took its room, whether it is shown or not: a title that wraps only beside
+    // the bar would otherwise ask for a taller list once the bar is there and a shorter one once it is gone,
+    // and the list would keep the bar over a row it has no room for.
+    const int bar = verticalScrollBar()->isVisible() ? verticalScrollBar()->width() : 0;
+    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int width = viewport()->width() > 0 ? qMax(1, viewport()->width() + bar - extent) : 300;
     if (m_heightCache >= 0 && width == m_heightWidth)
         return m_heightCache;
     int h = 0;

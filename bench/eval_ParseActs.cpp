@@ -10,9 +10,8 @@
 // parser leaves out, or leave out a town the parser keeps); a list of parties may be parted by commas or
 // semicolons, and its first letter may be of either case. The act kind is compared without what the act is
 // about ("Определение об отложении ..." counts as "Определение"), and a kind named more fully than its label
-// counts. A room is compared by what names it, without the words "зал", "кабинет", the number sign or a floor.
-// Dates are "YYYY-MM-DD"; a hearing is
-// "YYYY-MM-DDTHH:MM" when its time was found.
+// counts. A room is compared by what names it, without the words "зал", "кабинет", the number sign or a
+// floor. Dates are "YYYY-MM-DD"; a hearing is "YYYY-MM-DDTHH:MM" when its time was found.
 #include "CaseParser.h"
 
 #include <QDir>

@@ -12,12 +12,14 @@
 #include "Settings.h"
 #include "TaskStore.h"
 #include "VelmoraApp.h"
+#include "WindowPlace.h"
 #include "WindowRoot.h"
 #include "Workspace.h"
 #include "WorkspaceManager.h"
 
 #include <QApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -213,9 +215,14 @@ QString Demo::windowsLine()
     return u"demo windows: "_s + entries.join(u" | "_s);
 }
 
-void Demo::setFrame(QWidget *window, const QRect &frame)
+void Demo::setFrame(QWidget *window, const QRect &wanted)
 {
+    // On a screen smaller than the arrangement the frame is fitted to its free area, as any window is.
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QRect frame = screen ? WindowPlace::fitted(wanted, screen->availableGeometry()) : wanted;
     const QSize decorations = window->frameGeometry().size() - window->size();
+    // A window's least size gives way to the screen's.
+    window->setMinimumSize(window->minimumSize().boundedTo(frame.size() - decorations));
     window->resize(frame.size() - decorations);
     window->move(frame.topLeft());
 }

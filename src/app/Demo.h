@@ -48,8 +48,9 @@ public:
     static void addDemoProfiles(VelmoraApp &app);
     static void arrangeWindows(VelmoraApp &app);
     static QString windowsLine();
-    // Places a window so that its frame, decorations included, covers `frame`.
-    static void setFrame(QWidget *window, const QRect &frame);
+    // Places a window so that its frame, decorations included, covers `wanted` as far as the screen's free
+    // area holds it.
+    static void setFrame(QWidget *window, const QRect &wanted);
     static void replaceLocalCases(VelmoraApp &app);
     static void demoReview();
     static QCoro::Task<> cloudTest(VelmoraApp *app, QString url, QString email, QString password,

@@ -78,13 +78,21 @@ qreal dateCellHeight(const CaseRow &row, const Fonts &f)
     return h;
 }
 
-qreal partiesHeight(const CaseRow &row, const Fonts &f, qreal width)
+// The lines each text of a row may take: fewer where the subject, the judge and the parties share one column,
+// so that a small screen still shows a few rows; what is cut is in the row's tool tip.
+struct Lines
+{
+    int subject, judge, party;
+    static Lines of(bool stacked) { return stacked ? Lines{2, 1, 1} : Lines{3, 2, 2}; }
+};
+
+qreal partiesHeight(const CaseRow &row, const Fonts &f, qreal width, int lines)
 {
     if (row.parties.isEmpty())
         return f.callout.height();
     qreal h = 0;
     for (const CaseRow::Party &party : row.parties)
-        h += CasePainting::textHeight(partyText(party), f.callout, width, 2) + stackGap;
+        h += CasePainting::textHeight(partyText(party), f.callout, width, lines) + stackGap;
     return h - stackGap;
 }
 
@@ -98,30 +106,40 @@ CaseRowDelegate::Geometry CaseRowDelegate::Geometry::of(const QRect &item, Qt::L
     const qreal top = g.surface.top() + vInset;
     const qreal height = std::max<qreal>(0, g.surface.height() - 2 * vInset);
     const qreal inner = g.surface.width() - leadInset - trailInset;
-    // A narrow window takes width from the judge, then the date, then the number column before the subject
-    // and the parties get too narrow for their words.
-    qreal judge = Col::judge, date = Col::date, number = Col::number;
-    qreal missing = 2 * Col::minFlex - (inner - (date + number + judge + Col::actions + 5 * Col::spacing));
-    for (auto [column, least] :
-         {std::pair{&judge, qreal(Col::leastJudge)}, std::pair{&date, qreal(Col::leastDate)},
-          std::pair{&number, qreal(Col::leastNumber)}}) {
-        const qreal give = std::clamp<qreal>(missing, 0, *column - least);
-        *column -= give;
-        missing -= give;
-    }
-    const qreal fixed = date + number + judge + Col::actions + 5 * Col::spacing;
-    const qreal flex = std::max<qreal>(40, (inner - fixed) / 2);
     qreal x = left;
     auto take = [&](qreal width) {
         const QRectF r(x, top, width, height);
         x += width + Col::spacing;
         return r;
     };
-    g.date = take(date);
-    g.number = take(number);
-    g.subject = take(flex);
-    g.judge = take(judge);
-    g.parties = take(flex);
+    const qreal wide =
+        Col::date + Col::number + Col::judge + Col::actions + 5 * Col::spacing + 2 * Col::minFlex;
+    if (inner >= wide) {
+        const qreal flex = (inner - (wide - 2 * Col::minFlex)) / 2;
+        g.date = take(Col::date);
+        g.number = take(Col::number);
+        g.subject = take(flex);
+        g.judge = take(Col::judge);
+        g.parties = take(flex);
+    } else {
+        // Too narrow for five columns side by side: the subject, the judge and the parties go one under the
+        // other in one column, which the date and the number columns give width to, down to their least.
+        g.stacked = true;
+        qreal date = Col::date, number = Col::number;
+        qreal missing = 2 * Col::minFlex - (inner - (date + number + Col::actions + 3 * Col::spacing));
+        for (auto [column, least] :
+             {std::pair{&date, qreal(Col::leastDate)}, std::pair{&number, qreal(Col::leastNumber)}}) {
+            const qreal give = std::clamp<qreal>(missing, 0, *column - least);
+            *column -= give;
+            missing -= give;
+        }
+        g.date = take(date);
+        g.number = take(number);
+        const qreal text = std::max<qreal>(40, inner - (date + number + Col::actions + 3 * Col::spacing));
+        g.subject = take(text);
+        g.judge = g.subject;
+        g.parties = g.subject;
+    }
     const QRectF actions = take(Col::actions);
     g.ellipsis = QRectF(actions.right() - ellipsisWidth, top, ellipsisWidth, buttonSize);
     g.plus = QRectF(g.ellipsis.left() - buttonGap - buttonSize, top, buttonSize, buttonSize);
@@ -190,13 +208,23 @@ int CaseRowDelegate::contentHeight(const CaseRow &row, qreal width)
     qreal number = CasePainting::textHeight(row.number, f.number, g.number.width(), 2);
     if (!row.court.isEmpty())
         number += stackGap + CasePainting::textHeight(row.court, f.caption, g.number.width(), 2);
-    qreal subject = CasePainting::textHeight(row.subject, f.callout, g.subject.width(), 3);
+    const Lines lines = Lines::of(g.stacked);
+    const qreal subject = subjectHeight(row, g.subject.width(), lines.subject);
+    const qreal judge = CasePainting::textHeight(row.judge, f.callout, g.judge.width(), lines.judge);
+    const qreal parties = partiesHeight(row, f, g.parties.width(), lines.party);
+    const qreal texts =
+        g.stacked ? subject + stackGap + judge + stackGap + parties : std::max({subject, judge, parties});
+    const qreal h = std::max({dateCellHeight(row, f), number, texts, buttonSize});
+    return int(std::ceil(h));
+}
+
+qreal CaseRowDelegate::subjectHeight(const CaseRow &row, qreal width, int lines)
+{
+    const Fonts &f = fonts();
+    qreal subject = CasePainting::textHeight(row.subject, f.callout, width, lines);
     if (!row.kind.isEmpty())
         subject += stackGap + f.caption.height();
-    const qreal judge = CasePainting::textHeight(row.judge, f.callout, g.judge.width(), 2);
-    const qreal h = std::max({dateCellHeight(row, f), number, subject, judge,
-                              partiesHeight(row, f, g.parties.width()), buttonSize});
-    return int(std::ceil(h));
+    return subject;
 }
 
 int CaseRowDelegate::headerHeight() const
@@ -385,22 +413,30 @@ void CaseRowDelegate::paintRow(QPainter &p, const QStyleOptionViewItem &option, 
                                f.caption, secondary, 2);
 
     // Subject and the kind of act that set the hearing.
+    const Lines lines = Lines::of(g.stacked);
     y = g.subject.top();
-    y +=
-        CasePainting::drawText(p, g.subject.topLeft(), g.subject.width(), row.subject, f.callout, primary, 3);
+    y += CasePainting::drawText(p, g.subject.topLeft(), g.subject.width(), row.subject, f.callout, primary,
+                                lines.subject);
     if (!row.kind.isEmpty())
         CasePainting::drawText(p, QPointF(g.subject.left(), y + stackGap), g.subject.width(), row.kind,
                                f.caption, secondary, 1);
 
-    CasePainting::drawText(p, g.judge.topLeft(), g.judge.width(), row.judge, f.callout, primary, 2);
+    // In one column they follow each other; the judge in secondary ink, so that the subject leads.
+    qreal judgeTop = g.judge.top();
+    if (g.stacked)
+        judgeTop += subjectHeight(row, g.subject.width(), lines.subject) + stackGap;
+    const qreal judgeHeight =
+        CasePainting::drawText(p, QPointF(g.judge.left(), judgeTop), g.judge.width(), row.judge, f.callout,
+                               g.stacked ? secondary : primary, lines.judge);
 
     // Parties: the label in secondary ink runs straight into the value.
-    y = g.parties.top();
+    y = g.stacked ? judgeTop + judgeHeight + stackGap : g.parties.top();
     if (row.parties.isEmpty())
-        CasePainting::drawText(p, g.parties.topLeft(), g.parties.width(), u"—"_s, f.callout, primary, 1);
+        CasePainting::drawText(p, QPointF(g.parties.left(), y), g.parties.width(), u"—"_s, f.callout, primary,
+                               1);
     for (const CaseRow::Party &party : row.parties)
         y += CasePainting::drawText(p, QPointF(g.parties.left(), y), g.parties.width(), partyText(party),
-                                    f.callout, primary, 2, party.label.size(), secondary) +
+                                    f.callout, primary, lines.party, party.label.size(), secondary) +
              stackGap;
 
     // The plus button and the ellipsis menu.
@@ -466,7 +502,15 @@ bool CaseRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
         return true;
     }
     const Geometry g = Geometry::of(option.rect, option.direction);
-    const QString text = g.plus.contains(event->pos()) ? L(u"act.postpone"_s) : L(u"row.help"_s);
+    QString text = g.plus.contains(event->pos()) ? L(u"act.postpone"_s) : L(u"row.help"_s);
+    if (g.stacked && g.subject.contains(event->pos())) {
+        // The column's texts may be cut short there: whole in the tool tip, above the usual help.
+        const CaseRow &row = rowOf(*model->caseAt(index), model->keysAt(index)->content);
+        QStringList whole{row.subject, row.judge};
+        for (const CaseRow::Party &party : row.parties)
+            whole.append(partyText(party));
+        text = whole.join(u'\n') + u"\n\n"_s + text;
+    }
     QToolTip::showText(event->globalPos(), text, view, option.rect);
     return true;
 }

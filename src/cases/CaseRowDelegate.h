@@ -25,6 +25,9 @@ public:
         QRectF surface;
         QRectF date, number, subject, judge, parties;
         QRectF plus, ellipsis;
+        // The subject, the judge and the parties one under the other in one column (a narrow list): their
+        // rectangles are that column's, and each begins where the one above it ends.
+        bool stacked = false;
         static Geometry of(const QRect &item, Qt::LayoutDirection direction = Qt::LeftToRight);
     };
 
@@ -60,6 +63,8 @@ public:
     static QColor color(CaseRow::Ink ink);
     // The height of a case row's content (without insets) for a row of `width`.
     static int contentHeight(const CaseRow &row, qreal width);
+    // The height of the subject (at most `lines` lines) and the kind of act under it in a column of `width`.
+    static qreal subjectHeight(const CaseRow &row, qreal width, int lines);
 
 private:
     void paintHeader(QPainter &p, const QRect &rect, const QModelIndex &index,

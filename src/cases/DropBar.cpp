@@ -15,7 +15,7 @@ using namespace Qt::Literals::StringLiterals;
 using CasePainting::Style;
 
 namespace {
-constexpr int inset = 14, spacing = 14, status = 46, radius = 18, minGap = 8;
+constexpr int inset = 14, spacing = 14, status = 46, radius = 18, minGap = 8, rowSpacing = 8;
 // Below this width for the text beside the buttons, the buttons go on a line of their own under it.
 constexpr int stackBelow = 360;
 } // namespace
@@ -103,12 +103,39 @@ qreal DropBar::textWidth(int barWidth) const
     return std::max<qreal>(0, barWidth - inset - status - spacing - buttons - inset);
 }
 
-int DropBar::buttonsHeight() const
+int DropBar::buttonHeight() const
 {
     int h = 0;
     for (PillButton *b : m_buttons)
         h = std::max(h, b->sizeHint().height());
     return h;
+}
+
+QList<QList<PillButton *>> DropBar::buttonRows(int barWidth) const
+{
+    if (!isStacked(barWidth))
+        return {m_buttons};
+    // Under the text the buttons fill lines as wide as the bar, in order; a language with long titles takes
+    // two lines rather than push the first button out of the bar.
+    const int room = barWidth - 2 * inset;
+    QList<QList<PillButton *>> rows{{}};
+    int used = 0;
+    for (PillButton *b : m_buttons) {
+        const int w = b->sizeHint().width();
+        if (!rows.last().isEmpty() && used + spacing + w > room) {
+            rows.append(QList<PillButton *>());
+            used = 0;
+        }
+        used += (rows.last().isEmpty() ? 0 : spacing) + w;
+        rows.last().append(b);
+    }
+    return rows;
+}
+
+int DropBar::buttonsHeight(int barWidth) const
+{
+    const qsizetype rows = buttonRows(barWidth).size();
+    return int(rows) * buttonHeight() + int(rows - 1) * rowSpacing;
 }
 
 qreal DropBar::topHeight(int barWidth) const
@@ -118,21 +145,37 @@ qreal DropBar::topHeight(int barWidth) const
 
 int DropBar::hintLines(int width) const
 {
+    if (m_hintLines == 0)
+        return 0;
     const CasePainting::Wrapped w = CasePainting::wrap(hint(), TextFace(CasePainting::font(Style::callout)),
-                                                       textWidth(width), maxHintLines);
-    return std::clamp(int(w.lines.size()), 2, maxHintLines);
+                                                       textWidth(width), m_hintLines);
+    return std::clamp(int(w.lines.size()), std::min(2, m_hintLines), m_hintLines);
 }
 
 bool DropBar::isHintCut() const
 {
+    if (m_hintLines == 0)
+        return true;
     return CasePainting::wrap(hint(), TextFace(CasePainting::font(Style::callout)), textWidth(width()),
-                              maxHintLines)
+                              m_hintLines)
         .isCut();
+}
+
+void DropBar::setHintLines(int lines)
+{
+    lines = std::clamp(lines, 0, int(maxHintLines));
+    if (lines == m_hintLines)
+        return;
+    m_hintLines = lines;
+    setToolTip(isHintCut() ? hint() : QString());
+    placeButtons();
+    updateGeometry();
+    update();
 }
 
 int DropBar::heightForWidth(int width) const
 {
-    const int buttons = isStacked(width) ? spacing + buttonsHeight() : 0;
+    const int buttons = isStacked(width) ? spacing + buttonsHeight(width) : 0;
     return int(topHeight(width)) + buttons + 2 * inset;
 }
 
@@ -153,7 +196,10 @@ QSize DropBar::sizeHint() const
 QSize DropBar::minimumSizeHint() const
 {
     // Narrower, the buttons go below the text.
-    const int w = std::max(inset + status + spacing + 80 + inset, inset + buttonsWidth() + inset);
+    int widest = 0;
+    for (PillButton *b : m_buttons)
+        widest = std::max(widest, b->sizeHint().width());
+    const int w = std::max(inset + status + spacing + 80 + inset, inset + widest + inset);
     return {w, heightForWidth(std::max(w, width()))};
 }
 
@@ -175,15 +221,23 @@ QRectF DropBar::textRect() const
 
 void DropBar::placeButtons()
 {
-    int x = width() - inset - buttonsWidth();
     const bool stacked = isStacked(width());
-    for (PillButton *b : m_buttons) {
-        const QSize s = b->sizeHint();
-        const qreal y = stacked ? height() - inset - buttonsHeight() + (buttonsHeight() - s.height()) / 2.0
-                                : (height() - s.height()) / 2.0;
-        const QRectF r(x, y, s.width(), s.height());
-        b->setGeometry(CasePainting::mirrored(r, rect(), layoutDirection() == Qt::RightToLeft).toRect());
-        x += s.width() + spacing;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int h = buttonHeight();
+    qreal top = stacked ? height() - inset - buttonsHeight(width()) : (height() - h) / 2.0;
+    for (const QList<PillButton *> &row : buttonRows(width())) {
+        int rowWidth = -spacing;
+        for (PillButton *b : row)
+            rowWidth += b->sizeHint().width() + spacing;
+        // Each line ends at the bar's trailing edge.
+        int x = width() - inset - rowWidth;
+        for (PillButton *b : row) {
+            const QSize s = b->sizeHint();
+            const QRectF r(x, top + (h - s.height()) / 2.0, s.width(), s.height());
+            b->setGeometry(CasePainting::mirrored(r, rect(), rtl).toRect());
+            x += s.width() + spacing;
+        }
+        top += h + rowSpacing;
     }
 }
 
@@ -246,7 +300,9 @@ void DropBar::paintEvent(QPaintEvent *)
     const qreal titleHeight = CasePainting::drawText(
         p, text.topLeft(), text.width(), title(), TextFace(CasePainting::font(Style::headline)),
         ViewPalette::color(t.primaryInk), 1, 0, QColor(), CasePainting::Reading::byLayout);
-    CasePainting::drawText(p, QPointF(text.left(), text.top() + titleHeight + 2), text.width(), hint(),
-                           TextFace(CasePainting::font(Style::callout)), ViewPalette::color(t.secondaryInk),
-                           maxHintLines, 0, QColor(), CasePainting::Reading::byLayout);
+    if (m_hintLines > 0)
+        CasePainting::drawText(p, QPointF(text.left(), text.top() + titleHeight + 2), text.width(), hint(),
+                               TextFace(CasePainting::font(Style::callout)),
+                               ViewPalette::color(t.secondaryInk), m_hintLines, 0, QColor(),
+                               CasePainting::Reading::byLayout);
 }

@@ -9,7 +9,7 @@ class PillButton;
 // being read), the title and a hint of as many lines as it needs at the bar's width (up to four, then cut
 // with its whole text as tool tip), and the buttons (beside the text, or under it where the bar is narrow)
 // for a link, pasted text, a file and manual entry. It lights up in the accent colour while a drag with files
-// or links is over the page.
+// or links is over the page. Under the text the buttons take a second line where one does not hold them.
 class DropBar : public QWidget
 {
     Q_OBJECT
@@ -32,6 +32,9 @@ public:
     int heightForWidth(int width) const override;
 
     static constexpr int maxHintLines = 4;
+    // At most this many lines of hint (0 to maxHintLines); cut short or not shown, the whole hint is the tool
+    // tip.
+    void setHintLines(int lines);
     // The lines the hint takes in a bar `width` wide, and whether even the most lines cut it short.
     int hintLines(int width) const;
     bool isHintCut() const;
@@ -51,9 +54,13 @@ private:
     qreal textBlockHeight(int hintLines) const;
     qreal textWidth(int barWidth) const;
     qreal topHeight(int barWidth) const;
-    int buttonsHeight() const;
+    int buttonHeight() const;
+    // The buttons line by line: one line beside the text, or as many as the width needs under it.
+    QList<QList<PillButton *>> buttonRows(int barWidth) const;
+    int buttonsHeight(int barWidth) const;
 
     QList<PillButton *> m_buttons;
+    int m_hintLines = maxHintLines;
     bool m_busy = false;
     bool m_dropOn = false;
     int m_spin = 0; // the spinner's angle, in steps of 30°

@@ -67,9 +67,12 @@ void HearingsHeader::paintEvent(QPaintEvent *)
     p.setLayoutDirection(layoutDirection());
     p.setFont(f);
     p.setPen(ViewPalette::color(ThemeColors::current().secondaryInk));
-    const QStringList texts = titles();
+    QStringList texts = titles();
+    const int count = g.stacked ? 3 : 5;
+    if (g.stacked)
+        texts[2] = QStringList{texts.at(2), texts.at(3), texts.at(4)}.join(u" · "_s);
     const QRectF columns[] = {g.date, g.number, g.subject, g.judge, g.parties};
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < count; ++i) {
         const QRectF r(columns[i].left(), 0, columns[i].width(), metrics.height());
         p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
                    metrics.elidedText(texts.at(i), Qt::ElideRight, r.width()));

@@ -114,7 +114,7 @@ HearingsPage::HearingsPage(CaseStore *store, CourtController *court, QWidget *pa
         auto *card =
             new StatCard(QString::fromUtf16(tiles[i].icon), tiles[i].color, 0, L(statKeys.at(i)), this);
         card->setObjectName(statKeys.at(i));
-        card->setFixedHeight(80);
+        card->setFixedHeight(statsHeight);
         m_stats.append(card);
         stats->addWidget(card, 1);
     }
@@ -348,4 +348,22 @@ void HearingsPage::dropEvent(QDropEvent *event)
     } else {
         event->ignore();
     }
+}
+
+void HearingsPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    setCompact(height() < compactBelow);
+}
+
+void HearingsPage::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    m_dropBar->setHintLines(compact ? 1 : DropBar::maxHintLines);
+    static_cast<QBoxLayout *>(layout())->setSpacing(compact ? 10 : 14);
+    // The sidebar counts the same hearings: on a short page the rows have the room.
+    for (StatCard *card : std::as_const(m_stats))
+        card->setVisible(!compact);
 }

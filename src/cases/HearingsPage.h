@@ -59,17 +59,26 @@ public:
     // "st.hToday", "st.hWeek", "st.hUpcoming", "st.cases"
     StatCard *stat(const QString &key) const;
 
+    // Lower than this (a small laptop's screen) the drop bar's hint takes one line (the whole of it in the
+    // tool tip) and the statistics, which the sidebar's counts repeat, step aside, so that the table keeps
+    // its rows in sight.
+    static constexpr int compactBelow = 600;
+    static constexpr int statsHeight = 80;
+
 Q_SIGNALS:
     // The plus button of a case row: the postponement popover of that case, anchored at `anchor` (global).
     void postponeRequested(const QUuid &caseId, const QRect &anchor);
 
 protected:
+    void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void setCompact(bool compact);
+    bool m_compact = false;
     void setDropOn(bool on);
     // Shows the cases again as a whole, keeping the reader's place: ordered afresh, or as the filter and the
     // search now say.

@@ -4,14 +4,18 @@
 #include "MatrixQuery.h"
 #include "ProgressTile.h"
 #include "QuadrantCard.h"
+#include "QuickAdd.h"
 #include "StatCard.h"
 #include "TaskEditor.h"
+#include "TaskList.h"
+#include "TaskListModel.h"
 #include "TaskStore.h"
 #include "ThemeColors.h"
 #include "ViewPalette.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 MatrixPage::MatrixPage(TaskStore *store, QWidget *parent) : QWidget(parent), m_store(store)
@@ -22,6 +26,7 @@ MatrixPage::MatrixPage(TaskStore *store, QWidget *parent) : QWidget(parent), m_s
     column->setSpacing(16);
 
     auto *grid = new QGridLayout;
+    m_grid = grid;
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(16);
     for (Quadrant q : Quadrants::all()) {
@@ -29,6 +34,8 @@ MatrixPage::MatrixPage(TaskStore *store, QWidget *parent) : QWidget(parent), m_s
         const int i = Quadrants::number(q) - 1;
         grid->addWidget(card, i / 2, i % 2);
         connect(card, &QuadrantCard::editRequested, this, &MatrixPage::editTask);
+        connect(card->list(), &TaskList::leaveRequested, this,
+                [this, card](int key, int row) { focusNextCard(card, key, row); });
         m_cards.append(card);
     }
     for (int i = 0; i < 2; ++i) {
@@ -51,7 +58,7 @@ MatrixPage::MatrixPage(TaskStore *store, QWidget *parent) : QWidget(parent), m_s
     m_progress = new ProgressTile(this);
     for (QWidget *tile : {static_cast<QWidget *>(m_statCards[0]), static_cast<QWidget *>(m_statCards[1]),
                           static_cast<QWidget *>(m_statCards[2]), static_cast<QWidget *>(m_progress)}) {
-        tile->setFixedHeight(80);
+        tile->setFixedHeight(stripHeight);
         tile->setMinimumWidth(0);
         strip->addWidget(tile, 1);
     }
@@ -119,6 +126,25 @@ void MatrixPage::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
+void MatrixPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    setCompact(height() < compactBelow);
+}
+
+void MatrixPage::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    for (QuadrantCard *card : std::as_const(m_cards))
+        card->setCompact(compact);
+    const int spacing = compact ? 8 : 16;
+    m_grid->setHorizontalSpacing(spacing);
+    m_grid->setVerticalSpacing(spacing);
+    layout()->setSpacing(spacing);
+}
+
 void MatrixPage::refreshCards()
 {
     if (!m_store)
@@ -144,4 +170,41 @@ void MatrixPage::editTask(const QUuid &id)
             m_editor = nullptr;
     });
     editor->open();
+}
+
+void MatrixPage::focusNextCard(QuadrantCard *from, int key, int row)
+{
+    // The grid: do now and plan above, delegate and drop below; the columns swap sides right to left.
+    const int at = Quadrants::number(from->quadrant()) - 1;
+    int gridRow = at / 2, column = at % 2;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    switch (key) {
+    case Qt::Key_Up:
+        --gridRow;
+        break;
+    case Qt::Key_Down:
+        ++gridRow;
+        break;
+    case Qt::Key_Left:
+        column += rtl ? 1 : -1;
+        break;
+    case Qt::Key_Right:
+        column += rtl ? -1 : 1;
+        break;
+    default:
+        return;
+    }
+    if (gridRow < 0 || gridRow > 1 || column < 0 || column > 1)
+        return;
+    QuadrantCard *to = m_cards.value(gridRow * 2 + column);
+    if (!to)
+        return;
+    TaskList *list = to->list();
+    if (list->taskModel()->rowCount() == 0) {
+        // A card without rows still takes a task: its field.
+        to->quickAdd()->field()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // Down lands on the first row, up on the last; sideways on the row level with the one left.
+    list->focusRow(key == Qt::Key_Down ? 0 : key == Qt::Key_Up ? -1 : row);
 }

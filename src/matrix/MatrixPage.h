@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class ProgressTile;
+class QGridLayout;
 class QuadrantCard;
 class StatCard;
 
@@ -21,6 +22,11 @@ class MatrixPage : public QWidget
 {
     Q_OBJECT
 public:
+    // Lower than this (a small laptop's screen) the cards draw closer, so that every quadrant keeps three
+    // rows in sight.
+    static constexpr int compactBelow = 700;
+    static constexpr int stripHeight = 80;
+
     explicit MatrixPage(TaskStore *store, QWidget *parent = nullptr);
 
     TaskStore *store() const { return m_store; }
@@ -43,9 +49,12 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void scheduleRefresh();
+    // An arrow key led out of a card's rows: the focus goes to the card that way, if there is one.
+    void focusNextCard(QuadrantCard *from, int key, int row);
     // The cards follow the filter and the search; the statistics only the store.
     void refreshCards();
 
@@ -57,4 +66,7 @@ private:
     ProgressTile *m_progress = nullptr;
     QPointer<TaskEditor> m_editor;
     bool m_refreshPending = false;
+    bool m_compact = false;
+    QGridLayout *m_grid = nullptr;
+    void setCompact(bool compact);
 };

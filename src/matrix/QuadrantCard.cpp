@@ -1,5 +1,6 @@
 #include "QuadrantCard.h"
 
+#include "L10n.h"
 #include "MatrixQuery.h"
 #include "QuadrantHeader.h"
 #include "QuickAdd.h"
@@ -10,6 +11,7 @@
 #include "ViewPalette.h"
 
 #include <QDragEnterEvent>
+#include <QLayout>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
@@ -21,6 +23,7 @@ QuadrantCard::QuadrantCard(TaskStore *store, Quadrant quadrant, QWidget *parent)
 {
     setObjectName(QStringLiteral("quadrant%1").arg(Quadrants::number(quadrant)));
     setAcceptDrops(true);
+    m_list->setAccessibleName(L(Quadrants::titleKey(quadrant)));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
     auto *column = new QVBoxLayout(this);
@@ -50,6 +53,16 @@ QuadrantCard::QuadrantCard(TaskStore *store, Quadrant quadrant, QWidget *parent)
             m_store->remove(id);
     });
     fitList();
+}
+
+void QuadrantCard::setCompact(bool compact)
+{
+    const int margin = compact ? 8 : 18;
+    layout()->setContentsMargins(margin, margin, margin, margin);
+    layout()->setSpacing(compact ? 4 : 10);
+    const int field = compact ? 2 : 8;
+    m_quickAdd->layout()->setContentsMargins(8, field, 8, field);
+    m_header->setCompact(compact);
 }
 
 void QuadrantCard::setTasks(const QList<MatrixTask> &tasks)

@@ -28,6 +28,9 @@ public:
     // when it is here already); lines that are not ids of this store's tasks are skipped. Always accepted.
     bool dropText(const QMimeData &mime);
 
+    // A short card: narrower margins and smaller badges, so that three rows fit where the page is low.
+    void setCompact(bool compact);
+
     QuadrantHeader *header() const { return m_header; }
     TaskList *list() const { return m_list; }
     QuickAdd *quickAdd() const { return m_quickAdd; }

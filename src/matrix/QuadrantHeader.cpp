@@ -12,7 +12,7 @@
 #include <QStyle>
 
 namespace {
-constexpr int kBadge = 54, kCount = 44, kSpacing = 14, kIcon = 24;
+constexpr int kBadge = 54, kCount = 44, kCompactBadge = 32, kCompactCount = 28, kSpacing = 14, kIcon = 24;
 
 QString symbolOf(Quadrant q)
 {
@@ -47,14 +47,41 @@ void QuadrantHeader::setOpenCount(int count)
     update();
 }
 
+void QuadrantHeader::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    updateGeometry();
+    update();
+}
+
+int QuadrantHeader::badge() const
+{
+    return m_compact ? kCompactBadge : kBadge;
+}
+
+int QuadrantHeader::countSide() const
+{
+    return m_compact ? kCompactCount : kCount;
+}
+
+int QuadrantHeader::rowHeight() const
+{
+    // The badge, or the title and the subtitle where they stand taller than a compact badge.
+    QFont titleFont = TextStyles::font(TextStyles::Style::title3, font());
+    titleFont.setWeight(QFont::Bold);
+    return qMax(badge(), QFontMetrics(titleFont).height() + 2 + QFontMetrics(font()).height());
+}
+
 QSize QuadrantHeader::sizeHint() const
 {
-    return {kBadge + kSpacing + 200 + kSpacing + kCount + kSpacing + kIcon, kBadge};
+    return {badge() + kSpacing + 200 + kSpacing + countSide() + kSpacing + kIcon, rowHeight()};
 }
 
 QSize QuadrantHeader::minimumSizeHint() const
 {
-    return {kBadge + kSpacing + 60 + kSpacing + kCount + kSpacing + kIcon, kBadge};
+    return {badge() + kSpacing + 60 + kSpacing + countSide() + kSpacing + kIcon, rowHeight()};
 }
 
 void QuadrantHeader::paintEvent(QPaintEvent *)
@@ -67,12 +94,13 @@ void QuadrantHeader::paintEvent(QPaintEvent *)
     auto place = [&](const QRect &r) { return QStyle::visualRect(layoutDirection(), all, r); };
 
     // Number badge: the digit on a disc of the tint, in the ink that reads there.
+    const int kBadge = badge(), kCount = countSide();
     const QRect badge = place(QRect(0, (height() - kBadge) / 2, kBadge, kBadge));
     p.setPen(Qt::NoPen);
     p.setBrush(tint);
     p.drawEllipse(badge);
     QFont number = font();
-    number.setPixelSize(26);
+    number.setPixelSize(m_compact ? 17 : 26);
     number.setWeight(QFont::DemiBold);
     p.setFont(number);
     p.setPen(ViewPalette::color(Contrast::inkOn(c.tint(m_quadrant))));

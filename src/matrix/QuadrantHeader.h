@@ -18,6 +18,10 @@ public:
     QString title() const { return m_title; }
     QString subtitle() const { return m_subtitle; }
 
+    // Smaller badges for a short card, so that its rows keep the room.
+    void setCompact(bool compact);
+    bool isCompact() const { return m_compact; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -29,4 +33,8 @@ private:
     QString m_title;
     QString m_subtitle;
     int m_count = 0;
+    bool m_compact = false;
+    int badge() const;
+    int countSide() const;
+    int rowHeight() const;
 };

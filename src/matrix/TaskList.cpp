@@ -8,11 +8,13 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDrag>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 
 TaskList::TaskList(QWidget *parent)
     : QListView(parent), m_model(new TaskListModel(this)), m_delegate(new TaskRowDelegate(this))
@@ -27,6 +29,7 @@ TaskList::TaskList(QWidget *parent)
     setResizeMode(QListView::Adjust);
     setUniformItemSizes(false);
     setSpacing(0);
+    // Tab stops at a card's rows when it has any.
     setFocusPolicy(Qt::NoFocus);
     // The card under the list takes drops; the list itself only starts drags.
     setAcceptDrops(false);
@@ -41,7 +44,19 @@ TaskList::TaskList(QWidget *parent)
 
 void TaskList::setTasks(const QList<MatrixTask> &tasks)
 {
+    // The rows are rebuilt: the focus stays on its task, or, when the task left, on the row that took its
+    // place.
+    const std::optional<QUuid> focused = currentTask();
+    const int focusedRow = currentIndex().row();
     m_model->setTasks(tasks);
+    setFocusPolicy(m_model->rowCount() > 0 ? Qt::StrongFocus : Qt::NoFocus);
+    if (focused) {
+        const int row = m_model->indexOf(*focused);
+        if (row >= 0)
+            setCurrentIndex(m_model->index(row));
+        else if (m_model->rowCount() > 0)
+            setCurrentIndex(m_model->index(qMin(focusedRow, m_model->rowCount() - 1)));
+    }
     m_heightCache = -1;
     updateGeometry();
     const int h = contentHeight();
@@ -53,7 +68,12 @@ void TaskList::setTasks(const QList<MatrixTask> &tasks)
 
 int TaskList::contentHeight() const
 {
-    const int width = viewport()->width() > 0 ? viewport()->width() : 300;
+    // Measured as if the scroll bar took its room, whether it is shown or not: a title that wraps only beside
+    // the bar would otherwise ask for a taller list once the bar is there and a shorter one once it is gone,
+    // and the list would keep the bar over a row it has no room for.
+    const int bar = verticalScrollBar()->isVisible() ? verticalScrollBar()->width() : 0;
+    const int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int width = viewport()->width() > 0 ? qMax(1, viewport()->width() + bar - extent) : 300;
     if (m_heightCache >= 0 && width == m_heightWidth)
         return m_heightCache;
     int h = 0;
@@ -200,6 +220,9 @@ QMenu *TaskList::menuFor(const MatrixTask &task, QWidget *parent)
         QAction *a =
             move->addAction(L(Quadrants::titleKey(q)), this, [this, id, q] { Q_EMIT moveRequested(id, q); });
         a->setObjectName(QStringLiteral("move%1").arg(Quadrants::number(q)));
+        // The key that moves a focused row there; inside the open menu it picks the item.
+        a->setShortcut(QKeySequence(Qt::Key_0 + Quadrants::number(q)));
+        a->setShortcutContext(Qt::WidgetShortcut);
     }
     menu->addSeparator();
     QAction *del =
@@ -210,13 +233,122 @@ QMenu *TaskList::menuFor(const MatrixTask &task, QWidget *parent)
 
 void TaskList::contextMenuEvent(QContextMenuEvent *event)
 {
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        popupMenu(currentIndex(), QPoint());
+        event->accept();
+        return;
+    }
     const QModelIndex index = indexAt(event->pos());
     if (!index.isValid())
         return;
+    popupMenu(index, event->globalPos());
+    event->accept();
+}
+
+std::optional<QUuid> TaskList::currentTask() const
+{
+    const QModelIndex index = currentIndex();
+    if (!index.isValid() || index.row() >= m_model->rowCount())
+        return std::nullopt;
+    return m_model->row(index.row()).task.id;
+}
+
+void TaskList::focusRow(int row)
+{
+    const int count = m_model->rowCount();
+    if (count == 0)
+        return;
+    row = row < 0 || row >= count ? count - 1 : row;
+    setCurrentIndex(m_model->index(row));
+    scrollTo(currentIndex());
+    setFocus(Qt::OtherFocusReason);
+}
+
+void TaskList::focusInEvent(QFocusEvent *event)
+{
+    if (!currentIndex().isValid() && m_model->rowCount() > 0)
+        setCurrentIndex(m_model->index(0));
+    QListView::focusInEvent(event);
+}
+
+void TaskList::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex index = currentIndex();
+    const std::optional<QUuid> id = currentTask();
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (mods == Qt::NoModifier) {
+        switch (key) {
+        case Qt::Key_Up:
+        case Qt::Key_Down: {
+            const int row = index.isValid() ? index.row() : -1;
+            const int next = key == Qt::Key_Up ? row - 1 : row + 1;
+            if (row >= 0 && next >= 0 && next < m_model->rowCount()) {
+                setCurrentIndex(m_model->index(next));
+                scrollTo(currentIndex());
+            } else {
+                Q_EMIT leaveRequested(key, row);
+            }
+            event->accept();
+            return;
+        }
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            Q_EMIT leaveRequested(key, index.isValid() ? index.row() : 0);
+            event->accept();
+            return;
+        case Qt::Key_Space:
+            if (id)
+                Q_EMIT toggleRequested(*id);
+            event->accept();
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (id)
+                Q_EMIT editRequested(*id);
+            event->accept();
+            return;
+        case Qt::Key_Menu:
+            popupMenu(index, QPoint());
+            event->accept();
+            return;
+        default:
+            if (const auto to = Quadrants::fromNumber(key - Qt::Key_0); to && key >= Qt::Key_1) {
+                if (id)
+                    Q_EMIT moveRequested(*id, *to);
+                event->accept();
+                return;
+            }
+            break;
+        }
+    }
+    if (key == Qt::Key_F10 && mods == Qt::ShiftModifier) {
+        popupMenu(index, QPoint());
+        event->accept();
+        return;
+    }
+    // Typing a letter does not jump between rows: the keys above are the list's whole vocabulary.
+    if (!event->text().isEmpty() && event->text().at(0).isPrint()) {
+        event->ignore();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+void TaskList::popupMenu(const QModelIndex &index, const QPoint &globalPos)
+{
+    if (!index.isValid() || index.row() >= m_model->rowCount())
+        return;
     QMenu *menu = menuFor(m_model->row(index.row()).task, this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
-    event->accept();
+    QPoint at = globalPos;
+    if (at.isNull()) {
+        // From the keyboard: under the focused row, where its title begins.
+        const QRect row = visualRect(index);
+        at = viewport()->mapToGlobal(layoutDirection() == Qt::RightToLeft ? row.bottomRight() - QPoint(24, 0)
+                                                                          : row.bottomLeft() + QPoint(24, 0));
+    }
+    menu->popup(at);
 }
 
 void TaskList::resizeEvent(QResizeEvent *event)

@@ -12,7 +12,10 @@ class TaskRowDelegate;
 
 // The task rows of one quadrant card. A click on a row's check box toggles the task, a double-click anywhere
 // else in the row asks for its editor, a drag carries the task's id as text, and the context menu edits,
-// moves or deletes. The list asks for these through signals and changes nothing itself.
+// moves or deletes. From the keyboard the focused row is ticked with Space, opened with Return, moved with
+// the quadrant's number (1 to 4) and given its menu with the menu key; the arrow keys go from row to row, and
+// past the first or last row, or sideways, to the next card. The list asks for these through signals and
+// changes nothing itself.
 class TaskList : public QListView
 {
     Q_OBJECT
@@ -31,6 +34,12 @@ public:
     // Edit…, Move to ▸ (all four quadrants, the task's own too), a divider, Delete. The caller owns the menu.
     QMenu *menuFor(const MatrixTask &task, QWidget *parent);
 
+    // The task of the focused row.
+    std::optional<QUuid> currentTask() const;
+    // Focuses a row of this list: the first, the last (-1) or the one at `row`, clamped to the rows there
+    // are.
+    void focusRow(int row);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -40,6 +49,9 @@ Q_SIGNALS:
     void moveRequested(const QUuid &id, Quadrant to);
     void deleteRequested(const QUuid &id);
     void heightChanged();
+    // An arrow key (Qt::Key_Up, _Down, _Left or _Right, as pressed) led out of the list: past its first or
+    // last row, or sideways. `row` is the row the focus was on.
+    void leaveRequested(int key, int row);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -48,6 +60,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -55,6 +69,7 @@ private:
     // The task under a point of the viewport, and whether the point is on its check box.
     std::optional<QUuid> taskAt(const QPoint &pos, bool *onCheck = nullptr) const;
     void startRowDrag(const QUuid &id);
+    void popupMenu(const QModelIndex &index, const QPoint &globalPos);
 
     TaskListModel *m_model;
     TaskRowDelegate *m_delegate;

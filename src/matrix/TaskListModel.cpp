@@ -80,6 +80,8 @@ QVariant TaskListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         return r.task.title;
+    case Qt::CheckStateRole:
+        return r.task.done ? Qt::Checked : Qt::Unchecked;
     case Qt::AccessibleTextRole:
         return r.time.isEmpty() ? QStringList{r.task.title, r.tag.text}.join(u", ")
                                 : QStringList{r.task.title, r.tag.text, r.time}.join(u", ");
@@ -92,7 +94,8 @@ Qt::ItemFlags TaskListModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsDragEnabled;
+    // Checkable, so that assistive technology says whether the task is done; the list ticks it itself.
+    return Qt::ItemIsEnabled | Qt::ItemIsDragEnabled | Qt::ItemIsUserCheckable;
 }
 
 QStringList TaskListModel::mimeTypes() const

@@ -59,6 +59,13 @@ QStringList titleLines(const QString &text, const QFont &font, qreal width)
 
 } // namespace
 
+uint32_t TaskRowDelegate::focusRing(const ThemeColors &c, Quadrant q)
+{
+    // The accent, deepened where it would not stand out from the card's wash as a symbol must.
+    const uint32_t card = Contrast::over(c.tint(q), 0.08, c.glass);
+    return Contrast::readable(c.accent, card, c.primaryInk, Contrast::largeText);
+}
+
 TaskRowDelegate::TaskRowDelegate(QObject *parent)
     : QStyledItemDelegate(parent), m_colors(&ThemeColors::current())
 {
@@ -211,6 +218,14 @@ void TaskRowDelegate::paint(QPainter *p, const QStyleOptionViewItem &option, con
         p->setFont(f.time);
         p->setPen(ViewPalette::color(c.secondaryInk));
         p->drawText(g.time, Qt::AlignCenter, row->time);
+    }
+
+    if (option.state & QStyle::State_HasFocus) {
+        p->setPen(QPen(ViewPalette::color(focusRing(c, task.quadrant)), focusWidth));
+        p->setBrush(Qt::NoBrush);
+        const qreal inset = focusWidth / 2.0;
+        p->drawRoundedRect(QRectF(option.rect).adjusted(inset, rowGap + inset, -inset, -rowGap - inset), 8,
+                           8);
     }
     p->restore();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quadrant.h"
 #include "TaskListModel.h"
 
 #include <QFont>
@@ -39,7 +40,11 @@ public:
                const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
-    static constexpr int padH = 8, padV = 6, gap = 10, checkSize = 20, timeWidth = 46, rowGap = 1;
+    // The ring around the focused row: the theme's accent, readable on the card of quadrant `q`.
+    static uint32_t focusRing(const ThemeColors &colors, Quadrant q);
+
+    static constexpr int padH = 8, padV = 6, gap = 10, checkSize = 20, timeWidth = 46, rowGap = 1,
+                         focusWidth = 2;
 
 private:
     struct Fonts

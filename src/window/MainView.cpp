@@ -26,9 +26,12 @@
 #include "WorkspaceManager.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -93,6 +96,12 @@ MainView::MainView(const WindowContext &context, TaskStore &backups, QWidget *pa
     header->addStretch(1);
     m_searchField = new SearchField(m_panel);
     header->addWidget(m_searchField, 0, Qt::AlignVCenter);
+    // The platform's find key goes to the search field, which both sections share; this window's only.
+    auto *find = new QShortcut(QKeySequence::Find, this, this, [this] {
+        m_searchField->edit()->setFocus(Qt::ShortcutFocusReason);
+        m_searchField->edit()->selectAll();
+    });
+    find->setContext(Qt::WidgetWithChildrenShortcut);
     column->addLayout(header);
     column->addWidget(new StoreNotices(m_panel));
 
@@ -165,6 +174,8 @@ MainView::MainView(const WindowContext &context, TaskStore &backups, QWidget *pa
     });
 
     m_toast = new ToastView(Toasts::shared(), this);
+    m_toast->keepClearOf(tabs);
+    m_toast->keepClearOf(m_searchField);
 
     showSection(m_section);
     updateCounts();

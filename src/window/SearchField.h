@@ -13,7 +13,7 @@ class SearchField : public ChipCapsule
     Q_OBJECT
 public:
     static constexpr int designedWidth = 320;
-    static constexpr int narrowestWidth = 150;
+    static constexpr int narrowestWidth = 130;
 
     explicit SearchField(QWidget *parent = nullptr);
 

@@ -154,11 +154,20 @@ void ToastView::place(bool animated)
     m_motion->start();
 }
 
+void ToastView::keepClearOf(QWidget *widget)
+{
+    m_clearOf.append(widget);
+}
+
 QPoint ToastView::restingPos() const
 {
     const QWidget *p = parentWidget();
     const int x = p ? (p->width() - width()) / 2 : 0;
-    return {x, topOffset - kShadow};
+    int top = topOffset;
+    for (const QPointer<QWidget> &w : m_clearOf)
+        if (w && p && w->isVisible())
+            top = qMax(top, w->mapTo(p, QPoint(0, w->height())).y() + clearGap);
+    return {x, top - kShadow};
 }
 
 QPoint ToastView::hiddenPos() const

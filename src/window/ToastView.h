@@ -11,7 +11,8 @@ class QParallelAnimationGroup;
 class QPushButton;
 class Toasts;
 
-// The application-wide toast as one main window shows it: laid over the window's content at its top centre,
+// The application-wide toast as one main window shows it: laid over the window's content at its top centre
+// (below the header's controls),
 // following the given channel (Toasts::shared() in the application), so that every
 // window shows the same message at once. It slides in from the top edge and fades; it takes no room in the
 // layout beneath it.
@@ -20,6 +21,7 @@ class ToastView : public QWidget
     Q_OBJECT
 public:
     static constexpr int topOffset = 46;
+    static constexpr int clearGap = 8;
     static constexpr int motionMs = 350;
 
     ToastView(Toasts &source, QWidget *overlayParent);
@@ -28,6 +30,8 @@ public:
     QString message() const { return m_message; }
     ToastStyle::Kind kind() const { return m_kind; }
     QPushButton *backupsLink() const { return m_link; }
+    // The toast rests below these (the header's tabs and search field), never over them.
+    void keepClearOf(QWidget *widget);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -49,4 +53,5 @@ private:
     QPushButton *m_link;
     QGraphicsOpacityEffect *m_opacity;
     QParallelAnimationGroup *m_motion = nullptr;
+    QList<QPointer<QWidget>> m_clearOf;
 };

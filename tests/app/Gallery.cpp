@@ -16,15 +16,18 @@
 #include "HearingsWidgetView.h"
 #include "L10n.h"
 #include "MainView.h"
+#include "MatrixPage.h"
 #include "MenuBarView.h"
 #include "PostponePopover.h"
 #include "ProfilePanel.h"
 #include "ProfileSwitcher.h"
 #include "Profiles.h"
+#include "QuadrantCard.h"
 #include "ReviewSheet.h"
 #include "ServerSheet.h"
 #include "SettingsWatch.h"
 #include "SettingsWindow.h"
+#include "TaskList.h"
 #include "TaskStore.h"
 #include "TestMain.h"
 #include "TestServer.h"
@@ -34,6 +37,7 @@
 #include "WidgetLook.h"
 #include "WidgetView.h"
 #include "WidgetWindow.h"
+#include "WindowPlace.h"
 #include "WindowRoot.h"
 #include "Workspace.h"
 #include "WorkspaceManager.h"
@@ -106,21 +110,32 @@ QImage withPopups(QWidget *window)
 
 const QList<Gallery::State> &Gallery::states()
 {
-    static const QList<State> all{State::hearings,   State::weekBoundary, State::empty,    State::review,
-                                  State::manual,     State::card,         State::popover,  State::matrix,
-                                  State::syncFailed, State::signIn,       State::settings, State::profiles,
-                                  State::tray,       State::widgets};
+    static const QList<State> all{State::hearings,   State::weekBoundary, State::empty,       State::review,
+                                  State::manual,     State::card,         State::popover,     State::matrix,
+                                  State::syncFailed, State::signIn,       State::matrixFocus, State::settings,
+                                  State::restored,   State::profiles,     State::tray,        State::widgets};
     return all;
 }
 
 QString Gallery::name(State state)
 {
     static const QHash<State, QString> names{
-        {State::hearings, u"hearings"_s},     {State::empty, u"empty"_s},   {State::review, u"review"_s},
-        {State::weekBoundary, u"week"_s},     {State::manual, u"manual"_s}, {State::card, u"card"_s},
-        {State::popover, u"popover"_s},       {State::matrix, u"matrix"_s}, {State::settings, u"settings"_s},
-        {State::profiles, u"profiles"_s},     {State::tray, u"tray"_s},     {State::widgets, u"widgets"_s},
-        {State::syncFailed, u"syncFailed"_s}, {State::signIn, u"signIn"_s},
+        {State::hearings, u"hearings"_s},
+        {State::empty, u"empty"_s},
+        {State::review, u"review"_s},
+        {State::weekBoundary, u"week"_s},
+        {State::manual, u"manual"_s},
+        {State::card, u"card"_s},
+        {State::popover, u"popover"_s},
+        {State::matrix, u"matrix"_s},
+        {State::settings, u"settings"_s},
+        {State::profiles, u"profiles"_s},
+        {State::tray, u"tray"_s},
+        {State::widgets, u"widgets"_s},
+        {State::syncFailed, u"syncFailed"_s},
+        {State::signIn, u"signIn"_s},
+        {State::matrixFocus, u"matrixFocus"_s},
+        {State::restored, u"restored"_s},
     };
     return names.value(state);
 }
@@ -275,6 +290,9 @@ void Gallery::resetWindow(WindowRoot *window)
     if (ProfileSwitcher *switcher = window->findChild<ProfileSwitcher *>())
         switcher->setPanelShown(false);
     window->court()->setSheet(std::nullopt);
+    // A focus left by a state before (a task reached with the keyboard) is not part of the next.
+    if (QWidget *focused = window->focusWidget())
+        focused->clearFocus();
     Toasts::shared().expire(Toasts::shared().message());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -304,7 +322,8 @@ QImage Gallery::mainState(const Shot &shot)
     store.setCases(shot.state == State::empty ? QList<CourtCase>{} : samples);
     TaskStore::shared().setTasks(sampleTasks());
     MainView *view = w->workspaceWindow()->mainView();
-    view->setSection(shot.state == State::matrix ? AppSection::matrix : AppSection::hearings);
+    const bool matrix = shot.state == State::matrix || shot.state == State::matrixFocus;
+    view->setSection(matrix ? AppSection::matrix : AppSection::hearings);
     QCoreApplication::processEvents();
 
     const QList<CourtCase> cases = store.cases();
@@ -347,6 +366,15 @@ QImage Gallery::mainState(const Shot &shot)
     case State::signIn:
         if (!askTrust(w))
             return {};
+        break;
+    case State::matrixFocus:
+        // The second task of "Do now", reached with the keyboard: its ring shows where the keys act.
+        w->activateWindow();
+        (void)QTest::qWaitForWindowActive(w, waitMs);
+        if (auto *page = qobject_cast<MatrixPage *>(view->page(AppSection::matrix))) {
+            page->refresh();
+            page->card(Quadrant::doNow)->list()->focusRow(1);
+        }
         break;
     case State::profiles:
         if (ProfileSwitcher *switcher = w->findChild<ProfileSwitcher *>()) {
@@ -420,6 +448,29 @@ QImage Gallery::widgets()
     return out;
 }
 
+QImage Gallery::restoredWindow()
+{
+    // The screen of a small laptop, and the window kept on a larger one put on it as the application puts
+    // it: shrunk to the screen's free area, then moved inside.
+    const QRect screen(0, 0, 1024, 700);
+    const QRect frame = WindowPlace::fitted(QRect(40, 60, 1440, 900), screen);
+    WindowRoot *w = mainWindow(frame.size());
+    if (!w)
+        return {};
+    resetWindow(w);
+    w->workspace()->store().setCases(DemoSamples::cases());
+    TaskStore::shared().setTasks(sampleTasks());
+    w->workspaceWindow()->mainView()->setSection(AppSection::hearings);
+    Toasts::shared().expire(Toasts::shared().message());
+    w->workspaceWindow()->mainView()->toast()->hide();
+    QCoreApplication::processEvents();
+    QImage out(screen.size(), QImage::Format_RGB32);
+    QPainter p(&out);
+    p.fillRect(out.rect(), QColor(0x5a, 0x6b, 0x7d)); // the desktop
+    p.drawImage(frame.topLeft(), w->grab().toImage());
+    return out;
+}
+
 QString Gallery::take(const Shot &shot)
 {
     setLook(shot.theme, shot.lang);
@@ -438,6 +489,9 @@ QString Gallery::take(const Shot &shot)
         break;
     case State::widgets:
         image = widgets();
+        break;
+    case State::restored:
+        image = restoredWindow();
         break;
     default:
         image = mainState(shot);

@@ -33,7 +33,9 @@ public:
         matrix,
         syncFailed, // an online profile whose server has a fault, after a first pass went through
         signIn, // the sheet adding an account, checking the fingerprint of a server the system does not trust
+        matrixFocus, // a task of "Do now" focused from the keyboard
         settings,
+        restored, // a window kept at 1440×900 come back on a screen of 1024×700
         profiles,
         tray,
         widgets
@@ -78,6 +80,7 @@ private:
     bool askTrust(WindowRoot *window);
     QImage trayPanel();
     QImage widgets();
+    QImage restoredWindow();
 
     QString m_folder;
     std::unique_ptr<WorkspaceManager> m_manager;

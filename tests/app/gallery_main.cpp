@@ -1,8 +1,8 @@
-// velmora-gallery OUT [--quick] [--states NAME,NAME…]: the gallery's pictures in OUT, over sample data in a
-// throw-away home. Every state in ivory, graphite and midnight, in English, Russian, Armenian and Arabic, at
-// the default and the minimum window size and on a small laptop's screen; --quick takes one picture of each
-// state only; --states only the states named ("signIn,syncFailed"). Ends with 1 when a picture is missing or
-// blank.
+// velmora-gallery OUT [--quick] [--states NAME,NAME…] [--only=TEXT ...]: the gallery's pictures in OUT, over
+// sample data in a throw-away home. Every state in ivory, graphite and midnight, in English, Russian,
+// Armenian and Arabic, at the default and the minimum window size and on a small laptop's screen; --quick
+// takes one picture of each state only; --states only the states named ("signIn,syncFailed"); --only=TEXT
+// only the pictures whose file name holds one of the texts. Ends with 1 when a picture is missing or blank.
 #include "TestHome.h"
 
 #include "Gallery.h"
@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdio>
 
 int main(int argc, char *argv[])
@@ -20,7 +21,8 @@ int main(int argc, char *argv[])
     QApplication qapp(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() < 2 || args.at(1).startsWith(u'-')) {
-        std::fprintf(stderr, "usage: velmora-gallery OUT [--quick] [--states NAME,NAME...]\n");
+        std::fprintf(stderr,
+                     "usage: velmora-gallery OUT [--quick] [--states NAME,NAME...] [--only=TEXT ...]\n");
         return 2;
     }
     const bool quick = args.contains(QStringLiteral("--quick"));
@@ -44,6 +46,16 @@ int main(int argc, char *argv[])
     }
     if (!only.isEmpty())
         shots.removeIf([&](const Gallery::Shot &shot) { return !only.contains(Gallery::name(shot.state)); });
+    // --only=TEXT keeps the pictures whose file name holds one of the texts given.
+    QStringList texts;
+    for (const QString &a : args)
+        if (a.startsWith(QStringLiteral("--only=")))
+            texts.append(a.mid(7));
+    if (!texts.isEmpty())
+        shots.removeIf([&](const Gallery::Shot &shot) {
+            return std::none_of(texts.begin(), texts.end(),
+                                [&](const QString &t) { return Gallery::fileName(shot).contains(t); });
+        });
     int failed = 0;
     for (const Gallery::Shot &shot : shots) {
         const QString path = gallery.take(shot);

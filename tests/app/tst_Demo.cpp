@@ -34,6 +34,12 @@ public:
     {
         m_process.setProgram(QStringLiteral(VELMORA_PROGRAM));
         m_process.setArguments(arguments);
+        // A screen that holds the demonstration's arrangement of 1440×900 at (40, 60) whole.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (env.value(u"QT_QPA_PLATFORM"_s).startsWith(u"offscreen"_s))
+            env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen:configfile="_s + QStringLiteral(PELLANOR_FIXTURES) +
+                                                 u"/screens/1600x1000.json"_s);
+        m_process.setProcessEnvironment(env);
         m_process.start();
         if (!m_process.waitForStarted(TestMain::hangGuardMs))
             return false;

@@ -78,7 +78,8 @@ private Q_SLOTS:
         QTest::addColumn<Gallery::Shot>("shot");
         const QSize small(1200, 760);
         for (Gallery::State s : {Gallery::State::hearings, Gallery::State::review, Gallery::State::popover,
-                                 Gallery::State::matrix, Gallery::State::settings, Gallery::State::widgets})
+                                 Gallery::State::matrix, Gallery::State::matrixFocus,
+                                 Gallery::State::settings, Gallery::State::restored, Gallery::State::widgets})
             QTest::newRow(qPrintable(Gallery::name(s)))
                 << Gallery::Shot{s, AppTheme::midnight, Lang::ar, small};
         QTest::newRow("empty ivory hy")

@@ -223,25 +223,35 @@ private Q_SLOTS:
     void narrowColumnsGiveWay_data()
     {
         QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("stacked");
         QTest::addColumn<int>("subject"); // at least
-        // The list's width in a window of the minimum size, of the default size, and wider.
-        QTest::newRow("minimum window") << 810 << 135;
-        QTest::newRow("default window") << 1050 << int(Col::minFlex);
-        QTest::newRow("wide") << 1600 << int(Col::minFlex);
+        // The list's width on a small laptop's screen, in a window of the minimum size, of the default size,
+        // and wider.
+        QTest::newRow("small screen") << 620 << true << 210;
+        QTest::newRow("minimum window") << 810 << true << 2 * Col::minFlex;
+        QTest::newRow("default window") << 1050 << false << int(Col::minFlex);
+        QTest::newRow("wide") << 1600 << false << int(Col::minFlex);
     }
     void narrowColumnsGiveWay()
     {
         QFETCH(int, width);
+        QFETCH(bool, stacked);
         QFETCH(int, subject);
         const CaseRowDelegate::Geometry g = CaseRowDelegate::Geometry::of(QRect(0, 0, width, 120));
-        // The subject and the parties keep room for their words; the judge, date and number give way first.
+        // The subject and the parties keep room for their words: side by side while they have it, else one
+        // under the other, with the judge, in one column the date and the number give way to.
+        QCOMPARE(g.stacked, stacked);
         QVERIFY2(g.subject.width() >= subject - 1, qPrintable(QString::number(g.subject.width())));
         QCOMPARE(g.subject.width(), g.parties.width());
-        QVERIFY(g.judge.width() >= Col::leastJudge && g.judge.width() <= Col::judge);
+        if (stacked) {
+            QCOMPARE(g.judge, g.subject);
+            QCOMPARE(g.parties, g.subject);
+        } else {
+            QCOMPARE(g.judge.width(), qreal(Col::judge));
+            QVERIFY(g.subject.right() < g.judge.left() && g.judge.right() < g.parties.left());
+        }
         QVERIFY(g.date.width() >= Col::leastDate && g.date.width() <= Col::date);
         QVERIFY(g.number.width() >= Col::leastNumber && g.number.width() <= Col::number);
-        if (g.date.width() < Col::date)
-            QCOMPARE(g.judge.width(), qreal(Col::leastJudge));
         // Nothing runs past the row.
         QVERIFY(g.plus.right() <= width && g.parties.right() < g.plus.left());
     }

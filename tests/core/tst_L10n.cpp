@@ -49,9 +49,9 @@ private Q_SLOTS:
         // export's title and a failed restore; and the fourteen of a sync that says why it failed (the
         // failures of the network, the server and the keyring in plain words, since when, a confirmed
         // fingerprint the server does not show, a reminder's button);
-        // the act files that did not reach the server; the notice of a restore whose files could not be saved;
-        // an update that changed nothing, the three of a sheet's unsaved edits asked about before it closes,
-        // and the tasks' CSV export that names them.
+        // the act files that did not reach the server; the notice of a restore whose files could not be
+        // saved; an update that changed nothing, the three of a sheet's unsaved edits asked about before it
+        // closes, and the tasks' CSV export that names them.
         QCOMPARE(keys.size(), 411);
         const auto &table = L10n::table();
         QCOMPARE(table.size(), keys.size());

@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "Contrast.h"
 #include "MatrixTestSupport.h"
 #include "TestMain.h"
 
@@ -8,6 +9,7 @@
 #include "ProgressTile.h"
 #include "QuadrantCard.h"
 #include "QuadrantHeader.h"
+#include "QuickAdd.h"
 #include "StatCard.h"
 #include "TaskEditor.h"
 #include "TaskList.h"
@@ -16,6 +18,7 @@
 #include "UuidText.h"
 #include "ViewPalette.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QDrag>
@@ -388,6 +391,167 @@ private Q_SLOTS:
         QVERIFY(!MatrixTest::find(store->tasks(), t.id));
         QCOMPARE(store->deleted().value(t.id), now().addSecs(5));
         QTRY_COMPARE(page.card(Quadrant::drop)->list()->taskModel()->rowCount(), 1);
+    }
+
+    // Tab lands on the rows; the arrow keys go from row to row and from card to card; Space ticks, Return
+    // opens the editor, a quadrant's number moves the task there and the menu key gives the row's menu.
+    void keyboard()
+    {
+        auto store = MatrixTest::freshStore(sample(), u"page.json"_s);
+        Backdrop view(store.get());
+        view.resize(1100, 760);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view, TestMain::hangGuardMs));
+        MatrixPage &page = *view.page;
+        TaskList *doNow = page.card(Quadrant::doNow)->list();
+        TaskList *plan = page.card(Quadrant::plan)->list();
+        TaskList *delegate = page.card(Quadrant::delegate)->list();
+        TaskList *drop = page.card(Quadrant::drop)->list();
+        const auto rowId = [](TaskList *list, int row) { return list->taskModel()->row(row).task.id; };
+
+        // From nothing focused, Tab comes to the first card's rows.
+        if (QWidget *focused = QApplication::focusWidget())
+            focused->clearFocus();
+        QTest::keyClick(&view, Qt::Key_Tab);
+        QVERIFY(doNow->hasFocus());
+        QCOMPARE(doNow->currentTask(), rowId(doNow, 0));
+        // Tab goes on to the card's field, then to the next card's rows.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(page.card(Quadrant::doNow)->quickAdd()->field()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(plan->hasFocus());
+        QTest::keyClick(plan, Qt::Key_Tab, Qt::ShiftModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+        QVERIFY(doNow->hasFocus());
+
+        QTest::keyClick(doNow, Qt::Key_Down);
+        const QUuid second = rowId(doNow, 1);
+        QCOMPARE(doNow->currentTask(), second);
+        QTest::keyClick(doNow, Qt::Key_Space);
+        QVERIFY(MatrixTest::find(store->tasks(), second)->done);
+        QVERIFY(MatrixTest::find(MatrixTest::tasksOnDisk(*store), second)->done);
+        // The ticked task goes below the open one; the focus goes with it.
+        QTRY_COMPARE(rowId(doNow, 2), second);
+        QCOMPARE(doNow->currentTask(), second);
+        QTest::keyClick(doNow, Qt::Key_Space);
+        QVERIFY(!MatrixTest::find(store->tasks(), second)->done);
+        QTRY_COMPARE(rowId(doNow, 1), second);
+        QCOMPARE(doNow->currentTask(), second);
+
+        QTest::keyClick(doNow, Qt::Key_Return);
+        QVERIFY(page.editor());
+        QCOMPARE(page.editor()->copy().id, second);
+        page.editor()->reject();
+        QTRY_VERIFY(!page.editor());
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view, TestMain::hangGuardMs));
+        doNow->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(doNow->currentTask(), second);
+
+        // Sideways to the row level with it; past the last row down to the card below; up to the last row.
+        QTest::keyClick(doNow, Qt::Key_Right);
+        QVERIFY(plan->hasFocus());
+        QCOMPARE(plan->currentTask(), rowId(plan, 1));
+        QTest::keyClick(plan, Qt::Key_Left);
+        QVERIFY(doNow->hasFocus());
+        QTest::keyClick(doNow, Qt::Key_Right);
+        QTest::keyClick(plan, Qt::Key_Down);
+        QTest::keyClick(plan, Qt::Key_Down);
+        QVERIFY(drop->hasFocus());
+        QCOMPARE(drop->currentTask(), rowId(drop, 0));
+        QTest::keyClick(drop, Qt::Key_Up);
+        QVERIFY(plan->hasFocus());
+        QCOMPARE(plan->currentTask(), rowId(plan, 2));
+        QTest::keyClick(plan, Qt::Key_Right); // nothing further right
+        QVERIFY(plan->hasFocus());
+
+        // "3" moves the focused task to delegate; the focus stays in the card, on the row that took its
+        // place.
+        const QUuid moved = rowId(plan, 2);
+        QTest::keyClick(plan, Qt::Key_3);
+        QCOMPARE(MatrixTest::find(store->tasks(), moved)->quadrant, Quadrant::delegate);
+        QCOMPARE(MatrixTest::find(MatrixTest::tasksOnDisk(*store), moved)->quadrant, Quadrant::delegate);
+        QTRY_COMPARE(delegate->taskModel()->indexOf(moved) >= 0, true);
+        QVERIFY(plan->hasFocus());
+        QCOMPARE(plan->currentTask(), rowId(plan, 1));
+
+        // The menu key opens the row's menu; "1" in it moves the task to do now.
+        const QUuid menued = rowId(plan, 1);
+        QTest::keyClick(plan, Qt::Key_Menu);
+        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QCOMPARE(menu->actions().value(0)->text(), u"Edit…"_s);
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QVERIFY(plan->hasFocus());
+        QTest::keyClick(plan, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        QMenu *moveTo = qobject_cast<QMenu *>(QApplication::activePopupWidget())->actions().value(1)->menu();
+        QCOMPARE(moveTo->actions().value(0)->shortcut(), QKeySequence(Qt::Key_1));
+        moveTo->actions().value(0)->trigger();
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+        QCOMPARE(MatrixTest::find(store->tasks(), menued)->quadrant, Quadrant::doNow);
+    }
+
+    // Each row says what it is to assistive technology: its title, due tag and time, and whether it is done.
+    void accessibleRows()
+    {
+        auto store = MatrixTest::freshStore(sample(), u"page.json"_s);
+        MatrixPage page(store.get());
+        page.resize(1000, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page, TestMain::hangGuardMs));
+        TaskList *list = page.card(Quadrant::doNow)->list();
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(list);
+        QVERIFY(iface);
+        QCOMPARE(iface->text(QAccessible::Name), u"Do now"_s);
+        QStringList names;
+        QList<bool> checked;
+        for (int i = 0; i < iface->childCount(); ++i) {
+            QAccessibleInterface *cell = iface->child(i);
+            if (!cell || cell->role() != QAccessible::ListItem)
+                continue;
+            names.append(cell->text(QAccessible::Name));
+            checked.append(cell->state().checked);
+            QVERIFY(cell->state().checkable);
+        }
+        QCOMPARE(names, (QStringList{u"Ответ на иск, Jun 8"_s, u"Հայց դատարան, Today"_s,
+                                     u"Заявление в суд, Today, 9:00\u202FAM"_s}));
+        QCOMPARE(checked, (QList<bool>{false, false, true}));
+    }
+
+    // The focused row has a ring that stands out from the card as a symbol must, in every theme.
+    void focusRingInEveryTheme_data()
+    {
+        QTest::addColumn<int>("theme");
+        for (AppTheme t : AppThemes::all())
+            QTest::newRow(qPrintable(AppThemes::raw(t))) << static_cast<int>(t);
+    }
+    void focusRingInEveryTheme()
+    {
+        QFETCH(int, theme);
+        AppThemes::setCurrent(static_cast<AppTheme>(theme));
+        auto store = MatrixTest::freshStore(sample(), u"page.json"_s);
+        Backdrop view(store.get());
+        view.resize(1100, 760);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view, TestMain::hangGuardMs));
+        for (Quadrant q : Quadrants::all()) {
+            TaskList *list = view.page->card(q)->list();
+            list->clearFocus();
+            const QRect row = list->visualRect(list->taskModel()->index(0));
+            const QPoint edge = list->viewport()->mapTo(&view, QPoint(row.left() + 1, row.center().y()));
+            const QRgb plain = view.grab().toImage().pixel(edge);
+            list->focusRow(0);
+            QVERIFY(list->hasFocus());
+            const QRgb ring = view.grab().toImage().pixel(edge);
+            const double contrast = Contrast::ratio(ring & 0xffffff, plain & 0xffffff);
+            QVERIFY2(contrast >= Contrast::largeText, qPrintable(QString::number(contrast)));
+        }
+        AppThemes::setCurrent(AppTheme::ivory);
     }
 
     void rowsFollowTheDayAndTheTexts()

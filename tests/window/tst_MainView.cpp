@@ -259,12 +259,14 @@ private Q_SLOTS:
             qreal width;
             int lines;
         };
+        // In one column (a narrow list) the subject takes two lines at most, the judge and each party one.
+        const int subjectLines = g.stacked ? 2 : 3, lines = g.stacked ? 1 : 2;
         QList<Column> columns{{row.number, &number, g.number.width(), 2},
                               {row.court, &caption, g.number.width(), 2},
-                              {row.subject, &callout, g.subject.width(), 3},
-                              {row.judge, &callout, g.judge.width(), 2}};
+                              {row.subject, &callout, g.subject.width(), subjectLines},
+                              {row.judge, &callout, g.judge.width(), lines}};
         for (const CaseRow::Party &party : row.parties)
-            columns.append({party.label + party.value, &callout, g.parties.width(), 2});
+            columns.append({party.label + party.value, &callout, g.parties.width(), lines});
         QCOMPARE(columns.size(), 6);
         for (const Column &col : std::as_const(columns)) {
             const CasePainting::Wrapped wrapped =
@@ -368,6 +370,35 @@ private Q_SLOTS:
         QCOMPARE(searched.count(), 7 + 1);
     }
 
+    void findKeyFocusesTheSearch_data()
+    {
+        QTest::addColumn<bool>("matrix");
+        QTest::newRow("hearings") << false;
+        QTest::newRow("matrix") << true;
+    }
+    void findKeyFocusesTheSearch()
+    {
+        QFETCH(bool, matrix);
+        const AppSection section = matrix ? AppSection::matrix : AppSection::hearings;
+        Window w(*m_ground.manager);
+        Window other(*m_ground.manager);
+        w.view->setSection(section);
+        w.view->setSearch(u"smith"_s);
+        w.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.view.get(), TestMain::hangGuardMs));
+        QLineEdit *field = w.view->searchField()->edit();
+        w.view->tab(AppSection::hearings)->setFocus(Qt::TabFocusReason);
+        QVERIFY(!field->hasFocus());
+        QTest::keySequence(w.view.get(), QKeySequence::Find);
+        QVERIFY(field->hasFocus());
+        QCOMPARE(field->selectedText(), u"smith"_s); // typing replaces the old search
+        QTest::keyClicks(field, u"jones"_s);
+        QCOMPARE(w.view->search(), u"jones"_s);
+        // The other window's field is its own.
+        QVERIFY(!other.view->searchField()->edit()->hasFocus());
+        QCOMPARE(other.view->search(), QString());
+    }
+
     void toastKinds_data()
     {
         QTest::addColumn<QString>("message");
@@ -411,9 +442,15 @@ private Q_SLOTS:
         QVERIFY(b.view->toast()->isVisible());
         QCOMPARE(a.view->toast()->message(), u"Готово\nԱվարտված է"_s);
         QCOMPARE(b.view->toast()->message(), u"Готово\nԱվարտված է"_s);
-        // At the top centre of the window, below its edge.
+        // At the top centre of the window, below its edge and below the header's tabs and search field.
         QTRY_VERIFY(qAbs(a.view->toast()->geometry().center().x() - a.view->width() / 2) <= 1);
-        QTRY_VERIFY(a.view->toast()->y() > 0 && a.view->toast()->y() <= ToastView::topOffset);
+        QTRY_VERIFY(a.view->toast()->y() > 0);
+        for (QWidget *header : {static_cast<QWidget *>(a.view->tab(AppSection::matrix)),
+                                static_cast<QWidget *>(a.view->tab(AppSection::hearings)),
+                                static_cast<QWidget *>(a.view->searchField())}) {
+            const QRect onView(header->mapTo(a.view.get(), QPoint(0, 0)), header->size());
+            QTRY_VERIFY2(!a.view->toast()->geometry().intersects(onView), header->objectName().toUtf8());
+        }
 
         QVERIFY(!held.expiries.isEmpty());
         QCOMPARE(held.delays.last(), Toasts::lifetimeMs);

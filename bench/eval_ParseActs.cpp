@@ -13,6 +13,7 @@
 // counts. A room is compared by what names it, without the words "зал", "кабинет", the number sign or a
 // floor. Dates are "YYYY-MM-DD"; a hearing is "YYYY-MM-DDTHH:MM" when its time was found.
 #include "CaseParser.h"
+#include "EvalText.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,22 +27,6 @@
 #include <cstdio>
 
 namespace {
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-QString canonical(const QString &text)
-{
-    QString s = text;
-    for (const QChar quote : {u'«', u'»', u'“', u'”', u'„', u'‟', u'″'})
-        s.replace(quote, u'"');
-    static const QRegularExpression spaces(u"\\s+"_qs);
-    s.replace(spaces, u" "_qs);
-    return s.trimmed();
-}
 
 bool sameParty(const QString &want, const QString &have)
 {

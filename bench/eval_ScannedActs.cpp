@@ -14,6 +14,7 @@
 // Usage: eval_ScannedActs SCANS [--timing] [--save DIR] [TEXTS ...]
 #include "ActReader.h"
 #include "CaseParser.h"
+#include "EvalText.h"
 #include "OcrEngine.h"
 #include "PdfText.h"
 
@@ -30,22 +31,6 @@
 #include <cstdio>
 
 namespace {
-
-QTextStream &out()
-{
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-QString canonical(const QString &text)
-{
-    QString s = text;
-    for (const QChar quote : {u'«', u'»', u'“', u'”', u'„', u'‟', u'″'})
-        s.replace(quote, u'"');
-    static const QRegularExpression spaces(u"\\s+"_qs);
-    s.replace(spaces, u" "_qs);
-    return s.trimmed();
-}
 
 QString shown(const QString &value)
 {

@@ -200,9 +200,17 @@ QString withoutRole(const QString &text)
     return text;
 }
 
+// A date is never a party: a phrase cut too early ("решения от 3 мая 2025 года") leaves only the date.
+bool dateNotName(const QString &value)
+{
+    static const QString date =
+        uR"re(^(?:от\s+)?(?:«?\d{1,2}»?\s+\p{L}+|\d{1,2}\.\d{1,2})\.?\s*\d{2,4}(?:\s*(?:года|г)\.?)?$)re"_qs;
+    return matches(value.trimmed(), date, true);
+}
+
 void setIfEmpty(QString &field, const QString &value)
 {
-    if (field.isEmpty())
+    if (field.isEmpty() && !dateNotName(value))
         field = value;
 }
 
@@ -210,6 +218,8 @@ void setIfEmpty(QString &field, const QString &value)
 // the same person: the same surname, the given names beginning with those initials.
 void setOrFuller(QString &field, const QString &value)
 {
+    if (dateNotName(value))
+        return;
     if (field.isEmpty()) {
         field = value;
         return;

@@ -299,6 +299,12 @@ void tst_CaseParser::headingCourt_data()
     QTest::newRow("region on the next line")
         << QStringList{u"Арбитражный суд"_qs, u"Ямало-Ненецкого автономного округа"_qs, u"ОПРЕДЕЛЕНИЕ"_qs}
         << u"Арбитражный суд Ямало-Ненецкого автономного округа"_qs;
+    QTest::newRow("court in capitals, region in ordinary case below")
+        << QStringList{u"СОСНОВСКИЙ РАЙОННЫЙ СУД"_qs, u"Кедровской области"_qs, u"РЕШЕНИЕ"_qs}
+        << u"Сосновский районный суд Кедровской области"_qs;
+    QTest::newRow("court in capitals with its region, no second region")
+        << QStringList{u"СОСНОВСКИЙ РАЙОННЫЙ СУД КЕДРОВСКОЙ ОБЛАСТИ"_qs, u"Еловского района"_qs}
+        << u"Сосновский районный суд Кедровской области"_qs;
     QTest::newRow("jurisdiction on the next line, capitals")
         << QStringList{u"ВОСЬМОЙ КАССАЦИОННЫЙ СУД"_qs, u"ОБЩЕЙ ЮРИСДИКЦИИ"_qs}
         << u"Восьмой кассационный суд общей юрисдикции"_qs;

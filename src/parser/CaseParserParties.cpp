@@ -118,6 +118,12 @@ const QString kPaidBy = uR"re((?<!\p{L})с\s+()re"_qs + kPartyName + uR"re((?:\s
                         kPartyName + uR"re()*)\s+(?:солидарно\s+)?в\s+пользу\s+()re"_qs + kPartyName +
                         u")"_qs;
 
+// "по заявлению Y о взыскании с X ...": the applicant is owed, the one to pay answers (a court order names
+// no defendant: its debtor is one).
+const QString kRecoveryFrom =
+    uR"re([Пп]о\s+(?:исковому\s+)?(?:заявлению|иску)\s+([^.;:]{3,250}?)\s+о\s+взыскании\s+(?:солидарно\s+)?с\s+()re"_qs +
+    kPartyName + u")"_qs;
+
 // An organisation the opening names as the applicant with no respondent after it: "По заявлению общества ...
 // «Кедр» (г. Кедровск) возбуждено ...".
 const QString kApplicantOrganisation =
@@ -536,6 +542,19 @@ void contestedAct(const QString &flat, ParsedAct &r)
         setIfEmpty(r.plaintiff, partyNominative(party(applicant), GramCase::genitive));
 }
 
+void recoveryFrom(const QString &flat, ParsedAct &r)
+{
+    if (!r.plaintiff.isEmpty() && !r.defendant.isEmpty())
+        return;
+    const auto m = first(flat, kRecoveryFrom, false);
+    if (!m)
+        return;
+    const QString applicant = party(withoutRole(grp(flat, m, 1)));
+    if (!roleNotName(applicant) && !matches(applicant, ClaimSearch::sentenceStop()))
+        setIfEmpty(r.plaintiff, partyNominative(applicant, GramCase::genitive));
+    setIfEmpty(r.defendant, partyNominative(clean(grp(flat, m, 2), 240), GramCase::genitive));
+}
+
 // Only where nothing else named a party: in a verdict the one paid is a victim, no party of the case.
 void paidBy(const QString &flat, ParsedAct &r)
 {
@@ -663,6 +682,7 @@ void parties(const QString &flat, const QStringList &lines, ParsedAct &result)
     criminalCase(flat, result);
     contestedAct(flat, result);
     namedByRole(flat, result);
+    recoveryFrom(flat, result);
     armenianClaim(flat, result);
     armenianForms(flat, result);
     armenianDefined(flat, result);

@@ -436,6 +436,12 @@ void tst_CaseParserParties::nominative_data()
     // People: the patronymic tells the gender and the case; surname and initials take the sentence's case.
     QTest::newRow("woman, genitive") << u"Смирновой Анны Петровны"_qs << gen << u"Смирнова Анна Петровна"_qs;
     QTest::newRow("man, dative") << u"Кедрову Игорю Олеговичу"_qs << dat << u"Кедров Игорь Олегович"_qs;
+    QTest::newRow("kind of organisation after its legal form, genitive")
+        << u"общества с ограниченной ответственностью кредитной компании «Ель»"_qs << gen
+        << u"Общество с ограниченной ответственностью кредитная компания «Ель»"_qs;
+    QTest::newRow("kind of organisation after its legal form, dative")
+        << u"обществу с ограниченной ответственностью фирме «Ель»"_qs << dat
+        << u"Общество с ограниченной ответственностью фирма «Ель»"_qs;
     QTest::newRow("man, genitive, soft names")
         << u"Заречинского Дмитрия Сергеевича"_qs << gen << u"Заречинский Дмитрий Сергеевич"_qs;
     QTest::newRow("fleeting vowel in the given name")

@@ -30,6 +30,9 @@ const QString kDebtorBody =
 const QString kDebtorName = u"^"_qs + kDebtorBody;
 const QString kRecognition = uR"re(о\s+признании\s+(?:гражданина\s+|гражданки\s+)?)re"_qs + kDebtorBody +
                              uR"re((?:\s*\([^()]{0,300}\))?\s+несостоятельн)re"_qs;
+// A creditor's claim to be entered in the register: "требование АО «Кедр» (ИНН ...) о включении в реестр".
+const QString kCreditorClaim = uR"re((?<!\p{L})требовани[ея]\s+)re"_qs + kDebtorBody +
+                               uR"re((?:\s*\([^()]{0,300}\))?\s+о\s+включении)re"_qs;
 const QString kLiability = uR"re(^(.{3,250}?)\s+к\s+(?:субсидиарной|гражданско-правовой|солидарной))re"_qs;
 
 // ---- Complaint under article 125 of the Criminal Procedure Code ----
@@ -312,6 +315,11 @@ void bankruptcy(const QString &flat, ParsedAct &r)
                 r.defendant = partyNominative(clean(grp(object, *liable, 1), 240), GramCase::genitive);
         }
         setIfEmpty(r.title, clean(u"о "_qs + verb + u' ' + object, 240));
+    }
+
+    if (r.plaintiff.isEmpty()) {
+        if (const auto m = first(flat, kCreditorClaim, false))
+            r.plaintiff = partyNominative(clean(grp(flat, m, 1), 160), GramCase::genitive);
     }
 
     if (debtor.isEmpty())

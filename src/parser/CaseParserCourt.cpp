@@ -254,8 +254,11 @@ QString headingCourt(const QStringList &lines)
             return courtClean(line);
         }
         QString name = courtClean(line);
-        // A name in capitals often goes on with its place on the next line.
-        if (i + 1 < lines.size() && matches(lines.at(i + 1), placeLine))
+        // A name in capitals often goes on with its place on the next line, in capitals or in ordinary case.
+        const bool placeEnds =
+            matches(line, u"(?:ОБЛАСТИ|КРАЯ|ОКРУГА|РАЙОНА|ЮРИСДИКЦИИ|РЕСПУБЛИКИ|ФЕДЕРАЦИИ)\\s*$"_qs);
+        if (i + 1 < lines.size() && (matches(lines.at(i + 1), placeLine) ||
+                                     (!placeEnds && matches(lines.at(i + 1), placeLineOrdinary))))
             name += u' ' + courtClean(lines.at(i + 1));
         return courtCase(properCase(name));
     }

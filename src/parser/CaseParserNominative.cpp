@@ -539,6 +539,21 @@ QString oneParty(const QString &text, GramCase hint)
         if (const auto e = readingOf(words.at(i + 1), Lexicon::Kind::noun); e && e->base != words.at(i + 1))
             words[i + 1] = e->base;
     }
+    // The kind of organisation named after its legal form and before its name ("обществу с ограниченной
+    // ответственностью микрокредитной компании «Кедр»") is in apposition: it declines with the head.
+    if (i + 3 < words.size() && words.at(i + 1) == u"с" && words.at(i + 3) == u"ответственностью") {
+        qsizetype k = i + 4;
+        while (k < words.size() && isAdjective(words.at(k)))
+            ++k;
+        if (k + 1 < words.size() && words.at(k).at(0).isLower() &&
+            (words.at(k + 1).startsWith(u'«') || words.at(k + 1).startsWith(u'"'))) {
+            if (const auto kind = headNominative(words.at(k))) {
+                for (qsizetype a = i + 4; a < k; ++a)
+                    words[a] = adjectiveNominative(words.at(a), kind->gender);
+                words[k] = kind->base;
+            }
+        }
+    }
     // The person an office names: right after it, or at the end ("приставу ОСП ... Брумовой А.Б.").
     if (personAt(words, i + 1, hint).length == 0)
         trailingPerson(words, i + 2, hint);

@@ -34,6 +34,11 @@ const QString lettered =
     u"(?:дел[оау]|материал\\p{L}*|производств[оау])\\s*(?:№|N)\\s*([А-ЯЁ]{1,2}\\s*[-–]\\s*\\d{1,"
     u"7}\\s*/\\s*\\d{2,4})(?![\\d/\\-])"_qs;
 
+// The act's kind printed in capitals ends its heading.
+const QString kindHeading =
+    u"(?<!\\p{L})(?:ОПРЕДЕЛЕНИЕ|РЕШЕНИЕ|ПОСТАНОВЛЕНИЕ|ПРИГОВОР|ПРОТОКОЛ|СУДЕБНЫЙ ПРИКАЗ)(?!\\p{L})"_qs;
+const QString ownCase = u"(?:дел[оау]|материал|производств[оау])\\s*(?:№|N)"_qs;
+
 const QString dashedOnly = u"дел[оау]\\s*(?:№|N)\\s*(\\d{1,2}-\\d{1,7}-\\d{2,4})(?![\\d/\\-])"_qs;
 
 } // namespace
@@ -53,6 +58,15 @@ QString caseNumber(const QString &flat)
     };
     if (const auto m = first(flat, supreme); beforeOthers(m))
         return grp(flat, m, 1);
+    // The case's number in the heading is the act's own; an arbitration number met only in the body is
+    // another court's case the text speaks of.
+    if (generalMatch && arbitrationMatch && arbitrationMatch->location() > generalMatch->location() &&
+        matches(flat, ownCase, true, generalMatch->location(), generalMatch->location() + 20)) {
+        const auto heading = first(flat, kindHeading);
+        if (heading && generalMatch->location() < heading->location() &&
+            heading->location() < arbitrationMatch->location())
+            return replaceAll(grp(flat, generalMatch, 1), u"\\s+"_qs, QString()).replace(u'–', u'-');
+    }
     // Searched in the whole text next: an arbitration number wins over an earlier number of another form.
     if (const auto &m = arbitrationMatch) {
         return u"А"_qs + grp(flat, m, 1).mid(1) + u'-' + grp(flat, m, 2) + u'/' + grp(flat, m, 3) +

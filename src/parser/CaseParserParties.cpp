@@ -30,6 +30,9 @@ const QString kDebtorBody =
 const QString kDebtorName = u"^"_qs + kDebtorBody;
 const QString kRecognition = uR"re(о\s+признании\s+(?:гражданина\s+|гражданки\s+)?)re"_qs + kDebtorBody +
                              uR"re((?:\s*\([^()]{0,300}\))?\s+несостоятельн)re"_qs;
+// A creditor's claim to be entered in the register: "требование АО «Кедр» (ИНН ...) о включении в реестр".
+const QString kCreditorClaim = uR"re((?<!\p{L})требовани[ея]\s+)re"_qs + kDebtorBody +
+                               uR"re((?:\s*\([^()]{0,300}\))?\s+о\s+включении)re"_qs;
 const QString kLiability = uR"re(^(.{3,250}?)\s+к\s+(?:субсидиарной|гражданско-правовой|солидарной))re"_qs;
 
 // ---- Complaint under article 125 of the Criminal Procedure Code ----
@@ -118,6 +121,12 @@ const QString kPaidBy = uR"re((?<!\p{L})с\s+()re"_qs + kPartyName + uR"re((?:\s
                         kPartyName + uR"re()*)\s+(?:солидарно\s+)?в\s+пользу\s+()re"_qs + kPartyName +
                         u")"_qs;
 
+// "по заявлению Y о взыскании с X ...": the applicant is owed, the one to pay answers (a court order names
+// no defendant: its debtor is one).
+const QString kRecoveryFrom =
+    uR"re([Пп]о\s+(?:исковому\s+)?(?:заявлению|иску)\s+([^.;:]{3,250}?)\s+о\s+взыскании\s+(?:солидарно\s+)?с\s+()re"_qs +
+    kPartyName + u")"_qs;
+
 // An organisation the opening names as the applicant with no respondent after it: "По заявлению общества ...
 // «Кедр» (г. Кедровск) возбуждено ...".
 const QString kApplicantOrganisation =
@@ -200,9 +209,17 @@ QString withoutRole(const QString &text)
     return text;
 }
 
+// A date is never a party: a phrase cut too early ("решения от 3 мая 2025 года") leaves only the date.
+bool dateNotName(const QString &value)
+{
+    static const QString date =
+        uR"re(^(?:от\s+)?(?:«?\d{1,2}»?\s+\p{L}+|\d{1,2}\.\d{1,2})\.?\s*\d{2,4}(?:\s*(?:года|г)\.?)?$)re"_qs;
+    return matches(value.trimmed(), date, true);
+}
+
 void setIfEmpty(QString &field, const QString &value)
 {
-    if (field.isEmpty())
+    if (field.isEmpty() && !dateNotName(value))
         field = value;
 }
 
@@ -210,6 +227,8 @@ void setIfEmpty(QString &field, const QString &value)
 // the same person: the same surname, the given names beginning with those initials.
 void setOrFuller(QString &field, const QString &value)
 {
+    if (dateNotName(value))
+        return;
     if (field.isEmpty()) {
         field = value;
         return;
@@ -296,6 +315,11 @@ void bankruptcy(const QString &flat, ParsedAct &r)
                 r.defendant = partyNominative(clean(grp(object, *liable, 1), 240), GramCase::genitive);
         }
         setIfEmpty(r.title, clean(u"о "_qs + verb + u' ' + object, 240));
+    }
+
+    if (r.plaintiff.isEmpty()) {
+        if (const auto m = first(flat, kCreditorClaim, false))
+            r.plaintiff = partyNominative(clean(grp(flat, m, 1), 160), GramCase::genitive);
     }
 
     if (debtor.isEmpty())
@@ -526,6 +550,19 @@ void contestedAct(const QString &flat, ParsedAct &r)
         setIfEmpty(r.plaintiff, partyNominative(party(applicant), GramCase::genitive));
 }
 
+void recoveryFrom(const QString &flat, ParsedAct &r)
+{
+    if (!r.plaintiff.isEmpty() && !r.defendant.isEmpty())
+        return;
+    const auto m = first(flat, kRecoveryFrom, false);
+    if (!m)
+        return;
+    const QString applicant = party(withoutRole(grp(flat, m, 1)));
+    if (!roleNotName(applicant) && !matches(applicant, ClaimSearch::sentenceStop()))
+        setIfEmpty(r.plaintiff, partyNominative(applicant, GramCase::genitive));
+    setIfEmpty(r.defendant, partyNominative(clean(grp(flat, m, 2), 240), GramCase::genitive));
+}
+
 // Only where nothing else named a party: in a verdict the one paid is a victim, no party of the case.
 void paidBy(const QString &flat, ParsedAct &r)
 {
@@ -653,6 +690,7 @@ void parties(const QString &flat, const QStringList &lines, ParsedAct &result)
     criminalCase(flat, result);
     contestedAct(flat, result);
     namedByRole(flat, result);
+    recoveryFrom(flat, result);
     armenianClaim(flat, result);
     armenianForms(flat, result);
     armenianDefined(flat, result);

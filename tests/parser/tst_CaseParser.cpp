@@ -225,6 +225,9 @@ void tst_CaseParser::caseNumber_data()
         << u"г. Кедровск Дело № А40-151844/21-123-456 Б"_qs << u"А40-151844/21-123-456"_qs;
     QTest::newRow("arbitration wins over an earlier number")
         << u"Дело № 2-1/2024 ... по делу № А40-5/2024"_qs << u"А40-5/2024"_qs;
+    QTest::newRow("the heading's number over another court's case in the body")
+        << u"Дело № 2-31/2026 РЕШЕНИЕ ... юрист занят в Арбитражном суде по делу № А12-777/2025"_qs
+        << u"2-31/2026"_qs;
     QTest::newRow("this court's number before the first instance's")
         << u"Дело № 33-100/2024 ... на решение по делу № 2-555/2023"_qs << u"33-100/2024"_qs;
     QTest::newRow("three-part general number") << u"Дело № 2-3-417/2022"_qs << u"2-3-417/2022"_qs;
@@ -296,6 +299,12 @@ void tst_CaseParser::headingCourt_data()
     QTest::newRow("region on the next line")
         << QStringList{u"Арбитражный суд"_qs, u"Ямало-Ненецкого автономного округа"_qs, u"ОПРЕДЕЛЕНИЕ"_qs}
         << u"Арбитражный суд Ямало-Ненецкого автономного округа"_qs;
+    QTest::newRow("court in capitals, region in ordinary case below")
+        << QStringList{u"СОСНОВСКИЙ РАЙОННЫЙ СУД"_qs, u"Кедровской области"_qs, u"РЕШЕНИЕ"_qs}
+        << u"Сосновский районный суд Кедровской области"_qs;
+    QTest::newRow("court in capitals with its region, no second region")
+        << QStringList{u"СОСНОВСКИЙ РАЙОННЫЙ СУД КЕДРОВСКОЙ ОБЛАСТИ"_qs, u"Еловского района"_qs}
+        << u"Сосновский районный суд Кедровской области"_qs;
     QTest::newRow("jurisdiction on the next line, capitals")
         << QStringList{u"ВОСЬМОЙ КАССАЦИОННЫЙ СУД"_qs, u"ОБЩЕЙ ЮРИСДИКЦИИ"_qs}
         << u"Восьмой кассационный суд общей юрисдикции"_qs;

@@ -66,6 +66,23 @@ void tst_CaseParserParties::parties_data()
            "ответственностью «Луч» о защите прав потребителя, УСТАНОВИЛ:"_qs
         << u"о защите прав потребителя"_qs << u"Смирнова Анна Петровна"_qs
         << u"Общество с ограниченной ответственностью «Луч»"_qs << QString();
+    QTest::newRow("a date after the contested act is no party")
+        << u"Суд получил жалобу Соснова П.П. о признании незаконным постановления от 5 марта 2026 года, "
+           "вынесенного в отношении него."_qs
+        << QString() << u"Соснов П.П."_qs << QString() << QString();
+    QTest::newRow("claim studied")
+        << u"Судья, изучив исковое заявление Соснова Петра Петровича к ООО «Ель» о взыскании долга, "
+           "УСТАНОВИЛ:"_qs
+        << u"о взыскании долга"_qs << u"Соснов Петр Петрович"_qs << u"ООО «Ель»"_qs << QString();
+    QTest::newRow("court order: the applicant is owed, the one to pay answers")
+        << u"изучив возражения должника относительно приказа, вынесенного по заявлению Еловской таможни "
+           "по Кедровскому краю о взыскании с Соснова Петра Петровича недоимки"_qs
+        << QString() << u"Еловская таможня по Кедровскому краю"_qs << u"Соснов Петр Петрович"_qs << QString();
+    QTest::newRow("creditor's claim to enter the register")
+        << u"рассмотрев требование акционерного общества «Кедр» (ИНН 1234567890) о включении в реестр "
+           "требований кредиторов должника ООО «Ель», при участии"_qs
+        << u"о несостоятельности (банкротстве) ООО «Ель»"_qs << u"Акционерное общество «Кедр»"_qs
+        << u"ООО «Ель»"_qs << QString();
     QTest::newRow("another request is no claim")
         << u"рассмотрев заявление ООО «Вега» об участии в заседании путем видеосвязи по делу по жалобе к "
            "АО «Орион» о взыскании"_qs
@@ -424,6 +441,12 @@ void tst_CaseParserParties::nominative_data()
     // People: the patronymic tells the gender and the case; surname and initials take the sentence's case.
     QTest::newRow("woman, genitive") << u"Смирновой Анны Петровны"_qs << gen << u"Смирнова Анна Петровна"_qs;
     QTest::newRow("man, dative") << u"Кедрову Игорю Олеговичу"_qs << dat << u"Кедров Игорь Олегович"_qs;
+    QTest::newRow("kind of organisation after its legal form, genitive")
+        << u"общества с ограниченной ответственностью кредитной компании «Ель»"_qs << gen
+        << u"Общество с ограниченной ответственностью кредитная компания «Ель»"_qs;
+    QTest::newRow("kind of organisation after its legal form, dative")
+        << u"обществу с ограниченной ответственностью фирме «Ель»"_qs << dat
+        << u"Общество с ограниченной ответственностью фирма «Ель»"_qs;
     QTest::newRow("man, genitive, soft names")
         << u"Заречинского Дмитрия Сергеевича"_qs << gen << u"Заречинский Дмитрий Сергеевич"_qs;
     QTest::newRow("fleeting vowel in the given name")

@@ -100,6 +100,11 @@ const QString kCourtInClause =
 const QString kOrderOpens =
     uR"re(^\s*(?:\d{1,2}\.\s*)?(?:назначить|отложить|продолжить|перенести|вызвать|նշանակել|հետաձգել)(?!\p{L}))re"_qs;
 
+// A sitting the act calls off: the order that follows the date in its own clause ("судебное заседание,
+// назначенное на 12 мая, отменить", "... снять с рассмотрения", "նիստը հանել քննությունից").
+const QString kCalledOff =
+    uR"re(^[^.;!?։]{0,120}?(?<!\p{L})(?:отмен\p{L}*|снят\p{L}*\s+с\s+(?:рассмотрения|расписания|слушания)|չեղարկ\p{L}*|հան\p{L}*\s+(?:քննությունից|ժամանակացույցից|օրակարգից))(?!\p{L}))re"_qs;
+
 // ---- Numbers ----
 
 // A decimal number of ASCII digits; anything else (also digits of other scripts) reads as 0.
@@ -496,7 +501,7 @@ void hearing(const QString &flat, ParsedAct &result)
             const bool ordered = opPos > 0 && d.pos > opPos &&
                                  matches(flat, kOrderOpens, true, clauseStart(flat, d.pos, opPos), d.pos);
             if ((ordered || matches(flat, kHearingWords, true, d.pos - 220, d.pos)) &&
-                !foreignSitting(flat, d.pos, result))
+                !foreignSitting(flat, d.pos, result) && !matches(flat, kCalledOff, true, d.end, d.end + 200))
                 list.append(i);
         }
         return list;
@@ -511,7 +516,8 @@ void hearing(const QString &flat, ParsedAct &result)
         list = candidates(0);
     if (list.isEmpty() && !actDay) {
         for (qsizetype i = 0; i < dates.size(); ++i) {
-            if (dates.at(i).hasTime && !foreignSitting(flat, dates.at(i).pos, result))
+            if (dates.at(i).hasTime && !foreignSitting(flat, dates.at(i).pos, result) &&
+                !matches(flat, kCalledOff, true, dates.at(i).end, dates.at(i).end + 200))
                 list.append(i);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "ActFiles.h"
 #include "AppPaths.h"
+#include "BusyRetry.h"
 #include "CaseListReader.h"
 #include "CaseReadAhead.h"
 #include "Clock.h"
@@ -10,7 +11,6 @@
 #include "IsoDate.h"
 #include "KeptFiles.h"
 #include "MappedFile.h"
-#include "PauseTimer.h"
 #include "PlainFileName.h"
 #include "RecordCoder.h"
 #include "Toasts.h"
@@ -284,15 +284,10 @@ void CaseStore::report(bool ok, const QString &reason)
 
 void CaseStore::retryWhenFree()
 {
-    if (!m_busyRetry) {
-        m_busyRetry = new PauseTimer(busyRetryMs, this);
-        connect(m_busyRetry, &PauseTimer::timeout, this, [this] {
-            if (!m_saveError.isEmpty()) // a later save may have landed meanwhile
-                saveChange();
-        });
-    }
-    if (!m_busyRetry->isActive())
-        m_busyRetry->start();
+    if (!m_busyRetry)
+        m_busyRetry =
+            new BusyRetry([this] { saveChange(); }, [this] { return !m_saveError.isEmpty(); }, this);
+    m_busyRetry->arm();
 }
 
 void CaseStore::replaceQuietly(QList<CourtCase> cases)

@@ -16,7 +16,7 @@
 #include <mutex>
 #include <optional>
 
-class PauseTimer;
+class BusyRetry;
 
 // The case list of one workspace (the local database or one online profile), kept in its file in the storage
 // root. Every change of the list is written, asks the widgets to reload and is reported through the change
@@ -47,8 +47,6 @@ public:
     // Lists this long or longer are encoded and written on a worker; shorter ones take less than the
     // hand-over.
     static constexpr qsizetype backgroundSaveCases = 200;
-    // How soon a save refused because another process held the file is tried again.
-    static constexpr int busyRetryMs = 250;
 
     // Loads `file` from the storage root; saves nothing.
     explicit CaseStore(const QString &file, QObject *parent = nullptr);
@@ -173,5 +171,5 @@ private:
     bool m_keepAside = false;
     QString m_saveError;
     Change m_change;
-    PauseTimer *m_busyRetry = nullptr;
+    BusyRetry *m_busyRetry = nullptr;
 };

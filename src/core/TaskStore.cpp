@@ -1,11 +1,11 @@
 #include "TaskStore.h"
 
+#include "BusyRetry.h"
 #include "Clock.h"
 #include "FileLock.h"
 #include "FileStore.h"
 #include "IsoDate.h"
 #include "KeptFiles.h"
-#include "PauseTimer.h"
 #include "RecordCoder.h"
 #include "TaskMerge.h"
 #include "Toasts.h"
@@ -264,15 +264,9 @@ bool TaskStore::save()
 
 void TaskStore::retryWhenFree()
 {
-    if (!m_busyRetry) {
-        m_busyRetry = new PauseTimer(busyRetryMs, this);
-        connect(m_busyRetry, &PauseTimer::timeout, this, [this] {
-            if (!m_saveError.isEmpty()) // a later save may have landed meanwhile
-                save();
-        });
-    }
-    if (!m_busyRetry->isActive())
-        m_busyRetry->start();
+    if (!m_busyRetry)
+        m_busyRetry = new BusyRetry([this] { save(); }, [this] { return !m_saveError.isEmpty(); }, this);
+    m_busyRetry->arm();
 }
 
 void TaskStore::takeInDisk()

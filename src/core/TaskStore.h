@@ -26,7 +26,7 @@
 // The stores make and restore backups and write the tasks CSV (TaskStoreBackups.cpp); they tell how that went
 // through the application-wide toast (Toasts).
 class FileWriter;
-class PauseTimer;
+class BusyRetry;
 
 class TaskStore : public QObject
 {
@@ -35,8 +35,6 @@ public:
     using ChangeCallback = std::function<void()>;
 
     static const QString defaultFile; // "tasks.json"
-    // How soon a save refused because another process held the file is tried again.
-    static constexpr int busyRetryMs = 250;
     static constexpr int backupsKept = 30;
 
     // Loads `file`; a store on "tasks.json" then makes the daily backup when one is due.
@@ -168,5 +166,5 @@ private:
     std::optional<FileStore::Stamp> m_readStamp;
     // The daily backup under way on a worker.
     QPointer<FileWriter> m_dailyBackup;
-    PauseTimer *m_busyRetry = nullptr;
+    BusyRetry *m_busyRetry = nullptr;
 };

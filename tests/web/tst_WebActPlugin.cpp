@@ -8,6 +8,7 @@
 
 #include "AppPaths.h"
 #include "Clock.h"
+#include "ControlledTimer.h"
 #include "CourtController.h"
 #include "Deadline.h"
 #include "L10n.h"
@@ -19,6 +20,7 @@
 #include "Workspace.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -57,7 +59,8 @@ private Q_SLOTS:
             page += u"<p>"_s + line.toHtmlEscaped() + u"</p>"_s;
         while (page.size() < 2000)
             page += u"<p>Сведения о ходе дела.</p>"_s;
-        m_server.answers.insert("/long", {200, (page + u"</body></html>"_s).toUtf8(), "text/html; charset=utf-8"});
+        m_server.answers.insert("/long",
+                                {200, (page + u"</body></html>"_s).toUtf8(), "text/html; charset=utf-8"});
         // The views come from the plug-in: this test links no web engine.
         QString error;
         QVERIFY2(WebActEngine::views(&error), qPrintable(error));
@@ -100,12 +103,20 @@ private Q_SLOTS:
 
     void pageWaitsForThePause()
     {
-        // The page's text is looked at only once the pause after its load is over.
+        // The page's text is looked at only once the pause after its load is over: the coordinator's pause,
+        // which the seam holds and ends.
         PauseTimer::setManual(true);
-        open(m_server.url("/long"));
-        QVERIFY(QTest::qWaitFor([&] { return PauseTimer::pending() == 1; }, TestMain::hangGuardMs));
+        WebActSheet *sheet = open(m_server.url("/long"));
+        QPointer<ControlledTimer> pause;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                pause = sheet->coordinator()->findChild<ControlledTimer *>();
+                return pause && pause->isActive();
+            },
+            TestMain::hangGuardMs));
         QVERIFY(!isReview());
-        QCOMPARE(PauseTimer::fireAll(), 1);
+        QVERIFY(PauseTimer::fireAll() >= 1);
+        QVERIFY(!pause || !pause->isActive());
         PauseTimer::setManual(false);
         QVERIFY(QTest::qWaitFor([&] { return isReview(); }, TestMain::hangGuardMs));
         QCOMPARE(m_court->sheet()->actReview()->parsed.number, u"А40-215566/2023"_s);

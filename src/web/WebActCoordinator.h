@@ -10,6 +10,8 @@
 
 // What the in-app browser decides while a court page loads, apart from the web engine that shows it: where a
 // downloaded act is stored, when a finished page's text is taken as the act, and which status line to show.
+// It lives in the program, under its clock and timers; the web view, in the browser plug-in, only reports to
+// it (WebActViews).
 // It hands over at most one result (a file or a page text): the first one wins, everything after it is
 // dropped, and from then on the timers, page checks and load failures report nothing.
 //

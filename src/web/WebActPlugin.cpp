@@ -2,7 +2,7 @@
 
 #include "WebActViewMaker.h"
 
-QWidget *WebActPlugin::create(const QUrl &url, const Handlers &handlers, QWidget *parent)
+WebActViews::View *WebActPlugin::create(const QUrl &url, const Handlers &handlers, QWidget *parent)
 {
     return WebActViewMaker().create(url, handlers, parent);
 }

@@ -11,5 +11,5 @@ class WebActPlugin : public QObject, public WebActViews
     Q_PLUGIN_METADATA(IID WebActViews_iid FILE "browser.json")
     Q_INTERFACES(WebActViews)
 public:
-    QWidget *create(const QUrl &url, const Handlers &handlers, QWidget *parent) override;
+    View *create(const QUrl &url, const Handlers &handlers, QWidget *parent) override;
 };

@@ -1,5 +1,6 @@
 #include "WebActSheet.h"
 
+#include "AppPaths.h"
 #include "Banner.h"
 #include "CourtController.h"
 #include "L10n.h"
@@ -7,6 +8,7 @@
 #include "ThemeColors.h"
 #include "TintedIcon.h"
 #include "ViewPalette.h"
+#include "WebActCoordinator.h"
 #include "WebActEngine.h"
 #include "WebActViews.h"
 
@@ -78,22 +80,40 @@ WebActSheet::WebActSheet(const QUrl &url, std::optional<QUuid> target, CourtCont
     if (!views)
         views = WebActEngine::views(&engineError);
     if (views) {
-        const QPointer<WebActSheet> self = this;
+        m_coordinator = new WebActCoordinator(this);
+        const QPointer<WebActCoordinator> decides = m_coordinator;
         WebActViews::Handlers handlers;
-        handlers.status = [self](const QString &text, bool failed) {
-            if (self)
-                self->setStatus(text, failed);
+        handlers.loadStarted = [decides] {
+            if (decides)
+                decides->loadStarted();
         };
-        handlers.file = [self](const QString &path) {
-            if (self)
-                self->handOverFile(path);
+        handlers.loadSucceeded = [decides] {
+            if (decides)
+                decides->loadSucceeded();
         };
-        handlers.page = [self](const QString &text) {
-            if (self)
-                self->handOverPage(text);
+        handlers.loadFailed = [decides](const QString &description, bool aborted) {
+            if (decides)
+                decides->loadFailed(description, aborted);
         };
-        m_view = views->create(url, handlers, frame);
+        handlers.downloadStarted = [decides](const QString &suggestedName) {
+            return decides ? decides->downloadStarted(suggestedName, AppPaths::acts()) : QString();
+        };
+        handlers.downloadFinished = [decides](const QString &path) {
+            if (decides)
+                decides->downloadFinished(path);
+        };
+        handlers.downloadFailed = [decides](const QString &description) {
+            if (decides)
+                decides->downloadFailed(description);
+        };
+        handlers.pageContent = [decides](const QString &text, const QList<QUrl> &frameDocuments) {
+            if (decides)
+                decides->pageContent(text, frameDocuments);
+        };
+        connectView(views->create(url, handlers, frame));
         inside->addWidget(m_view);
+        // On the next turn of the event loop, once whoever opened the sheet has set it up.
+        QMetaObject::invokeMethod(this, &WebActSheet::begin, Qt::QueuedConnection);
     }
     column->addWidget(frame, 1);
 
@@ -116,6 +136,36 @@ WebActSheet::WebActSheet(const QUrl &url, std::optional<QUuid> target, CourtCont
     // Without the web engine the page can still be opened in the desktop browser.
     if (!m_view)
         setStatus(L(u"web.fail"_s) + u": "_s + engineError, true);
+}
+
+WebActSheet::~WebActSheet()
+{
+    // The decisions go first: what the view reports while it goes (a download it cancels) reaches nobody.
+    delete m_coordinator;
+    delete m_view;
+}
+
+void WebActSheet::connectView(WebActViews::View *view)
+{
+    m_page = view;
+    m_view = view->widget();
+    connect(m_coordinator, &WebActCoordinator::status, this, &WebActSheet::setStatus);
+    connect(m_coordinator, &WebActCoordinator::fileReady, this, &WebActSheet::handOverFile);
+    connect(m_coordinator, &WebActCoordinator::pageAccepted, this, &WebActSheet::handOverPage);
+    connect(m_coordinator, &WebActCoordinator::stopWanted, m_view, [this] { m_page->stop(); });
+    connect(m_coordinator, &WebActCoordinator::downloadWanted, m_view,
+            [this](const QUrl &url) { m_page->download(url); });
+    connect(m_coordinator, &WebActCoordinator::pageTextWanted, m_view,
+            [this] { m_page->readPage(WebActCoordinator::fileTypes); });
+}
+
+void WebActSheet::begin()
+{
+    if (!m_view)
+        return;
+    m_coordinator->start();
+    m_coordinator->loadStarted();
+    m_page->load();
 }
 
 void WebActSheet::setStatus(const QString &status, bool failed)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WebActViews.h"
+
 #include <QPointer>
 #include <QUrl>
 #include <QUuid>
@@ -10,19 +12,21 @@
 class Banner;
 class CourtController;
 class QProgressBar;
-class WebActViews;
+class WebActCoordinator;
 
 // The in-app browser sheet for one court page: the link's host, a status line and the page itself. A
 // document the page gives out is downloaded into the act folder, and a page whose text reads as a court act
 // is taken as it is; either result closes the sheet first and then goes to the window's intake controller.
-// Its views come from `views`, by default from the browser plug-in. The user may open the link in the desktop
-// browser instead, or cancel.
+// Its view comes from `views`, by default from the browser plug-in, and only reports what happens in it: the
+// sheet's coordinator decides, here in the program, under the program's clock and timers. The user may open
+// the link in the desktop browser instead, or cancel.
 class WebActSheet : public QWidget
 {
     Q_OBJECT
 public:
     WebActSheet(const QUrl &url, std::optional<QUuid> target, CourtController *court,
                 QWidget *parent = nullptr, WebActViews *views = nullptr);
+    ~WebActSheet() override;
 
     QUrl url() const { return m_url; }
     std::optional<QUuid> target() const { return m_target; }
@@ -30,10 +34,13 @@ public:
     bool failed() const { return m_failed; }
     // The web view; null when the web engine could not be loaded.
     QWidget *view() const { return m_view; }
+    WebActCoordinator *coordinator() const { return m_coordinator; }
 
     void setStatus(const QString &text, bool failed);
 
 private:
+    void connectView(WebActViews::View *view);
+    void begin();
     void handOverFile(const QString &path);
     void handOverPage(const QString &text);
     using Ingest = std::function<void(CourtController &, const QUrl &, const std::optional<QUuid> &)>;
@@ -47,5 +54,7 @@ private:
     bool m_failed = false;
     Banner *m_banner = nullptr;
     QProgressBar *m_progress = nullptr;
-    QWidget *m_view = nullptr;
+    WebActCoordinator *m_coordinator = nullptr;
+    QPointer<QWidget> m_view;
+    WebActViews::View *m_page = nullptr; // the view's own face; used while m_view lives
 };

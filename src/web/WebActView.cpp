@@ -1,9 +1,9 @@
 #include "WebActView.h"
 
-#include "AppPaths.h"
-
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QWebEngineDownloadRequest>
@@ -21,7 +21,7 @@ constexpr int abortedCode = -3;
 
 // The page's visible text, and the addresses of documents shown in its embedded frames: a frame of this site
 // tells its document's type, one of another site only its address.
-QString pageScript()
+QString pageScript(const QStringList &documentTypes)
 {
     static const QString script = uR"((function () {
   var types = %1;
@@ -41,57 +41,61 @@ QString pageScript()
   });
   return {text: typeof text === 'string' ? text : '', frames: frames};
 })())"_s;
-    QStringList quoted;
-    for (const QString &type : WebActCoordinator::fileTypes)
-        quoted.append(u'\'' + type + u'\'');
-    return script.arg(u'[' + quoted.join(u',') + u']');
+    // Written as JSON: a type reaches the script as a string, whatever it holds.
+    const QJsonArray types = QJsonArray::fromStringList(documentTypes);
+    return script.arg(QString::fromUtf8(QJsonDocument(types).toJson(QJsonDocument::Compact)));
 }
 
 } // namespace
 
-WebActView::WebActView(const QUrl &url, QWidget *parent)
-    : QWebEngineView(parent), m_url(url), m_coordinator(new WebActCoordinator(this))
+WebActView::WebActView(const QUrl &url, const WebActViews::Handlers &handlers, QWidget *parent)
+    : QWebEngineView(parent), m_url(url), m_handlers(handlers)
 {
     setPage(new QWebEnginePage(sharedProfile(), this));
     connect(page(), &QWebEnginePage::loadingChanged, this, &WebActView::onLoading);
     connect(sharedProfile(), &QWebEngineProfile::downloadRequested, this, &WebActView::onDownload);
-    connect(m_coordinator, &WebActCoordinator::status, this, &WebActView::statusChanged);
-    connect(m_coordinator, &WebActCoordinator::fileReady, this, &WebActView::fileDownloaded);
-    connect(m_coordinator, &WebActCoordinator::pageAccepted, this, &WebActView::pageTextAccepted);
-    connect(m_coordinator, &WebActCoordinator::stopWanted, this,
-            [this] { page()->triggerAction(QWebEnginePage::Stop); });
-    connect(m_coordinator, &WebActCoordinator::downloadWanted, this,
-            [this](const QUrl &url) { page()->download(url); });
-    connect(m_coordinator, &WebActCoordinator::pageTextWanted, this, [this] {
-        QPointer<WebActCoordinator> coordinator(m_coordinator);
-        page()->runJavaScript(pageScript(), [coordinator](const QVariant &v) {
-            if (!coordinator)
-                return;
-            const QVariantMap content = v.toMap();
-            const QVariant text = content.value(u"text"_s);
-            QList<QUrl> frames;
-            for (const QVariant &frame : content.value(u"frames"_s).toList())
-                frames.append(QUrl(frame.toString()));
-            coordinator->pageContent(text.typeId() == QMetaType::QString ? text.toString() : QString(),
-                                     frames);
-        });
-    });
 }
 
 WebActView::~WebActView()
 {
-    // A download still running for this view would leave a half-written act behind.
+    // A download still running for this view would leave a half-written act behind; what it reports while
+    // it goes reaches nobody.
+    m_handlers = {};
     for (const QPointer<QWebEngineDownloadRequest> &download : std::as_const(m_downloads)) {
         if (download && !download->isFinished())
             download->cancel();
     }
 }
 
-void WebActView::begin()
+void WebActView::load()
 {
-    m_coordinator->start();
-    m_coordinator->loadStarted();
-    load(m_url);
+    QWebEngineView::load(m_url);
+}
+
+void WebActView::stop()
+{
+    page()->triggerAction(QWebEnginePage::Stop);
+}
+
+void WebActView::download(const QUrl &url)
+{
+    page()->download(url);
+}
+
+void WebActView::readPage(const QStringList &documentTypes)
+{
+    const QPointer<WebActView> self(this);
+    page()->runJavaScript(pageScript(documentTypes), [self](const QVariant &v) {
+        if (!self || !self->m_handlers.pageContent)
+            return;
+        const QVariantMap content = v.toMap();
+        const QVariant text = content.value(u"text"_s);
+        QList<QUrl> frames;
+        for (const QVariant &frame : content.value(u"frames"_s).toList())
+            frames.append(QUrl(frame.toString()));
+        self->m_handlers.pageContent(text.typeId() == QMetaType::QString ? text.toString() : QString(),
+                                     frames);
+    });
 }
 
 QWebEngineProfile *WebActView::sharedProfile()
@@ -120,16 +124,20 @@ void WebActView::onLoading(const QWebEngineLoadingInfo &info)
 {
     switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
-        m_coordinator->loadStarted();
+        if (m_handlers.loadStarted)
+            m_handlers.loadStarted();
         break;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
-        m_coordinator->loadSucceeded();
+        if (m_handlers.loadSucceeded)
+            m_handlers.loadSucceeded();
         break;
     case QWebEngineLoadingInfo::LoadStoppedStatus:
-        m_coordinator->loadFailed(info.errorString(), true);
+        if (m_handlers.loadFailed)
+            m_handlers.loadFailed(info.errorString(), true);
         break;
     case QWebEngineLoadingInfo::LoadFailedStatus:
-        m_coordinator->loadFailed(info.errorString(), info.errorCode() == abortedCode);
+        if (m_handlers.loadFailed)
+            m_handlers.loadFailed(info.errorString(), info.errorCode() == abortedCode);
         break;
     }
 }
@@ -139,7 +147,8 @@ void WebActView::onDownload(QWebEngineDownloadRequest *download)
     // The profile is shared by every sheet: only this view's downloads are its own.
     if (download->page() != page() || download->state() != QWebEngineDownloadRequest::DownloadRequested)
         return;
-    const QString path = m_coordinator->downloadStarted(download->suggestedFileName(), AppPaths::acts());
+    const QString path =
+        m_handlers.downloadStarted ? m_handlers.downloadStarted(download->suggestedFileName()) : QString();
     if (path.isEmpty()) {
         download->cancel();
         return;
@@ -148,13 +157,15 @@ void WebActView::onDownload(QWebEngineDownloadRequest *download)
     const QFileInfo file(path);
     download->setDownloadDirectory(file.absolutePath());
     download->setDownloadFileName(file.fileName());
-    connect(download, &QWebEngineDownloadRequest::isFinishedChanged, m_coordinator, [this, download, path] {
+    connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download, path] {
         if (!download->isFinished())
             return;
-        if (download->state() == QWebEngineDownloadRequest::DownloadCompleted)
-            m_coordinator->downloadFinished(path);
-        else
-            m_coordinator->downloadFailed(download->interruptReasonString());
+        if (download->state() == QWebEngineDownloadRequest::DownloadCompleted) {
+            if (m_handlers.downloadFinished)
+                m_handlers.downloadFinished(path);
+        } else if (m_handlers.downloadFailed) {
+            m_handlers.downloadFailed(download->interruptReasonString());
+        }
     });
     download->accept();
 }

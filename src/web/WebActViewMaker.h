@@ -6,5 +6,5 @@
 class WebActViewMaker : public WebActViews
 {
 public:
-    QWidget *create(const QUrl &url, const Handlers &handlers, QWidget *parent) override;
+    View *create(const QUrl &url, const Handlers &handlers, QWidget *parent) override;
 };

@@ -8,9 +8,11 @@
 
 #include "AppPaths.h"
 #include "CourtController.h"
+#include "Deadline.h"
 #include "L10n.h"
 #include "Lang.h"
 #include "Settings.h"
+#include "WebActCoordinator.h"
 #include "WebActSheet.h"
 #include "WebActView.h"
 #include "WebActViewMaker.h"
@@ -85,7 +87,7 @@ class tst_WebActSheet : public QObject
     {
         m_court->setSheet(CourtSheet::web(url, target));
         m_sheet = std::make_unique<WebActSheet>(url, target, m_court.get(), nullptr, &m_views);
-        view(m_sheet.get())->coordinator()->setDelays(delays);
+        m_sheet->coordinator()->setDelays(delays);
         m_sheet->show();
         return m_sheet.get();
     }
@@ -130,6 +132,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        Deadline::setManual(false);
         m_sheet.reset();
         m_court.reset();
         m_workspace.reset();
@@ -222,11 +225,23 @@ private Q_SLOTS:
 
     void silentSite()
     {
-        WebActSheet *sheet =
-            open(QUrl(u"http://127.0.0.1:%1/act"_s.arg(m_silent.serverPort())), std::nullopt, {0, 0, 60000});
-        QVERIFY(QTest::qWaitFor([&] { return sheet->status() == L(u"web.slow"_s); }, TestMain::hangGuardMs));
+        // The site never answers: the slow-site notice, then the load is given up.
+        Deadline::setManual(true);
+        WebActSheet *sheet = open(QUrl(u"http://127.0.0.1:%1/act"_s.arg(m_silent.serverPort())));
+        QWebEnginePage *page = view(sheet)->page();
+        QVERIFY(QTest::qWaitFor([&] { return Deadline::pending() == 2 && page->isLoading(); },
+                                TestMain::hangGuardMs));
+        QCOMPARE(sheet->status(), L(u"web.loading"_s));
+        QSignalSpy status(sheet->coordinator(), &WebActCoordinator::status);
+        QCOMPARE(Deadline::passAll(), 2);
+        QCOMPARE(status.count(), 2);
+        QCOMPARE(status.at(0).at(0).toString(), L(u"web.slow"_s));
+        QCOMPARE(sheet->status(), L(u"web.fail"_s) + u": net::ERR_TIMED_OUT"_s);
         QVERIFY(sheet->failed());
-        QVERIFY(!view(sheet)->coordinator()->done());
+        // The view was told to stop.
+        QVERIFY(QTest::qWaitFor([&] { return !page->isLoading(); }, TestMain::hangGuardMs));
+        QVERIFY(!sheet->coordinator()->done());
+        QVERIFY(m_court->sheet() && m_court->sheet()->kind() == CourtSheet::Kind::web);
     }
 
     void openInBrowserKeepsTheSheet()

@@ -38,7 +38,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThreadPool>
-#include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
@@ -181,11 +180,10 @@ WindowRoot *VelmoraApp::openMainWindow(std::optional<QString> profileId)
     // pointer to it is not yet cleared.
     connect(window, &QObject::destroyed, this, [this, window] { m_windows.removeOne(window); });
     // The first frame is only the window's background: the menu bar, whose texts need the fonts, comes with
-    // the content. The icons (decoded from their pictures, and the tray asking the display) come once the
-    // content is built: by then the display has taken the first frame in.
+    // the content. The icons (decoded from their pictures, and the tray asking the display and the session
+    // bus) come once the content's first paint is on its way: before it, they would hold it back.
     connect(window, &WindowRoot::framed, this, [this, window] { installMenu(window); });
-    connect(window, &WindowRoot::contentBuilt, this,
-            [this] { QTimer::singleShot(0, this, &VelmoraApp::showIcons); });
+    connect(window, &WindowRoot::contentShown, this, &VelmoraApp::showIcons);
     window->show();
     Q_EMIT windowOpened(window);
     return window;

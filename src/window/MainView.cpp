@@ -33,6 +33,7 @@
 #include <QPainterPath>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -364,16 +365,28 @@ void MainView::retire()
 void MainView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_appeared)
+    if (m_appeared || m_appearing)
         return;
-    m_appeared = true;
+    m_appearing = true;
     if (m_context.manager)
         m_context.manager->scheduleNotifications();
+    // Should the view never be painted (a window opened minimised), it appears all the same.
+    PauseTimer::once(250, this, [this] { appear(); });
+}
+
+void MainView::appear()
+{
+    if (m_appeared || !m_appearing)
+        return;
+    m_appeared = true;
     Q_EMIT appeared();
 }
 
 void MainView::paintEvent(QPaintEvent *)
 {
+    // Runs once this paint has been handed to the display.
+    if (m_appearing && !m_appeared)
+        QTimer::singleShot(0, this, &MainView::appear);
     const ThemeColors &t = ThemeColors::current();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

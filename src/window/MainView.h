@@ -55,8 +55,8 @@ public:
     ToastView *toast() const { return m_toast; }
     // The sheet on screen, if any.
     CourtSheetView *sheetView() const { return m_sheet; }
-    // The page shown for a section.
-    QWidget *page(AppSection section) const;
+    // The page shown for a section (the matrix is made the first time it is asked for).
+    QWidget *page(AppSection section);
     // The sidebar's column, and the sidebar in it.
     QWidget *sidebar() const { return m_sidebar; }
     Sidebar *sidebarContent() const { return m_sidebarContent; }

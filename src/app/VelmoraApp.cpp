@@ -32,6 +32,7 @@
 #include "WorkspaceManager.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -65,6 +66,9 @@ VelmoraApp::~VelmoraApp()
     for (const QPointer<WindowRoot> &w : windows)
         delete w.data();
     delete m_settings.data();
+    // The toolkit's font list is not torn down under the thread that makes it.
+    if (m_fontList)
+        m_fontList->wait();
 }
 
 void VelmoraApp::start()
@@ -72,6 +76,12 @@ void VelmoraApp::start()
     // The local database of the first window is read while the window is made: asked first of all.
     if (defaultProfile() == Workspace::localID)
         CaseReadAhead::start(Workspace::caseFile(std::nullopt), CaseIndex::preparer());
+    // The font list (the system's font configuration read and its caches loaded) is made on a thread of its
+    // own while the window and its first frame are made, which need no text: the first text laid out (the
+    // menu bar's) would otherwise wait for it.
+    m_fontList = QThread::create([] { QFontDatabase::families(); });
+    connect(m_fontList, &QThread::finished, m_fontList, &QObject::deleteLater);
+    m_fontList->start();
     // Copies left by saves that a kill cut short are whole store files: on a worker, as it may wait for a
     // store file's lock that another process holds.
     QThreadPool::globalInstance()->start([] { SaveLeftovers::removeAll(); });

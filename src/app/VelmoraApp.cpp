@@ -32,13 +32,13 @@
 #include "WorkspaceManager.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThreadPool>
-#include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
@@ -66,6 +66,9 @@ VelmoraApp::~VelmoraApp()
     for (const QPointer<WindowRoot> &w : windows)
         delete w.data();
     delete m_settings.data();
+    // The toolkit's font list is not torn down under the thread that makes it.
+    if (m_fontList)
+        m_fontList->wait();
 }
 
 void VelmoraApp::start()
@@ -73,6 +76,12 @@ void VelmoraApp::start()
     // The local database of the first window is read while the window is made: asked first of all.
     if (defaultProfile() == Workspace::localID)
         CaseReadAhead::start(Workspace::caseFile(std::nullopt), CaseIndex::preparer());
+    // The font list (the system's font configuration read and its caches loaded) is made on a thread of its
+    // own while the window and its first frame are made, which need no text: the first text laid out (the
+    // menu bar's) would otherwise wait for it.
+    m_fontList = QThread::create([] { QFontDatabase::families(); });
+    connect(m_fontList, &QThread::finished, m_fontList, &QObject::deleteLater);
+    m_fontList->start();
     // Copies left by saves that a kill cut short are whole store files: on a worker, as it may wait for a
     // store file's lock that another process holds.
     QThreadPool::globalInstance()->start([] { SaveLeftovers::removeAll(); });
@@ -181,11 +190,10 @@ WindowRoot *VelmoraApp::openMainWindow(std::optional<QString> profileId)
     // pointer to it is not yet cleared.
     connect(window, &QObject::destroyed, this, [this, window] { m_windows.removeOne(window); });
     // The first frame is only the window's background: the menu bar, whose texts need the fonts, comes with
-    // the content. The icons (decoded from their pictures, and the tray asking the display) come once the
-    // content is built: by then the display has taken the first frame in.
+    // the content. The icons (decoded from their pictures, and the tray asking the display and the session
+    // bus) come once the content's first paint is on its way: before it, they would hold it back.
     connect(window, &WindowRoot::framed, this, [this, window] { installMenu(window); });
-    connect(window, &WindowRoot::contentBuilt, this,
-            [this] { QTimer::singleShot(0, this, &VelmoraApp::showIcons); });
+    connect(window, &WindowRoot::contentShown, this, &VelmoraApp::showIcons);
     window->show();
     Q_EMIT windowOpened(window);
     return window;

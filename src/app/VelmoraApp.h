@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QThread>
 #include <memory>
 #include <optional>
 
@@ -104,6 +105,7 @@ private:
     QList<WindowRoot *> m_windows; // each taken out as it goes
     QPointer<SettingsWindow> m_settings;
     QPointer<QMessageBox> m_quitQuestion;
+    QPointer<QThread> m_fontList;
     bool m_quitAnyway = false;
     bool m_iconsShown = false;
 };

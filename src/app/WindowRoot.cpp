@@ -178,7 +178,31 @@ void WindowRoot::build(const QString &identity)
     }
     connect(content, &WorkspaceWindow::viewRebuilt, this, &WindowRoot::retitle);
     retitle();
+    if (!m_contentShown) {
+        content->installEventFilter(this);
+        // Should the content never be painted (a window opened minimised), what waits for it comes all the
+        // same.
+        PauseTimer::once(250, this, [this] { markContentShown(); });
+    }
     Q_EMIT contentBuilt();
+}
+
+bool WindowRoot::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && watched == m_content.data()) {
+        watched->removeEventFilter(this);
+        // Runs once the painted content has been handed to the display.
+        QTimer::singleShot(0, this, [this] { markContentShown(); });
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void WindowRoot::markContentShown()
+{
+    if (m_contentShown)
+        return;
+    m_contentShown = true;
+    Q_EMIT contentShown();
 }
 
 void WindowRoot::rebuildAppearance()

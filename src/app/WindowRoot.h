@@ -47,9 +47,13 @@ Q_SIGNALS:
     void framed();
     // A workspace window was built: the first content, or the content of another profile.
     void contentBuilt();
+    // The first content's first paint is on its way to the screen (or the content was not painted in time):
+    // what the window does without at first (its icon, the tray) comes now.
+    void contentShown();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // A sheet with unsaved edits asks first; the window closes once they are saved or discarded.
     void closeEvent(QCloseEvent *event) override;
 
@@ -57,10 +61,12 @@ private:
     void build(const QString &identity);
     void checkListed();
     void retitle();
+    void markContentShown();
 
     QString m_pid;
     AppServices m_services;
     QPointer<WorkspaceWindow> m_content;
     bool m_following = false;
     bool m_framed = false;
+    bool m_contentShown = false;
 };

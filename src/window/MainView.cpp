@@ -33,6 +33,7 @@
 #include <QPainterPath>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -108,20 +109,14 @@ MainView::MainView(const WindowContext &context, TaskStore &backups, QWidget *pa
     m_pages = new QStackedWidget(m_panel);
     if (m_context.workspace) {
         // A big case file may still be being decoded: the page says so quietly until its cases land.
+        // The matrix is made when it is first asked for: a launch on the hearings reads none of it.
         m_hearingsPage = buildHearingsPage();
-        auto *matrix = new MatrixPage(&m_context.workspace->tasks(), m_pages);
-        matrix->setObjectName(u"matrixPage"_s);
-        matrix->setFilter(m_filter);
-        matrix->setSearch(m_search);
-        connect(this, &MainView::filterChanged, matrix, &MatrixPage::setFilter);
-        connect(this, &MainView::searchChanged, matrix, &MatrixPage::setSearch);
-        m_matrixPage = matrix;
     } else {
         m_hearingsPage = placeholderPage(u"hearingsPage"_s, L(u"sec.hearings"_s));
         m_matrixPage = placeholderPage(u"matrixPage"_s, L(u"sec.matrix"_s));
+        m_pages->addWidget(m_matrixPage);
     }
-    m_pages->addWidget(m_hearingsPage);
-    m_pages->addWidget(m_matrixPage);
+    m_pages->insertWidget(0, m_hearingsPage);
     column->addWidget(m_pages, 1);
 
     for (SectionTab *tab : {m_hearingsTab, m_matrixTab})
@@ -275,9 +270,21 @@ SectionTab *MainView::tab(AppSection section) const
     return section == AppSection::hearings ? m_hearingsTab : m_matrixTab;
 }
 
-QWidget *MainView::page(AppSection section) const
+QWidget *MainView::page(AppSection section)
 {
-    return section == AppSection::hearings ? m_hearingsPage : m_matrixPage;
+    if (section == AppSection::hearings)
+        return m_hearingsPage;
+    if (!m_matrixPage && m_context.workspace) {
+        auto *matrix = new MatrixPage(&m_context.workspace->tasks(), m_pages);
+        matrix->setObjectName(u"matrixPage"_s);
+        matrix->setFilter(m_filter);
+        matrix->setSearch(m_search);
+        connect(this, &MainView::filterChanged, matrix, &MatrixPage::setFilter);
+        connect(this, &MainView::searchChanged, matrix, &MatrixPage::setSearch);
+        m_matrixPage = matrix;
+        m_pages->addWidget(matrix);
+    }
+    return m_matrixPage;
 }
 
 void MainView::setUpdateBar(QWidget *bar)
@@ -364,16 +371,28 @@ void MainView::retire()
 void MainView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_appeared)
+    if (m_appeared || m_appearing)
         return;
-    m_appeared = true;
+    m_appearing = true;
     if (m_context.manager)
         m_context.manager->scheduleNotifications();
+    // Should the view never be painted (a window opened minimised), it appears all the same.
+    PauseTimer::once(250, this, [this] { appear(); });
+}
+
+void MainView::appear()
+{
+    if (m_appeared || !m_appearing)
+        return;
+    m_appeared = true;
     Q_EMIT appeared();
 }
 
 void MainView::paintEvent(QPaintEvent *)
 {
+    // Runs once this paint has been handed to the display.
+    if (m_appearing && !m_appeared)
+        QTimer::singleShot(0, this, &MainView::appear);
     const ThemeColors &t = ThemeColors::current();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -55,8 +55,8 @@ public:
     ToastView *toast() const { return m_toast; }
     // The sheet on screen, if any.
     CourtSheetView *sheetView() const { return m_sheet; }
-    // The page shown for a section.
-    QWidget *page(AppSection section) const;
+    // The page shown for a section (the matrix is made the first time it is asked for).
+    QWidget *page(AppSection section);
     // The sidebar's column, and the sidebar in it.
     QWidget *sidebar() const { return m_sidebar; }
     Sidebar *sidebarContent() const { return m_sidebarContent; }
@@ -72,7 +72,8 @@ Q_SIGNALS:
     void filterChanged(Filter filter);
     void hfilterChanged(HFilter filter);
     void searchChanged(const QString &text);
-    // The content was shown for the first time (a window opened, switched profile or was rebuilt).
+    // The content was shown for the first time (a window opened, switched profile or was rebuilt): once its
+    // first paint is on its way to the screen, so that what this starts (the update check) waits for it.
     void appeared();
     // A new day began: date-bound counts and texts are stale.
     void dayChanged();
@@ -87,6 +88,7 @@ private:
     void followSheet();
     void closeSheet();
     void armMidnight();
+    void appear();
     QWidget *placeholderPage(const QString &name, const QString &title);
     HearingsPage *buildHearingsPage();
     // Puts the hearings page in place of the loading word once the cases are decoded.
@@ -97,6 +99,7 @@ private:
     HFilter m_hfilter = HFilter::all;
     QString m_search;
     bool m_appeared = false;
+    bool m_appearing = false;
 
     QWidget *m_sidebar = nullptr;
     Sidebar *m_sidebarContent = nullptr;

@@ -15,6 +15,7 @@
 #include "L10n.h"
 #include "MainView.h"
 #include "MainViewWindow.h"
+#include "MatrixPage.h"
 #include "PauseTimer.h"
 #include "SearchField.h"
 #include "SectionTab.h"
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -84,6 +86,19 @@ struct HeldExpiries
         Toasts::shared().setExpiryTimer(nullptr);
         Toasts::shared().expire(Toasts::shared().message());
     }
+};
+
+// Counts the paints a widget gets.
+struct Paints : QObject
+{
+    explicit Paints(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+    int count = 0;
 };
 
 } // namespace
@@ -517,6 +532,36 @@ private Q_SLOTS:
         MainView again(context, TaskStore::shared());
         QVERIFY(again.sheetView());
         QCOMPARE(again.sheetView()->kind().kind(), CourtSheet::Kind::text);
+    }
+
+    void appearsOncePaintedAndMakesTheMatrixWhenAsked()
+    {
+        // Only a paint lets it appear here: the pause for a view never painted is held.
+        PauseTimer::setManual(true);
+        const auto release = qScopeGuard([] { PauseTimer::setManual(false); });
+        LocalMainView local;
+        MainView &view = local.view;
+        const Paints paints(&view);
+        QSignalSpy appeared(&view, &MainView::appeared);
+        view.resize(1200, 760);
+        view.show();
+        // What appearing starts (the update check) waits for the first paint.
+        QCOMPARE(appeared.count(), 0);
+        QVERIFY(appeared.wait(TestMain::hangGuardMs));
+        QVERIFY(paints.count > 0);
+        QCOMPARE(appeared.count(), 1);
+
+        // Shown on the hearings, the view has made no matrix; the tab makes it, filled.
+        QVERIFY(!view.findChild<MatrixPage *>());
+        QTest::mouseClick(view.tab(AppSection::matrix), Qt::LeftButton);
+        auto *matrix = qobject_cast<MatrixPage *>(view.page(AppSection::matrix));
+        QVERIFY(matrix);
+        QVERIFY(matrix->isVisible());
+        QCOMPARE(view.findChildren<MatrixPage *>().size(), 1);
+        QCOMPARE(view.page(AppSection::matrix), matrix);
+        view.hide();
+        view.show();
+        QCOMPARE(appeared.count(), 1);
     }
 
     void appearingSchedulesReminders()

@@ -1,0 +1,291 @@
+// A 200-page act with a text layer taken in, beside pdftotext on the same file: the reader alone, the reader
+// and the recogniser as the intake runs them, and the whole road in a main window from Return in the file
+// chooser to the filled review sheet, with the window's longest stall meanwhile (the longest gap between the
+// ticks of a 1 ms timer on the main thread). The act is made at start-up from an act of our corpus
+// (LongActPdf.h; `bench_LongPdf --write-pdf=PATH` writes it for other tools); a run whose recognition differs from that of the act itself is reported as an error.
+#include "LongActPdf.h"
+
+#include "ActReader.h"
+#include "BenchHome.h"
+#include "CaseField.h"
+#include "CaseParser.h"
+#include "Clock.h"
+#include "CourtController.h"
+#include "GrowingTextEdit.h"
+#include "Icons.h"
+#include "MainView.h"
+#include "ReviewSheet.h"
+#include "TaskStore.h"
+#include "ViewPalette.h"
+#include "WidgetCourtDialogs.h"
+#include "Workspace.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+constexpr int pageCount = 200;
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    QString pdf;
+    ParsedAct expected; // the act itself, recognised
+};
+
+Fixture &fixture()
+{
+    static Fixture f = [] {
+        Fixture out;
+        out.pdf = out.dir.filePath(QStringLiteral("long-act.pdf"));
+        if (!LongActPdf::write(out.pdf, pageCount))
+            out.pdf.clear();
+        out.expected = CaseParser::parse(LongActPdf::sourceText());
+        return out;
+    }();
+    return f;
+}
+
+// The recognised fields the review shows; the act's length aside (`cut`).
+bool sameAct(ParsedAct a, ParsedAct b)
+{
+    a.cut = b.cut = false;
+    return a == b;
+}
+
+double pdftotextMs = 0;
+
+void BM_LongPdf_Pdftotext(benchmark::State &state)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (tool.isEmpty()) {
+        state.SkipWithError("pdftotext is not installed (Debian: poppler-utils)");
+        return;
+    }
+    const QString path = fixture().pdf;
+    qsizetype bytes = 0;
+    QElapsedTimer clock;
+    qint64 total = 0;
+    for (auto _ : state) {
+        clock.start();
+        QProcess process;
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(tool, {path, QStringLiteral("-")});
+        process.waitForFinished(120000);
+        bytes = process.readAllStandardOutput().size();
+        total += clock.nsecsElapsed();
+        benchmark::DoNotOptimize(bytes);
+    }
+    pdftotextMs = double(total) / 1e6 / double(state.iterations());
+    state.counters["bytes"] = double(bytes);
+}
+
+void reportRatio(benchmark::State &state, qint64 totalNs)
+{
+    if (pdftotextMs > 0)
+        state.counters["xPdftotext"] = double(totalNs) / 1e6 / double(state.iterations()) / pdftotextMs;
+}
+
+void BM_LongPdf_Read(benchmark::State &state)
+{
+    const QString path = fixture().pdf;
+    ActReader::text(path); // the engines' plug-in loads once per process
+    qsizetype characters = 0;
+    QElapsedTimer clock;
+    qint64 total = 0;
+    for (auto _ : state) {
+        clock.start();
+        const ActResult result = ActReader::text(path);
+        total += clock.nsecsElapsed();
+        if (!result.ok())
+            state.SkipWithError("no text layer");
+        characters = result.text.size();
+    }
+    state.counters["chars"] = double(characters);
+    reportRatio(state, total);
+}
+
+// What the intake runs off the main thread for a file.
+void BM_LongPdf_ReadAndRecognise(benchmark::State &state)
+{
+    const QString path = fixture().pdf;
+    ActReader::text(path);
+    QElapsedTimer clock;
+    qint64 total = 0;
+    for (auto _ : state) {
+        clock.start();
+        const ActResult result = ActReader::text(path);
+        const ParsedAct parsed = CaseParser::parse(result.text);
+        total += clock.nsecsElapsed();
+        if (!sameAct(parsed, fixture().expected))
+            state.SkipWithError("the long act is recognised otherwise than the act itself");
+    }
+    reportRatio(state, total);
+}
+
+// The longest time the main thread's event loop did not come round, from start() to now.
+class StallWatch : public QObject
+{
+public:
+    StallWatch()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_longest = 0;
+        m_timer.start();
+    }
+    double longestMs()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_timer.stop();
+        return double(m_longest) / 1e6;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+struct Window
+{
+    // As the application's window: the controller's chooser is modal to it, the main view fills it.
+    std::unique_ptr<QWidget> host;
+    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<CourtController> court;
+    MainView *view = nullptr;
+
+    Window()
+    {
+        host = std::make_unique<QWidget>();
+        workspace = std::make_unique<Workspace>(std::nullopt);
+        court = std::make_unique<CourtController>(workspace.get(),
+                                                  std::make_unique<WidgetCourtDialogs>(host.get()));
+        WindowContext context;
+        context.workspace = workspace.get();
+        context.court = court.get();
+        view = new MainView(context, TaskStore::shared(), host.get());
+        auto *layout = new QVBoxLayout(host.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        host->resize(1400, 900);
+        host->show();
+        if (!QTest::qWaitForWindowExposed(host.get()))
+            qWarning("the window was not shown");
+    }
+    ~Window()
+    {
+        host.reset();
+        court.reset();
+        workspace.reset();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+    ReviewSheet *filledReview() const
+    {
+        for (ReviewSheet *sheet : view->findChildren<ReviewSheet *>()) {
+            const GrowingTextEdit *number = sheet->fieldEdit(CaseField::number);
+            if (sheet->isVisible() && number && !number->toPlainText().isEmpty())
+                return sheet;
+        }
+        return nullptr;
+    }
+};
+
+// Return in the chooser with the act's path typed in, to the review sheet on screen with the recognised
+// number in it; the sheet is then cancelled and its copy of the act dropped.
+void BM_LongPdf_Window(benchmark::State &state)
+{
+    Window window;
+    StallWatch stalls;
+    QElapsedTimer clock;
+    qint64 total = 0;
+    double longestStall = 0;
+    ActReader::text(fixture().pdf);
+    for (auto _ : state) {
+        QTimer::singleShot(0, window.court.get(), [&] {
+            QFileDialog *chooser = nullptr;
+            while (!(chooser = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())))
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            name->setText(fixture().pdf);
+            QCoreApplication::processEvents();
+            clock.start();
+            stalls.start();
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        window.court->pickFiles();
+        ReviewSheet *sheet = nullptr;
+        while (!(sheet = window.filledReview()))
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
+        QCoreApplication::processEvents(); // its first paint
+        total += clock.nsecsElapsed();
+        longestStall = std::max(longestStall, stalls.longestMs());
+        state.PauseTiming();
+        if (!sameAct(sheet->state().review().parsed, fixture().expected))
+            state.SkipWithError("the review differs from the act itself");
+        sheet->cancel();
+        while (window.court->sheet())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        state.ResumeTiming();
+    }
+    reportRatio(state, total);
+    state.counters["stallMs"] = longestStall;
+}
+
+} // namespace
+
+BENCHMARK(BM_LongPdf_Pdftotext)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_LongPdf_Read)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_LongPdf_ReadAndRecognise)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_LongPdf_Window)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    BenchHome::use(home);
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs); // the chooser's own widgets, to answer it
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setPalette(ViewPalette::palette());
+    Icons::install();
+    // --write-pdf=PATH: only the long act, for other tools (pdftotext, perf, the application).
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.startsWith(QStringLiteral("--write-pdf=")))
+            return LongActPdf::write(arg.mid(12), pageCount) ? 0 : 1;
+    }
+    if (fixture().pdf.isEmpty()) {
+        fprintf(stderr, "cannot make the long act from %s\n", qPrintable(LongActPdf::sourcePath()));
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -114,7 +114,7 @@ ActResult readPdf(const QString &path)
     if (!document)
         return ActResult::failure(engineError.isEmpty() ? ActReaderError::unreadable()
                                                         : ActReaderError::platform(engineError));
-    const QStringList pages = PdfText::pageTexts(*document);
+    const QStringList pages = PdfText::pageTexts(*document, path);
     QList<int> scanned;
     for (int i = 0; i < pages.size(); ++i) {
         if (!GraphemeCount::trimmedLongerThan(pages[i], ActReader::pageTextMinimum))

@@ -214,6 +214,51 @@ QStringList splitLines(const QString &normalized)
     return lines;
 }
 
+namespace {
+
+// How far from the wanted cut a line end or space is looked for.
+constexpr qsizetype cutSearch = 2000;
+
+// Where a head of about `at` units ends: at a line break before it, else a space, else at `at` itself but
+// never inside a surrogate pair.
+qsizetype headEnd(QStringView text, qsizetype at)
+{
+    const QStringView near = text.sliced(at - cutSearch, cutSearch);
+    for (const QChar mark : {QChar(u'\n'), QChar(u' ')}) {
+        if (const qsizetype found = near.lastIndexOf(mark); found >= 0)
+            return at - cutSearch + found;
+    }
+    return text.at(at - 1).isHighSurrogate() ? at - 1 : at;
+}
+
+// Where a tail of about `text.size() - at` units starts: after a line break at or past `at`, else a space,
+// else at `at` itself but never inside a surrogate pair.
+qsizetype tailStart(QStringView text, qsizetype at)
+{
+    const QStringView near = text.sliced(at, std::min(cutSearch, text.size() - at));
+    for (const QChar mark : {QChar(u'\n'), QChar(u' ')}) {
+        if (const qsizetype found = near.indexOf(mark); found >= 0)
+            return at + found + 1;
+    }
+    return text.at(at).isLowSurrogate() ? at + 1 : at;
+}
+
+} // namespace
+
+QString headAndTail(QStringView text)
+{
+    if (text.size() <= headCharacters + tailCharacters)
+        return text.toString();
+    const qsizetype head = headEnd(text, headCharacters);
+    const qsizetype tail = tailStart(text, text.size() - tailCharacters);
+    QString read;
+    read.reserve(head + 1 + text.size() - tail);
+    read.append(text.first(head));
+    read.append(u'\n');
+    read.append(text.sliced(tail));
+    return read;
+}
+
 ParsedAct parse(const QString &text)
 {
     ParsedAct r;
@@ -225,7 +270,7 @@ ParsedAct parse(const QString &text)
             --length;
         r.cut = true;
     }
-    const QString n = normalize(length < text.size() ? text.left(length) : text);
+    const QString n = normalize(headAndTail(QStringView(text).first(length)));
     const QString flat = flatten(n);
     const QStringList lines = splitLines(n);
     r.number = caseNumber(flat);

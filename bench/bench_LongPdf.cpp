@@ -1,8 +1,11 @@
-// A 200-page act with a text layer taken in, beside pdftotext on the same file: the reader alone, the reader
-// and the recogniser as the intake runs them, and the whole road in a main window from Return in the file
-// chooser to the filled review sheet, with the window's longest stall meanwhile (the longest gap between the
-// ticks of a 1 ms timer on the main thread). The act is made at start-up from an act of our corpus
-// (LongActPdf.h; `bench_LongPdf --write-pdf=PATH` writes it for other tools); a run whose recognition differs from that of the act itself is reported as an error.
+// A 200-page act with a text layer taken in, beside pdftotext on the same file (xPdftotext: our time over its
+// time, start-up included as the application's would be): the reader alone, the recogniser alone, both as the
+// intake runs them, and the whole road in a main window from Return in the file chooser to the filled review
+// sheet. Meanwhile the window's longest stall: the longest gap between the turns of the main thread's event
+// loop (a 1 ms timer) on the clock (stallMs), and the most processor time the main thread spent in one such
+// gap (stallWorkMs; on a busy machine the clock also counts the wait for a core). The act is made at start-up
+// from an act of our corpus (LongActPdf.h; `bench_LongPdf --write-pdf=PATH` writes it for other tools); a run
+// whose recognition differs from that of the act itself is reported as an error.
 #include "LongActPdf.h"
 
 #include "ActReader.h"
@@ -22,6 +25,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QProcess>
@@ -34,6 +38,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <time.h>
 
 namespace {
 
@@ -118,6 +123,23 @@ void BM_LongPdf_Read(benchmark::State &state)
     reportRatio(state, total);
 }
 
+// The recogniser alone on the document's text.
+void BM_LongPdf_Recognise(benchmark::State &state)
+{
+    const QString text = ActReader::text(fixture().pdf).text;
+    QElapsedTimer clock;
+    qint64 total = 0;
+    for (auto _ : state) {
+        clock.start();
+        const ParsedAct parsed = CaseParser::parse(text);
+        total += clock.nsecsElapsed();
+        if (!sameAct(parsed, fixture().expected))
+            state.SkipWithError("the long act is recognised otherwise than the act itself");
+    }
+    state.counters["chars"] = double(text.size());
+    reportRatio(state, total);
+}
+
 // What the intake runs off the main thread for a file.
 void BM_LongPdf_ReadAndRecognise(benchmark::State &state)
 {
@@ -136,7 +158,9 @@ void BM_LongPdf_ReadAndRecognise(benchmark::State &state)
     reportRatio(state, total);
 }
 
-// The longest time the main thread's event loop did not come round, from start() to now.
+// The longest time the main thread's event loop did not come round, from start() to now: on the clock, and in
+// the main thread's own processor time between two turns (on a busy machine a thread also waits for a core;
+// that wait is the machine's, the work is ours).
 class StallWatch : public QObject
 {
 public:
@@ -144,32 +168,47 @@ public:
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
+        connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
     }
     void start()
     {
         m_clock.start();
         m_last = 0;
-        m_longest = 0;
+        m_lastCpu = threadCpuNs();
+        m_longest = m_longestCpu = 0;
         m_timer.start();
     }
-    double longestMs()
+    void stop()
     {
-        const qint64 now = m_clock.nsecsElapsed();
-        m_longest = std::max(m_longest, now - m_last);
+        tick();
         m_timer.stop();
-        return double(m_longest) / 1e6;
     }
+    double longestMs() const { return double(m_longest) / 1e6; }
+    double longestWorkMs() const { return double(m_longestCpu) / 1e6; }
 
 private:
+    static qint64 threadCpuNs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+    }
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        const qint64 cpu = threadCpuNs();
+        m_longest = std::max(m_longest, now - m_last);
+        m_longestCpu = std::max(m_longestCpu, cpu - m_lastCpu);
+        m_last = now;
+        m_lastCpu = cpu;
+    }
+
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
+    qint64 m_lastCpu = 0;
     qint64 m_longest = 0;
+    qint64 m_longestCpu = 0;
 };
 
 struct Window
@@ -208,6 +247,8 @@ struct Window
 
     ReviewSheet *filledReview() const
     {
+        if (!court->sheet())
+            return nullptr; // no walk over the window's widgets until there is a sheet to find
         for (ReviewSheet *sheet : view->findChildren<ReviewSheet *>()) {
             const GrowingTextEdit *number = sheet->fieldEdit(CaseField::number);
             if (sheet->isVisible() && number && !number->toPlainText().isEmpty())
@@ -225,7 +266,7 @@ void BM_LongPdf_Window(benchmark::State &state)
     StallWatch stalls;
     QElapsedTimer clock;
     qint64 total = 0;
-    double longestStall = 0;
+    double longestStall = 0, longestWork = 0;
     ActReader::text(fixture().pdf);
     for (auto _ : state) {
         QTimer::singleShot(0, window.court.get(), [&] {
@@ -240,12 +281,23 @@ void BM_LongPdf_Window(benchmark::State &state)
             QTest::keyClick(name, Qt::Key_Return);
         });
         window.court->pickFiles();
+        // The sheet is built as the controller announces it; looked for once the loop has shown it.
+        QEventLoop shown;
         ReviewSheet *sheet = nullptr;
-        while (!(sheet = window.filledReview()))
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
+        const QMetaObject::Connection watch =
+            QObject::connect(window.court.get(), &CourtController::sheetChanged, &shown, [&] {
+                QTimer::singleShot(0, &shown, [&] {
+                    if ((sheet = window.filledReview()))
+                        shown.quit();
+                });
+            });
+        shown.exec();
+        QObject::disconnect(watch);
         QCoreApplication::processEvents(); // its first paint
         total += clock.nsecsElapsed();
+        stalls.stop();
         longestStall = std::max(longestStall, stalls.longestMs());
+        longestWork = std::max(longestWork, stalls.longestWorkMs());
         state.PauseTiming();
         if (!sameAct(sheet->state().review().parsed, fixture().expected))
             state.SkipWithError("the review differs from the act itself");
@@ -256,12 +308,14 @@ void BM_LongPdf_Window(benchmark::State &state)
     }
     reportRatio(state, total);
     state.counters["stallMs"] = longestStall;
+    state.counters["stallWorkMs"] = longestWork;
 }
 
 } // namespace
 
 BENCHMARK(BM_LongPdf_Pdftotext)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_LongPdf_Read)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_LongPdf_Recognise)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_LongPdf_ReadAndRecognise)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_LongPdf_Window)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 

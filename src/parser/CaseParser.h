@@ -33,6 +33,9 @@ inline constexpr qsizetype headCharacters = 60'000;
 inline constexpr qsizetype tailCharacters = 40'000;
 
 ParsedAct parse(const QString &text);
+// Does ahead of the first parse what it would do first: compiles the patterns an ordinary act meets and loads
+// the dictionary. For a worker thread while the user is still choosing an act.
+void warmUp();
 // What parse() reads of a text within maxCharacters: all of it, or its head and tail joined by a line break,
 // each cut at a line end (else at a space) so no line is read in part.
 QString headAndTail(QStringView text);

@@ -1,6 +1,7 @@
 #include "ActReader.h"
 
 #include "DocReader.h"
+#include "DocumentEngineLoader.h"
 #include "DocumentImporter.h"
 #include "FileBytes.h"
 #include "GraphemeCount.h"
@@ -182,6 +183,11 @@ ActResult ActReader::text(const QString &path)
     if (extension == u"htm" || extension == u"html")
         return readHtml(path);
     return DocumentImporter::import(path, extension);
+}
+
+void ActReader::warmUp()
+{
+    DocumentEngineLoader::engines();
 }
 
 ActResult ActReader::ocr(const QList<QImage> &images)

@@ -1,4 +1,5 @@
 #include "CaseParser.h"
+#include "PatternCache.h"
 #include "TestMain.h"
 
 #include <QDir>
@@ -24,6 +25,7 @@ class tst_CaseParserGolden : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void warmUpCompilesWhatActsNeed();
     void parse_data();
     void parse();
     void everyActHasAnEntry();
@@ -102,6 +104,21 @@ QByteArray expectedFile(const ParsedAct &act)
 }
 
 } // namespace
+
+// The warm-up compiles ahead what acts need: parsing every act of the corpus afterwards compiles few patterns
+// more. Runs first in its process, before any other parse.
+void tst_CaseParserGolden::warmUpCompilesWhatActsNeed()
+{
+    const qsizetype before = PatternCache::cacheSize();
+    CaseParser::warmUp();
+    const qsizetype warm = PatternCache::cacheSize();
+    for (const QString &name : actNames())
+        CaseParser::parse(QString::fromUtf8(readAll(actsFolder + u'/' + name + u".txt")));
+    const qsizetype all = PatternCache::cacheSize();
+    // What a whole corpus needs beyond the warm-up is its rarer kinds' own: no more than a third.
+    QVERIFY2(3 * (warm - before) >= 2 * (all - before),
+             qPrintable(u"%1 of %2 patterns"_qs.arg(warm - before).arg(all - before)));
+}
 
 void tst_CaseParserGolden::parse_data()
 {

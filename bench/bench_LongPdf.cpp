@@ -1,11 +1,12 @@
 // A 200-page act with a text layer taken in, beside pdftotext on the same file (xPdftotext: our time over its
 // time, start-up included as the application's would be): the reader alone, the recogniser alone, both as the
 // intake runs them, and the whole road in a main window from Return in the file chooser to the filled review
-// sheet. Meanwhile the window's longest stall: the longest gap between the turns of the main thread's event
-// loop (a 1 ms timer) on the clock (stallMs), and the most processor time the main thread spent in one such
-// gap (stallWorkMs; on a busy machine the clock also counts the wait for a core). The act is made at start-up
-// from an act of our corpus (LongActPdf.h; `bench_LongPdf --write-pdf=PATH` writes it for other tools); a run
-// whose recognition differs from that of the act itself is reported as an error.
+// sheet, for an act after others and for the first act of a session. Meanwhile the window's longest stall:
+// the longest gap between the turns of the main thread's event loop (a 1 ms timer) on the clock (stallMs),
+// and the most processor time the main thread spent in one such gap (stallWorkMs; on a busy machine the clock
+// also counts the wait for a core). The act is made at start-up from an act of our corpus (LongActPdf.h;
+// `bench_LongPdf --write-pdf=PATH` writes it for other tools); a run whose recognition differs from that of
+// the act itself is reported as an error.
 #include "LongActPdf.h"
 
 #include "ActReader.h"
@@ -258,55 +259,103 @@ struct Window
     }
 };
 
-// Return in the chooser with the act's path typed in, to the review sheet on screen with the recognised
-// number in it; the sheet is then cancelled and its copy of the act dropped.
+struct TakenIn
+{
+    double ms = 0; // Return to the filled sheet painted
+    double stallMs = 0;
+    double stallWorkMs = 0;
+    ParsedAct parsed;
+};
+
+// Return in the chooser with `pdf` typed in, after `chooserMs` in it, to the review sheet on screen with the
+// recognised number in it; the sheet is then cancelled and its copy of the act dropped.
+TakenIn takeIn(Window &window, const QString &pdf, int chooserMs)
+{
+    StallWatch stalls;
+    QElapsedTimer clock;
+    QTimer::singleShot(0, window.court.get(), [&] {
+        QFileDialog *chooser = nullptr;
+        while (!(chooser = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        name->setText(pdf);
+        QElapsedTimer choosing;
+        choosing.start();
+        do
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (choosing.elapsed() < chooserMs);
+        clock.start();
+        stalls.start();
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    window.court->pickFiles();
+    // The sheet is built as the controller announces it; looked for once the loop has shown it.
+    QEventLoop shown;
+    ReviewSheet *sheet = nullptr;
+    const QMetaObject::Connection watch =
+        QObject::connect(window.court.get(), &CourtController::sheetChanged, &shown, [&] {
+            QTimer::singleShot(0, &shown, [&] {
+                if ((sheet = window.filledReview()))
+                    shown.quit();
+            });
+        });
+    shown.exec();
+    QObject::disconnect(watch);
+    QCoreApplication::processEvents(); // its first paint
+    TakenIn out;
+    out.ms = double(clock.nsecsElapsed()) / 1e6;
+    stalls.stop();
+    out.stallMs = stalls.longestMs();
+    out.stallWorkMs = stalls.longestWorkMs();
+    out.parsed = sheet->state().review().parsed;
+    sheet->cancel();
+    while (window.court->sheet())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    return out;
+}
+
+// Acts taken in one after another in one window.
 void BM_LongPdf_Window(benchmark::State &state)
 {
     Window window;
-    StallWatch stalls;
-    QElapsedTimer clock;
-    qint64 total = 0;
-    double longestStall = 0, longestWork = 0;
+    double total = 0, longestStall = 0, longestWork = 0;
     ActReader::text(fixture().pdf);
     for (auto _ : state) {
-        QTimer::singleShot(0, window.court.get(), [&] {
-            QFileDialog *chooser = nullptr;
-            while (!(chooser = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())))
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            name->setText(fixture().pdf);
-            QCoreApplication::processEvents();
-            clock.start();
-            stalls.start();
-            QTest::keyClick(name, Qt::Key_Return);
-        });
-        window.court->pickFiles();
-        // The sheet is built as the controller announces it; looked for once the loop has shown it.
-        QEventLoop shown;
-        ReviewSheet *sheet = nullptr;
-        const QMetaObject::Connection watch =
-            QObject::connect(window.court.get(), &CourtController::sheetChanged, &shown, [&] {
-                QTimer::singleShot(0, &shown, [&] {
-                    if ((sheet = window.filledReview()))
-                        shown.quit();
-                });
-            });
-        shown.exec();
-        QObject::disconnect(watch);
-        QCoreApplication::processEvents(); // its first paint
-        total += clock.nsecsElapsed();
-        stalls.stop();
-        longestStall = std::max(longestStall, stalls.longestMs());
-        longestWork = std::max(longestWork, stalls.longestWorkMs());
-        state.PauseTiming();
-        if (!sameAct(sheet->state().review().parsed, fixture().expected))
+        const TakenIn t = takeIn(window, fixture().pdf, 0);
+        state.SetIterationTime(t.ms / 1e3);
+        total += t.ms;
+        longestStall = std::max(longestStall, t.stallMs);
+        longestWork = std::max(longestWork, t.stallWorkMs);
+        if (!sameAct(t.parsed, fixture().expected))
             state.SkipWithError("the review differs from the act itself");
-        sheet->cancel();
-        while (window.court->sheet())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-        state.ResumeTiming();
     }
-    reportRatio(state, total);
+    reportRatio(state, qint64(total * 1e6));
+    state.counters["stallMs"] = longestStall;
+    state.counters["stallWorkMs"] = longestWork;
+}
+
+// The first act of a session: a fresh process with a window, the chooser open for a second as a person
+// takes it, then Return (`bench_LongPdf --first-act=PDF` prints the figures).
+void BM_LongPdf_FirstActWindow(benchmark::State &state)
+{
+    double total = 0, longestStall = 0, longestWork = 0;
+    for (auto _ : state) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--first-act=") + fixture().pdf});
+        child.waitForFinished(120000);
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        if (figures.size() != 3) {
+            state.SkipWithError("the first act was not taken in");
+            return;
+        }
+        state.SetIterationTime(figures[0].toDouble() / 1e3);
+        total += figures[0].toDouble();
+        longestStall = std::max(longestStall, figures[1].toDouble());
+        longestWork = std::max(longestWork, figures[2].toDouble());
+    }
+    reportRatio(state, qint64(total * 1e6));
     state.counters["stallMs"] = longestStall;
     state.counters["stallWorkMs"] = longestWork;
 }
@@ -317,7 +366,8 @@ BENCHMARK(BM_LongPdf_Pdftotext)->Unit(benchmark::kMillisecond)->UseRealTime()->M
 BENCHMARK(BM_LongPdf_Read)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_LongPdf_Recognise)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_LongPdf_ReadAndRecognise)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_LongPdf_Window)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_LongPdf_Window)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_LongPdf_FirstActWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 int main(int argc, char **argv)
 {
@@ -333,6 +383,14 @@ int main(int argc, char **argv)
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg.startsWith(QStringLiteral("--write-pdf=")))
             return LongActPdf::write(arg.mid(12), pageCount) ? 0 : 1;
+        // --first-act=PDF: one act taken in by a fresh window; prints milliseconds to the sheet, the
+        // longest stall and the most work in one.
+        if (arg.startsWith(QStringLiteral("--first-act="))) {
+            Window window;
+            const TakenIn t = takeIn(window, arg.mid(12), 1000);
+            printf("%.1f %.1f %.1f\n", t.ms, t.stallMs, t.stallWorkMs);
+            return t.parsed.number.isEmpty() ? 1 : 0;
+        }
     }
     if (fixture().pdf.isEmpty()) {
         fprintf(stderr, "cannot make the long act from %s\n", qPrintable(LongActPdf::sourcePath()));

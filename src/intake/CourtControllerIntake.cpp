@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThreadPool>
+#include <mutex>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -27,6 +29,19 @@ CaseAttachment newAttachment(const QString &name)
     a.name = name;
     a.added = Clock::now();
     return a;
+}
+
+// The first act of a session would wait for the engines' plug-in, the parser's patterns and its dictionary:
+// they load on a worker while the user is still choosing the act.
+void warmUpOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        QThreadPool::globalInstance()->start([] {
+            ActReader::warmUp();
+            CaseParser::warmUp();
+        });
+    });
 }
 
 QString hostOrLink(const QUrl &link)
@@ -320,6 +335,7 @@ void CourtController::pickFiles(std::optional<QUuid> target)
     if (!m_dialogs)
         return;
     QPointer<CourtController> self(this);
+    warmUpOnce();
     QStringList chosen = m_dialogs->chooseFiles(L(u"act.pick"_s), ActReader::filePatterns(), !target);
     if (!self || chosen.isEmpty())
         return;

@@ -214,6 +214,51 @@ QStringList splitLines(const QString &normalized)
     return lines;
 }
 
+namespace {
+
+// How far from the wanted cut a line end or space is looked for.
+constexpr qsizetype cutSearch = 2000;
+
+// Where a head of about `at` units ends: at a line break before it, else a space, else at `at` itself but
+// never inside a surrogate pair.
+qsizetype headEnd(QStringView text, qsizetype at)
+{
+    const QStringView near = text.sliced(at - cutSearch, cutSearch);
+    for (const QChar mark : {QChar(u'\n'), QChar(u' ')}) {
+        if (const qsizetype found = near.lastIndexOf(mark); found >= 0)
+            return at - cutSearch + found;
+    }
+    return text.at(at - 1).isHighSurrogate() ? at - 1 : at;
+}
+
+// Where a tail of about `text.size() - at` units starts: after a line break at or past `at`, else a space,
+// else at `at` itself but never inside a surrogate pair.
+qsizetype tailStart(QStringView text, qsizetype at)
+{
+    const QStringView near = text.sliced(at, std::min(cutSearch, text.size() - at));
+    for (const QChar mark : {QChar(u'\n'), QChar(u' ')}) {
+        if (const qsizetype found = near.indexOf(mark); found >= 0)
+            return at + found + 1;
+    }
+    return text.at(at).isLowSurrogate() ? at + 1 : at;
+}
+
+} // namespace
+
+QString headAndTail(QStringView text)
+{
+    if (text.size() <= headCharacters + tailCharacters)
+        return text.toString();
+    const qsizetype head = headEnd(text, headCharacters);
+    const qsizetype tail = tailStart(text, text.size() - tailCharacters);
+    QString read;
+    read.reserve(head + 1 + text.size() - tail);
+    read.append(text.first(head));
+    read.append(u'\n');
+    read.append(text.sliced(tail));
+    return read;
+}
+
 ParsedAct parse(const QString &text)
 {
     ParsedAct r;
@@ -225,7 +270,7 @@ ParsedAct parse(const QString &text)
             --length;
         r.cut = true;
     }
-    const QString n = normalize(length < text.size() ? text.left(length) : text);
+    const QString n = normalize(headAndTail(QStringView(text).first(length)));
     const QString flat = flatten(n);
     const QStringList lines = splitLines(n);
     r.number = caseNumber(flat);
@@ -236,6 +281,32 @@ ParsedAct parse(const QString &text)
     r.isPostponement = isPostponement(flat);
     hearing(flat, r);
     return r;
+}
+
+void warmUp()
+{
+    // Short acts of each language the parser reads, with a heading, parties, a claim and a next sitting.
+    parse(u"АРБИТРАЖНЫЙ СУД КЕДРОВСКОЙ ОБЛАСТИ\nОПРЕДЕЛЕНИЕ\nоб отложении судебного разбирательства\n"
+          u"г. Кедровск 12 марта 2024 года Дело № А40-12345/2024\n"
+          u"Арбитражный суд Кедровской области в составе судьи Брумовой А.Б. рассмотрел дело по иску "
+          u"общества с ограниченной ответственностью «Кедр» (ИНН 7701234567) к Иванову Петру Сергеевичу о "
+          u"взыскании 100 000 руб., третье лицо: АО «Берёза».\nОПРЕДЕЛИЛ:\nотложить судебное "
+          u"разбирательство на 15 апреля 2024 года в 10 час. 30 мин., зал № 512.\nСудья А.Б. Брумова"_qs);
+    parse(u"ԿԵԴՐԱՎԱՆԻ ԸՆԴՀԱՆՈՒՐ ԻՐԱՎԱՍՈՒԹՅԱՆ ԴԱՏԱՐԱՆ\nՔաղաքացիական գործ թիվ ԿԴ2/0001/02/24\nՈՐՈՇՈՒՄ\n"
+          u"ք. Կեդրավան 05 մարտի 2024 թ.\nԴատարանը, նախագահությամբ դատավոր Ա. Բրումյանի, քննելով գործն "
+          u"ըստ հայցի Պ. Սարգսյանի ընդդեմ «Կաղնի» ՍՊԸ-ի՝ գումարի բռնագանձման պահանջի մասին,\nՈՐՈՇԵՑ\n"
+          u"Հաջորդ դատական նիստը կկայանա 2024 թ. ապրիլի 2-ին, ժամը 15։00, դահլիճ N 6:"_qs);
+    parse(u"Заречный районный суд г. Кедровска\nПОСТАНОВЛЕНИЕ\nг. Кедровск 3 апреля 2024 г.\nДело № "
+          u"1-123/2024\nСудья Заречного районного суда Иванов П.С., рассмотрев уголовное дело в отношении "
+          u"Брумова Андрея Борисовича, обвиняемого в совершении преступления, предусмотренного ч. 1 ст. 158 "
+          u"УК РФ,\nПОСТАНОВИЛ:\nназначить судебное заседание на 17 апреля 2024 г. в 14:00 в помещении "
+          u"суда, каб. 12."_qs);
+    parse(u"ДЕВЯТЫЙ АРБИТРАЖНЫЙ АПЕЛЛЯЦИОННЫЙ СУД\nПОСТАНОВЛЕНИЕ\nДело № А40-5555/2023\nрезолютивная "
+          u"часть объявлена 2 апреля 2024 года, постановление изготовлено в полном объеме 9 апреля 2024 "
+          u"года\nрассмотрев апелляционную жалобу ООО «Кедр» на решение Арбитражного суда города Москвы по "
+          u"заявлению кредитора о включении требования в реестр требований кредиторов должника в деле о "
+          u"несостоятельности (банкротстве) гражданина Иванова П.С.,\nПОСТАНОВИЛ:\nрешение оставить без "
+          u"изменения, апелляционную жалобу без удовлетворения."_qs);
 }
 
 // ---- Shared text operations ----

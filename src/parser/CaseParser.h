@@ -26,7 +26,19 @@ namespace CaseParser {
 // cost time.
 inline constexpr qsizetype maxCharacters = 1'000'000;
 
+// A text longer than the two together is read at its head and its tail only: the heading, the parties and the
+// claim open an act, the operative part with the next hearing closes it, and the reasons between (the bulk of
+// a long judgment) name no field. Every act of ordinary length is read whole.
+inline constexpr qsizetype headCharacters = 60'000;
+inline constexpr qsizetype tailCharacters = 40'000;
+
 ParsedAct parse(const QString &text);
+// Does ahead of the first parse what it would do first: compiles the patterns an ordinary act meets and loads
+// the dictionary. For a worker thread while the user is still choosing an act.
+void warmUp();
+// What parse() reads of a text within maxCharacters: all of it, or its head and tail joined by a line break,
+// each cut at a line end (else at a space) so no line is read in part.
+QString headAndTail(QStringView text);
 
 // Text forms of one act.
 QString normalize(const QString &text);

@@ -1,6 +1,7 @@
 #include "ActReader.h"
 
 #include "DocReader.h"
+#include "DocumentEngineLoader.h"
 #include "DocumentImporter.h"
 #include "FileBytes.h"
 #include "GraphemeCount.h"
@@ -114,7 +115,7 @@ ActResult readPdf(const QString &path)
     if (!document)
         return ActResult::failure(engineError.isEmpty() ? ActReaderError::unreadable()
                                                         : ActReaderError::platform(engineError));
-    const QStringList pages = PdfText::pageTexts(*document);
+    const QStringList pages = PdfText::pageTexts(*document, path);
     QList<int> scanned;
     for (int i = 0; i < pages.size(); ++i) {
         if (!GraphemeCount::trimmedLongerThan(pages[i], ActReader::pageTextMinimum))
@@ -182,6 +183,11 @@ ActResult ActReader::text(const QString &path)
     if (extension == u"htm" || extension == u"html")
         return readHtml(path);
     return DocumentImporter::import(path, extension);
+}
+
+void ActReader::warmUp()
+{
+    DocumentEngineLoader::engines();
 }
 
 ActResult ActReader::ocr(const QList<QImage> &images)

@@ -37,6 +37,8 @@ public:
 
     // The text of a local file; the reader is chosen by the file's extension.
     static ActResult text(const QString &path);
+    // Loads the engines' plug-in ahead of the first PDF or scan, so that act does not wait for it.
+    static void warmUp();
     // Recognised text of each image: its lines, then a blank line.
     static ActResult ocr(const QList<QImage> &images);
     // A web page stripped to text; never fails.

@@ -2,7 +2,12 @@
 
 #include "DocumentEngineLoader.h"
 
+#include <QThread>
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 std::unique_ptr<DocumentEngines::Pdf> PdfText::open(const QString &path, QString *engineError)
 {
@@ -10,12 +15,32 @@ std::unique_ptr<DocumentEngines::Pdf> PdfText::open(const QString &path, QString
     return engines ? engines->openPdf(path) : nullptr;
 }
 
-QStringList PdfText::pageTexts(const DocumentEngines::Pdf &document)
+QStringList PdfText::pageTexts(const DocumentEngines::Pdf &document, const QString &path)
 {
-    QStringList texts;
     const int pages = document.pageCount();
-    for (int i = 0; i < pages; ++i)
-        texts.append(document.pageText(i));
+    QStringList texts(pages);
+    const int workers =
+        path.isEmpty()
+            ? 1
+            : std::clamp(std::min(QThread::idealThreadCount(), pages / pagesPerWorker), 1, maxWorkers);
+    // Each worker takes the next page not yet taken, so a slow page holds up no one else's share.
+    std::atomic<int> next = 0;
+    QString *out = texts.data(); // detached once here, not by each worker
+    const auto readOn = [&](const DocumentEngines::Pdf &copy) {
+        for (int i = next++; i < pages; i = next++)
+            out[i] = copy.pageText(i);
+    };
+    std::vector<std::thread> helpers;
+    for (int w = 1; w < workers; ++w) {
+        helpers.emplace_back([&] {
+            // A copy that cannot be opened leaves its pages to the others.
+            if (const std::unique_ptr<DocumentEngines::Pdf> copy = open(path))
+                readOn(*copy);
+        });
+    }
+    readOn(document);
+    for (std::thread &helper : helpers)
+        helper.join();
     return texts;
 }
 

@@ -19,8 +19,14 @@ public:
     // The document, or nothing when the file is no PDF that can be read (damaged, or locked by a password)
     // or the engines could not be loaded (`engineError` then says why).
     static std::unique_ptr<DocumentEngines::Pdf> open(const QString &path, QString *engineError = nullptr);
-    // The text layer page by page; a page that cannot be loaded has an empty one.
-    static QStringList pageTexts(const DocumentEngines::Pdf &document);
+    // A long document's pages are read by several workers, each with its own copy of the document (one
+    // serves one call at a time), when each would have at least this many pages.
+    static constexpr int pagesPerWorker = 16;
+    static constexpr int maxWorkers = 4;
+
+    // The text layer page by page; a page that cannot be loaded has an empty one. With the document's
+    // `path`, a long document is read by several workers side by side.
+    static QStringList pageTexts(const DocumentEngines::Pdf &document, const QString &path = QString());
     // One page at `scale` times its size in points, in grey with its resolution set; null when it cannot be
     // rendered.
     static QImage renderPage(const DocumentEngines::Pdf &document, int index, double scale);

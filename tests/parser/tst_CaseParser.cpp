@@ -1,6 +1,8 @@
 #include "CaseParser.h"
 #include "TestMain.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 // Text operations of the parser and its extractors of case number, court, act kind and judge.
@@ -35,6 +37,8 @@ private Q_SLOTS:
     void parsePicksTheFieldsOfThisStep();
     void readsAtMostTheLimit_data();
     void readsAtMostTheLimit();
+    void headAndTail_data();
+    void headAndTail();
 };
 
 static QString repeated(const QString &unit, int times)
@@ -730,6 +734,67 @@ void tst_CaseParser::readsAtMostTheLimit()
     for (const QString &field : {act.number, act.court, act.judge, act.title, act.plaintiff, act.defendant,
                                  act.others, act.actType, act.room})
         QVERIFY(field.isEmpty() || !field.back().isHighSurrogate());
+}
+
+// Numbered pieces, each ending with `end`, to at least `length` units: no piece is like another.
+static QString numbered(const QString &piece, QChar end, qsizetype length)
+{
+    QString s;
+    for (int i = 0; s.size() < length; ++i)
+        s += piece + QString::number(i) + end;
+    return s;
+}
+
+void tst_CaseParser::headAndTail_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QChar>("cutAt"); // what the parts are cut at: a line break or a space; none for whole
+
+    const qsizetype both = CaseParser::headCharacters + CaseParser::tailCharacters;
+    QTest::newRow("ordinary length read whole")
+        << numbered(u"Суд установил обстоятельства "_qs, u'\n', both - 60).left(both) << QChar();
+    QTest::newRow("lines") << numbered(u"Суд установил обстоятельства "_qs, u'\n', 3 * both) << QChar(u'\n');
+    QTest::newRow("no line breaks: at spaces") << numbered(u"слово"_qs, u' ', 3 * both) << QChar(u' ');
+    QTest::newRow("neither: never half a surrogate pair")
+        << QString(repeated(u"\U0001F600"_qs, int(both / 2) + 1001) + u'я') << QChar(u'x');
+}
+
+void tst_CaseParser::headAndTail()
+{
+    QFETCH(QString, text);
+    QFETCH(QChar, cutAt);
+    const QString read = CaseParser::headAndTail(text);
+    if (cutAt.isNull()) {
+        QCOMPARE(read, text);
+        return;
+    }
+    const qsizetype both = CaseParser::headCharacters + CaseParser::tailCharacters;
+    QVERIFY(read.size() <= both + 1);
+    QVERIFY(read.size() > both - 4000);
+    // Every piece read is a whole piece of the text: the head starts the text, the tail ends it.
+    if (cutAt != u'x') {
+        const QStringList pieces = text.split(cutAt, Qt::SkipEmptyParts);
+        const QSet<QString> known(pieces.cbegin(), pieces.cend());
+        const QStringList readPieces =
+            read.split(QRegularExpression(u"[\\n "_qs + cutAt + u"]"_qs), Qt::SkipEmptyParts);
+        QCOMPARE(readPieces.first(), pieces.first().split(u' ').first());
+        QCOMPARE(readPieces.last(), pieces.last().split(u' ').last());
+        if (cutAt == u'\n') {
+            for (const QString &l : read.split(u'\n', Qt::SkipEmptyParts))
+                QVERIFY2(known.contains(l), qPrintable(l));
+        } else {
+            for (const QString &w : readPieces)
+                QVERIFY2(known.contains(w), qPrintable(w));
+        }
+    }
+    QVERIFY(text.startsWith(read.left(1000)));
+    QVERIFY(text.endsWith(read.right(1000)));
+    for (qsizetype i = 0; i < read.size(); ++i) {
+        if (read.at(i).isHighSurrogate())
+            QVERIFY(i + 1 < read.size() && read.at(i + 1).isLowSurrogate());
+        if (read.at(i).isLowSurrogate())
+            QVERIFY(i > 0 && read.at(i - 1).isHighSurrogate());
+    }
 }
 
 PELLANOR_TEST_MAIN(tst_CaseParser)

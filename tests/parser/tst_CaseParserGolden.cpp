@@ -1,4 +1,5 @@
 #include "CaseParser.h"
+#include "PatternCache.h"
 #include "TestMain.h"
 
 #include <QDir>
@@ -17,16 +18,19 @@
 // beside it with every field of the parsed act. Dates are local: "actDate" a day, "hearing" a day or a day
 // and a time. CTest runs each act as an entry of its own (golden_NAME: "parse:NAME"); with
 // PELLANOR_GOLDEN_REWRITE=1 in the environment each act's NAME.json is written from what the parser gives,
-// for review in the diff, instead of compared.
+// for review in the diff, instead of compared. Each act lengthened in its middle by pages of reasons, past
+// what the parser reads of a long act, gives what the act itself gives.
 class tst_CaseParserGolden : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void warmUpCompilesWhatActsNeed();
     void parse_data();
     void parse();
     void everyActHasAnEntry();
     void sameResultOnEveryThread();
+    void longActsAsTheActsThemselves();
 };
 
 namespace {
@@ -100,6 +104,21 @@ QByteArray expectedFile(const ParsedAct &act)
 }
 
 } // namespace
+
+// The warm-up compiles ahead what acts need: parsing every act of the corpus afterwards compiles few patterns
+// more. Runs first in its process, before any other parse.
+void tst_CaseParserGolden::warmUpCompilesWhatActsNeed()
+{
+    const qsizetype before = PatternCache::cacheSize();
+    CaseParser::warmUp();
+    const qsizetype warm = PatternCache::cacheSize();
+    for (const QString &name : actNames())
+        CaseParser::parse(QString::fromUtf8(readAll(actsFolder + u'/' + name + u".txt")));
+    const qsizetype all = PatternCache::cacheSize();
+    // What a whole corpus needs beyond the warm-up is its rarer kinds' own: no more than a third.
+    QVERIFY2(3 * (warm - before) >= 2 * (all - before),
+             qPrintable(u"%1 of %2 patterns"_qs.arg(warm - before).arg(all - before)));
+}
 
 void tst_CaseParserGolden::parse_data()
 {
@@ -182,6 +201,40 @@ void tst_CaseParserGolden::sameResultOnEveryThread()
     for (auto &w : workers)
         w.join();
     QCOMPARE(mismatches.load(), 0);
+}
+
+// Each act with pages of reasons in its middle, beyond what the parser reads whole: the head and the tail it
+// reads of the long act hold every field the act itself gives. Notices and summons are left out: they are a
+// page long by nature, and their signature date, which a long act never has, is looked for only near the top.
+void tst_CaseParserGolden::longActsAsTheActsThemselves()
+{
+    const QStringList pageLong = {u"arbitration_notice_labels"_qs, u"arbitration_notice_numeric"_qs,
+                                  u"court_schedule_page"_qs,       u"district_default_hyphen_city"_qs,
+                                  u"district_notice"_qs,           u"district_summons_august"_qs,
+                                  u"district_summons_labels"_qs};
+    const QString reasons =
+        u"Суд, исследовав материалы дела и оценив доводы лиц, участвующих в деле, в их "
+        u"совокупности и взаимной связи, приходит к следующим выводам по существу спора.\n"_qs;
+    const qsizetype padding = CaseParser::headCharacters + CaseParser::tailCharacters;
+    QString middle;
+    while (middle.size() < padding)
+        middle += reasons;
+    middle.chop(1);
+    int checked = 0;
+    for (const QString &name : actNames()) {
+        if (pageLong.contains(name))
+            continue;
+        const QString act = QString::fromUtf8(readAll(actsFolder + u'/' + name + u".txt"));
+        QStringList lines = act.split(u'\n');
+        // Between two paragraphs of the act's middle, after a sentence's end.
+        qsizetype at = std::max<qsizetype>(1, lines.size() / 2);
+        while (at < lines.size() && !lines[at - 1].trimmed().endsWith(u'.'))
+            ++at;
+        lines.insert(at, middle);
+        QVERIFY2(CaseParser::parse(lines.join(u'\n')) == CaseParser::parse(act), qPrintable(name));
+        ++checked;
+    }
+    QVERIFY(checked >= 30);
 }
 
 PELLANOR_TEST_MAIN(tst_CaseParserGolden)

@@ -71,6 +71,29 @@ private Q_SLOTS:
         QVERIFY(result.text.contains(QStringLiteral("Судья И. И. Иванов")));
     }
 
+    // A long act is read by several workers side by side: every page's text, each once and in page order,
+    // as one reader gives it.
+    void longDocumentInPageOrder()
+    {
+        const int pages = PdfText::pagesPerWorker * PdfText::maxWorkers + 3;
+        QStringList texts;
+        for (int i = 1; i <= pages; ++i)
+            texts.append(QStringLiteral("Лист %1 из %2\nДело № А40-%1/2024").arg(i).arg(pages));
+        const QString path = write(m_dir.path(), QStringLiteral("long.pdf"), pdfWithText(texts));
+        const auto document = PdfText::open(path);
+        QVERIFY(document);
+        const QStringList alone = PdfText::pageTexts(*document);
+        const QStringList sideBySide = PdfText::pageTexts(*document, path);
+        QCOMPARE(sideBySide.size(), pages);
+        QCOMPARE(sideBySide, alone);
+        for (int i = 0; i < pages; ++i)
+            QVERIFY2(sideBySide[i].contains(QStringLiteral("Лист %1 из").arg(i + 1)),
+                     qPrintable(sideBySide[i]));
+        const ActResult result = ActReader::text(path);
+        QVERIFY(result.ok());
+        QCOMPARE(result.text, alone.join(u'\n'));
+    }
+
     void upperCaseExtension()
     {
         const ActResult result =

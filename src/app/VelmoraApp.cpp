@@ -290,18 +290,35 @@ bool VelmoraApp::readyToQuit()
 
 void VelmoraApp::quitWithoutQuestion()
 {
-    // Nobody to ask: a sheet's edits are saved as its Save would save them; those its Save cannot take are
-    // dropped, and the log says which.
+    // Nobody to ask: a sheet's edits are saved as its Save would save them when that needs no decision,
+    // else kept as a draft the next start offers; the log says which.
     for (WindowRoot *w : windows()) {
         for (CourtSheetView *sheet : w->findChildren<CourtSheetView *>()) {
             if (!sheet->isVisible() || !sheet->hasUnsavedEdits())
                 continue;
-            const bool saved = sheet->keepEditsWithoutQuestion();
-            std::fprintf(stderr,
-                         saved ? "Velmora: the edits of the open sheet \"%s\" were saved at quit.\n"
-                               : "Velmora: the edits of the open sheet \"%s\" could not be saved as "
-                                 "they stood and were dropped at quit.\n",
-                         sheet->windowTitle().toLocal8Bit().constData());
+            const QByteArray title = sheet->windowTitle().toLocal8Bit();
+            const CourtSheetView::Kept kept = sheet->keepEditsWithoutQuestion();
+            const QByteArray where = kept.where.toLocal8Bit();
+            switch (kept.way) {
+            case CourtSheetView::Kept::Way::saved:
+                std::fprintf(stderr, "Velmora: the edits of the open sheet \"%s\" were saved at quit.\n",
+                             title.constData());
+                break;
+            case CourtSheetView::Kept::Way::draft:
+                std::fprintf(
+                    stderr,
+                    "Velmora: the edits of the open sheet \"%s\" need the user's decision; they were "
+                    "kept as a draft in %s and are offered at the next start.\n",
+                    title.constData(), where.constData());
+                break;
+            case CourtSheetView::Kept::Way::lost:
+                m_editsLost = true;
+                std::fprintf(stderr,
+                             "Velmora: the edits of the open sheet \"%s\" could not be kept (%s) and were "
+                             "lost at quit.\n",
+                             title.constData(), where.constData());
+                break;
+            }
         }
     }
     {
@@ -318,7 +335,8 @@ void VelmoraApp::leave()
     m_quitAnyway = true;
     if (m_quitQuestion)
         m_quitQuestion->close();
-    QCoreApplication::exit(UnsavedChanges::shared().keepAll() ? 0 : 1);
+    const bool kept = UnsavedChanges::shared().keepAll();
+    QCoreApplication::exit(kept && !m_editsLost ? 0 : 1);
 }
 
 void VelmoraApp::rebuildAll()

@@ -71,8 +71,9 @@ public:
     // more); otherwise asks whether to quit without saving and says false. Every way of quitting asks this.
     bool readyToQuit();
     // Ends the application when nobody can be asked (the session ends, a signal): what can be saved is
-    // saved first, waiting for other programs that hold the files as long as each save's wait allows, then
-    // it quits without the question.
+    // saved first, waiting for other programs that hold the files as long as each save's wait allows; a
+    // sheet's edits that wait for the user's decision are kept as a draft for the next start. Then it quits
+    // without the question, with status 1 when something could not be kept.
     void quitWithoutQuestion();
     // The open question of readyToQuit(), if any.
     QMessageBox *quitQuestion() const { return m_quitQuestion; }
@@ -105,5 +106,6 @@ private:
     QPointer<SettingsWindow> m_settings;
     QPointer<QMessageBox> m_quitQuestion;
     bool m_quitAnyway = false;
+    bool m_editsLost = false; // a sheet's edits that nothing could keep at a quit without a question
     bool m_iconsShown = false;
 };

@@ -185,19 +185,25 @@ void CourtSheetView::askToKeepEdits(std::function<void(bool gone)> then)
     box->open();
 }
 
-bool CourtSheetView::keepEditsWithoutQuestion()
+CourtSheetView::Kept CourtSheetView::keepEditsWithoutQuestion()
 {
     SheetEdits *e = edits();
     if (!e || !e->hasUnsavedEdits())
-        return false;
+        return {};
     if (m_question)
         m_question->close();
-    const bool saves = !e->saveText().isEmpty();
-    if (saves)
+    if (e->savesWithoutQuestion()) {
         e->saveEdits();
-    else
-        e->discardEdits();
-    return saves;
+        return {};
+    }
+    QString reason;
+    if (const std::optional<QString> where = e->keepDraft(&reason)) {
+        // Left on screen: closing it would count as a discard.
+        m_quiet = true;
+        return {Kept::Way::draft, *where};
+    }
+    e->discardEdits();
+    return {Kept::Way::lost, reason};
 }
 
 void CourtSheetView::closeQuietly()

@@ -182,8 +182,8 @@ QList<ActReview> load(const QString &caseFile)
 {
     QList<ActReview> out;
     const QDir dir(folder(caseFile));
-    const QStringList names = dir.entryList({prefix(caseFile) + u'*' + suffix}, QDir::Files,
-                                            QDir::Time | QDir::Reversed);
+    const QStringList names =
+        dir.entryList({prefix(caseFile) + u'*' + suffix}, QDir::Files, QDir::Time | QDir::Reversed);
     for (const QString &name : names) {
         QFile file(dir.filePath(name));
         if (!file.open(QIODevice::ReadOnly))

@@ -15,6 +15,7 @@
 #include "KeptFiles.h"
 #include "L10n.h"
 #include "Notifier.h"
+#include "PauseTimer.h"
 #include "ProfileActions.h"
 #include "ProfileCommands.h"
 #include "ProfileHost.h"
@@ -255,8 +256,12 @@ bool VelmoraApp::readyToQuit()
             return false;
         }
     }
-    // Writes still under way end first: their failures are then known and tried once more.
-    FileWriter::flushAll();
+    // Writes still under way end first: their failures are then known and tried once more. A write may wait
+    // for another program's hold on its file: the window answers meanwhile and says what the quit waits for.
+    if (FileWriter::anyBusy()) {
+        waitForWrites();
+        return false;
+    }
     if (UnsavedChanges::shared().retryAll())
         return true;
     if (m_quitQuestion) {
@@ -286,6 +291,56 @@ bool VelmoraApp::readyToQuit()
     m_quitQuestion = box;
     box->open();
     return false;
+}
+
+void VelmoraApp::waitForWrites()
+{
+    if (m_writesNotice) {
+        m_writesNotice->raise();
+        return;
+    }
+    if (!m_waitingForWrites) {
+        m_waitingForWrites = true;
+        PauseTimer::once(writesPollMs, this, [this] { followWrites(); });
+    }
+}
+
+void VelmoraApp::followWrites()
+{
+    if (!m_waitingForWrites)
+        return; // the user stayed
+    if (FileWriter::anyBusy()) {
+        // Still under way after a moment: said, with a way to stay.
+        showWritesNotice();
+        PauseTimer::once(writesPollMs, this, [this] { followWrites(); });
+        return;
+    }
+    m_waitingForWrites = false;
+    if (m_writesNotice)
+        m_writesNotice->close();
+    QCoreApplication::quit(); // on with the quit: what failed meanwhile is asked about there
+}
+
+void VelmoraApp::showWritesNotice()
+{
+    QWidget *parent = QApplication::activeWindow();
+    if (!parent && !windows().isEmpty())
+        parent = windows().constLast();
+    if (m_writesNotice || !parent)
+        return; // no window to freeze, or told already
+    auto *box = new QMessageBox(QMessageBox::Information, L(u"save.waiting"_s), L(u"save.waiting"_s),
+                                QMessageBox::NoButton, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(u"writesNotice"_s);
+    box->setInformativeText(L(u"save.waitingInfo"_s));
+    QPushButton *stay = box->addButton(L(u"cancel"_s), QMessageBox::RejectRole);
+    box->setDefaultButton(stay);
+    box->setEscapeButton(stay);
+    box->setWindowModality(Qt::WindowModal);
+    // Cancel keeps the application open; the writes go on by themselves.
+    connect(box, &QMessageBox::buttonClicked, this, [this] { m_waitingForWrites = false; });
+    m_writesNotice = box;
+    box->open();
 }
 
 void VelmoraApp::quitWithoutQuestion()
@@ -333,6 +388,9 @@ void VelmoraApp::quitWithoutQuestion()
 void VelmoraApp::leave()
 {
     m_quitAnyway = true;
+    m_waitingForWrites = false;
+    if (m_writesNotice)
+        m_writesNotice->close();
     if (m_quitQuestion)
         m_quitQuestion->close();
     const bool kept = UnsavedChanges::shared().keepAll();

@@ -1,9 +1,9 @@
 // The application with an act review on screen that the user has edited, ended by a signal:
 //   review_at_quit differs|unnamed|same
-// "differs": an act numbered 2-3456/2026 dropped on case 2-1187/2026; "same": one numbered 2-1187/2026 dropped
-// on it; in both the court is ticked and corrected. "unnamed": a blank review with only a defendant typed.
-// The quit signals are wired as in the program's own main; it prints "ready" once the edits are in and runs
-// until a signal ends it.
+// "differs": an act numbered 2-3456/2026 dropped on case 2-1187/2026; "same": one numbered 2-1187/2026
+// dropped on it; in both the court is ticked and corrected. "unnamed": a blank review with only a defendant
+// typed. The quit signals are wired as in the program's own main; it prints "ready" once the edits are in and
+// runs until a signal ends it.
 #include "AppPaths.h"
 #include "CaseStore.h"
 #include "Clock.h"

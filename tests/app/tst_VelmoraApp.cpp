@@ -18,11 +18,13 @@
 #include "Clock.h"
 #include "CourtController.h"
 #include "CourtSheetView.h"
+#include "FileLock.h"
 #include "FileStore.h"
 #include "FileWriter.h"
 #include "GrowingTextEdit.h"
 #include "HearingRows.h"
 #include "HearingsPage.h"
+#include "HeldLock.h"
 #include "L10n.h"
 #include "MainView.h"
 #include "MenuBarView.h"
@@ -60,10 +62,12 @@
 #include <QProcess>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWindow>
 
 #include <csignal>
@@ -590,6 +594,47 @@ private Q_SLOTS:
             QTRY_VERIFY(!QFileInfo::exists(act)); // a discarded act's copy goes, as for any review
         }
         QVERIFY(ReviewDrafts::load(cases).isEmpty());
+    }
+
+    // Quitting while another process holds the case file that an edit waits to be written to: the window
+    // answers and says what the quit waits for; once the holder lets go the edit lands and the quit goes on
+    // by itself.
+    void quitWaitsForAHeldFileWithTheWindowAnswering()
+    {
+        // The writer waits for the holder as long as the test needs.
+        FileLock::setWaitLimit(TestMain::hangGuardMs);
+        QSemaphore waiting;
+        FileLock::setWaitHook([&waiting] { waiting.release(); });
+        const auto restore = qScopeGuard([] {
+            FileLock::setWaitLimit(-1);
+            FileLock::setWaitHook({});
+        });
+        VelmoraApp &app = m_run.start();
+        WindowRoot *w = AppRun::ready(app.windows().first());
+        QVERIFY(w);
+        CaseStore &store = w->workspace()->store();
+        auto held = std::make_unique<HeldLock>(store.filePath());
+        QVERIFY(held->isHeld());
+        CourtCase c = CourtCase::blank();
+        c.number = u"2-77/2026"_s;
+        store.upsert(c);
+        QVERIFY(waiting.tryAcquire(1, TestMain::hangGuardMs)); // the write waits for the holder
+
+        QEvent quit(QEvent::Quit);
+        QVERIFY(QCoreApplication::sendEvent(qApp, &quit)); // held back, and nothing waits here
+        QTRY_VERIFY(app.writesNotice());
+        QVERIFY(app.writesNotice()->isVisible());
+        QCOMPARE(app.writesNotice()->text(), L(u"save.waiting"_s));
+        QVERIFY(!app.quitQuestion());
+
+        // The holder lets go once the event loop runs; the quit then ends it.
+        QTimer::singleShot(0, &app, [&held] { held.reset(); });
+        QTimer::singleShot(TestMain::hangGuardMs, &app, [] { QCoreApplication::exit(99); }); // hang guard
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!app.quitQuestion());
+        const std::optional<CourtCase> saved = savedCase(store, c.id);
+        QVERIFY(saved);
+        QCOMPARE(saved->number, u"2-77/2026"_s);
     }
 
     void opensOnLastProfile()

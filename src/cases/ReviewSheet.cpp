@@ -514,9 +514,18 @@ void ReviewSheet::save(const CourtController::Mode &mode)
         return;
     m_done = true;
     QPointer<CourtController> court = m_court;
-    if (court)
+    if (court) {
         m_state.apply(*court, mode);
+        forgetDraft();
+    }
     SheetClose::close(this, court);
+}
+
+void ReviewSheet::forgetDraft()
+{
+    // At once, not when the sheet has gone: a quit right after must not offer the review again.
+    if (m_state.review().kept && m_store)
+        ReviewDrafts::remove(m_store->filePath(), m_state.review().id);
 }
 
 void ReviewSheet::cancel()
@@ -524,5 +533,6 @@ void ReviewSheet::cancel()
     if (m_done)
         return;
     m_done = true;
+    forgetDraft();
     SheetClose::close(this, m_court);
 }

@@ -90,6 +90,8 @@ private:
     void showHearing();
     void fitWhen();
     void save(const CourtController::Mode &mode);
+    // A review that came back from a draft: the draft goes once it is added or discarded.
+    void forgetDraft();
 
     ActReviewState m_state;
     QPointer<CourtController> m_court;

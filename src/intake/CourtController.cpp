@@ -32,8 +32,7 @@ CourtController::CourtController(Workspace *workspace, std::unique_ptr<CourtDial
 CourtController::~CourtController()
 {
     // The reviews still waiting or on screen end with the controller; the case files are read once for all
-    // their copies.
-    // A review kept as a draft keeps its act for the next start.
+    // their copies. A review kept as a draft keeps its act for the next start.
     QStringList copies;
     const auto collect = [this, &copies](const ActReview &review) {
         if (review.attachment && review.attachment->file && !review.kept && !m_kept.contains(review.id))

@@ -196,13 +196,12 @@ CourtSheetView::Kept CourtSheetView::keepEditsWithoutQuestion()
         e->saveEdits();
         return {};
     }
+    // Left on screen either way until the quit ends: closing it would count as a discard, which would also
+    // take an earlier draft of it away.
+    m_quiet = true;
     QString reason;
-    if (const std::optional<QString> where = e->keepDraft(&reason)) {
-        // Left on screen: closing it would count as a discard.
-        m_quiet = true;
+    if (const std::optional<QString> where = e->keepDraft(&reason))
         return {Kept::Way::draft, *where};
-    }
-    e->discardEdits();
     return {Kept::Way::lost, reason};
 }
 

@@ -50,7 +50,7 @@ public:
         QString where;
     };
     // No one to ask: the edits are saved when the sheet's Save can take them without a decision, else kept
-    // as a draft (the sheet stays until the quit), else discarded.
+    // as a draft, or lost when no draft can be written. A sheet that is not saved stays until the quit.
     Kept keepEditsWithoutQuestion();
     // Closed on the controller's word: nothing to ask.
     void closeQuietly();

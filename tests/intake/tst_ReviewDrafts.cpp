@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -85,23 +87,24 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("loads");
         QTest::addColumn<QString>("file");
-        QTest::newRow("cut short") << QByteArray(R"({"kind":"actReviewDraft","id":"6f1c)") << false << QString();
+        const QString id = u"6f1c3a52-33b1-4d52-9d4c-0d6b1c1a2b3c"_s;
+        const auto draft = [&id](const QString &file) {
+            const QJsonObject act{{u"name"_s, u"x"_s}, {u"file"_s, file}};
+            return QJsonDocument(
+                       QJsonObject{{u"kind"_s, u"actReviewDraft"_s}, {u"id"_s, id}, {u"attachment"_s, act}})
+                .toJson();
+        };
+        const QByteArray whole = draft(u"a1.pdf"_s);
+        QTest::newRow("cut short") << whole.left(whole.size() / 2) << false << QString();
         QTest::newRow("not json") << QByteArray("\x00\x01\xff", 3) << false << QString();
-        QTest::newRow("another kind") << QByteArray(R"({"kind":"case","id":"6f1c3a52-33b1-4d52-9d4c-0d6b1c1a2b3c"})")
-                                      << false << QString();
-        QTest::newRow("no id") << QByteArray(R"({"kind":"actReviewDraft"})") << false << QString();
-        QTest::newRow("act outside the act folder")
-            << QByteArray(R"({"kind":"actReviewDraft","id":"6f1c3a52-33b1-4d52-9d4c-0d6b1c1a2b3c",)"
-                          R"("attachment":{"name":"x","file":"../cases.json"}})")
-            << true << QString();
-        QTest::newRow("hidden act name")
-            << QByteArray(R"({"kind":"actReviewDraft","id":"6f1c3a52-33b1-4d52-9d4c-0d6b1c1a2b3c",)"
-                          R"("attachment":{"name":"x","file":".lock"}})")
-            << true << QString();
-        QTest::newRow("plain act name")
-            << QByteArray(R"({"kind":"actReviewDraft","id":"6f1c3a52-33b1-4d52-9d4c-0d6b1c1a2b3c",)"
-                          R"("attachment":{"name":"x","file":"a1.pdf"}})")
-            << true << u"a1.pdf"_s;
+        QTest::newRow("another kind")
+            << QJsonDocument(QJsonObject{{u"kind"_s, u"case"_s}, {u"id"_s, id}}).toJson() << false
+            << QString();
+        QTest::newRow("no id") << QJsonDocument(QJsonObject{{u"kind"_s, u"actReviewDraft"_s}}).toJson()
+                               << false << QString();
+        QTest::newRow("act outside the act folder") << draft(u"../cases.json"_s) << true << QString();
+        QTest::newRow("hidden act name") << draft(u".lock"_s) << true << QString();
+        QTest::newRow("plain act name") << whole << true << u"a1.pdf"_s;
     }
     void unsoundFilesGiveNoReview()
     {
@@ -112,7 +115,8 @@ private Q_SLOTS:
         QVERIFY(dir.isValid());
         const QString cases = dir.filePath(u"cases.json"_s);
         QVERIFY(QDir().mkpath(ReviewDrafts::folder(cases)));
-        const QString path = ReviewDrafts::path(cases, QUuid(u"6f1c3a52-33b1-4d52-9d4c-0d6b1c1a2b3c"_s));
+        const QString path =
+            ReviewDrafts::path(cases, QUuid::fromString(u"6f1c3a52-33b1-4d52-9d4c-0d6b1c1a2b3c"_s));
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);

@@ -195,6 +195,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!app.quitQuestion());
 
         disk.free();
+        QTRY_VERIFY(!FileWriter::anyBusy()); // a quit waits for writes under way on the event loop
         QVERIFY(app.readyToQuit());
         QVERIFY(!notices->saveNotice()->isVisibleTo(w));
         QVERIFY(!notices->isVisibleTo(w));
@@ -217,6 +218,7 @@ private Q_SLOTS:
         QTRY_VERIFY(notices->saveNotice()->isVisibleTo(w));
         QVERIFY(notices->saveNotice()->text().contains(disk.reason()));
         disk.free();
+        QTRY_VERIFY(!FileWriter::anyBusy()); // a quit waits for writes under way on the event loop
         QVERIFY(app.readyToQuit());
         QVERIFY(!notices->saveNotice()->isVisibleTo(w));
     }
@@ -316,7 +318,8 @@ private Q_SLOTS:
         }
     }
 
-    // Quitting while an edit of a long list is being written and a newer one waits: both land first.
+    // Quitting while an edit of a long list is being written and a newer one waits: both land first, the
+    // event loop running meanwhile, and then the quit goes on by itself.
     void quitWaitsForWritesUnderWay()
     {
         QVERIFY(CaseStore::write(longList(400), u"cases.json"_s));
@@ -334,8 +337,11 @@ private Q_SLOTS:
         store.upsert(c); // being written, held
         c.notes = u"written before the quit"_s;
         store.upsert(c); // waits for the first; starts only when that one is collected
+        QEvent quit(QEvent::Quit);
+        QVERIFY(QCoreApplication::sendEvent(qApp, &quit)); // held back while they are under way
         go.release(2);
-        QVERIFY(app.readyToQuit());
+        QTimer::singleShot(TestMain::hangGuardMs, &app, [] { QCoreApplication::exit(99); }); // hang guard
+        QCOMPARE(QApplication::exec(), 0);
         FileWriter::setGate({});
         const QList<CourtCase> saved =
             RecordCoder::decodeCases(FileStore::read(store.filePath()).data).value_or(QList<CourtCase>());

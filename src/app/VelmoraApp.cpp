@@ -15,6 +15,7 @@
 #include "KeptFiles.h"
 #include "L10n.h"
 #include "Notifier.h"
+#include "PauseTimer.h"
 #include "ProfileActions.h"
 #include "ProfileCommands.h"
 #include "ProfileHost.h"
@@ -263,8 +264,12 @@ bool VelmoraApp::readyToQuit()
             return false;
         }
     }
-    // Writes still under way end first: their failures are then known and tried once more.
-    FileWriter::flushAll();
+    // Writes still under way end first: their failures are then known and tried once more. A write may wait
+    // for another program's hold on its file: the window answers meanwhile and says what the quit waits for.
+    if (FileWriter::anyBusy()) {
+        waitForWrites();
+        return false;
+    }
     if (UnsavedChanges::shared().retryAll())
         return true;
     if (m_quitQuestion) {
@@ -296,20 +301,87 @@ bool VelmoraApp::readyToQuit()
     return false;
 }
 
+void VelmoraApp::waitForWrites()
+{
+    if (m_writesNotice) {
+        m_writesNotice->raise();
+        return;
+    }
+    if (!m_waitingForWrites) {
+        m_waitingForWrites = true;
+        PauseTimer::once(writesPollMs, this, [this] { followWrites(); });
+    }
+}
+
+void VelmoraApp::followWrites()
+{
+    if (!m_waitingForWrites)
+        return; // the user stayed
+    if (FileWriter::anyBusy()) {
+        // Still under way after a moment: said, with a way to stay.
+        showWritesNotice();
+        PauseTimer::once(writesPollMs, this, [this] { followWrites(); });
+        return;
+    }
+    m_waitingForWrites = false;
+    if (m_writesNotice)
+        m_writesNotice->close();
+    QCoreApplication::quit(); // on with the quit: what failed meanwhile is asked about there
+}
+
+void VelmoraApp::showWritesNotice()
+{
+    QWidget *parent = QApplication::activeWindow();
+    if (!parent && !windows().isEmpty())
+        parent = windows().constLast();
+    if (m_writesNotice || !parent)
+        return; // no window to freeze, or told already
+    auto *box = new QMessageBox(QMessageBox::Information, L(u"save.waiting"_s), L(u"save.waiting"_s),
+                                QMessageBox::NoButton, parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(u"writesNotice"_s);
+    box->setInformativeText(L(u"save.waitingInfo"_s));
+    QPushButton *stay = box->addButton(L(u"cancel"_s), QMessageBox::RejectRole);
+    box->setDefaultButton(stay);
+    box->setEscapeButton(stay);
+    box->setWindowModality(Qt::WindowModal);
+    // Cancel keeps the application open; the writes go on by themselves.
+    connect(box, &QMessageBox::buttonClicked, this, [this] { m_waitingForWrites = false; });
+    m_writesNotice = box;
+    box->open();
+}
+
 void VelmoraApp::quitWithoutQuestion()
 {
-    // Nobody to ask: a sheet's edits are saved as its Save would save them; those its Save cannot take are
-    // dropped, and the log says which.
+    // Nobody to ask: a sheet's edits are saved as its Save would save them when that needs no decision,
+    // else kept as a draft the next start offers; the log says which.
     for (WindowRoot *w : windows()) {
         for (CourtSheetView *sheet : w->findChildren<CourtSheetView *>()) {
             if (!sheet->isVisible() || !sheet->hasUnsavedEdits())
                 continue;
-            const bool saved = sheet->keepEditsWithoutQuestion();
-            std::fprintf(stderr,
-                         saved ? "Velmora: the edits of the open sheet \"%s\" were saved at quit.\n"
-                               : "Velmora: the edits of the open sheet \"%s\" could not be saved as "
-                                 "they stood and were dropped at quit.\n",
-                         sheet->windowTitle().toLocal8Bit().constData());
+            const QByteArray title = sheet->windowTitle().toLocal8Bit();
+            const CourtSheetView::Kept kept = sheet->keepEditsWithoutQuestion();
+            const QByteArray where = kept.where.toLocal8Bit();
+            switch (kept.way) {
+            case CourtSheetView::Kept::Way::saved:
+                std::fprintf(stderr, "Velmora: the edits of the open sheet \"%s\" were saved at quit.\n",
+                             title.constData());
+                break;
+            case CourtSheetView::Kept::Way::draft:
+                std::fprintf(
+                    stderr,
+                    "Velmora: the edits of the open sheet \"%s\" need the user's decision; they were "
+                    "kept as a draft in %s and are offered at the next start.\n",
+                    title.constData(), where.constData());
+                break;
+            case CourtSheetView::Kept::Way::lost:
+                m_editsLost = true;
+                std::fprintf(stderr,
+                             "Velmora: the edits of the open sheet \"%s\" could not be kept (%s) and were "
+                             "lost at quit.\n",
+                             title.constData(), where.constData());
+                break;
+            }
         }
     }
     {
@@ -324,9 +396,13 @@ void VelmoraApp::quitWithoutQuestion()
 void VelmoraApp::leave()
 {
     m_quitAnyway = true;
+    m_waitingForWrites = false;
+    if (m_writesNotice)
+        m_writesNotice->close();
     if (m_quitQuestion)
         m_quitQuestion->close();
-    QCoreApplication::exit(UnsavedChanges::shared().keepAll() ? 0 : 1);
+    const bool kept = UnsavedChanges::shared().keepAll();
+    QCoreApplication::exit(kept && !m_editsLost ? 0 : 1);
 }
 
 void VelmoraApp::rebuildAll()

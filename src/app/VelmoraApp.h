@@ -72,11 +72,16 @@ public:
     // more); otherwise asks whether to quit without saving and says false. Every way of quitting asks this.
     bool readyToQuit();
     // Ends the application when nobody can be asked (the session ends, a signal): what can be saved is
-    // saved first, waiting for other programs that hold the files as long as each save's wait allows, then
-    // it quits without the question.
+    // saved first, waiting for other programs that hold the files as long as each save's wait allows; a
+    // sheet's edits that wait for the user's decision are kept as a draft for the next start. Then it quits
+    // without the question, with status 1 when something could not be kept.
     void quitWithoutQuestion();
     // The open question of readyToQuit(), if any.
     QMessageBox *quitQuestion() const { return m_quitQuestion; }
+    // Shown while a quit waits for writes that are still under way; null otherwise.
+    QMessageBox *writesNotice() const { return m_writesNotice; }
+    // How often a waiting quit looks whether the writes are over.
+    static constexpr int writesPollMs = 200;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -92,6 +97,10 @@ private:
     // Quits now: what still could not be saved is kept beside its file for the next start, logged, and the
     // exit status says so.
     void leave();
+    // The quit waits on the event loop for writes under way, then goes on; after a moment a notice says so.
+    void waitForWrites();
+    void followWrites();
+    void showWritesNotice();
     void rebuildAll();
     void installMenu(WindowRoot *window);
     // The application's icon on the windows, and the tray icon: once, right after a window's first content.
@@ -107,5 +116,8 @@ private:
     QPointer<QMessageBox> m_quitQuestion;
     QPointer<QThread> m_fontList;
     bool m_quitAnyway = false;
+    QPointer<QMessageBox> m_writesNotice;
+    bool m_waitingForWrites = false;
+    bool m_editsLost = false; // a sheet's edits that nothing could keep at a quit without a question
     bool m_iconsShown = false;
 };

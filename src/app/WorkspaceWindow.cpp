@@ -26,6 +26,9 @@ WorkspaceWindow::WorkspaceWindow(std::shared_ptr<Workspace> workspace, Workspace
     // The window shown or switched last decides where a new window opens.
     Settings::app().setValue(u"lastProfile"_s, m_workspace->id());
     rebuildView();
+    // What an earlier quit kept of unfinished reviews comes back once the window is up, as reviews do.
+    if (m_workspace->takeReviewDrafts())
+        QMetaObject::invokeMethod(m_court.get(), &CourtController::resumeDrafts, Qt::QueuedConnection);
 }
 
 WorkspaceWindow::~WorkspaceWindow()

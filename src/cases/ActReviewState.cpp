@@ -33,7 +33,12 @@ void ActReviewState::setup(const std::optional<CourtCase> &existing)
     if (m_ready)
         return;
     m_ready = true;
-    if (numberDiffersText(existing) || m_review.readError) {
+    if (m_review.kept) {
+        // A draft comes back as the user left it.
+        m_accept = m_review.kept->accept;
+        m_addHearing = m_review.kept->addHearing;
+        m_markPostponed = m_review.kept->markPostponed;
+    } else if (numberDiffersText(existing) || m_review.readError) {
         // Most likely dropped on the wrong row, or not a court act at all: nothing is taken over unless the
         // user ticks it, so Return cannot change the case.
         m_addHearing = false;
@@ -56,6 +61,9 @@ bool ActReviewState::isEdited() const
 {
     if (!m_ready)
         return false;
+    // A draft is edits not yet added, until it is added or discarded.
+    if (m_review.kept)
+        return true;
     if (m_accept != m_setupAccept || m_addHearing != m_setupAddHearing ||
         m_markPostponed != m_setupMarkPostponed)
         return true;
@@ -190,6 +198,18 @@ QString ActReviewState::subtitle() const
     if (m_review.parsed.actDate && m_review.parsed.actDate->isValid())
         parts.append(DateText::format(*m_review.parsed.actDate, u"yMMMd"_s));
     return parts.join(u" \u00b7 "_s);
+}
+
+ActReview::Ticks ActReviewState::ticks() const
+{
+    return {m_accept, m_addHearing, m_markPostponed};
+}
+
+bool ActReviewState::savesWithoutQuestion(const std::optional<CourtCase> &existing) const
+{
+    if (!existing)
+        return canAdd() && !sameNumberText(existing);
+    return m_review.target.has_value() && !numberDiffersText(existing);
 }
 
 void ActReviewState::apply(CourtController &court, const CourtController::Mode &mode) const

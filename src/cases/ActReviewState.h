@@ -85,6 +85,14 @@ public:
     // Attachment name · act type · act date; empty when there is none of them.
     QString subtitle() const;
 
+    // The ticks as they stand, for a draft.
+    ActReview::Ticks ticks() const;
+    // Whether the sheet's main button may be pressed for the user when nobody can be asked: a new case that
+    // has something to name it and whose number no stored case has; an update of the case the act was
+    // dropped on, with the same number. A case only suggested by the number, or one with another number,
+    // waits for the user.
+    bool savesWithoutQuestion(const std::optional<CourtCase> &existing) const;
+
     // Writes the review into a new case or into `existing`, as reviewed.
     void apply(CourtController &court, const CourtController::Mode &mode) const;
 

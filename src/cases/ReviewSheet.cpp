@@ -8,6 +8,7 @@
 #include "Icons.h"
 #include "L10n.h"
 #include "Lang.h"
+#include "ReviewDrafts.h"
 #include "SheetClose.h"
 #include "TextStyles.h"
 #include "ThemeColors.h"
@@ -78,6 +79,12 @@ ReviewSheet::ReviewSheet(const ActReview &review, CourtController *court, CaseSt
             new Banner(warningIcon, ViewPalette::color(ThemeColors::current().warning), *error, this);
         m_errorBanner->setObjectName(u"readErrorBanner"_s);
         column->addWidget(m_errorBanner);
+    }
+    if (m_state.review().kept) {
+        m_draftBanner =
+            new Banner(matchIcon, ViewPalette::color(ThemeColors::current().accent), L(u"rv.draft"_s), this);
+        m_draftBanner->setObjectName(u"draftBanner"_s);
+        column->addWidget(m_draftBanner);
     }
     if (const std::optional<QString> cut = m_state.cutText()) {
         m_cutBanner = new Banner(warningIcon, ViewPalette::color(ThemeColors::current().warning), *cut, this);
@@ -482,15 +489,43 @@ void ReviewSheet::saveEdits()
         saveNew();
 }
 
+bool ReviewSheet::savesWithoutQuestion() const
+{
+    return !saveText().isEmpty() && m_state.savesWithoutQuestion(existing());
+}
+
+std::optional<QString> ReviewSheet::keepDraft(QString *reason)
+{
+    if (!m_store) {
+        if (reason)
+            *reason = u"no case store"_s;
+        return std::nullopt;
+    }
+    const std::optional<QString> where =
+        ReviewDrafts::keep(m_store->filePath(), m_state.review(), m_state.ticks(), reason);
+    if (where && m_court)
+        m_court->keptAsDraft(m_state.review().id);
+    return where;
+}
+
 void ReviewSheet::save(const CourtController::Mode &mode)
 {
     if (m_done)
         return;
     m_done = true;
     QPointer<CourtController> court = m_court;
-    if (court)
+    if (court) {
         m_state.apply(*court, mode);
+        forgetDraft();
+    }
     SheetClose::close(this, court);
+}
+
+void ReviewSheet::forgetDraft()
+{
+    // At once, not when the sheet has gone: a quit right after must not offer the review again.
+    if (m_state.review().kept && m_store)
+        ReviewDrafts::remove(m_store->filePath(), m_state.review().id);
 }
 
 void ReviewSheet::cancel()
@@ -498,5 +533,6 @@ void ReviewSheet::cancel()
     if (m_done)
         return;
     m_done = true;
+    forgetDraft();
     SheetClose::close(this, m_court);
 }

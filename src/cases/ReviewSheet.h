@@ -41,6 +41,8 @@ public:
     Banner *cutBanner() const { return m_cutBanner; }
     Banner *matchBanner() const { return m_matchBanner; }
     Banner *sameNumberBanner() const { return m_sameNumberBanner; }
+    // Shown on a review an earlier quit kept as a draft.
+    Banner *draftBanner() const { return m_draftBanner; }
     GrowingTextEdit *fieldEdit(CaseField field) const { return m_edits.value(field); }
     // The stored value and the tick of a field; only while comparing.
     QLabel *storedLabel(CaseField field) const { return m_stored.value(field); }
@@ -68,6 +70,8 @@ public:
     void saveEdits() override;
     void discardEdits() override { cancel(); }
     bool asksOnEscape() const override { return false; }
+    bool savesWithoutQuestion() const override;
+    std::optional<QString> keepDraft(QString *reason) override;
 
 Q_SIGNALS:
     // The heading changed (a new case or an update, as the store now has the case).
@@ -86,6 +90,8 @@ private:
     void showHearing();
     void fitWhen();
     void save(const CourtController::Mode &mode);
+    // A review that came back from a draft: the draft goes once it is added or discarded.
+    void forgetDraft();
 
     ActReviewState m_state;
     QPointer<CourtController> m_court;
@@ -101,6 +107,7 @@ private:
     Banner *m_cutBanner = nullptr;
     Banner *m_matchBanner = nullptr;
     Banner *m_sameNumberBanner = nullptr;
+    Banner *m_draftBanner = nullptr;
     QVBoxLayout *m_body = nullptr;
     QWidget *m_grid = nullptr;
     QHash<CaseField, GrowingTextEdit *> m_edits;

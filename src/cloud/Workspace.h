@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class CaseStore;
 class CloudSync;
@@ -35,6 +36,10 @@ public:
     // The sync engine of an online profile; none for the local database.
     CloudSync *sync() const { return m_sync.get(); }
 
+    // True the first time only: the act reviews an earlier quit kept as drafts are offered by one window of
+    // the workspace, not by each.
+    bool takeReviewDrafts() { return !std::exchange(m_reviewDraftsTaken, true); }
+
     // "cases.json" for the local database, else the profile's own case file.
     static QString caseFile(const std::optional<SavedProfile> &profile);
     // The task file that goes with a profile's case file: "tasks_" + the case file name after "cases_".
@@ -52,4 +57,5 @@ private:
     std::unique_ptr<TaskStore> m_ownTasks;
     TaskStore *m_tasks = nullptr;
     std::unique_ptr<CloudSync> m_sync;
+    bool m_reviewDraftsTaken = false;
 };

@@ -4,6 +4,7 @@
 #include "FileStore.h"
 
 #include <QList>
+#include <algorithm>
 #include <malloc.h>
 #include <mutex>
 #include <thread>
@@ -132,4 +133,10 @@ void FileWriter::flushAll()
                 w->flush();
             }
     }
+}
+
+bool FileWriter::anyBusy()
+{
+    const QList<FileWriter *> &all = writers();
+    return std::any_of(all.cbegin(), all.cend(), [](const FileWriter *w) { return w->isBusy(); });
 }

@@ -36,6 +36,8 @@ public:
 
     // Every writer of the process.
     static void flushAll();
+    // Whether a writer of the process has a write running or waiting.
+    static bool anyBusy();
 
     // For tests: runs on the writing thread before each write, so a test can hold a write open.
     static void setGate(std::function<void(const QString &path)> gate);

@@ -5,6 +5,7 @@
 #include "Deadline.h"
 #include "L10n.h"
 #include "PauseTimer.h"
+#include "ReviewDrafts.h"
 #include "Toasts.h"
 #include "Workspace.h"
 
@@ -31,10 +32,10 @@ CourtController::CourtController(Workspace *workspace, std::unique_ptr<CourtDial
 CourtController::~CourtController()
 {
     // The reviews still waiting or on screen end with the controller; the case files are read once for all
-    // their copies.
+    // their copies. A review kept as a draft keeps its act for the next start.
     QStringList copies;
-    const auto collect = [&copies](const ActReview &review) {
-        if (review.attachment && review.attachment->file)
+    const auto collect = [this, &copies](const ActReview &review) {
+        if (review.attachment && review.attachment->file && !review.kept && !m_kept.contains(review.id))
             copies.append(*review.attachment->file);
     };
     if (m_sheet && m_sheet->kind() == CourtSheet::Kind::review &&
@@ -64,8 +65,13 @@ void CourtController::setSheet(std::optional<CourtSheet> sheet)
         QMetaObject::invokeMethod(
             this,
             [this, ended] {
+                if (m_kept.contains(ended.id))
+                    return;
                 if (!m_applied.remove(ended.id))
                     discardCopy(ended);
+                // Added or discarded: the draft it came from is done with.
+                if (ended.kept && m_workspace)
+                    ReviewDrafts::remove(m_workspace->store().filePath(), ended.id);
             },
             Qt::QueuedConnection);
     }
@@ -74,6 +80,14 @@ void CourtController::setSheet(std::optional<CourtSheet> sheet)
     Q_EMIT sheetChanged();
     if (!m_sheet)
         PauseTimer::once(nextReviewDelayMs, this, [this] { showNext(); });
+}
+
+void CourtController::resumeDrafts()
+{
+    if (!m_workspace)
+        return;
+    for (ActReview draft : ReviewDrafts::load(m_workspace->store().filePath()))
+        enqueue(std::move(draft));
 }
 
 void CourtController::discardCopy(const ActReview &review)

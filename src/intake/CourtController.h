@@ -96,6 +96,12 @@ public:
                 std::optional<QUuid> target);
     // A blank review; for a case, with a proposed timed hearing marked as a postponement.
     void manual(std::optional<QUuid> target);
+    // The drafts an earlier quit kept for the workspace's case file, queued as any review; each draft goes
+    // from disk once its review is added or discarded.
+    void resumeDrafts();
+    // The review `id` was kept as a draft: when its sheet closes or the controller goes, its draft and its
+    // stored act stay.
+    void keptAsDraft(const QUuid &id) { m_kept.insert(id); }
 
     // 10:00 on the seventh day after today, local time.
     static QDateTime defaultHearing();
@@ -159,5 +165,6 @@ private:
     int m_busy = 0;
     QList<ActReview> m_pending;
     QSet<QUuid> m_applied; // reviews applied, until their sheet closes
+    QSet<QUuid> m_kept;    // reviews kept as drafts at the quit
     CaseNumberIndex m_numbers;
 };

@@ -185,19 +185,24 @@ void CourtSheetView::askToKeepEdits(std::function<void(bool gone)> then)
     box->open();
 }
 
-bool CourtSheetView::keepEditsWithoutQuestion()
+CourtSheetView::Kept CourtSheetView::keepEditsWithoutQuestion()
 {
     SheetEdits *e = edits();
     if (!e || !e->hasUnsavedEdits())
-        return false;
+        return {};
     if (m_question)
         m_question->close();
-    const bool saves = !e->saveText().isEmpty();
-    if (saves)
+    if (e->savesWithoutQuestion()) {
         e->saveEdits();
-    else
-        e->discardEdits();
-    return saves;
+        return {};
+    }
+    // Left on screen either way until the quit ends: closing it would count as a discard, which would also
+    // take an earlier draft of it away.
+    m_quiet = true;
+    QString reason;
+    if (const std::optional<QString> where = e->keepDraft(&reason))
+        return {Kept::Way::draft, *where};
+    return {Kept::Way::lost, reason};
 }
 
 void CourtSheetView::closeQuietly()

@@ -37,9 +37,21 @@ public:
     // discarded); after Cancel it stays with its edits.
     void askToKeepEdits(std::function<void(bool gone)> then);
     QMessageBox *editsQuestion() const { return m_question; }
-    // No one to ask: the edits are saved when the sheet's Save can take them as they stand, else discarded.
-    // True when they were saved.
-    bool keepEditsWithoutQuestion();
+    // What became of a sheet's edits at a quit without a question.
+    struct Kept
+    {
+        enum class Way
+        {
+            saved, // by the sheet's own Save
+            draft, // in `where`, offered at the next start
+            lost   // nothing could keep them: `where` says why
+        };
+        Way way = Way::saved;
+        QString where;
+    };
+    // No one to ask: the edits are saved when the sheet's Save can take them without a decision, else kept
+    // as a draft, or lost when no draft can be written. A sheet that is not saved stays until the quit.
+    Kept keepEditsWithoutQuestion();
     // Closed on the controller's word: nothing to ask.
     void closeQuietly();
 

@@ -1,6 +1,8 @@
 #include "AppPaths.h"
 #include "AppRun.h"
+#include "EndProcess.h"
 #include "FullDisk.h"
+#include "QuitSignals.h"
 #include "TestHome.h"
 #include "TestMain.h"
 
@@ -16,17 +18,20 @@
 #include "Clock.h"
 #include "CourtController.h"
 #include "CourtSheetView.h"
+#include "FileLock.h"
 #include "FileStore.h"
 #include "FileWriter.h"
 #include "GrowingTextEdit.h"
 #include "HearingRows.h"
 #include "HearingsPage.h"
+#include "HeldLock.h"
 #include "L10n.h"
 #include "MainView.h"
 #include "MenuBarView.h"
 #include "PauseTimer.h"
 #include "Profiles.h"
 #include "RecordCoder.h"
+#include "ReviewDrafts.h"
 #include "ReviewSheet.h"
 #include "SearchField.h"
 #include "SectionTab.h"
@@ -45,6 +50,7 @@
 #include "Workspace.h"
 #include "WorkspaceManager.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -53,13 +59,18 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWindow>
+
+#include <csignal>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -114,6 +125,27 @@ std::optional<CourtCase> savedCase(const CaseStore &store, const QUuid &id)
     return std::nullopt;
 }
 
+// Runs the edited-review program in `mode` and ends it with SIGTERM; true when it ended as a quit does.
+bool editAndTerminate(const QString &mode, QByteArray *log)
+{
+    QProcess program;
+    program.start(QStringLiteral(REVIEW_AT_QUIT), {mode});
+    if (!program.waitForStarted(TestMain::hangGuardMs))
+        return false;
+    while (!program.canReadLine() && program.state() == QProcess::Running)
+        program.waitForReadyRead(TestMain::hangGuardMs);
+    if (program.readLine() != "ready\n") {
+        endProcess(program);
+        qWarning("%s", program.readAllStandardError().constData());
+        return false;
+    }
+    const bool ended = QuitSignals::endsInOrder(program, SIGTERM);
+    *log = program.readAllStandardError();
+    if (!ended)
+        qWarning("%s", log->constData());
+    return ended;
+}
+
 } // namespace
 
 // The application object and its profile windows, in one process against real stores: which profile a window
@@ -163,6 +195,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!app.quitQuestion());
 
         disk.free();
+        QTRY_VERIFY(!FileWriter::anyBusy()); // a quit waits for writes under way on the event loop
         QVERIFY(app.readyToQuit());
         QVERIFY(!notices->saveNotice()->isVisibleTo(w));
         QVERIFY(!notices->isVisibleTo(w));
@@ -185,6 +218,7 @@ private Q_SLOTS:
         QTRY_VERIFY(notices->saveNotice()->isVisibleTo(w));
         QVERIFY(notices->saveNotice()->text().contains(disk.reason()));
         disk.free();
+        QTRY_VERIFY(!FileWriter::anyBusy()); // a quit waits for writes under way on the event loop
         QVERIFY(app.readyToQuit());
         QVERIFY(!notices->saveNotice()->isVisibleTo(w));
     }
@@ -284,7 +318,8 @@ private Q_SLOTS:
         }
     }
 
-    // Quitting while an edit of a long list is being written and a newer one waits: both land first.
+    // Quitting while an edit of a long list is being written and a newer one waits: both land first, the
+    // event loop running meanwhile, and then the quit goes on by itself.
     void quitWaitsForWritesUnderWay()
     {
         QVERIFY(CaseStore::write(longList(400), u"cases.json"_s));
@@ -302,8 +337,11 @@ private Q_SLOTS:
         store.upsert(c); // being written, held
         c.notes = u"written before the quit"_s;
         store.upsert(c); // waits for the first; starts only when that one is collected
+        QEvent quit(QEvent::Quit);
+        QVERIFY(QCoreApplication::sendEvent(qApp, &quit)); // held back while they are under way
         go.release(2);
-        QVERIFY(app.readyToQuit());
+        QTimer::singleShot(TestMain::hangGuardMs, &app, [] { QCoreApplication::exit(99); }); // hang guard
+        QCOMPARE(QApplication::exec(), 0);
         FileWriter::setGate({});
         const QList<CourtCase> saved =
             RecordCoder::decodeCases(FileStore::read(store.filePath()).data).value_or(QList<CourtCase>());
@@ -441,6 +479,168 @@ private Q_SLOTS:
         const std::optional<CourtCase> saved = savedCase(store, c.id);
         QVERIFY(saved);
         QCOMPARE(saved->notes, u"typed before the logout"_s);
+    }
+
+    // SIGTERM over an edited act review, in a program of its own: a review whose Save would need the user's
+    // decision (another number than the case it was dropped on; a new case with nothing to name it) is kept
+    // as a draft with its act and the user's edits and ticks, the log says where, and no case is touched; one
+    // its Save takes as it stands is saved.
+    void terminationKeepsAReviewThatNeedsADecision_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("another number than the case") << u"differs"_s << true;
+        QTest::newRow("a new case with nothing to name it") << u"unnamed"_s << true;
+        QTest::newRow("the case's own number") << u"same"_s << false;
+    }
+    void terminationKeepsAReviewThatNeedsADecision()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, kept);
+        QByteArray log;
+        QVERIFY(editAndTerminate(mode, &log));
+        const QString cases = TestHome::path(u"cases.json"_s);
+        const QList<ActReview> drafts = ReviewDrafts::load(cases);
+        const QList<CourtCase> stored = CaseStore::loadFile(u"cases.json"_s);
+        const QString act = AppPaths::acts() + u"/act-at-quit.txt"_s;
+        if (!kept) {
+            QVERIFY(drafts.isEmpty());
+            QVERIFY2(log.contains("were saved at quit"), log.constData());
+            QCOMPARE(stored.size(), 1);
+            QCOMPARE(stored.first().court, u"Kirov District Court"_s);
+            QVERIFY(QFileInfo::exists(act));
+            return;
+        }
+        QCOMPARE(drafts.size(), 1);
+        const ActReview &draft = drafts.first();
+        const QString path = ReviewDrafts::path(cases, draft.id);
+        const QByteArray said = "kept as a draft in " + QFile::encodeName(path);
+        QVERIFY2(log.contains(said), log.constData());
+        QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        QVERIFY(draft.kept);
+        if (mode == u"unnamed"_s) {
+            QCOMPARE(draft.parsed.defendant, u"Beta LLC"_s);
+            QVERIFY(draft.manual);
+            QVERIFY(!draft.target);
+            QVERIFY(stored.isEmpty());
+            return;
+        }
+        QCOMPARE(draft.parsed.number, u"2-3456/2026"_s);
+        QCOMPARE(draft.parsed.court, u"Kirov District Court"_s);
+        QCOMPARE(draft.kept->accept, QSet<CaseField>{CaseField::court});
+        QVERIFY(!draft.kept->markPostponed);
+        QVERIFY(draft.target);
+        QCOMPARE(*draft.target, stored.first().id);
+        QVERIFY(draft.attachment);
+        QCOMPARE(draft.attachment->file, u"act-at-quit.txt"_s);
+        QCOMPARE(draft.attachment->name, u"Определение.txt"_s);
+        QVERIFY(QFileInfo::exists(act)); // the act stays with its draft
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(stored.first().court, u"Old court"_s);
+    }
+
+    // The next start offers what SIGTERM kept: the review comes back as the user left it, saying so, and
+    // still asks before a window closes it away; once it is added or discarded its draft is gone.
+    void keptReviewIsOfferedUntilAddedOrDiscarded_data()
+    {
+        QTest::addColumn<bool>("update");
+        QTest::newRow("updated") << true;
+        QTest::newRow("discarded") << false;
+    }
+    void keptReviewIsOfferedUntilAddedOrDiscarded()
+    {
+        QFETCH(bool, update);
+        QByteArray log;
+        QVERIFY(editAndTerminate(u"differs"_s, &log));
+        const QString cases = TestHome::path(u"cases.json"_s);
+        QCOMPARE(ReviewDrafts::load(cases).size(), 1);
+        const QString draftPath = ReviewDrafts::path(cases, ReviewDrafts::load(cases).first().id);
+        const QString act = AppPaths::acts() + u"/act-at-quit.txt"_s;
+
+        VelmoraApp &app = m_run.start();
+        QPointer<WindowRoot> w = AppRun::ready(app.windows().first());
+        QVERIFY(w);
+        CaseStore &store = w->workspace()->store();
+        ReviewSheet *review = shownSheet<ReviewSheet>(w);
+        QVERIFY(review);
+        QVERIFY(review->draftBanner());
+        QVERIFY(review->draftBanner()->isVisible());
+        QVERIFY(review->numberBanner()->isVisible());
+        QCOMPARE(review->fieldEdit(CaseField::court)->toPlainText(), u"Kirov District Court"_s);
+        QVERIFY(review->takeBox(CaseField::court)->isChecked());
+        QVERIFY(!review->takeBox(CaseField::number)->isChecked());
+        QVERIFY(review->hasUnsavedEdits());
+        // A second window on the profile does not offer it again.
+        QPointer<WindowRoot> second = app.openMainWindow();
+        QVERIFY(AppRun::ready(second));
+        QVERIFY(second->court()->pending().isEmpty());
+        QVERIFY(!second->court()->sheet());
+        delete second.data();
+
+        // Closing the window asks; Cancel keeps the review and its draft.
+        QVERIFY(!w->close());
+        QMessageBox *question = viewOf(w)->sheetView()->editsQuestion();
+        QVERIFY(question);
+        QTest::keyClick(question, Qt::Key_Escape);
+        QTRY_VERIFY(!viewOf(w)->sheetView()->editsQuestion());
+        QVERIFY(QFileInfo::exists(draftPath));
+
+        QTest::mouseClick(update ? review->updateButton() : review->cancelButton(), Qt::LeftButton);
+        QTRY_VERIFY(!viewOf(w)->sheetView());
+        QTRY_VERIFY(!QFileInfo::exists(draftPath));
+        const std::optional<CourtCase> saved = savedCase(store, store.cases().first().id);
+        QVERIFY(saved);
+        QCOMPARE(saved->court, update ? u"Kirov District Court"_s : u"Old court"_s);
+        QCOMPARE(saved->number, u"2-1187/2026"_s);
+        if (update) {
+            QCOMPARE(saved->attachments.size(), 1);
+            QCOMPARE(saved->attachments.first().file, u"act-at-quit.txt"_s);
+            QVERIFY(QFileInfo::exists(act));
+        } else {
+            QTRY_VERIFY(!QFileInfo::exists(act)); // a discarded act's copy goes, as for any review
+        }
+        QVERIFY(ReviewDrafts::load(cases).isEmpty());
+    }
+
+    // Quitting while another process holds the case file that an edit waits to be written to: the window
+    // answers and says what the quit waits for; once the holder lets go the edit lands and the quit goes on
+    // by itself.
+    void quitWaitsForAHeldFileWithTheWindowAnswering()
+    {
+        // The writer waits for the holder as long as the test needs.
+        FileLock::setWaitLimit(TestMain::hangGuardMs);
+        QSemaphore waiting;
+        FileLock::setWaitHook([&waiting] { waiting.release(); });
+        const auto restore = qScopeGuard([] {
+            FileLock::setWaitLimit(-1);
+            FileLock::setWaitHook({});
+        });
+        VelmoraApp &app = m_run.start();
+        WindowRoot *w = AppRun::ready(app.windows().first());
+        QVERIFY(w);
+        CaseStore &store = w->workspace()->store();
+        auto held = std::make_unique<HeldLock>(store.filePath());
+        QVERIFY(held->isHeld());
+        CourtCase c = CourtCase::blank();
+        c.number = u"2-77/2026"_s;
+        store.upsert(c);
+        QVERIFY(waiting.tryAcquire(1, TestMain::hangGuardMs)); // the write waits for the holder
+
+        QEvent quit(QEvent::Quit);
+        QVERIFY(QCoreApplication::sendEvent(qApp, &quit)); // held back, and nothing waits here
+        QTRY_VERIFY(app.writesNotice());
+        QVERIFY(app.writesNotice()->isVisible());
+        QCOMPARE(app.writesNotice()->text(), L(u"save.waiting"_s));
+        QVERIFY(!app.quitQuestion());
+
+        // The holder lets go once the event loop runs; the quit then ends it.
+        QTimer::singleShot(0, &app, [&held] { held.reset(); });
+        QTimer::singleShot(TestMain::hangGuardMs, &app, [] { QCoreApplication::exit(99); }); // hang guard
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!app.quitQuestion());
+        const std::optional<CourtCase> saved = savedCase(store, c.id);
+        QVERIFY(saved);
+        QCOMPARE(saved->number, u"2-77/2026"_s);
     }
 
     void opensOnLastProfile()

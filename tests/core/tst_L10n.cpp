@@ -51,8 +51,9 @@ private Q_SLOTS:
         // fingerprint the server does not show, a reminder's button);
         // the act files that did not reach the server; the notice of a restore whose files could not be
         // saved; an update that changed nothing, the three of a sheet's unsaved edits asked about before it
-        // closes, and the tasks' CSV export that names them.
-        QCOMPARE(keys.size(), 411);
+        // closes, and the tasks' CSV export that names them; the notice of an act review kept at a quit,
+        // and the two of a quit that waits for its writes.
+        QCOMPARE(keys.size(), 414);
         const auto &table = L10n::table();
         QCOMPARE(table.size(), keys.size());
         const QSet<QString> threeOnly{u"srv.install"_s, u"w.newVersion"_s};

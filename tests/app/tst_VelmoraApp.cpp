@@ -12,6 +12,7 @@
 #include "CaseDetailSheet.h"
 #include "CaseIndex.h"
 #include "CaseListModel.h"
+#include "CaseReadAhead.h"
 #include "CaseStore.h"
 #include "Clock.h"
 #include "CourtController.h"
@@ -249,8 +250,14 @@ private Q_SLOTS:
         }
         QVERIFY(CaseStore::write(cases, u"cases.json"_s));
         QVERIFY(QFileInfo(AppPaths::container() + u"/cases.json"_s).size() >= CaseStore::backgroundLoadBytes);
+        // Held where the read ahead of the first window's file prepares the index, as the application's own
+        // read ahead would (that one then finds the file read already).
         QSemaphore decode;
-        CaseStore::setLoadGate([&](const QString &) { decode.tryAcquire(1, 30000); });
+        CaseReadAhead::start(u"cases.json"_s,
+                             [&, prepare = CaseIndex::preparer()](const QList<CourtCase> &list) {
+                                 decode.tryAcquire(1, 30000);
+                                 return prepare(list);
+                             });
         VelmoraApp &app = m_run.start();
         WindowRoot *w = AppRun::ready(app.windows().first());
         QVERIFY(w);
@@ -266,7 +273,6 @@ private Q_SLOTS:
         QVERIFY(!page->stat(u"st.hUpcoming"_s)->hasValue());
 
         decode.release();
-        CaseStore::setLoadGate({});
         QTRY_VERIFY(page->model()->caseCount() > 0);
         QCOMPARE(page->emptyText(), QString());
         const CaseStore &store = w->workspace()->store();

@@ -17,6 +17,7 @@
 #include "Clock.h"
 #include "CourtController.h"
 #include "CourtSheetView.h"
+#include "DisplayTimer.h"
 #include "FileStore.h"
 #include "FileWriter.h"
 #include "GrowingTextEdit.h"
@@ -901,19 +902,15 @@ private Q_SLOTS:
         QVERIFY(a && b);
         // The day's first backup may have raised its own toast already; this one replaces it.
         const QString message = L(u"backup.fail"_s) + u"\nDisk full"_s;
-        // Its expiry waits for the test.
-        QList<std::function<void()>> expiries;
-        Toasts::shared().setExpiryTimer([&expiries](int, QObject *, std::function<void()> expire) {
-            expiries.append(std::move(expire));
-        });
+        // Its lifetime waits for the test.
+        DisplayTimer::setManual(true);
         Toasts::shared().show(message);
         QTRY_COMPARE(viewOf(a)->toast()->message(), message);
         QCOMPARE(viewOf(b)->toast()->message(), message);
         QVERIFY(viewOf(a)->toast()->isVisible() && viewOf(b)->toast()->isVisible());
         QCOMPARE(viewOf(b)->toast()->kind(), ToastStyle::Kind::failure);
-        Toasts::shared().setExpiryTimer(nullptr);
-        for (const auto &expire : std::as_const(expiries))
-            expire();
+        QCOMPARE(DisplayTimer::fireAll(), 1);
+        DisplayTimer::setManual(false);
         QTRY_VERIFY(!viewOf(a)->toast()->isVisible() && !viewOf(b)->toast()->isVisible());
     }
 };

@@ -77,9 +77,7 @@ ProfileSwitcher::ProfileSwitcher(ProfileHost *host, const WindowContext &context
     row->addWidget(chevron);
 
     connect(this, &QAbstractButton::clicked, this, [this] { setPanelShown(!m_shown); });
-    m_demo.setSingleShot(true);
-    m_demo.setInterval(demoDelayMs);
-    connect(&m_demo, &QTimer::timeout, this, [this] { setPanelShown(true); });
+    connect(&m_demo, &PauseTimer::timeout, this, [this] { setPanelShown(true); });
 }
 
 ProfileSwitcher::~ProfileSwitcher() = default;

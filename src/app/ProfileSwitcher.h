@@ -1,10 +1,10 @@
 #pragma once
 
+#include "PauseTimer.h"
 #include "WindowContext.h"
 
 #include <QAbstractButton>
 #include <QPointer>
-#include <QTimer>
 
 class ProfileHost;
 class ProfilePanel;
@@ -56,5 +56,5 @@ private:
     bool m_shown = false;
     bool m_demoWanted = false;
     bool m_appeared = false;
-    QTimer m_demo;
+    PauseTimer m_demo{demoDelayMs};
 };

@@ -1,6 +1,7 @@
 #include "SingleInstance.h"
 
 #include "AppPaths.h"
+#include "Deadline.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -11,7 +12,6 @@
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QThread>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -22,8 +22,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 const QByteArray kAck = "ok\n";
-// A launch that connects and says nothing is let go after this.
-constexpr int kQuietMs = 5000;
 
 // Whether the process at the other end of a connected local socket runs as this user.
 bool sameUser(qintptr descriptor)
@@ -138,7 +136,9 @@ void SingleInstance::accept()
             socket->abort(); // the abstract namespace is open to every user: only ours may ask
             continue;
         }
-        QTimer::singleShot(kQuietMs, socket, [socket] { socket->abort(); });
+        auto *quiet = new Deadline(quietMs, socket);
+        connect(quiet, &Deadline::timeout, socket, [socket] { socket->abort(); });
+        quiet->start();
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (socket->bytesAvailable() > maxMessageBytes) {
                 socket->abort();

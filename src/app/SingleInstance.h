@@ -17,6 +17,8 @@ class SingleInstance : public QObject
 public:
     // Longest message a later launch may send; anything longer is dropped.
     static constexpr qint64 maxMessageBytes = 256 * 1024;
+    // A launch that connects and says nothing is let go after this (a Deadline).
+    static constexpr int quietMs = 5000;
 
     explicit SingleInstance(QString name = defaultName(), QObject *parent = nullptr);
     ~SingleInstance() override;

@@ -150,7 +150,7 @@ TaskStore &VelmoraApp::defaultStore()
 WorkspaceManager &VelmoraApp::manager()
 {
     if (!m_manager) {
-        // The default task store is made first: the manager's hooks open the local workspace, which uses it.
+        // The default task store is made first: the manager lends it the local workspace's store.
         TaskStore::shared();
         m_manager = &WorkspaceManager::shared();
         // Copying cases to another profile asks first, as a modal question over the active window.

@@ -120,13 +120,14 @@ CaseIndex::whole(const QList<CourtCase> &cases, const HFilters::Moment &moment, 
 CaseStore::Preparer CaseIndex::preparer()
 {
     return [moment = HFilters::Moment::now(), locale = QLocale::system()](const QList<CourtCase> &cases) {
-        return std::shared_ptr<const void>(whole(cases, moment, locale));
+        return std::shared_ptr<const PreparedCases>(whole(cases, moment, locale));
     };
 }
 
 bool CaseIndex::adoptPrepared()
 {
-    const auto w = std::static_pointer_cast<const Whole>(m_store->takePrepared());
+    // Another preparer's work (none in the application) is not ours to take.
+    const auto w = std::dynamic_pointer_cast<const Whole>(m_store->takePrepared());
     const QList<CourtCase> &now = m_store->cases();
     if (!w || m_followedSize != 0 || w->cases.constData() != now.constData() || w->cases.size() != now.size())
         return false;

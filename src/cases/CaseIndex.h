@@ -78,7 +78,7 @@ private:
     using Order = std::array<QList<qsizetype>, CaseKeys::groupCount>;
     // Everything worked out from a whole list at once: on the decoding thread for a list that is still
     // being read.
-    struct Whole
+    struct Whole : PreparedCases
     {
         HFilters::Moment moment;
         QList<CourtCase> cases;

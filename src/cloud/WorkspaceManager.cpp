@@ -5,7 +5,6 @@
 #include "Clock.h"
 #include "HearingReminders.h"
 #include "L10n.h"
-#include "LocalCases.h"
 #include "Migration.h"
 #include "Notifier.h"
 #include "Profiles.h"
@@ -19,19 +18,17 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-// The manager whose hooks the case store holds; they go with it.
-WorkspaceManager *g_hooked = nullptr;
-} // namespace
-
 WorkspaceManager &WorkspaceManager::shared()
 {
     // A plain pointer rather than a function-local static: start-up may lead back here (the default task
     // store's first backup asks the local workspace for its cases), and that must find the manager, not
     // re-enter its construction.
     static WorkspaceManager *manager = nullptr;
-    if (!manager)
+    if (!manager) {
         manager = new WorkspaceManager(&Notifier::shared());
+        // The local database's backups work on the store its windows show.
+        TaskStore::shared().setLocalCases(manager);
+    }
     return *manager;
 }
 
@@ -48,31 +45,17 @@ WorkspaceManager::WorkspaceManager(Notifier *notifier, QObject *parent)
     Migration::toDomain();
     m_profiles = Profiles::all();
     publishFiles();
-
-    g_hooked = this;
-    LocalCases::setProvider([this] { return workspace(Workspace::localID)->store().cases(); });
-    LocalCases::setReplacer([this](const QList<CourtCase> &cases, QString *reason) {
-        CaseStore &store = workspace(Workspace::localID)->store();
-        store.setCases(cases);
-        // A restore says whether its cases reached the disk: the write of a long list is waited for.
-        store.flush();
-        if (reason)
-            *reason = store.saveError();
-        return store.saveError().isEmpty();
-    });
-    LocalCases::setStore([this] { return &workspace(Workspace::localID)->store(); });
 }
 
 WorkspaceManager::~WorkspaceManager()
 {
     // A pass still running posts its result to this object: let it end before the object does.
     m_passes.waitForDone();
-    if (g_hooked == this) {
-        LocalCases::setProvider({});
-        LocalCases::setReplacer({});
-        LocalCases::setStore({});
-        g_hooked = nullptr;
-    }
+}
+
+CaseStore &WorkspaceManager::localStore()
+{
+    return workspace(Workspace::localID)->store();
 }
 
 void WorkspaceManager::setProfiles(QList<SavedProfile> profiles)

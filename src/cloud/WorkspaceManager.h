@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CourtCase.h"
+#include "LocalCaseStore.h"
 #include "PauseTimer.h"
 #include "ReminderCases.h"
 #include "ReminderRequest.h"
@@ -22,14 +23,15 @@ class Notifier;
 // on first request and kept for the life of the process (only removing its profile lets it go); windows hold
 // shared references, so a window still on a removed profile keeps its workspace until it switches away.
 //
-// Start-up runs the one-time migrations, reads the saved profiles, publishes the case files for the widgets
-// and hooks the local database's store into backups and restore. Every change of an open workspace's case
-// list, whoever makes it, reschedules the hearing reminders of all profiles, 1 s after the last change; so
-// does a change of the time zone or of its offset. The pass itself reads and builds on a worker: the main
-// thread only hands over the open lists and puts the finished reminders in place.
+// Start-up runs the one-time migrations, reads the saved profiles and publishes the case files for the
+// widgets; the application's manager lends the local database's store to the default task store's backups
+// and restore. Every change of an open workspace's case list, whoever makes it, reschedules the hearing
+// reminders of all profiles, 1 s after the last change; so does a change of the time zone or of its offset.
+// The pass itself reads and builds on a worker: the main thread only hands over the open lists and puts the
+// finished reminders in place.
 //
 // Main thread only.
-class WorkspaceManager : public QObject
+class WorkspaceManager : public QObject, public LocalCaseStore
 {
     Q_OBJECT
 public:
@@ -55,6 +57,8 @@ public:
     // The profile whose cases hold the hearing a reminder is for (its identifier as the notifier keeps it);
     // none when no list holds it any more. Open lists are asked first, then the other profiles' files.
     std::optional<QString> profileOfReminder(const QString &identifier) const;
+    // The local workspace's case store, opened if need be.
+    CaseStore &localStore() override;
     // Lets the manager forget a removed profile's workspace.
     std::shared_ptr<Workspace> evict(const QString &id);
 

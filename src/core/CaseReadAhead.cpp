@@ -34,8 +34,8 @@ void CaseReadAhead::start(const QString &file, CaseStore::Preparer prepare)
     ahead.m_path = path;
     ahead.m_stamp = stamp(path); // before the read: a later change shows
     ahead.m_result = std::async(std::launch::async, [path, prepare = std::move(prepare)] {
-        CaseStore::yieldToInterface();
-        CaseStore::Loaded loaded = CaseStore::readAndDecode(path);
+        CaseFileRead::yieldToInterface();
+        CaseFileRead loaded = CaseFileRead::of(path);
         if (loaded.cases && prepare)
             loaded.prepared = prepare(*loaded.cases);
         return loaded;
@@ -56,8 +56,8 @@ std::optional<CaseReadAhead> CaseReadAhead::take(const QString &path)
     return ahead;
 }
 
-CaseStore::Loaded CaseReadAhead::get()
+CaseFileRead CaseReadAhead::get()
 {
-    CaseStore::Loaded loaded = m_result.get();
-    return m_stale ? CaseStore::readAndDecode(m_path) : loaded;
+    CaseFileRead loaded = m_result.get();
+    return m_stale ? CaseFileRead::of(m_path) : loaded;
 }

@@ -21,7 +21,7 @@ public:
     static std::optional<CaseReadAhead> take(const QString &path);
 
     // Waits for the read; reads the file afresh when it changed since the read began. Any thread.
-    CaseStore::Loaded get();
+    CaseFileRead get();
 
 private:
     CaseReadAhead() = default;
@@ -30,6 +30,6 @@ private:
 
     QString m_path;
     std::pair<qint64, QDateTime> m_stamp;
-    std::future<CaseStore::Loaded> m_result;
+    std::future<CaseFileRead> m_result;
     bool m_stale = false;
 };

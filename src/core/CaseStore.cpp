@@ -3,14 +3,12 @@
 #include "ActFiles.h"
 #include "AppPaths.h"
 #include "BusyRetry.h"
-#include "CaseListReader.h"
 #include "CaseReadAhead.h"
 #include "Clock.h"
 #include "FileLock.h"
 #include "FileStore.h"
 #include "IsoDate.h"
 #include "KeptFiles.h"
-#include "MappedFile.h"
 #include "PlainFileName.h"
 #include "RecordCoder.h"
 #include "Toasts.h"
@@ -23,14 +21,10 @@
 #include <algorithm>
 #include <malloc.h>
 #include <mutex>
-#include <sys/resource.h>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-std::mutex g_loadGateLock;
-std::function<void(const QString &)> g_loadGate;
-
 // Freeing a long list that nothing else holds touches every case: a worker does it, not the interface.
 void releaseInBackground(QList<CourtCase> &&list)
 {
@@ -55,21 +49,14 @@ CaseStore::CaseStore(const QString &file, Opening opening, QObject *parent)
     const QString path = filePath();
     std::optional<CaseReadAhead> ahead = CaseReadAhead::take(path);
     if (opening == Opening::now || (!ahead && QFileInfo(path).size() < backgroundLoadBytes)) {
-        take(ahead ? ahead->get() : readAndDecode(path));
+        take(ahead ? ahead->get() : CaseFileRead::of(path));
         return;
     }
     m_ready = false;
     // The store outlives the thread: its destructor waits for the decode.
     m_decoding = std::async(std::launch::async, [this, path, ahead = std::move(ahead)]() mutable {
-        std::function<void(const QString &)> gate;
-        {
-            const std::lock_guard lock(g_loadGateLock);
-            gate = g_loadGate;
-        }
-        if (gate)
-            gate(m_file);
-        yieldToInterface();
-        Loaded loaded = ahead ? ahead->get() : readAndDecode(path);
+        CaseFileRead::yieldToInterface();
+        CaseFileRead loaded = ahead ? ahead->get() : CaseFileRead::of(path);
         // Prepared already when read ahead (a decode that ends before the window sets its preparer).
         if (loaded.cases && !loaded.prepared) {
             Preparer prepare;
@@ -95,55 +82,18 @@ CaseStore::~CaseStore()
     m_writer.flush();
 }
 
-void CaseStore::yieldToInterface()
-{
-    setpriority(PRIO_PROCESS, 0, 4); // on Linux this thread only
-}
-
 void CaseStore::setPreparer(Preparer preparer)
 {
     const std::lock_guard lock(m_preparerLock);
     m_preparer = std::move(preparer);
 }
 
-std::shared_ptr<const void> CaseStore::takePrepared()
+std::shared_ptr<const PreparedCases> CaseStore::takePrepared()
 {
     return std::exchange(m_prepared, nullptr);
 }
 
-void CaseStore::setLoadGate(std::function<void(const QString &)> gate)
-{
-    const std::lock_guard lock(g_loadGateLock);
-    g_loadGate = std::move(gate);
-}
-
-CaseStore::Loaded CaseStore::readAndDecode(const QString &path)
-{
-    Loaded loaded;
-    // The file's cached pages themselves where that is safe: nothing is copied, and the reading threads
-    // take in the pages each its own. The cases keep copies of their texts, none points into the bytes.
-    auto bytes = std::make_shared<MappedFile>(path, CaseListReader::padding);
-    if (bytes->ok()) {
-        loaded.state = FileStore::ReadState::ok;
-        loaded.cases = RecordCoder::decodeCases(bytes->data(), bytes->size(), bytes->capacity());
-        // A mapping goes at once, and its lease with it (a fraction of a millisecond for a long file); bytes
-        // read into memory of their own take milliseconds to give back: not before the list is handed over.
-        if (!bytes->mapped())
-            QThreadPool::globalInstance()->start([bytes = std::move(bytes)]() mutable { bytes.reset(); });
-        return loaded;
-    }
-    // Missing or unreadable: told apart the usual way.
-    FileStore::ReadResult read = FileStore::read(path);
-    loaded.state = read.state;
-    if (read.state == FileStore::ReadState::ok) {
-        read.data.reserve(read.data.size() + qsizetype(CaseListReader::padding)); // read in place
-        loaded.cases = RecordCoder::decodeCases(read.data);
-        read.data.clear(); // the bytes go before the list is handed over
-    }
-    return loaded;
-}
-
-void CaseStore::take(Loaded loaded)
+void CaseStore::take(CaseFileRead loaded)
 {
     m_loading = true;
     if (loaded.state == FileStore::ReadState::ok) {
@@ -161,7 +111,7 @@ void CaseStore::land(bool announce)
 {
     if (m_ready)
         return;
-    Loaded loaded = m_decoding.get();
+    CaseFileRead loaded = m_decoding.get();
     m_prepared = std::move(loaded.prepared);
     setPreparer(nullptr);
     take(std::move(loaded));

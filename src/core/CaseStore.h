@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CaseFileEncoder.h"
+#include "CaseFileRead.h"
 #include "CourtCase.h"
 #include "FileLock.h"
 #include "FileStore.h"
@@ -113,32 +114,16 @@ public:
     // What the first reader of a list decoding in the background would otherwise work out on the main
     // thread when it lands: run on the decoding thread right after the decode, when set before it ends (or
     // given to CaseReadAhead::start), and kept for takePrepared().
-    using Preparer = std::function<std::shared_ptr<const void>(const QList<CourtCase> &)>;
+    using Preparer = std::function<std::shared_ptr<const PreparedCases>(const QList<CourtCase> &)>;
     void setPreparer(Preparer preparer);
     // The preparer's result for the list that landed, once; null when there was none.
-    std::shared_ptr<const void> takePrepared();
-
-    // For tests: runs on the decoding thread before a background decode reads its file, so a test can hold
-    // it.
-    static void setLoadGate(std::function<void(const QString &file)> gate);
+    std::shared_ptr<const PreparedCases> takePrepared();
 
 Q_SIGNALS:
     void casesChanged();
 
 private:
-    // Reads ahead the way the store reads.
-    friend class CaseReadAhead;
-    struct Loaded
-    {
-        FileStore::ReadState state = FileStore::ReadState::missing;
-        std::optional<QList<CourtCase>> cases;
-        std::shared_ptr<const void> prepared;
-    };
-    static Loaded readAndDecode(const QString &path);
-    // A decode at start-up runs beside the making of the window: the window goes first when the cores are
-    // busy. The threads the calling one starts inherit its niceness.
-    static void yieldToInterface();
-    void take(Loaded loaded);
+    void take(CaseFileRead loaded);
     // Puts the decoded list in place; `announce` says whether casesChanged goes out now or from the event
     // loop.
     void land(bool announce);
@@ -159,8 +144,8 @@ private:
     bool m_ready = true;
     std::mutex m_preparerLock;
     Preparer m_preparer;
-    std::shared_ptr<const void> m_prepared;
-    std::future<Loaded> m_decoding;
+    std::shared_ptr<const PreparedCases> m_prepared;
+    std::future<CaseFileRead> m_decoding;
     bool m_loading = false;
     ChangeCallback m_onChange;
     QString m_file;

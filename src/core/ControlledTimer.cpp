@@ -6,7 +6,7 @@
 
 namespace {
 QList<ControlledTimer *> g_timers;
-bool g_manual[3] = {false, false, false};
+bool g_manual[4] = {false, false, false, false};
 quint64 g_starts = 0;
 
 bool &manualFor(ControlledTimer::Kind kind)

@@ -4,12 +4,12 @@
 #include <QTimer>
 
 // A timer whose time the tests control, beside the Clock: a pause before deferred work (one-shot,
-// PauseTimer), periodic work (repeating, IntervalTimer), or how long something outside may keep us waiting
-// (one-shot, Deadline). Each kind can be set to manual: its started timers, also those already running, then
-// fire only when a test calls fireAll() for that kind, so a test checks "one pass after the last of ten
-// changes" without waiting and without depending on how fast the machine is. Switched back, they run again
-// from a full interval. The kinds have separate switches: a test that ends every pause does not end a
-// request's wait.
+// PauseTimer), periodic work (repeating, IntervalTimer), how long something outside may keep us waiting
+// (one-shot, Deadline), or how long something stays shown (one-shot, DisplayTimer). Each kind can be set to
+// manual: its started timers, also those already running, then fire only when a test calls fireAll() for that
+// kind, so a test checks "one pass after the last of ten changes" without waiting and without depending on
+// how fast the machine is. Switched back, they run again from a full interval. The kinds have separate
+// switches: a test that ends every pause does not end a request's wait.
 //
 // Main thread only.
 class ControlledTimer : public QObject
@@ -20,7 +20,8 @@ public:
     {
         pause,
         interval,
-        deadline
+        deadline,
+        display
     };
 
     ControlledTimer(Kind kind, int ms, QObject *parent = nullptr);

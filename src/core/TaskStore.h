@@ -27,6 +27,7 @@
 // through the application-wide toast (Toasts).
 class FileWriter;
 class BusyRetry;
+class LocalCaseStore;
 
 class TaskStore : public QObject
 {
@@ -111,9 +112,11 @@ public:
     bool exportCSV(const QString &path, QString *error = nullptr) const;
     QByteArray csvData() const;
 
-    // The local database's cases: its open store when the hook is installed and we are on the main thread,
-    // else "cases.json".
-    static QList<CourtCase> localCases();
+    // The local database's store, lent by its owner, that backups are made from and restored into; none (the
+    // default) leaves them to "cases.json". The owner outlives the store or takes its store back.
+    void setLocalCases(LocalCaseStore *owner) { m_localCases = owner; }
+    // The local database's cases: the lent store's on the main thread, else (or without one) "cases.json".
+    QList<CourtCase> localCases() const;
     static std::optional<QDateTime> lastBackup();
     // More than a day since the last backup, never backed up, or a last backup in the future (a clock that
     // was once wrong must not stop the daily backups for good).
@@ -167,4 +170,5 @@ private:
     // The daily backup under way on a worker.
     QPointer<FileWriter> m_dailyBackup;
     BusyRetry *m_busyRetry = nullptr;
+    LocalCaseStore *m_localCases = nullptr;
 };

@@ -11,7 +11,7 @@
 #include "FileWriter.h"
 #include "IsoDate.h"
 #include "L10n.h"
-#include "LocalCases.h"
+#include "LocalCaseStore.h"
 #include "Numerals.h"
 #include "RecordCoder.h"
 #include "Settings.h"
@@ -63,12 +63,11 @@ void TaskStore::pruneBackups(int keep)
         QFile::remove(all.at(i));
 }
 
-QList<CourtCase> TaskStore::localCases()
+QList<CourtCase> TaskStore::localCases() const
 {
-    // The hook reaches the application's local store, which lives on the main thread; any other thread (the
-    // widget host's toggle) reads the file instead.
-    if (FileStore::onMainThread() && LocalCases::provider())
-        return LocalCases::provider()();
+    // The lent store lives on the main thread; any other thread (the widget host's toggle) reads the file.
+    if (FileStore::onMainThread() && m_localCases)
+        return m_localCases->localStore().cases();
     return CaseStore::loadFile(u"cases.json"_s);
 }
 
@@ -166,7 +165,7 @@ void TaskStore::checkDailyBackup()
 {
     if (m_dailyBackup || !backupDue(lastBackup(), Clock::now()))
         return;
-    CaseStore *local = LocalCases::store() ? LocalCases::store()() : nullptr;
+    CaseStore *local = m_localCases ? &m_localCases->localStore() : nullptr;
     if (local && !local->isReady()) {
         // Made from the list the window shows, once it is decoded, rather than decoding the file again.
         connect(local, &CaseStore::casesChanged, this, &TaskStore::backUpWhenReady, Qt::SingleShotConnection);
@@ -248,8 +247,17 @@ bool TaskStore::restore(Restorable incoming, QString *error)
     setTasks(std::move(incoming.tasks));
     const QString tasksError = m_saveError;
     QString casesError;
-    const bool casesSaved = LocalCases::replacer() ? LocalCases::replacer()(cases, &casesError)
-                                                   : CaseStore::write(cases, u"cases.json"_s, &casesError);
+    bool casesSaved = false;
+    if (m_localCases) {
+        CaseStore &local = m_localCases->localStore();
+        local.setCases(cases);
+        // A restore says whether its cases reached the disk: the write of a long list is waited for.
+        local.flush();
+        casesError = local.saveError();
+        casesSaved = casesError.isEmpty();
+    } else {
+        casesSaved = CaseStore::write(cases, u"cases.json"_s, &casesError);
+    }
     if (!tasksError.isEmpty() || !casesSaved) {
         // The restored lists the stores hold stay, told as unsaved and written by the next save or the quit;
         // the backup just made holds what was there before.

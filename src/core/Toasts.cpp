@@ -1,18 +1,9 @@
 #include "Toasts.h"
 
+#include "DisplayTimer.h"
+
 #include <QCoreApplication>
-#include <QPointer>
 #include <QThread>
-#include <QTimer>
-
-namespace {
-
-void singleShot(int ms, QObject *context, std::function<void()> expire)
-{
-    QTimer::singleShot(ms, context, std::move(expire));
-}
-
-} // namespace
 
 Toasts &Toasts::shared()
 {
@@ -26,7 +17,7 @@ Toasts &Toasts::shared()
     return *toasts;
 }
 
-Toasts::Toasts(QObject *parent) : QObject(parent), m_timer(singleShot) {}
+Toasts::Toasts(QObject *parent) : QObject(parent) {}
 
 void Toasts::show(const QString &message)
 {
@@ -34,11 +25,13 @@ void Toasts::show(const QString &message)
         this,
         [this, message] {
             set(message);
-            const quint64 showing = ++m_shown;
-            m_timer(lifetimeMs, this, [self = QPointer<Toasts>(this), message, showing] {
-                if (self && self->m_shown == showing)
-                    self->expire(message);
-            });
+            // Made here, on the main thread, where its timer runs. A newer message starts its time again, so
+            // only the last one's lifetime ever ends a message.
+            if (!m_lifetime) {
+                m_lifetime = new DisplayTimer(lifetimeMs, this);
+                connect(m_lifetime, &DisplayTimer::timeout, this, [this] { set(QString()); });
+            }
+            m_lifetime->start();
         },
         Qt::QueuedConnection);
 }
@@ -47,11 +40,6 @@ void Toasts::expire(const QString &message)
 {
     if (m_message == message)
         set(QString());
-}
-
-void Toasts::setExpiryTimer(ExpiryTimer timer)
-{
-    m_timer = timer ? std::move(timer) : ExpiryTimer(singleShot);
 }
 
 void Toasts::set(const QString &message)

@@ -2,7 +2,8 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
+
+class DisplayTimer;
 
 // The application-wide toast: one short message at a time, which every main window shows at once, cleared
 // after lifetimeMs unless a newer message replaced it (the same message shown again lives anew). A "\n" in a
@@ -13,10 +14,6 @@ class Toasts : public QObject
     Q_PROPERTY(QString message READ message NOTIFY changed)
 public:
     static constexpr int lifetimeMs = 3000;
-
-    // Starts the expiry of a message: calls `expire` after `ms` unless `context` is gone by then. A
-    // single-shot timer by default; tests put in their own and fire expiries when they choose.
-    using ExpiryTimer = std::function<void(int ms, QObject *context, std::function<void()> expire)>;
 
     // The application's channel, created on first use and kept on the main thread.
     static Toasts &shared();
@@ -30,8 +27,6 @@ public:
     // What the expiry of `message` runs: clears the toast only if it still shows exactly that message.
     void expire(const QString &message);
 
-    void setExpiryTimer(ExpiryTimer timer);
-
 Q_SIGNALS:
     void changed();
 
@@ -39,6 +34,6 @@ private:
     void set(const QString &message);
 
     QString m_message;
-    quint64 m_shown = 0; // counts show()s, so an earlier showing's expiry leaves a later one alone
-    ExpiryTimer m_timer;
+    // The shown message's lifetime (tests hold it: DisplayTimer).
+    DisplayTimer *m_lifetime = nullptr;
 };

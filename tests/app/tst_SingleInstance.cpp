@@ -1,9 +1,10 @@
-#include "QuitSignals.h"
+#include "SignalQuit.h"
 #include "TestHome.h"
 #include "TestMain.h"
 
 #include "AppPaths.h"
 #include "CaseStore.h"
+#include "Deadline.h"
 #include "FileStore.h"
 #include "RecordCoder.h"
 #include "Settings.h"
@@ -95,6 +96,9 @@ private Q_SLOTS:
     void badMessagesAreDropped()
     {
         QFETCH(QByteArray, bytes);
+        // Dropped for what it says, not for saying nothing in time.
+        Deadline::setManual(true);
+        const auto automatic = qScopeGuard([] { Deadline::setManual(false); });
         SingleInstance instance;
         QVERIFY(instance.listen());
         QSignalSpy received(&instance, &SingleInstance::argumentsReceived);
@@ -106,6 +110,32 @@ private Q_SLOTS:
         QTRY_COMPARE(client.state(), QLocalSocket::UnconnectedState);
         QCOMPARE(received.count(), 0);
         // The guard still serves the next launch.
+        QLocalSocket next;
+        next.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+        next.connectToServer(instance.name());
+        QVERIFY(next.waitForConnected(TestMain::hangGuardMs));
+        next.write(SingleInstance::encode({u"Velmora"_s}));
+        QTRY_COMPARE(received.count(), 1);
+    }
+
+    // A launch that connects and says nothing is let go once its time is up; the guard serves the next.
+    void quietLaunchIsLetGo()
+    {
+        Deadline::setManual(true);
+        const auto automatic = qScopeGuard([] { Deadline::setManual(false); });
+        SingleInstance instance;
+        QVERIFY(instance.listen());
+        QSignalSpy received(&instance, &SingleInstance::argumentsReceived);
+        QLocalSocket quiet;
+        quiet.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+        quiet.connectToServer(instance.name());
+        QVERIFY(quiet.waitForConnected(TestMain::hangGuardMs));
+        QTRY_COMPARE(Deadline::pending(), 1); // taken in, its time running
+        QCOMPARE(quiet.state(), QLocalSocket::ConnectedState);
+        QCOMPARE(Deadline::passAll(), 1);
+        QTRY_COMPARE(quiet.state(), QLocalSocket::UnconnectedState);
+        QCOMPARE(received.count(), 0);
+
         QLocalSocket next;
         next.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
         next.connectToServer(instance.name());
@@ -197,7 +227,7 @@ private Q_SLOTS:
         QCOMPARE(later.exitStatus(), QProcess::NormalExit);
         QCOMPARE(later.exitCode(), 0);
         QCOMPARE(first.state(), QProcess::Running);
-        QVERIFY(QuitSignals::endsInOrder(first, SIGTERM));
+        QVERIFY(SignalQuit::endsInOrder(first, SIGTERM));
     }
 
     // A runtime folder that is full or read-only does not stop the start, and the guard still works.
@@ -240,7 +270,7 @@ private Q_SLOTS:
         QVERIFY(later.waitForFinished(TestMain::hangGuardMs));
         QCOMPARE(later.exitCode(), 0);
         QCOMPARE(app.state(), QProcess::Running);
-        QVERIFY(QuitSignals::endsInOrder(app, SIGTERM));
+        QVERIFY(SignalQuit::endsInOrder(app, SIGTERM));
     }
 
     // A save that another process's hold keeps from the file is not dropped at a signal's quit: the quit
@@ -295,7 +325,7 @@ private Q_SLOTS:
     }
 
     // A logout or `kill` ends the program through its quit: a normal exit that keeps the window's place.
-    void signalQuitsInOrder_data() { QuitSignals::addRows(); }
+    void signalQuitsInOrder_data() { SignalQuit::addRows(); }
     void signalQuitsInOrder()
     {
         QFETCH(int, signal);
@@ -304,7 +334,7 @@ private Q_SLOTS:
         QVERIFY(app.waitForStarted(TestMain::hangGuardMs));
         // The first run's task list is written once the window has painted: the program is up.
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(TestHome::path(u"tasks.json"_s)), TestMain::hangGuardMs);
-        QVERIFY(QuitSignals::endsInOrder(app, signal));
+        QVERIFY(SignalQuit::endsInOrder(app, signal));
         Settings::app().reload();
         QVERIFY(Settings::app().contains(WindowGeometry::settingsKey(u"main1"_s)));
     }

@@ -2,7 +2,7 @@
 #include "AppRun.h"
 #include "EndProcess.h"
 #include "FullDisk.h"
-#include "QuitSignals.h"
+#include "SignalQuit.h"
 #include "TestHome.h"
 #include "TestMain.h"
 
@@ -14,10 +14,12 @@
 #include "CaseDetailSheet.h"
 #include "CaseIndex.h"
 #include "CaseListModel.h"
+#include "CaseReadAhead.h"
 #include "CaseStore.h"
 #include "Clock.h"
 #include "CourtController.h"
 #include "CourtSheetView.h"
+#include "DisplayTimer.h"
 #include "FileLock.h"
 #include "FileStore.h"
 #include "FileWriter.h"
@@ -139,7 +141,7 @@ bool editAndTerminate(const QString &mode, QByteArray *log)
         qWarning("%s", program.readAllStandardError().constData());
         return false;
     }
-    const bool ended = QuitSignals::endsInOrder(program, SIGTERM);
+    const bool ended = SignalQuit::endsInOrder(program, SIGTERM);
     *log = program.readAllStandardError();
     if (!ended)
         qWarning("%s", log->constData());
@@ -283,8 +285,14 @@ private Q_SLOTS:
         }
         QVERIFY(CaseStore::write(cases, u"cases.json"_s));
         QVERIFY(QFileInfo(AppPaths::container() + u"/cases.json"_s).size() >= CaseStore::backgroundLoadBytes);
+        // Held where the read ahead of the first window's file prepares the index, as the application's own
+        // read ahead would (that one then finds the file read already).
         QSemaphore decode;
-        CaseStore::setLoadGate([&](const QString &) { decode.tryAcquire(1, 30000); });
+        CaseReadAhead::start(u"cases.json"_s,
+                             [&, prepare = CaseIndex::preparer()](const QList<CourtCase> &list) {
+                                 decode.tryAcquire(1, 30000);
+                                 return prepare(list);
+                             });
         VelmoraApp &app = m_run.start();
         WindowRoot *w = AppRun::ready(app.windows().first());
         QVERIFY(w);
@@ -300,7 +308,6 @@ private Q_SLOTS:
         QVERIFY(!page->stat(u"st.hUpcoming"_s)->hasValue());
 
         decode.release();
-        CaseStore::setLoadGate({});
         QTRY_VERIFY(page->model()->caseCount() > 0);
         QCOMPARE(page->emptyText(), QString());
         const CaseStore &store = w->workspace()->store();
@@ -1095,19 +1102,15 @@ private Q_SLOTS:
         QVERIFY(a && b);
         // The day's first backup may have raised its own toast already; this one replaces it.
         const QString message = L(u"backup.fail"_s) + u"\nDisk full"_s;
-        // Its expiry waits for the test.
-        QList<std::function<void()>> expiries;
-        Toasts::shared().setExpiryTimer([&expiries](int, QObject *, std::function<void()> expire) {
-            expiries.append(std::move(expire));
-        });
+        // Its lifetime waits for the test.
+        DisplayTimer::setManual(true);
         Toasts::shared().show(message);
         QTRY_COMPARE(viewOf(a)->toast()->message(), message);
         QCOMPARE(viewOf(b)->toast()->message(), message);
         QVERIFY(viewOf(a)->toast()->isVisible() && viewOf(b)->toast()->isVisible());
         QCOMPARE(viewOf(b)->toast()->kind(), ToastStyle::Kind::failure);
-        Toasts::shared().setExpiryTimer(nullptr);
-        for (const auto &expire : std::as_const(expiries))
-            expire();
+        QCOMPARE(DisplayTimer::fireAll(), 1);
+        DisplayTimer::setManual(false);
         QTRY_VERIFY(!viewOf(a)->toast()->isVisible() && !viewOf(b)->toast()->isVisible());
     }
 };

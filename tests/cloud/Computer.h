@@ -5,6 +5,7 @@
 // (TestServer::url(n)), so each has its own case file, task file and queue, as two machines would.
 
 #include "StoredSecrets.h"
+#include "TestServer.h"
 
 #include "CaseStore.h"
 #include "CloudConfig.h"
@@ -38,6 +39,25 @@ public:
     static bool signIn(const SavedProfile &profile, const QString &token, const QString &fingerprint)
     {
         return StoredSecrets::save(CloudConfig{profile.url, profile.email, token, fingerprint});
+    }
+
+    // The computer at the server's address `n` (TestServer::url), signed in to `email`'s account, its sync
+    // started; none when the sign-in could not be stored.
+    static std::unique_ptr<Computer> signedIn(TestServer &server, const QString &email, int n)
+    {
+        const SavedProfile p{server.url(n), email};
+        if (!signIn(p, server.session(email), server.fingerprint()))
+            return nullptr;
+        auto c = std::make_unique<Computer>(p);
+        c->sync->start();
+        return c;
+    }
+
+    // Nothing left to sync: no pass under way, the last one went well and the queue is empty.
+    bool settled() const
+    {
+        return sync->isIdle() && sync->status().kind() == CloudSync::Status::Kind::ok &&
+               sync->queue().isEmpty();
     }
 
     void syncNow() { QCoro::waitFor(sync->sync()); }

@@ -77,27 +77,11 @@ class tst_CloudSync : public QObject
 
     SavedProfile profile(int n) const { return SavedProfile{m_h.url(n), email}; }
 
-    // A computer of the account, signed in and through its first sync.
-    std::unique_ptr<Computer> computer(int n)
-    {
-        const SavedProfile p = profile(n);
-        if (!Computer::signIn(p, m_h.session(email), m_h.fingerprint()))
-            return nullptr;
-        auto c = std::make_unique<Computer>(p);
-        c->sync->start();
-        return c;
-    }
-
-    static bool settled(const Computer &c)
-    {
-        return c.sync->isIdle() && c.sync->status().kind() == Kind::ok && c.sync->queue().isEmpty();
-    }
-
     // Adds a case on a computer and waits until the server has it.
     void addCase(Computer &c, const CourtCase &added)
     {
         c.store->upsert(added);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(c), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(c.settled(), TestMain::hangGuardMs);
     }
 
 private Q_SLOTS:
@@ -115,9 +99,9 @@ private Q_SLOTS:
     // The change is queued inside the store's assignment and is in the settings file when it returns.
     void queuedInsideTheChange()
     {
-        auto a = computer(0);
+        auto a = Computer::signedIn(m_h, email, 0);
         QVERIFY(a);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a->settled(), TestMain::hangGuardMs);
         const CourtCase c = newCase(u"А40-1/2025"_s);
         a->store->upsert(c);
         QVERIFY(a->sync->queue().pendingPut().contains(c.id));
@@ -130,14 +114,14 @@ private Q_SLOTS:
     {
         const CourtCase c = newCase(u"А40-2/2025"_s);
         {
-            auto a = computer(0);
+            auto a = Computer::signedIn(m_h, email, 0);
             QVERIFY(a);
             a->store->upsert(c); // no event loop runs before the engine is gone
         }
         Computer again(profile(0));
         QVERIFY(again.sync->queue().pendingPut().contains(c.id));
         again.sync->start();
-        QTRY_VERIFY_WITH_TIMEOUT(settled(again), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(again.settled(), TestMain::hangGuardMs);
         QVERIFY(findIn(m_h.serverCases(email), c.id));
     }
 
@@ -145,9 +129,9 @@ private Q_SLOTS:
     // save, nothing is sent or merged from the unwritten queue, and once the queue is written it goes up.
     void unwrittenQueueIsToldAndNotSent()
     {
-        auto a = computer(0);
+        auto a = Computer::signedIn(m_h, email, 0);
         QVERIFY(a);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a->settled(), TestMain::hangGuardMs);
         const CourtCase c = newCase(u"А40-30/2025"_s);
         FileLock::setWaitLimit(0);
         {
@@ -166,16 +150,16 @@ private Q_SLOTS:
         Settings::app().reload();
         QVERIFY(CaseQueue::loadSet(CaseQueue::putKey(a->profile.id())).contains(c.id));
         a->syncNow();
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a->settled(), TestMain::hangGuardMs);
         QVERIFY(findIn(m_h.serverCases(email), c.id));
     }
 
     void offlineEditReachesTheServer()
     {
-        auto a = computer(0);
-        auto b = computer(1);
+        auto a = Computer::signedIn(m_h, email, 0);
+        auto b = Computer::signedIn(m_h, email, 1);
         QVERIFY(a && b);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a) && settled(*b), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a->settled() && b->settled(), TestMain::hangGuardMs);
 
         m_h.rule({{u"path"_s, u"api/"_s}, {u"drop"_s, true}});
         const CourtCase c = newCase(u"А40-3/2025"_s);
@@ -189,7 +173,7 @@ private Q_SLOTS:
 
         m_h.clearRules();
         a->syncNow();
-        QVERIFY(settled(*a));
+        QVERIFY(a->settled());
         QVERIFY(findIn(m_h.serverCases(email), c.id));
         b->syncNow();
         QVERIFY(b->find(c.id));
@@ -198,9 +182,9 @@ private Q_SLOTS:
 
     void editWhileSignedOutReachesTheServerAfterSignIn()
     {
-        auto a = computer(0);
+        auto a = Computer::signedIn(m_h, email, 0);
         QVERIFY(a);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a->settled(), TestMain::hangGuardMs);
         QCoro::waitFor(a->sync->signOut());
         QCOMPARE(a->sync->status().kind(), Kind::needsLogin);
         QVERIFY(!a->sync->client());
@@ -216,31 +200,31 @@ private Q_SLOTS:
 
         QVERIFY(Computer::signIn(a->profile, m_h.session(email), m_h.fingerprint()));
         a->sync->start();
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a->settled(), TestMain::hangGuardMs);
         QVERIFY(findIn(m_h.serverCases(email), c.id));
     }
 
     // Created and deleted before the push took its snapshot: only the deletion goes out.
     void createThenDeleteSendsOnlyTheDeletion()
     {
-        auto a = computer(0);
+        auto a = Computer::signedIn(m_h, email, 0);
         QVERIFY(a);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a->settled(), TestMain::hangGuardMs);
         m_h.clearRequests();
         const CourtCase c = newCase(u"А40-5/2025"_s);
         a->store->upsert(c);
         a->store->remove(c.id);
         QVERIFY(a->sync->queue().pendingPut().isEmpty());
         QVERIFY(a->sync->queue().pendingDelete().contains(c.id));
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a->settled(), TestMain::hangGuardMs);
         QCOMPARE(m_h.requestLines(u"api/cases/"_s),
                  QStringList{u"DELETE api/cases/"_s + UuidText::toString(c.id)});
     }
 
     void deletedCaseDoesNotComeBack()
     {
-        auto a = computer(0);
-        auto b = computer(1);
+        auto a = Computer::signedIn(m_h, email, 0);
+        auto b = Computer::signedIn(m_h, email, 1);
         QVERIFY(a && b);
         const CourtCase c = newCase(u"А40-6/2025"_s);
         addCase(*a, c);
@@ -257,7 +241,7 @@ private Q_SLOTS:
 
         m_h.clearRules();
         a->syncNow();
-        QVERIFY(settled(*a));
+        QVERIFY(a->settled());
         QVERIFY(!a->find(c.id));
         QVERIFY(!findIn(m_h.serverCases(email), c.id));
         b->syncNow();
@@ -290,7 +274,7 @@ private Q_SLOTS:
     {
         QFETCH(QJsonObject, rule);
         QFETCH(bool, done);
-        auto a = computer(0);
+        auto a = Computer::signedIn(m_h, email, 0);
         QVERIFY(a);
         const CourtCase gone = newCase(u"А40-7/2025"_s);
         CourtCase edited = newCase(u"А40-8/2025"_s);
@@ -315,7 +299,7 @@ private Q_SLOTS:
         m_h.clearRules();
         m_h.clearRequests();
         a->syncNow();
-        QVERIFY(settled(*a));
+        QVERIFY(a->settled());
         if (done) // already taken as gone: not sent again
             QVERIFY(m_h.requestLines(u"api/cases/"_s).isEmpty());
         else
@@ -334,9 +318,9 @@ private Q_SLOTS:
                      {u"password"_s, QString::fromLatin1(TestServer::password)},
                      {u"cases"_s, QJsonArray{json(late), json(early)}}});
 
-        auto a = computer(0);
+        auto a = Computer::signedIn(m_h, email, 0);
         QVERIFY(a);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a->settled(), TestMain::hangGuardMs);
         QCOMPARE(numbers(a->store->cases()), (QStringList{u"S-early"_s, u"S-late"_s}));
 
         // Local order wins over the server's arrival order.
@@ -344,7 +328,7 @@ private Q_SLOTS:
         list.prepend(newCase(u"P"_s));
         std::swap(list[1], list[2]);
         a->store->setCases(list);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a->settled(), TestMain::hangGuardMs);
         CourtCase newest = newCase(u"S-new"_s);
         CourtCase older = newCase(u"S-older"_s);
         older.created = older.updated = older.created.addDays(-5);
@@ -358,8 +342,8 @@ private Q_SLOTS:
     // While its upload waits, a case keeps the local version; once it went up, the server's counts.
     void pendingUploadKeepsTheLocalVersion()
     {
-        auto a = computer(0);
-        auto b = computer(1);
+        auto a = Computer::signedIn(m_h, email, 0);
+        auto b = Computer::signedIn(m_h, email, 1);
         QVERIFY(a && b);
         CourtCase c = newCase(u"А40-9/2025"_s);
         addCase(*a, c);
@@ -368,7 +352,7 @@ private Q_SLOTS:
         CourtCase fromB = *b->find(c.id);
         fromB.notes = u"from B"_s;
         b->store->upsert(fromB);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*b), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(b->settled(), TestMain::hangGuardMs);
 
         m_h.rule(
             {{u"method"_s, u"PUT"_s}, {u"answer"_s, QJsonObject{{u"status"_s, 500}, {u"body"_s, u"x"_s}}}});
@@ -385,7 +369,7 @@ private Q_SLOTS:
 
         m_h.clearRules();
         a->syncNow();
-        QVERIFY(settled(*a));
+        QVERIFY(a->settled());
         QCOMPARE(findIn(m_h.serverCases(email), c.id)->notes, u"from A"_s);
         b->syncNow();
         QCOMPARE(b->find(c.id)->notes, u"from A"_s);
@@ -393,8 +377,8 @@ private Q_SLOTS:
 
     void unchangedFetchLeavesTheCaseFileAlone()
     {
-        auto a = computer(0);
-        auto b = computer(1);
+        auto a = Computer::signedIn(m_h, email, 0);
+        auto b = Computer::signedIn(m_h, email, 1);
         QVERIFY(a && b);
         addCase(*a, newCase(u"А40-10/2025"_s));
         a->syncNow();
@@ -417,8 +401,8 @@ private Q_SLOTS:
     // The server's copy wins a conflict, and the local version that lost is kept and announced.
     void conflictKeepsTheLosingCopy()
     {
-        auto a = computer(0);
-        auto b = computer(1);
+        auto a = Computer::signedIn(m_h, email, 0);
+        auto b = Computer::signedIn(m_h, email, 1);
         QVERIFY(a && b);
         const CourtCase c = newCase(u"А40-11/2025"_s);
         addCase(*a, c);
@@ -429,7 +413,7 @@ private Q_SLOTS:
         CourtCase fromB = *b->find(c.id);
         fromB.notes = u"from B"_s;
         b->store->upsert(fromB);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*b), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(b->settled(), TestMain::hangGuardMs);
 
         Clock::setNow(start.addSecs(50)); // A's clock is behind: its edit is older than the server's copy
         CourtCase fromA = *a->find(c.id);
@@ -440,7 +424,7 @@ private Q_SLOTS:
         a->store->upsert(fromA);
         QVERIFY(a->sync->queue().pendingPut().contains(c.id));
         // Settled means dequeued: putting the server's copy in place did not queue the case again.
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a->settled(), TestMain::hangGuardMs);
         QCOMPARE(a->find(c.id)->notes, u"from B"_s);
         QCOMPARE(*a->find(c.id), *b->find(c.id));
         QCOMPARE(CaseStore::loadFile(a->profile.file()), a->store->cases()); // saved
@@ -484,7 +468,7 @@ private Q_SLOTS:
         QFETCH(bool, dequeued);
         QFETCH(bool, copyKept);
         QFETCH(Kind, status);
-        auto a = computer(0);
+        auto a = Computer::signedIn(m_h, email, 0);
         QVERIFY(a);
         CourtCase c = newCase(u"А40-12/2025"_s);
         addCase(*a, c);
@@ -505,7 +489,7 @@ private Q_SLOTS:
 
         // Whatever came of it, the next pass ends with the server and this computer agreeing.
         a->syncNow();
-        QVERIFY(settled(*a));
+        QVERIFY(a->settled());
         QCOMPARE(*a->find(c.id), *findIn(m_h.serverCases(email), c.id));
     }
 
@@ -523,9 +507,9 @@ private Q_SLOTS:
     void sessionEnd()
     {
         QFETCH(QString, how);
-        auto a = computer(0);
+        auto a = Computer::signedIn(m_h, email, 0);
         QVERIFY(a);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a->settled(), TestMain::hangGuardMs);
         QVERIFY(a->sync->isTimerRunning());
 
         const CourtCase c = newCase(u"А40-13/2025"_s);
@@ -552,14 +536,14 @@ private Q_SLOTS:
     // The engine's timer asks for a pass like "sync now" does; a stopped engine's timer is stopped too.
     void timerTickSyncs()
     {
-        auto a = computer(0);
+        auto a = Computer::signedIn(m_h, email, 0);
         QVERIFY(a);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a->settled(), TestMain::hangGuardMs);
         QVERIFY(a->sync->isTimerRunning());
         m_h.clearRequests();
         QCOMPARE(IntervalTimer::fireAll(), 1);
         QVERIFY(!a->sync->isIdle());
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a->settled(), TestMain::hangGuardMs);
         QVERIFY(m_h.requestLines(u"api/cases"_s).contains(u"GET api/cases"_s));
 
         a->sync->stop();
@@ -573,7 +557,7 @@ private Q_SLOTS:
         const CourtCase kept = newCase(u"А40-14/2025"_s);
         const CourtCase gone = newCase(u"А40-15/2025"_s);
         {
-            auto a = computer(0);
+            auto a = Computer::signedIn(m_h, email, 0);
             QVERIFY(a);
             addCase(*a, gone);
             m_h.rule({{u"path"_s, u"api/"_s}, {u"drop"_s, true}});
@@ -589,7 +573,7 @@ private Q_SLOTS:
         QCOMPARE(again.sync->queue().pendingPut(), QSet<QUuid>{kept.id});
         QCOMPARE(again.sync->queue().pendingDelete(), QSet<QUuid>{gone.id});
         again.sync->start();
-        QTRY_VERIFY_WITH_TIMEOUT(settled(again), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(again.settled(), TestMain::hangGuardMs);
         const QList<CourtCase> server = m_h.serverCases(email);
         QVERIFY(findIn(server, kept.id));
         QVERIFY(!findIn(server, gone.id));
@@ -597,9 +581,9 @@ private Q_SLOTS:
 
     void stoppedEngineDoesNothing()
     {
-        auto a = computer(0);
+        auto a = Computer::signedIn(m_h, email, 0);
         QVERIFY(a);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a->settled(), TestMain::hangGuardMs);
         QSignalSpy statuses(a->sync.get(), &CloudSync::statusChanged);
         a->sync->stop();
         QCOMPARE(a->sync->status().kind(), Kind::off);
@@ -617,9 +601,9 @@ private Q_SLOTS:
     // With empty queues, the same list assigned again still pushes, which sends nothing and says synced.
     void identicalAssignmentPushesNothing()
     {
-        auto a = computer(0);
+        auto a = Computer::signedIn(m_h, email, 0);
         QVERIFY(a);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a->settled(), TestMain::hangGuardMs);
         const QDateTime before = a->sync->status().at();
         Clock::setNow(Clock::now().addSecs(10));
         m_h.clearRequests();
@@ -631,8 +615,8 @@ private Q_SLOTS:
 
     void purgeRemovesThisProfilesStateOnly()
     {
-        auto a = computer(0);
-        auto b = computer(1);
+        auto a = Computer::signedIn(m_h, email, 0);
+        auto b = Computer::signedIn(m_h, email, 1);
         QVERIFY(a && b);
         m_h.rule({{u"path"_s, u"api/"_s}, {u"drop"_s, true}});
         for (Computer *c : {a.get(), b.get()}) {

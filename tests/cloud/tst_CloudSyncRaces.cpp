@@ -71,21 +71,6 @@ class tst_CloudSyncRaces : public QObject
     SecretServiceSession m_session{SecretServiceSession::Keyring::unlocked};
     TestServer m_h;
 
-    std::unique_ptr<Computer> computer(int n)
-    {
-        const SavedProfile p{m_h.url(n), email};
-        if (!Computer::signIn(p, m_h.session(email), m_h.fingerprint()))
-            return nullptr;
-        auto c = std::make_unique<Computer>(p);
-        c->sync->start();
-        return c;
-    }
-
-    static bool settled(const Computer &c)
-    {
-        return c.sync->isIdle() && c.sync->status().kind() == Kind::ok && c.sync->queue().isEmpty();
-    }
-
     QJsonObject serverFiles() { return m_h.account(email).value(u"files"_s).toObject(); }
 
 private Q_SLOTS:
@@ -101,9 +86,9 @@ private Q_SLOTS:
     // A case added while the fetch is on its way is not merged away, and goes up afterwards.
     void editDuringTheFetchIsKept()
     {
-        auto a = computer(0);
+        auto a = Computer::signedIn(m_h, email, 0);
         QVERIFY(a);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a->settled(), TestMain::hangGuardMs);
         m_h.clearRequests();
         m_h.hold(u"fetch"_s, u"GET"_s, u"api/cases"_s);
         QCoro::Task<> pass = a->sync->sync();
@@ -113,7 +98,7 @@ private Q_SLOTS:
         m_h.release(u"fetch"_s);
         QCoro::waitFor(pass);
         QVERIFY(a->find(added.id));
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a->settled(), TestMain::hangGuardMs);
         QVERIFY(findIn(m_h.serverCases(email), added.id));
         a->syncNow();
         QVERIFY(a->find(added.id));
@@ -123,10 +108,10 @@ private Q_SLOTS:
     // take the second off the queue, and the server ends with the second.
     void editDuringTheUploadGoesUpToo()
     {
-        auto a = computer(0);
-        auto b = computer(1);
+        auto a = Computer::signedIn(m_h, email, 0);
+        auto b = Computer::signedIn(m_h, email, 1);
         QVERIFY(a && b);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a) && settled(*b), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a->settled() && b->settled(), TestMain::hangGuardMs);
         m_h.clearRequests();
         m_h.hold(u"upload"_s, u"PUT"_s, u"api/cases/"_s);
         CourtCase c = newCase(u"А40-20/2025"_s);
@@ -138,7 +123,7 @@ private Q_SLOTS:
         const QString put = u"PUT api/cases/"_s + UuidText::toString(c.id);
         QCOMPARE(m_h.requestLines(u"api/cases/"_s), QStringList{put});
         m_h.release(u"upload"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a->settled(), TestMain::hangGuardMs);
 
         QCOMPARE(m_h.requestLines(u"api/cases/"_s), (QStringList{put, put}));
         QCOMPARE(findIn(m_h.serverCases(email), c.id)->notes, u"second"_s);
@@ -151,9 +136,9 @@ private Q_SLOTS:
     // Pushes asked for while a sync runs wait for it: no upload is sent while a fetch is on its way.
     void noUploadDuringAFetch()
     {
-        auto a = computer(0);
+        auto a = Computer::signedIn(m_h, email, 0);
         QVERIFY(a);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a->settled(), TestMain::hangGuardMs);
         m_h.clearRequests();
         m_h.hold(u"fetch"_s, u"GET"_s, u"api/cases"_s);
         QCoro::Task<> pass = a->sync->sync();
@@ -167,16 +152,16 @@ private Q_SLOTS:
         QVERIFY(!m_h.requestLines(u"api/cases/"_s).contains(u"PUT api/cases/"_s + UuidText::toString(c.id)));
         m_h.release(u"fetch"_s);
         QCoro::waitFor(pass);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a->settled(), TestMain::hangGuardMs);
         QVERIFY(findIn(m_h.serverCases(email), c.id));
     }
 
     // An act file that failed to go up keeps its case queued and the status offline; the next pass sends it.
     void failedFileUploadIsRetried()
     {
-        auto a = computer(0);
+        auto a = Computer::signedIn(m_h, email, 0);
         QVERIFY(a);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a->settled(), TestMain::hangGuardMs);
         const QByteArray bytes = "%PDF-1.4 ruling of 3 March\n";
         CourtCase c = newCase(u"А40-22/2025"_s);
         c.attachments.append(actFile(u"ruling 3 March.pdf"_s, bytes));
@@ -195,7 +180,7 @@ private Q_SLOTS:
 
         m_h.clearRules();
         a->syncNow();
-        QVERIFY(settled(*a));
+        QVERIFY(a->settled());
         QCOMPARE(serverFiles().value(u"ruling 3 March.pdf"_s).toObject().value(u"sha256"_s).toString(),
                  sha256(bytes));
         Settings::app().reload();
@@ -208,7 +193,7 @@ private Q_SLOTS:
         CourtCase other = newCase(u"А40-23/2025"_s);
         other.attachments.append(c.attachments.first());
         a->store->upsert(other);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a->settled(), TestMain::hangGuardMs);
         QVERIFY(m_h.requestLines(u"api/files/"_s).isEmpty());
     }
 
@@ -216,9 +201,9 @@ private Q_SLOTS:
     // goes up and leaves the queue.
     void unreadableAttachmentsAreSkipped()
     {
-        auto a = computer(0);
+        auto a = Computer::signedIn(m_h, email, 0);
         QVERIFY(a);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a->settled(), TestMain::hangGuardMs);
         m_h.clearRequests();
         CourtCase c = newCase(u"А40-24/2025"_s);
         CaseAttachment missing;
@@ -229,7 +214,7 @@ private Q_SLOTS:
         outside.file = u"../settings.json"_s;
         c.attachments = {missing, outside};
         a->store->upsert(c);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a->settled(), TestMain::hangGuardMs);
         QVERIFY(m_h.requestLines(u"api/files/"_s).isEmpty());
         QVERIFY(findIn(m_h.serverCases(email), c.id));
     }
@@ -237,9 +222,9 @@ private Q_SLOTS:
     // Removing the profile while a fetch is on its way: the pass ends without writing anything back.
     void purgeDuringAFetchWritesNothing()
     {
-        auto a = computer(0);
+        auto a = Computer::signedIn(m_h, email, 0);
         QVERIFY(a);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a->settled(), TestMain::hangGuardMs);
         const CourtCase remote = newCase(u"only on the server"_s);
         m_h.control(
             "POST", u"/account"_s,
@@ -275,9 +260,9 @@ private Q_SLOTS:
     // Removing the profile while an upload is on its way: its answer changes no setting.
     void purgeDuringAnUploadWritesNothing()
     {
-        auto a = computer(0);
+        auto a = Computer::signedIn(m_h, email, 0);
         QVERIFY(a);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a->settled(), TestMain::hangGuardMs);
         m_h.hold(u"upload"_s, u"PUT"_s, u"api/files/"_s);
         CourtCase c = newCase(u"А40-25/2025"_s);
         c.attachments.append(actFile(u"notice.pdf"_s, "notice"));
@@ -297,9 +282,9 @@ private Q_SLOTS:
     // awaits them goes on.
     void syncsEndWhenTheirEngineCloses()
     {
-        auto a = computer(0);
+        auto a = Computer::signedIn(m_h, email, 0);
         QVERIFY(a);
-        QTRY_VERIFY_WITH_TIMEOUT(settled(*a), TestMain::hangGuardMs);
+        QTRY_VERIFY_WITH_TIMEOUT(a->settled(), TestMain::hangGuardMs);
         m_h.rule(
             {{u"method"_s, u"GET"_s}, {u"path"_s, u"api/cases"_s}, {u"hold"_s, u"fetch"_s}, {u"times"_s, 1}});
         QCoro::Task<> running = a->sync->sync();

@@ -41,21 +41,6 @@ class tst_CloudSyncTasks : public QObject
     SecretServiceSession m_session{SecretServiceSession::Keyring::unlocked};
     TestServer m_h;
 
-    std::unique_ptr<Computer> computer(int n)
-    {
-        const SavedProfile p{m_h.url(n), email};
-        if (!Computer::signIn(p, m_h.session(email), m_h.fingerprint()))
-            return nullptr;
-        auto c = std::make_unique<Computer>(p);
-        c->sync->start();
-        return c;
-    }
-
-    static bool settled(const Computer &c)
-    {
-        return c.sync->isIdle() && c.sync->status().kind() == Kind::ok && c.sync->queue().isEmpty();
-    }
-
     QList<MatrixTask> serverTasks()
     {
         const QByteArray json = QJsonDocument(m_h.account(email).value(u"tasks"_s).toArray()).toJson();
@@ -69,10 +54,10 @@ class tst_CloudSyncTasks : public QObject
     // A computer whose first sync, task sync included, is over.
     std::unique_ptr<Computer> ready(int n)
     {
-        auto c = computer(n);
+        auto c = Computer::signedIn(m_h, email, n);
         if (!c)
             return c;
-        if (!QTest::qWaitFor([&] { return settled(*c); }, TestMain::hangGuardMs))
+        if (!QTest::qWaitFor([&] { return c->settled(); }, TestMain::hangGuardMs))
             return nullptr;
         c->syncNow(); // the task sync of the first pass has ended too
         if (!QTest::qWaitFor([&] { return syncQuiet(*c->sync); }, TestMain::hangGuardMs))

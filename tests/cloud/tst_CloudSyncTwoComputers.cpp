@@ -56,15 +56,11 @@ class tst_CloudSyncTwoComputers : public QObject
     SavedProfile profile(int n) const { return SavedProfile{m_h.url(n), email}; }
 
     // Computer A (0) or B (1), signed in and through its first sync, on its own clock from the start.
-    std::unique_ptr<Computer> computer(int n)
+    std::unique_ptr<Computer> onOwnClock(int n)
     {
-        const SavedProfile p = profile(n);
-        if (!Computer::signIn(p, m_h.session(email), m_h.fingerprint()))
-            return nullptr;
         at(0, n == 0 ? Fast::a : Fast::b);
-        auto c = std::make_unique<Computer>(p);
-        c->sync->start();
-        return waitIdle(*c) ? std::move(c) : nullptr;
+        auto c = Computer::signedIn(m_h, email, n);
+        return c && waitIdle(*c) ? std::move(c) : nullptr;
     }
 
     // The test's own time line, in minutes: the server's clock shows it, and so does the one clock of the
@@ -203,8 +199,8 @@ private Q_SLOTS:
         QFETCH(bool, aFirst);
         QFETCH(int, fast);
         m_fast = Fast(fast);
-        auto a = computer(0);
-        auto b = computer(1);
+        auto a = onOwnClock(0);
+        auto b = onOwnClock(1);
         QVERIFY(a && b);
         const auto c = shared(*a, *b);
         QVERIFY(c);
@@ -240,8 +236,8 @@ private Q_SLOTS:
         QFETCH(bool, aFirst);
         QFETCH(int, fast);
         m_fast = Fast(fast);
-        auto a = computer(0);
-        auto b = computer(1);
+        auto a = onOwnClock(0);
+        auto b = onOwnClock(1);
         QVERIFY(a && b);
         const auto c = shared(*a, *b);
         QVERIFY(c);
@@ -280,8 +276,8 @@ private Q_SLOTS:
         QFETCH(bool, aFirst);
         QFETCH(int, fast);
         m_fast = Fast(fast);
-        auto a = computer(0);
-        auto b = computer(1);
+        auto a = onOwnClock(0);
+        auto b = onOwnClock(1);
         QVERIFY(a && b);
         const auto c = shared(*a, *b);
         QVERIFY(c);
@@ -313,8 +309,8 @@ private Q_SLOTS:
     // user is told all the same, and A forgets the deletion once told.
     void deletionNoticeSurvivesARestart()
     {
-        auto a = computer(0);
-        auto b = computer(1);
+        auto a = onOwnClock(0);
+        auto b = onOwnClock(1);
         QVERIFY(a && b);
         const auto c = shared(*a, *b);
         QVERIFY(c);
@@ -352,8 +348,8 @@ private Q_SLOTS:
         QFETCH(bool, aFirst);
         QFETCH(int, fast);
         m_fast = Fast(fast);
-        auto a = computer(0);
-        auto b = computer(1);
+        auto a = onOwnClock(0);
+        auto b = onOwnClock(1);
         QVERIFY(a && b);
         at(0, Fast::a);
         const MatrixTask done = MatrixTask::create(u"send the appeal"_s, Quadrant::doNow);
@@ -411,8 +407,8 @@ private Q_SLOTS:
     // A deletion made after the other computer's edit goes through.
     void laterDeletionWins()
     {
-        auto a = computer(0);
-        auto b = computer(1);
+        auto a = onOwnClock(0);
+        auto b = onOwnClock(1);
         QVERIFY(a && b);
         const auto c = shared(*a, *b);
         QVERIFY(c);
@@ -432,8 +428,8 @@ private Q_SLOTS:
     // both edits together instead of dropping either.
     void uploadRacingAnotherComputer()
     {
-        auto a = computer(0);
-        auto b = computer(1);
+        auto a = onOwnClock(0);
+        auto b = onOwnClock(1);
         QVERIFY(a && b);
         const auto c = shared(*a, *b);
         QVERIFY(c);
@@ -480,8 +476,8 @@ private Q_SLOTS:
     void secondEditDuringTheUploadIsNoConflict()
     {
         QFETCH(int, secondAt);
-        auto a = computer(0);
-        auto b = computer(1);
+        auto a = onOwnClock(0);
+        auto b = onOwnClock(1);
         QVERIFY(a && b);
         const auto c = shared(*a, *b);
         QVERIFY(c);
@@ -514,8 +510,8 @@ private Q_SLOTS:
     // the profile also gets the daily backup the local database gets.
     void massRemovalIsBackedUpFirst()
     {
-        auto a = computer(0);
-        auto b = computer(1);
+        auto a = onOwnClock(0);
+        auto b = onOwnClock(1);
         QVERIFY(a && b);
         at(0, Fast::a);
         QList<CourtCase> four;
@@ -551,7 +547,7 @@ private Q_SLOTS:
     // A proxy's page answered with 200 stored nothing: the edit stays queued until the server has it.
     void onlyTheServersAnswerCountsAsStored()
     {
-        auto a = computer(0);
+        auto a = onOwnClock(0);
         QVERIFY(a);
         m_h.rule({{u"method"_s, u"PUT"_s}, {u"path"_s, u"api/cases/"_s}, {u"nonJson"_s, true}});
         CourtCase c = CourtCase::blank();
@@ -573,7 +569,7 @@ private Q_SLOTS:
     // status says so, not "synced") and is not sent again by the next passes.
     void refusedFileIsSkipped()
     {
-        auto a = computer(0);
+        auto a = onOwnClock(0);
         QVERIFY(a);
         m_h.control("POST", QString(), {{u"maxBody"_s, 4096}});
         QFile big(AppPaths::acts() + u"/big-act.pdf"_s);
@@ -616,7 +612,7 @@ private Q_SLOTS:
         local[0] = edited;
         TestHome::put(TaskStore::defaultFile, RecordCoder::encodeTasks(local));
 
-        auto a = computer(0);
+        auto a = onOwnClock(0);
         QVERIFY(a);
         QVERIFY(syncAndSettle(*a));
         QStringList onServer;

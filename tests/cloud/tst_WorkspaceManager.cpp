@@ -12,7 +12,6 @@
 #include "HearingReminders.h"
 #include "IsoDate.h"
 #include "Lang.h"
-#include "LocalCases.h"
 #include "Notifier.h"
 #include "PauseTimer.h"
 #include "Profiles.h"
@@ -214,24 +213,22 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 1);
     }
 
-    void localHooks()
+    // The manager lends the local database's store to the backups: opened when they first ask, and what a
+    // restore puts there is the workspace's list and the file's.
+    void lendsLocalStore()
     {
         putCases(u"cases.json"_s, {makeCase(u"L-1"_s)});
         Notifier n;
-        {
-            WorkspaceManager m(&n);
-            QVERIFY(LocalCases::provider());
-            QVERIFY(!m.openWorkspace(u"local"_s));
-            QCOMPARE(numbers(LocalCases::provider()()), QStringList{u"L-1"_s});
-            QVERIFY(m.openWorkspace(u"local"_s)); // the hook opened it
-            QVERIFY(LocalCases::replacer()({makeCase(u"R-1"_s), makeCase(u"R-2"_s)}, nullptr));
-            QCOMPARE(numbers(m.workspace(u"local"_s)->store().cases()), (QStringList{u"R-1"_s, u"R-2"_s}));
-            QCOMPARE(numbers(*RecordCoder::decodeCases(TestHome::bytes(u"cases.json"_s))),
-                     (QStringList{u"R-1"_s, u"R-2"_s}));
-        }
-        // The hooks go with their manager.
-        QVERIFY(!LocalCases::provider());
-        QVERIFY(!LocalCases::replacer());
+        WorkspaceManager m(&n);
+        TaskStore tasks(u"tasks_p.json"_s);
+        tasks.setLocalCases(&m);
+        QVERIFY(!m.openWorkspace(u"local"_s));
+        QCOMPARE(numbers(tasks.localCases()), QStringList{u"L-1"_s});
+        QVERIFY(m.openWorkspace(u"local"_s)); // opened for the backups
+        QVERIFY(tasks.restore(TaskStore::Restorable{{}, QList{makeCase(u"R-1"_s), makeCase(u"R-2"_s)}}));
+        QCOMPARE(numbers(m.workspace(u"local"_s)->store().cases()), (QStringList{u"R-1"_s, u"R-2"_s}));
+        QCOMPARE(numbers(*RecordCoder::decodeCases(TestHome::bytes(u"cases.json"_s))),
+                 (QStringList{u"R-1"_s, u"R-2"_s}));
     }
 
     // Ten quick changes give one pass, after the last of them; opening gives none. The pause before a pass
@@ -459,11 +456,12 @@ static int startUpChild(const QString &order)
     const auto bundle = BackupBundle::decode(f.readAll());
     if (!bundle || numbers(bundle->cases) != QStringList{u"L-1"_s})
         return fail("the backup lacks the local cases");
-    // Later changes of the local list go through the same store.
-    if (!LocalCases::replacer()({makeCase(u"R-1"_s)}, nullptr))
-        return fail("the replacer could not save");
+    // A restore puts its cases into the same store.
+    if (!TaskStore::shared().restore(
+            TaskStore::Restorable{TaskStore::shared().tasks(), QList{makeCase(u"R-1"_s)}}))
+        return fail("the restore could not save");
     if (numbers(WorkspaceManager::shared().workspace(u"local"_s)->store().cases()) != QStringList{u"R-1"_s})
-        return fail("the replacer missed the local workspace");
+        return fail("the restore missed the local workspace");
     return 0;
 }
 

@@ -8,7 +8,7 @@
 #include "Clock.h"
 #include "IsoDate.h"
 #include "L10n.h"
-#include "LocalCases.h"
+#include "LocalCaseStore.h"
 #include "RecordCoder.h"
 #include "TaskStore.h"
 #include "Toasts.h"
@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QTest>
+#include <QThread>
 
 #include <cerrno>
 
@@ -26,6 +27,23 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// Lends a store to the backups the way the workspace manager lends the local database's one.
+class Lender final : public LocalCaseStore
+{
+public:
+    explicit Lender(CaseStore &store) : m_store(store) {}
+    CaseStore &localStore() override
+    {
+        lentElsewhere = lentElsewhere || QThread::currentThread() != m_main;
+        return m_store;
+    }
+    bool lentElsewhere = false;
+
+private:
+    CaseStore &m_store;
+    const QThread *m_main = QThread::currentThread();
+};
 
 QDateTime at(const char *iso)
 {
@@ -126,7 +144,7 @@ private Q_SLOTS:
     void sameSecondReplaces();
     void failedBackupKeepsLastBackup();
     void bundleRoundTrip();
-    void bundleUsesLocalStoreHook();
+    void bundleUsesLentLocalStore();
     void otherThreadsReadLocalCasesFromFile();
     void restoreBundle_data();
     void restoreBundle();
@@ -359,14 +377,17 @@ void tst_Backups::bundleRoundTrip()
     QCOMPARE(titles(foreign->tasks), QStringList{u"Подать отзыв"_s});
 }
 
-void tst_Backups::bundleUsesLocalStoreHook()
+void tst_Backups::bundleUsesLentLocalStore()
 {
     QVERIFY(CaseStore::write({courtCase(u"from the file"_s)}, u"cases.json"_s));
     putTasks({task(u"t"_s)});
     Settings::group().setValue(u"lastBackup"_s, u"2025-03-10T08:00:00Z"_s);
     TaskStore store(u"tasks.json"_s);
     QCOMPARE(numbers(BackupBundle::decode(store.bundleData())->cases), QStringList{u"from the file"_s});
-    LocalCases::setProvider([] { return QList<CourtCase>{courtCase(u"from the store"_s)}; });
+    QVERIFY(CaseStore::write({courtCase(u"from the store"_s)}, u"other.json"_s));
+    CaseStore open(u"other.json"_s);
+    Lender lender(open);
+    store.setLocalCases(&lender);
     const auto bundle = BackupBundle::decode(store.bundleData());
     QCOMPARE(numbers(bundle->cases), QStringList{u"from the store"_s});
     QCOMPARE(titles(bundle->tasks), QStringList{u"t"_s});
@@ -375,18 +396,17 @@ void tst_Backups::bundleUsesLocalStoreHook()
 void tst_Backups::otherThreadsReadLocalCasesFromFile()
 {
     QVERIFY(CaseStore::write({courtCase(u"file"_s)}, u"cases.json"_s));
-    bool hookCalledElsewhere = false;
-    const QThread *main = QThread::currentThread();
-    LocalCases::setProvider([&] {
-        hookCalledElsewhere = hookCalledElsewhere || QThread::currentThread() != main;
-        return QList<CourtCase>{courtCase(u"store"_s)};
-    });
+    QVERIFY(CaseStore::write({courtCase(u"store"_s)}, u"other.json"_s));
+    CaseStore open(u"other.json"_s);
+    Lender lender(open);
+    TaskStore store(u"tasks_p.json"_s);
+    store.setLocalCases(&lender);
     QList<CourtCase> seen;
-    std::thread worker([&] { seen = TaskStore::localCases(); });
+    std::thread worker([&] { seen = store.localCases(); });
     worker.join();
-    QVERIFY(!hookCalledElsewhere);
+    QVERIFY(!lender.lentElsewhere);
     QCOMPARE(numbers(seen), QStringList{u"file"_s});
-    QCOMPARE(numbers(TaskStore::localCases()), QStringList{u"store"_s});
+    QCOMPARE(numbers(store.localCases()), QStringList{u"store"_s});
 }
 
 void tst_Backups::restoreBundle_data()
@@ -403,14 +423,10 @@ void tst_Backups::restoreBundle()
     QVERIFY(CaseStore::write({courtCase(u"old case"_s)}, u"cases.json"_s));
     Settings::group().setValue(u"lastBackup"_s, u"2025-03-10T08:00:00Z"_s);
     CaseStore local(u"cases.json"_s);
-    if (hooked) {
-        LocalCases::setProvider([&] { return local.cases(); });
-        LocalCases::setReplacer([&](const QList<CourtCase> &cases, QString *) {
-            local.setCases(cases);
-            return true;
-        });
-    }
+    Lender lender(local);
     TaskStore store(u"tasks.json"_s);
+    if (hooked)
+        store.setLocalCases(&lender);
     int calls = 0;
     store.setOnChange([&] { ++calls; });
 
@@ -509,16 +525,10 @@ void tst_Backups::restoreWhoseSaveFailsSaysSo()
     QVERIFY(CaseStore::write({courtCase(u"old case"_s)}, u"cases.json"_s));
     Settings::group().setValue(u"lastBackup"_s, u"2025-03-10T08:00:00Z"_s);
     CaseStore local(u"cases.json"_s);
-    if (hooked) {
-        LocalCases::setProvider([&] { return local.cases(); });
-        LocalCases::setReplacer([&](const QList<CourtCase> &cases, QString *reason) {
-            local.setCases(cases);
-            local.flush();
-            *reason = local.saveError();
-            return reason->isEmpty();
-        });
-    }
+    Lender lender(local);
     TaskStore store(u"tasks.json"_s);
+    if (hooked)
+        store.setLocalCases(&lender);
     const QByteArray tasksBefore = TestHome::bytes(u"tasks.json"_s);
     const QByteArray casesBefore = TestHome::bytes(u"cases.json"_s);
 

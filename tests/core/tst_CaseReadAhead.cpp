@@ -98,15 +98,21 @@ void tst_CaseReadAhead::takenUnlessTheFileChanged()
     }
 
     // What the read-ahead's preparer works out comes with the list it was run on.
+    struct Seen : PreparedCases
+    {
+        QList<CourtCase> cases;
+    };
     CaseReadAhead::start(u"cases.json"_s, [](const QList<CourtCase> &cases) {
-        return std::shared_ptr<const void>(std::make_shared<const QList<CourtCase>>(cases));
+        auto seen = std::make_shared<Seen>();
+        seen->cases = cases;
+        return std::shared_ptr<const PreparedCases>(std::move(seen));
     });
     {
         CaseStore store(u"cases.json"_s, CaseStore::Opening::inBackground);
         QCOMPARE(store.cases(), list);
-        const auto prepared = std::static_pointer_cast<const QList<CourtCase>>(store.takePrepared());
+        const auto prepared = std::dynamic_pointer_cast<const Seen>(store.takePrepared());
         QVERIFY(prepared);
-        QCOMPARE(prepared->constData(), store.cases().constData());
+        QCOMPARE(prepared->cases.constData(), store.cases().constData());
     }
 
     // Changed after the read began (whether or not it is over): the store reads the file as it is now.

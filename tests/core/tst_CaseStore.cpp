@@ -24,6 +24,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -378,7 +379,8 @@ void tst_CaseStore::fileBytesFollowEditsAfterOthersWrote_data()
     QTest::addColumn<QString>("between");
     for (const int count : {3, int(CaseStore::backgroundSaveCases) + 5}) {
         const QByteArray size = count < CaseStore::backgroundSaveCases ? "short list: " : "long list: ";
-        for (const char *how : {"replaced", "changed in place", "write failed"})
+        for (const char *how :
+             {"replaced", "changed in place", "changed in place, time and size kept", "write failed"})
             QTest::newRow(QByteArray(size + how).constData()) << count << QString::fromLatin1(how);
     }
 }
@@ -401,13 +403,24 @@ void tst_CaseStore::fileBytesFollowEditsAfterOthersWrote()
         QByteArray other = TestHome::bytes(u"cases.json"_s);
         other.replace("N-1", "X-1");
         QVERIFY(FileStore::writeAtomically(path, other));
-    } else if (between == u"changed in place") {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadWrite));
-        QByteArray bytes = f.readAll();
-        bytes.replace("N-1", "Y-1");
-        QVERIFY(f.seek(0));
-        QCOMPARE(f.write(bytes), bytes.size());
+    } else if (between.startsWith(u"changed in place")) {
+        struct stat before
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QByteArray bytes = f.readAll();
+            bytes.replace("N-1", "Y-1");
+            QVERIFY(f.seek(0));
+            QCOMPARE(f.write(bytes), bytes.size());
+        }
+        if (between.endsWith(u"kept")) {
+            // Within one tick of the file system's clock: only the bytes tell the change.
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        }
     } else {
         const WriteFailure failure(64);
         CourtCase c = list.at(0);

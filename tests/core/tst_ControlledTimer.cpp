@@ -19,6 +19,7 @@ private Q_SLOTS:
     {
         ControlledTimer::setManual(Kind::pause, false);
         ControlledTimer::setManual(Kind::deadline, false);
+        ControlledTimer::setManual(Kind::display, false);
         ControlledTimer::setManual(Kind::interval, true); // as every test program has it
     }
 
@@ -28,6 +29,7 @@ private Q_SLOTS:
         QTest::newRow("pause") << Kind::pause;
         QTest::newRow("interval") << Kind::interval;
         QTest::newRow("deadline") << Kind::deadline;
+        QTest::newRow("display") << Kind::display;
     }
     void manualHoldsRunningTimers()
     {
@@ -79,7 +81,7 @@ private Q_SLOTS:
     // every pause must not cut a request short.
     void kindsKeepApart()
     {
-        const QList<Kind> kinds{Kind::pause, Kind::interval, Kind::deadline};
+        const QList<Kind> kinds{Kind::pause, Kind::interval, Kind::deadline, Kind::display};
         for (Kind kind : kinds)
             ControlledTimer::setManual(kind, true);
         QList<ControlledTimer *> timers;
@@ -91,7 +93,7 @@ private Q_SLOTS:
         }
         QCOMPARE(ControlledTimer::fireAll(Kind::pause), 1);
         QCOMPARE(spies[0]->count(), 1);
-        QCOMPARE(spies[1]->count() + spies[2]->count(), 0);
+        QCOMPARE(spies[1]->count() + spies[2]->count() + spies[3]->count(), 0);
 
         ControlledTimer::setManual(Kind::interval, false);
         QVERIFY(spies[1]->wait(TestMain::hangGuardMs));
@@ -101,6 +103,9 @@ private Q_SLOTS:
         QCOMPARE(ControlledTimer::pending(Kind::deadline), 1);
         QCOMPARE(ControlledTimer::fireAll(Kind::deadline), 1);
         QCOMPARE(spies[2]->count(), 1);
+        QCOMPARE(spies[3]->count(), 0);
+        QCOMPARE(ControlledTimer::fireAll(Kind::display), 1);
+        QCOMPARE(spies[3]->count(), 1);
         qDeleteAll(spies);
         qDeleteAll(timers);
     }

@@ -186,6 +186,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("way");
         QTest::newRow("folder through a symbolic link") << u"link"_s;
         QTest::newRow("path with ..") << u"dotdot"_s;
+        QTest::newRow("the file itself a link, the other takes its target") << u"fileLink"_s;
         QTest::newRow("runtime folder elsewhere") << u"runtime"_s;
         QTest::newRow("runtime folder unset") << u"noRuntime"_s;
     }
@@ -202,6 +203,11 @@ private Q_SLOTS:
         if (way == u"link"_s) {
             QVERIFY(QFile::link(AppPaths::container(), elsewhere.filePath(u"data"_s)));
             path = elsewhere.filePath(u"data/"_s + TaskStore::defaultFile);
+        } else if (way == u"fileLink"_s) {
+            const QString target = elsewhere.filePath(TaskStore::defaultFile);
+            QVERIFY(QFile::rename(tasks.filePath(), target));
+            QVERIFY(QFile::link(target, tasks.filePath()));
+            path = target;
         } else if (way == u"dotdot"_s) {
             path = AppPaths::acts() + u"/../"_s + TaskStore::defaultFile;
         } else if (way == u"runtime"_s) {

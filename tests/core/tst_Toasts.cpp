@@ -1,27 +1,20 @@
 #include "TestMain.h"
+
+#include "DisplayTimer.h"
 #include "Toasts.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
 using namespace Qt::Literals::StringLiterals;
 
-// Expiries held until the test fires them.
-struct HeldExpiries
+// Messages stay until the test lets their time pass.
+struct HeldLifetimes
 {
-    QList<int> delays;
-    QList<std::function<void()>> expiries;
-
-    explicit HeldExpiries(Toasts &toasts)
-    {
-        toasts.setExpiryTimer([this](int ms, QObject *, std::function<void()> expire) {
-            delays.append(ms);
-            expiries.append(std::move(expire));
-        });
-    }
-
-    void fire(qsizetype i) { expiries.at(i)(); }
+    HeldLifetimes() { DisplayTimer::setManual(true); }
+    ~HeldLifetimes() { DisplayTimer::setManual(false); }
 };
 
 class tst_Toasts : public QObject
@@ -32,53 +25,64 @@ private Q_SLOTS:
     void shownFromTheEventLoop()
     {
         Toasts toasts;
-        HeldExpiries held(toasts);
+        HeldLifetimes held;
         QSignalSpy changed(&toasts, &Toasts::changed);
         toasts.show(u"Saved\nsecond line"_s);
         QVERIFY(toasts.message().isEmpty()); // callers may be in the middle of a change
         QTRY_COMPARE(toasts.message(), u"Saved\nsecond line"_s);
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(held.delays, QList<int>{Toasts::lifetimeMs});
-        held.fire(0);
+        const QList<DisplayTimer *> lifetimes = toasts.findChildren<DisplayTimer *>();
+        QCOMPARE(lifetimes.size(), 1);
+        QCOMPARE(lifetimes.first()->interval(), Toasts::lifetimeMs);
+        QCOMPARE(DisplayTimer::fireAll(), 1);
         QVERIFY(toasts.message().isEmpty());
         QCOMPARE(changed.count(), 2);
     }
 
-    void olderExpiryKeepsNewerMessage()
+    // A newer message, or the same one raised again, starts the lifetime again: no earlier showing's time
+    // is left to end it.
+    void newerShowingLivesItsOwnTime_data()
     {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("another message") << u"A"_s << u"B"_s;
+        QTest::newRow("the same message") << u"C"_s << u"C"_s;
+    }
+    void newerShowingLivesItsOwnTime()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
         Toasts toasts;
-        HeldExpiries held(toasts);
-        toasts.show(u"A"_s);
-        toasts.show(u"B"_s);
-        QTRY_COMPARE(held.expiries.size(), 2);
-        QCOMPARE(toasts.message(), u"B"_s);
-        held.fire(0); // A's
-        QCOMPARE(toasts.message(), u"B"_s);
-        held.fire(1);
-        QVERIFY(toasts.message().isEmpty());
-
-        // The same message raised again lives its own lifetime: the first showing's expiry leaves it.
-        toasts.show(u"C"_s);
-        toasts.show(u"C"_s);
-        QTRY_COMPARE(held.expiries.size(), 4);
-        held.fire(2);
-        QCOMPARE(toasts.message(), u"C"_s);
-        held.fire(3);
+        HeldLifetimes held;
+        QSignalSpy changed(&toasts, &Toasts::changed);
+        toasts.show(first);
+        QTRY_COMPARE(changed.count(), 1);
+        QCOMPARE(DisplayTimer::pending(), 1);
+        toasts.show(second);
+        QCoreApplication::sendPostedEvents(&toasts, QEvent::MetaCall);
+        // One lifetime, started again by the second showing.
+        QCOMPARE(toasts.findChildren<DisplayTimer *>().size(), 1);
+        QCOMPARE(DisplayTimer::pending(), 1);
+        QCOMPARE(toasts.message(), second);
+        QCOMPARE(DisplayTimer::fireAll(), 1);
         QVERIFY(toasts.message().isEmpty());
     }
 
     void raisedFromAWorker()
     {
         Toasts &toasts = Toasts::shared();
-        HeldExpiries held(toasts);
+        HeldLifetimes held;
         QThread *worker = QThread::create([] { Toasts::shared().show(u"from a worker"_s); });
         worker->start();
         QVERIFY(worker->wait());
         delete worker;
         QTRY_COMPARE(toasts.message(), u"from a worker"_s);
         QCOMPARE(toasts.thread(), thread());
-        held.fire(0);
-        toasts.setExpiryTimer(nullptr);
+        const QList<DisplayTimer *> lifetimes = toasts.findChildren<DisplayTimer *>();
+        QCOMPARE(lifetimes.size(), 1);
+        QCOMPARE(lifetimes.first()->thread(), thread());
+        QCOMPARE(DisplayTimer::fireAll(), 1);
+        QVERIFY(toasts.message().isEmpty());
     }
 };
 

@@ -1,5 +1,4 @@
 #include "CaseStore.h"
-#include "LocalCases.h"
 #include "Settings.h"
 #include "TestHome.h"
 #include "TestMain.h"
@@ -211,13 +210,7 @@ void tst_ToggleTask::dueBackupIsMadeOnTheWorker()
     Settings::group().remove(u"lastBackup"_s);
     QVERIFY(TestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks({task(u"a"_s)})));
     QVERIFY(CaseStore::write({CourtCase::blank()}, u"cases.json"_s));
-    bool hookUsed = false;
-    LocalCases::setProvider([&] {
-        hookUsed = true;
-        return QList<CourtCase>();
-    });
-    QVERIFY(!performOnWorker(u"abc"_s));
-    QVERIFY(!hookUsed); // the worker reads "cases.json" itself
+    QVERIFY(!performOnWorker(u"abc"_s)); // the worker reads "cases.json" itself
     const QStringList backups = TaskStore::backups();
     QCOMPARE(backups.size(), 1);
     QFile f(backups.first());

@@ -3,6 +3,7 @@
 #include "ActReader.h"
 #include "ActReaderFixtures.h"
 #include "Clock.h"
+#include "Cp1251.h"
 #include "DocReader.h"
 #include "LocalHttpServer.h"
 #include "TestMain.h"
@@ -13,7 +14,6 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QSemaphore>
-#include <QStringEncoder>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,12 +48,6 @@ ActResult fetchNow(const QUrl &link, const QString &folder, FetchOptions options
     if (!out)
         qFatal("fetch never finished");
     return *out;
-}
-
-QByteArray cp1251(const QString &text)
-{
-    QStringEncoder encoder("windows-1251");
-    return encoder.encode(text);
 }
 
 const QString act =

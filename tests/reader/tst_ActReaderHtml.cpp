@@ -1,10 +1,10 @@
 // Web pages: the stripping rules, the charset choice, and HTML files on disk.
 #include "ActReader.h"
 #include "ActReaderFixtures.h"
+#include "Cp1251.h"
 #include "HtmlText.h"
 #include "TestMain.h"
 
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,12 +16,6 @@ class tst_ActReaderHtml : public QObject
 
 private:
     QTemporaryDir m_dir;
-
-    static QByteArray cp1251(const QString &text)
-    {
-        QStringEncoder encoder("windows-1251");
-        return encoder.encode(text);
-    }
 
 private Q_SLOTS:
     void stripping_data()

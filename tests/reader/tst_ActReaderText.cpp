@@ -2,12 +2,12 @@
 // and the file types the open panel offers.
 #include "ActReader.h"
 #include "ActReaderFixtures.h"
+#include "Cp1251.h"
 #include "GraphemeCount.h"
 #include "L10n.h"
 #include "TestMain.h"
 #include "TextDecoder.h"
 
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,12 +20,6 @@ class tst_ActReaderText : public QObject
 
 private:
     QTemporaryDir m_dir;
-
-    static QByteArray cp1251(const QString &text)
-    {
-        QStringEncoder encoder("windows-1251");
-        return encoder.encode(text);
-    }
 
 private Q_SLOTS:
     void strictUtf8_data()

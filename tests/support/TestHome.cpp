@@ -2,7 +2,6 @@
 
 #include "AppPaths.h"
 #include "Clock.h"
-#include "LocalCases.h"
 #include "Settings.h"
 
 #include <QDir>
@@ -42,8 +41,6 @@ void TestHome::clear()
         QFile::remove(s->filePath());
         s->reload();
     }
-    LocalCases::setProvider({});
-    LocalCases::setReplacer({});
     Clock::setNow(std::nullopt);
     Clock::setTimeZone(std::nullopt);
 }

@@ -1,4 +1,4 @@
-#include "QuitSignals.h"
+#include "SignalQuit.h"
 #include "TestHome.h"
 #include "TestMain.h"
 
@@ -60,14 +60,14 @@ private Q_SLOTS:
         Settings::group().setValue(u"lastBackup"_s, u"2100-01-01T00:00:00Z"_s);
     }
 
-    void signalQuitsInOrder_data() { QuitSignals::addRows(); }
+    void signalQuitsInOrder_data() { SignalQuit::addRows(); }
     void signalQuitsInOrder()
     {
         QFETCH(int, signal);
         QProcess host;
         QVERIFY(start(host));
         QTRY_VERIFY(placed() == 2 && hostOnTheBus());
-        QVERIFY(QuitSignals::endsInOrder(host, signal));
+        QVERIFY(SignalQuit::endsInOrder(host, signal));
         QCOMPARE(placed(), 2); // the quit closed the windows; the widgets stay placed for the next start
         QTRY_VERIFY(!hostOnTheBus());
     }

@@ -11,6 +11,7 @@
 #include "Contrast.h"
 #include "CourtController.h"
 #include "DateAndClock.h"
+#include "DisplayTimer.h"
 #include "HearingsPage.h"
 #include "L10n.h"
 #include "MainView.h"
@@ -63,27 +64,13 @@ CourtCase caseWith(std::initializer_list<std::pair<QDateTime, bool>> hearings, b
 
 using Window = MainViewWindow;
 
-// Holds the toast's expiries until the test fires them; the toast takes its timer back at the end.
-struct HeldExpiries
+// Holds the toast's message until the test lets its time pass; at the end the toast lets it go.
+struct HeldLifetimes
 {
-    QList<int> delays;
-    QList<std::function<void()>> expiries;
-
-    HeldExpiries()
+    HeldLifetimes() { DisplayTimer::setManual(true); }
+    ~HeldLifetimes()
     {
-        Toasts::shared().setExpiryTimer([this](int ms, QObject *, std::function<void()> expire) {
-            delays.append(ms);
-            expiries.append(std::move(expire));
-        });
-    }
-    void fireAll()
-    {
-        for (const auto &expire : std::exchange(expiries, {}))
-            expire();
-    }
-    ~HeldExpiries()
-    {
-        Toasts::shared().setExpiryTimer(nullptr);
+        DisplayTimer::setManual(false);
         Toasts::shared().expire(Toasts::shared().message());
     }
 };
@@ -439,7 +426,7 @@ private Q_SLOTS:
 
         Window w(*m_ground.manager);
         // The message stays until the test lets it go, however slowly the window comes up.
-        HeldExpiries held;
+        HeldLifetimes held;
         Toasts::shared().show(message);
         QTRY_COMPARE(w.view->toast()->message(), message);
         QCOMPARE(w.view->toast()->kind() == ToastStyle::Kind::failure, failure);
@@ -451,7 +438,7 @@ private Q_SLOTS:
     void toastShowsInEveryWindowAndClears()
     {
         Window a(*m_ground.manager), b(*m_ground.manager);
-        HeldExpiries held;
+        HeldLifetimes held;
         Toasts::shared().show(u"Готово\nԱվարտված է"_s);
         QTRY_VERIFY(a.view->toast()->isVisible());
         QVERIFY(b.view->toast()->isVisible());
@@ -467,9 +454,8 @@ private Q_SLOTS:
             QTRY_VERIFY2(!a.view->toast()->geometry().intersects(onView), header->objectName().toUtf8());
         }
 
-        QVERIFY(!held.expiries.isEmpty());
-        QCOMPARE(held.delays.last(), Toasts::lifetimeMs);
-        held.fireAll();
+        QCOMPARE(DisplayTimer::pending(), 1);
+        QCOMPARE(DisplayTimer::fireAll(), 1);
         QTRY_VERIFY(!a.view->toast()->isVisible());
         QTRY_VERIFY(!b.view->toast()->isVisible());
         QCOMPARE(a.view->toast()->message(), QString());

@@ -10,7 +10,7 @@
 
 // The signals a logout, a terminal or `kill` sends, each of which must end a program through its orderly
 // quit.
-namespace QuitSignals {
+namespace SignalQuit {
 
 inline void addRows()
 {
@@ -29,4 +29,4 @@ inline bool endsInOrder(QProcess &program, int signal)
            program.exitCode() == 0;
 }
 
-} // namespace QuitSignals
+} // namespace SignalQuit

@@ -19,7 +19,8 @@
 namespace RecordFields {
 
 // What a field is to the code that walks it.
-enum Flag : unsigned {
+enum Flag : unsigned
+{
     none = 0,
     key = 1u << 0,       // the record's id: one case on both sides of a merge, never merged
     made = 1u << 1,      // when the record was made: a stamp; the merge keeps the earlier
@@ -28,7 +29,8 @@ enum Flag : unsigned {
 };
 
 // What reading does when the document lacks the field.
-enum class Missing {
+enum class Missing
+{
     keep,    // the value of a new record (nothing for an optional one)
     fails,   // absent: the record does not read
     freshId, // absent: a new id
@@ -107,14 +109,20 @@ template <> struct Table<CourtCase>
     };
 };
 
-template <class R> concept Record = requires { Table<R>::fields; };
+template <class R>
+concept Record = requires
+{
+    Table<R>::fields;
+};
 
-template <class R> inline constexpr size_t count = std::tuple_size_v<std::remove_const_t<decltype(Table<R>::fields)>>;
+template <class R>
+inline constexpr size_t count = std::tuple_size_v<std::remove_const_t<decltype(Table<R>::fields)>>;
 
 // The keys of a record's fields, by their place.
 template <class R>
-inline constexpr std::array<std::string_view, count<R>> keys =
-    std::apply([](const auto &...f) { return std::array<std::string_view, count<R>>{f.key...}; }, Table<R>::fields);
+inline constexpr std::array<std::string_view, count<R>>
+    keys = std::apply([](const auto &...f) { return std::array<std::string_view, count<R>>{f.key...}; },
+                      Table<R>::fields);
 
 // Calls `f` with each field of R, in order.
 template <class R, class F> constexpr void forEach(F &&f)
@@ -130,7 +138,11 @@ template <Record E> struct ListOf<QList<E>>
 {
     using Element = E;
 };
-template <class T> concept RecordList = requires { typename ListOf<T>::Element; };
+template <class T>
+concept RecordList = requires
+{
+    typename ListOf<T>::Element;
+};
 
 template <class T> struct IsOptional : std::false_type
 {
@@ -141,11 +153,15 @@ template <class T> struct IsOptional<std::optional<T>> : std::true_type
 
 // How two records are compared. Texts are the same when they differ only in Unicode composition
 // (TextEquality) unless `exactText` asks for the very same code units.
-enum Compare : unsigned {
+enum Compare : unsigned
+{
     canonical = 0,         // every field, as the records' ==
     exactText = 1u << 0,   // this record's texts exactly
     exactNested = 1u << 1, // the texts of its hearings and acts too
     skipStamps = 1u << 2,  // not the `made` and `changed` stamps
+    // Texts and lists the very same copies, not a character compared: what an unchanged case shares
+    // between two of the store's lists.
+    sharedCopies = 1u << 3,
     // The very bytes the coder would write: the case-file encoder reuses a case's bytes only then.
     exact = exactText | exactNested,
     // What the merge compares: each field as it picks it (a text exactly, a hearing or act by its ==),
@@ -162,10 +178,14 @@ inline bool sameText(const QString &a, const QString &b, unsigned how)
 
 template <class T> bool sameValue(const T &a, const T &b, unsigned how)
 {
+    if constexpr (std::is_same_v<T, QString> || RecordList<T>) {
+        if (how & sharedCopies)
+            return a.size() == b.size() && a.constData() == b.constData();
+    }
     if constexpr (std::is_same_v<T, QString>) {
         return sameText(a, b, how);
     } else if constexpr (std::is_same_v<T, std::optional<QString>>) {
-        return a.has_value() == b.has_value() && (!a || sameText(*a, *b, how));
+        return a.has_value() == b.has_value() && (!a || sameValue(*a, *b, how));
     } else if constexpr (RecordList<T>) {
         if (a.size() != b.size())
             return false;
@@ -192,33 +212,34 @@ template <Record R> bool same(const R &a, const R &b, unsigned how)
         Table<R>::fields);
 }
 
-// A hash that agrees with the records' ==.
-template <Record R> size_t hash(const R &r, size_t seed = 0);
+// A hash that agrees with `same` for `how`: with the records' ==, or for `exact` one that tells texts
+// composed otherwise apart.
+template <Record R> size_t hash(const R &r, size_t seed = 0, unsigned how = canonical);
 
-template <class T> size_t hashValue(const T &v, size_t seed)
+template <class T> size_t hashValue(const T &v, size_t seed, unsigned how)
 {
     QtPrivate::QHashCombine combine;
     if constexpr (std::is_same_v<T, QString>) {
-        return TextEquality::hash(v, seed);
+        return (how & exactText) ? combine(seed, v) : TextEquality::hash(v, seed);
     } else if constexpr (std::is_same_v<T, std::optional<QString>>) {
         seed = combine(seed, v.has_value());
-        return v ? TextEquality::hash(*v, seed) : seed;
+        return v ? hashValue(*v, seed, how) : seed;
     } else if constexpr (std::is_same_v<T, QDateTime>) {
         return combine(seed, v.toMSecsSinceEpoch());
     } else if constexpr (std::is_same_v<T, std::optional<QDateTime>>) {
         return combine(seed, v ? v->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min());
     } else if constexpr (RecordList<T>) {
         for (const auto &e : v)
-            seed = combine(seed, hash(e));
+            seed = combine(seed, hash(e, 0, (how & exactNested) ? exact : canonical));
         return seed;
     } else {
         return combine(seed, v);
     }
 }
 
-template <Record R> size_t hash(const R &r, size_t seed)
+template <Record R> size_t hash(const R &r, size_t seed, unsigned how)
 {
-    forEach<R>([&](const auto &f) { seed = hashValue(r.*f.member, seed); });
+    forEach<R>([&](const auto &f) { seed = hashValue(r.*f.member, seed, how); });
     return seed;
 }
 
@@ -230,7 +251,10 @@ struct Any
 };
 template <class T, size_t... I> constexpr bool takes(std::index_sequence<I...>)
 {
-    return requires { T{(void(I), Any{})...}; };
+    return requires
+    {
+        T{(void(I), Any{})...};
+    };
 }
 template <class T, size_t N = 0> constexpr size_t memberCount()
 {

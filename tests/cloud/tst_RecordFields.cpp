@@ -1,6 +1,6 @@
-// Every field of the record tables, each changed in turn: written and read back by both readers, told apart by
-// each equality, rewritten by the case-file encoder and carried by the merge either way. The rows come from the
-// tables, so a field added to a table is checked here with no edit.
+// Every field of the record tables, each changed in turn: written and read back by both readers, told apart
+// by each equality, rewritten by the case-file encoder and carried by the merge either way. The rows come
+// from the tables, so a field added to a table is checked here with no edit.
 #include "CaseFileEncoder.h"
 #include "CaseListReader.h"
 #include "CaseMerge.h"
@@ -101,7 +101,8 @@ QString keyOf(const auto &f)
 template <class T> bool composedOtherwise(const T &a, const T &b)
 {
     if constexpr (std::is_same_v<T, QString>)
-        return a != b && a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
+        return a != b &&
+               a.normalized(QString::NormalizationForm_C) == b.normalized(QString::NormalizationForm_C);
     else if constexpr (std::is_same_v<T, std::optional<QString>>)
         return a && b && composedOtherwise(*a, *b);
     else
@@ -116,11 +117,12 @@ template <class R, class F> void changesOf(const R &r, const auto &f, const QStr
     const QString name = prefix + keyOf(f);
     if constexpr (RecordFields::RecordList<T>) {
         using E = typename RecordFields::ListOf<T>::Element;
-        changes((r.*f.member).at(1), name + u"[1]."_s, [&](const QString &what, const E &e, bool composed, bool) {
-            R changed = r;
-            (changed.*f.member)[1] = e;
-            each(what, changed, composed, true);
-        });
+        changes((r.*f.member).at(1), name + u"[1]."_s,
+                [&](const QString &what, const E &e, bool composed, bool) {
+                    R changed = r;
+                    (changed.*f.member)[1] = e;
+                    each(what, changed, composed, true);
+                });
         R fewer = r;
         (fewer.*f.member).removeFirst();
         each(name + u" one fewer"_s, fewer, false, true);
@@ -160,20 +162,20 @@ private Q_SLOTS:
 
         const CourtCase before = full<CourtCase>(0);
         RecordFields::forEach<CourtCase>([&](const auto &f) {
-            changesOf(before, f, u"case."_s, [&](const QString &name, const CourtCase &after, bool composed,
-                                                 bool inList) {
-                // Stamps are not picked: the merge keeps the earlier made and the later changed.
-                CourtCase merged = after;
-                using T = typename std::decay_t<decltype(f)>::Type;
-                if constexpr (std::is_same_v<T, QDateTime>) {
-                    if (f.flags & RecordFields::made)
-                        merged.*f.member = std::min(before.*f.member, after.*f.member);
-                    if (f.flags & RecordFields::changed)
-                        merged.*f.member = std::max(before.*f.member, after.*f.member);
-                }
-                QTest::newRow(qPrintable(name))
-                    << before << after << uint(f.flags) << composed << inList << merged;
-            });
+            changesOf(before, f, u"case."_s,
+                      [&](const QString &name, const CourtCase &after, bool composed, bool inList) {
+                          // Stamps are not picked: the merge keeps the earlier made and the later changed.
+                          CourtCase merged = after;
+                          using T = typename std::decay_t<decltype(f)>::Type;
+                          if constexpr (std::is_same_v<T, QDateTime>) {
+                              if (f.flags & RecordFields::made)
+                                  merged.*f.member = std::min(before.*f.member, after.*f.member);
+                              if (f.flags & RecordFields::changed)
+                                  merged.*f.member = std::max(before.*f.member, after.*f.member);
+                          }
+                          QTest::newRow(qPrintable(name))
+                              << before << after << uint(f.flags) << composed << inList << merged;
+                      });
         });
     }
 
@@ -186,7 +188,9 @@ private Q_SLOTS:
         QFETCH(bool, inList);
         QFETCH(CourtCase, merged);
         // Every field, every text as it is: what the coder writes.
-        const auto bytes = [](const CourtCase &c) { return RecordCoder::encodeCase(c, RecordCoder::Style::Compact); };
+        const auto bytes = [](const CourtCase &c) {
+            return RecordCoder::encodeCase(c, RecordCoder::Style::Compact);
+        };
 
         // Coded: written differently, read back the same by the general decode and by the fast reader.
         QVERIFY(bytes(before) != bytes(after));
@@ -203,6 +207,9 @@ private Q_SLOTS:
         QCOMPARE(before == after, composedOtherwise);
         if (composedOtherwise)
             QCOMPARE(qHash(before), qHash(after)); // the hash agrees with ==
+        const CourtCase copy = before;
+        QVERIFY(RecordFields::same(before, copy, RecordFields::sharedCopies));
+        QVERIFY(!RecordFields::same(before, after, RecordFields::sharedCopies));
         const bool stamp = flags & (RecordFields::made | RecordFields::changed);
         QCOMPARE(CaseMerge::sameContent(before, after), stamp || (composedOtherwise && inList));
 
@@ -224,8 +231,8 @@ private Q_SLOTS:
         if ((flags & RecordFields::key) || (composedOtherwise && inList))
             return; // another id is another case; an element the same to its == is not an edit
         for (const bool here : {true, false}) {
-            const CaseMerge::ThreeWay m = CaseMerge::threeWay(before, here ? after : before,
-                                                              here ? before : after, at(20), at(21));
+            const CaseMerge::ThreeWay m =
+                CaseMerge::threeWay(before, here ? after : before, here ? before : after, at(20), at(21));
             QCOMPARE(bytes(m.merged), bytes(merged));
             QVERIFY(!m.lost);
         }

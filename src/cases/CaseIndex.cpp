@@ -21,7 +21,7 @@ constexpr qsizetype oneByOneLimit = 64;
 // lists do: equal without comparing a character.
 bool sameData(const CourtCase &a, const CourtCase &b)
 {
-    return RecordFields::same(a, b, RecordFields::sharedCopies);
+    return RecordFields::same<RecordFields::sharedCopies>(a, b);
 }
 
 // Runs `work` over [0, count) in a few parts at once, one part per thread for a long range.

@@ -133,7 +133,7 @@ QList<T> pickList(const QList<T> *base, const QList<T> &local, const QList<T> &s
 
 bool CaseMerge::sameContent(const CourtCase &a, const CourtCase &b)
 {
-    return RecordFields::same(a, b, RecordFields::content);
+    return RecordFields::same<RecordFields::content>(a, b);
 }
 
 CaseMerge::ThreeWay CaseMerge::threeWay(const std::optional<CourtCase> &base, const CourtCase &local,

@@ -18,7 +18,7 @@ qint64 modifiedNs(const struct stat &st)
 bool CaseFileEncoder::identical(const CourtCase &a, const CourtCase &b)
 {
     // Record equality treats canonically equivalent texts as equal; reusing bytes needs the very same text.
-    return RecordFields::same(a, b, RecordFields::exact);
+    return RecordFields::same<RecordFields::exact>(a, b);
 }
 
 QByteArray CaseFileEncoder::encodeElement(const CourtCase &c)

@@ -169,31 +169,33 @@ enum Compare : unsigned
     content = exactText | skipStamps,
 };
 
-template <Record R> bool same(const R &a, const R &b, unsigned how = canonical);
+// `how` is fixed where it is used, so that each comparison is compiled for its options.
+template <unsigned how = canonical, Record R> bool same(const R &a, const R &b);
 
-inline bool sameText(const QString &a, const QString &b, unsigned how)
+template <unsigned how> bool sameText(const QString &a, const QString &b)
 {
-    return (how & exactText) ? a == b : TextEquality::same(a, b);
+    if constexpr ((how & exactText) != 0)
+        return a == b;
+    else
+        return TextEquality::same(a, b);
 }
 
-template <class T> bool sameValue(const T &a, const T &b, unsigned how)
+template <unsigned how, class T> bool sameValue(const T &a, const T &b)
 {
-    if constexpr (std::is_same_v<T, QString> || RecordList<T>) {
-        if (how & sharedCopies)
-            return a.size() == b.size() && a.constData() == b.constData();
-    }
-    if constexpr (std::is_same_v<T, QString>) {
-        return sameText(a, b, how);
+    if constexpr ((how & sharedCopies) != 0 && (std::is_same_v<T, QString> || RecordList<T>)) {
+        return a.size() == b.size() && a.constData() == b.constData();
+    } else if constexpr (std::is_same_v<T, QString>) {
+        return sameText<how>(a, b);
     } else if constexpr (std::is_same_v<T, std::optional<QString>>) {
-        return a.has_value() == b.has_value() && (!a || sameValue(*a, *b, how));
+        return a.has_value() == b.has_value() && (!a || sameValue<how>(*a, *b));
     } else if constexpr (RecordList<T>) {
         if (a.size() != b.size())
             return false;
         if (a.constData() == b.constData())
             return true;
-        const unsigned inner = (how & exactNested) ? exact : canonical;
+        constexpr unsigned inner = (how & exactNested) ? exact : canonical;
         for (qsizetype i = 0; i < a.size(); ++i)
-            if (!same(a.at(i), b.at(i), inner))
+            if (!same<inner>(a.at(i), b.at(i)))
                 return false;
         return true;
     } else {
@@ -201,12 +203,12 @@ template <class T> bool sameValue(const T &a, const T &b, unsigned how)
     }
 }
 
-template <Record R> bool same(const R &a, const R &b, unsigned how)
+template <unsigned how, Record R> bool same(const R &a, const R &b)
 {
     return std::apply(
         [&](const auto &...f) {
             return ((((how & skipStamps) && (f.flags & (made | changed))) ||
-                     sameValue(a.*f.member, b.*f.member, how)) &&
+                     sameValue<how>(a.*f.member, b.*f.member)) &&
                     ...);
         },
         Table<R>::fields);

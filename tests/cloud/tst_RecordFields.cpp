@@ -208,8 +208,8 @@ private Q_SLOTS:
         if (composedOtherwise)
             QCOMPARE(qHash(before), qHash(after)); // the hash agrees with ==
         const CourtCase copy = before;
-        QVERIFY(RecordFields::same(before, copy, RecordFields::sharedCopies));
-        QVERIFY(!RecordFields::same(before, after, RecordFields::sharedCopies));
+        QVERIFY(RecordFields::same<RecordFields::sharedCopies>(before, copy));
+        QVERIFY(!RecordFields::same<RecordFields::sharedCopies>(before, after));
         const bool stamp = flags & (RecordFields::made | RecordFields::changed);
         QCOMPARE(CaseMerge::sameContent(before, after), stamp || (composedOtherwise && inList));
 

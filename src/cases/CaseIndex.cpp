@@ -1,6 +1,7 @@
 #include "CaseIndex.h"
 
 #include "CaseStore.h"
+#include "RecordFields.h"
 
 #include <QThread>
 #include <algorithm>
@@ -20,15 +21,7 @@ constexpr qsizetype oneByOneLimit = 64;
 // lists do: equal without comparing a character.
 bool sameData(const CourtCase &a, const CourtCase &b)
 {
-    auto same = [](const QString &x, const QString &y) {
-        return x.size() == y.size() && x.constData() == y.constData();
-    };
-    return a.id == b.id && same(a.number, b.number) && same(a.court, b.court) && same(a.title, b.title) &&
-           same(a.judge, b.judge) && same(a.plaintiff, b.plaintiff) && same(a.defendant, b.defendant) &&
-           same(a.others, b.others) && same(a.notes, b.notes) && a.hearings.size() == b.hearings.size() &&
-           a.hearings.constData() == b.hearings.constData() && a.attachments.size() == b.attachments.size() &&
-           a.attachments.constData() == b.attachments.constData() && a.archived == b.archived &&
-           a.created == b.created && a.updated == b.updated;
+    return RecordFields::same<RecordFields::sharedCopies>(a, b);
 }
 
 // Runs `work` over [0, count) in a few parts at once, one part per thread for a long range.

@@ -1,5 +1,7 @@
 #include "CaseKeys.h"
 
+#include "RecordFields.h"
+
 #include <QStringList>
 
 namespace {
@@ -93,10 +95,13 @@ QString CaseKeys::searchable(const QString &s, const QLocale &locale)
 
 QString CaseKeys::searchText(const CourtCase &c, const QLocale &locale)
 {
-    return searchable(
-        QStringList{c.number, c.court, c.title, c.judge, c.plaintiff, c.defendant, c.others, c.notes}.join(
-            u' '),
-        locale);
+    // Every text of the case itself, in the order of its fields.
+    QStringList texts;
+    RecordFields::forEach<CourtCase>([&](const auto &f) {
+        if constexpr (std::is_same_v<typename std::decay_t<decltype(f)>::Type, QString>)
+            texts.append(c.*f.member);
+    });
+    return searchable(texts.join(u' '), locale);
 }
 
 QString CaseKeys::groupId(Group g)
@@ -107,32 +112,7 @@ QString CaseKeys::groupId(Group g)
 
 size_t CaseKeys::contentHash(const CourtCase &c)
 {
-    QtPrivate::QHashCombine combine;
-    size_t seed = qHash(c.id);
-    for (const QString *s :
-         {&c.number, &c.court, &c.title, &c.judge, &c.plaintiff, &c.defendant, &c.others, &c.notes})
-        seed = combine(seed, *s);
-    for (const Hearing &h : c.hearings) {
-        seed = combine(seed, h.id);
-        seed = combine(seed, h.date.toMSecsSinceEpoch());
-        seed = combine(seed, h.hasTime);
-        seed = combine(seed, h.room);
-        seed = combine(seed, h.kind);
-        seed = combine(seed, h.postponed);
-        seed = combine(seed, h.note);
-    }
-    for (const CaseAttachment &a : c.attachments) {
-        seed = combine(seed, a.id);
-        seed = combine(seed, a.name);
-        seed = combine(seed, a.file ? qHash(*a.file) : size_t(1));
-        seed = combine(seed, a.link ? qHash(*a.link) : size_t(1));
-        seed = combine(seed, a.actType);
-        seed = combine(seed, a.actDate ? a.actDate->toMSecsSinceEpoch() : qint64(-1));
-        seed = combine(seed, a.added.toMSecsSinceEpoch());
-    }
-    seed = combine(seed, c.archived);
-    seed = combine(seed, c.created.toMSecsSinceEpoch());
-    return combine(seed, c.updated.toMSecsSinceEpoch());
+    return RecordFields::hash(c, 0, RecordFields::exact);
 }
 
 int CaseKeys::compareComposed(QStringView x, QStringView y)

@@ -1,5 +1,7 @@
 #include "CaseMerge.h"
 
+#include "RecordFields.h"
+
 #include <QHash>
 #include <algorithm>
 #include <limits>
@@ -131,10 +133,7 @@ QList<T> pickList(const QList<T> *base, const QList<T> &local, const QList<T> &s
 
 bool CaseMerge::sameContent(const CourtCase &a, const CourtCase &b)
 {
-    return a.id == b.id && a.number == b.number && a.court == b.court && a.title == b.title &&
-           a.judge == b.judge && a.plaintiff == b.plaintiff && a.defendant == b.defendant &&
-           a.others == b.others && a.notes == b.notes && a.hearings == b.hearings &&
-           a.attachments == b.attachments && a.archived == b.archived;
+    return RecordFields::same<RecordFields::content>(a, b);
 }
 
 CaseMerge::ThreeWay CaseMerge::threeWay(const std::optional<CourtCase> &base, const CourtCase &local,
@@ -145,23 +144,23 @@ CaseMerge::ThreeWay CaseMerge::threeWay(const std::optional<CourtCase> &base, co
     const CourtCase *b = base ? &*base : nullptr;
     bool conflict = false;
     CourtCase m = server;
-    const auto field = [&](auto member) {
-        m.*member = pick(b ? &(b->*member) : nullptr, local.*member, server.*member, localWins, &conflict);
-    };
-    field(&CourtCase::number);
-    field(&CourtCase::court);
-    field(&CourtCase::title);
-    field(&CourtCase::judge);
-    field(&CourtCase::plaintiff);
-    field(&CourtCase::defendant);
-    field(&CourtCase::others);
-    field(&CourtCase::notes);
-    field(&CourtCase::archived);
-    m.hearings = pickList(b ? &b->hearings : nullptr, local.hearings, server.hearings, localWins, &conflict);
-    m.attachments =
-        pickList(b ? &b->attachments : nullptr, local.attachments, server.attachments, localWins, &conflict);
-    m.created = std::min(local.created, server.created);
-    m.updated = std::max(local.updated, server.updated);
+    RecordFields::forEach<CourtCase>([&](const auto &f) {
+        using T = typename std::decay_t<decltype(f)>::Type;
+        const T *was = b ? &(b->*f.member) : nullptr;
+        const T &l = local.*f.member;
+        const T &s = server.*f.member;
+        if constexpr (RecordFields::RecordList<T>) {
+            m.*f.member = pickList(was, l, s, localWins, &conflict);
+        } else if (f.flags & RecordFields::key) {
+            // One case on both sides: the server's id stands.
+        } else if (f.flags & RecordFields::made) {
+            m.*f.member = std::min(l, s);
+        } else if (f.flags & RecordFields::changed) {
+            m.*f.member = std::max(l, s);
+        } else {
+            m.*f.member = pick(was, l, s, localWins, &conflict);
+        }
+    });
     ThreeWay out{std::move(m), std::nullopt};
     if (conflict)
         out.lost = localWins ? server : local;

@@ -1,6 +1,7 @@
 #include "CaseFileEncoder.h"
 
 #include "RecordCoder.h"
+#include "RecordFields.h"
 
 #include <sys/stat.h>
 #include <utility>
@@ -12,38 +13,12 @@ qint64 modifiedNs(const struct stat &st)
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
-// Record equality treats canonically equivalent texts as equal; reusing bytes needs the very same text.
-bool identical(const Hearing &a, const Hearing &b)
-{
-    return a.id == b.id && a.date == b.date && a.hasTime == b.hasTime && a.room == b.room &&
-           a.kind == b.kind && a.postponed == b.postponed && a.note == b.note;
-}
-
-bool identical(const CaseAttachment &a, const CaseAttachment &b)
-{
-    return a.id == b.id && a.name == b.name && a.file == b.file && a.link == b.link &&
-           a.actType == b.actType && a.actDate == b.actDate && a.added == b.added;
-}
-
-template <typename T> bool identicalLists(const QList<T> &a, const QList<T> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (!identical(a.at(i), b.at(i)))
-            return false;
-    return true;
-}
-
 } // namespace
 
 bool CaseFileEncoder::identical(const CourtCase &a, const CourtCase &b)
 {
-    return a.id == b.id && a.number == b.number && a.court == b.court && a.title == b.title &&
-           a.judge == b.judge && a.plaintiff == b.plaintiff && a.defendant == b.defendant &&
-           a.others == b.others && a.notes == b.notes && identicalLists(a.hearings, b.hearings) &&
-           identicalLists(a.attachments, b.attachments) && a.archived == b.archived &&
-           a.created == b.created && a.updated == b.updated;
+    // Record equality treats canonically equivalent texts as equal; reusing bytes needs the very same text.
+    return RecordFields::same<RecordFields::exact>(a, b);
 }
 
 QByteArray CaseFileEncoder::encodeElement(const CourtCase &c)

@@ -2,7 +2,7 @@
 
 #include "Clock.h"
 #include "IsoDate.h"
-#include "RecordMembers.h"
+#include "RecordFields.h"
 #include "UuidText.h"
 
 #include <QThread>
@@ -15,6 +15,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 
 namespace od = simdjson::ondemand;
@@ -31,32 +32,37 @@ constexpr size_t bytesPerThread = 256 * 1024;
 // Texts up to this long are looked up among those read before; longer ones are rarely repeated.
 constexpr size_t sharedTextLimit = 160;
 
-// The members that hold texts which recur from case to case; each remembers its last text.
-enum class Recurring
+// The members that hold texts which recur from case to case (RecordFields::recurring) each remember their
+// last text.
+struct Last
 {
-    court,
-    judge,
-    plaintiff,
-    defendant,
-    others,
-    room,
-    kind,
-    note,
-    name,
-    actType,
-    count
+    const std::string *bytes = nullptr;
+    const QString *text = nullptr;
+};
+template <class R> struct LastOf
+{
+    std::array<Last, RecordFields::count<R>> at;
 };
 
 class Reader
 {
 public:
-    bool readCase(od::object o, CourtCase &c);
+    // A record as the coder writes it: each field once, of its kind; any other shape gives up.
+    template <class R> bool readRecord(od::object o, R &record);
 
 private:
-    bool readHearing(od::object o, Hearing &h);
-    bool readAttachment(od::object o, CaseAttachment &a);
-    // An array of objects, each read by `one` into a new element; any other shape gives up.
-    template <typename T> bool readList(od::value v, QList<T> &out, bool (Reader::*one)(od::object, T &));
+    template <class R, size_t I> bool readField(od::value v, R &record);
+    template <class R, size_t... I>
+    bool readField(int place, od::value v, R &record, std::index_sequence<I...>)
+    {
+        bool ok = false;
+        (void)((place == int(I) && (ok = readField<R, I>(v, record), true)) || ...);
+        return ok;
+    }
+    // What a field that was not there leaves in the record; false when the record cannot be without it.
+    template <class R, size_t I> static bool ifMissing(unsigned seen, R &record);
+    // An array of objects, each read into a new element; any other shape gives up.
+    template <typename T> bool readList(od::value v, QList<T> &out);
 
     static bool text(od::value v, QString &out)
     {
@@ -66,7 +72,7 @@ private:
         out = QString::fromUtf8(s.data(), qsizetype(s.size()));
         return true;
     }
-    bool sharedText(od::value v, QString &out, Recurring which)
+    bool sharedText(od::value v, QString &out, Last &last)
     {
         std::string_view s;
         if (v.get_string().get(s))
@@ -76,7 +82,6 @@ private:
             return true;
         }
         // The same member of the case before most often has the same text: that is tried before the table.
-        Last &last = m_last[size_t(which)];
         if (last.text && *last.bytes == s) {
             out = *last.text;
             return true;
@@ -124,24 +129,19 @@ private:
     };
     // Entries stay where they are as the table grows.
     std::unordered_map<std::string, QString, TextHash, std::equal_to<>> m_shared;
-    struct Last
-    {
-        const std::string *bytes = nullptr;
-        const QString *text = nullptr;
-    };
-    std::array<Last, size_t(Recurring::count)> m_last;
+    std::tuple<LastOf<CourtCase>, LastOf<Hearing>, LastOf<CaseAttachment>> m_last;
 };
 
-constexpr unsigned bit(int place)
+constexpr unsigned bit(size_t place)
 {
     return 1u << place;
 }
 
-// The member's place among `members`, or -1; a member met twice counts as unknown. The coder writes them in
+// The member's place among `names`, or -1; a member met twice counts as unknown. The coder writes them in
 // that order: the one after the last found (`next`) is tried first.
 template <size_t N>
-int member(simdjson::simdjson_result<od::field> &field, const RecordMembers<N> &members, unsigned &seen,
-           size_t &next)
+int member(simdjson::simdjson_result<od::field> &field, const std::array<std::string_view, N> &names,
+           unsigned &seen, size_t &next)
 {
     od::raw_json_string key;
     if (field.key().get(key))
@@ -157,10 +157,10 @@ int member(simdjson::simdjson_result<od::field> &field, const RecordMembers<N> &
     };
     for (size_t n = 0; n < N; ++n) {
         const size_t i = (next + n) % N;
-        if (is(members.names[i])) {
-            if (seen & bit(int(i)))
+        if (is(names[i])) {
+            if (seen & bit(i))
                 return -1;
-            seen |= bit(int(i));
+            seen |= bit(i);
             next = i + 1;
             return int(i);
         }
@@ -168,75 +168,65 @@ int member(simdjson::simdjson_result<od::field> &field, const RecordMembers<N> &
     return -1;
 }
 
-bool Reader::readCase(od::object o, CourtCase &c)
+template <class R> bool Reader::readRecord(od::object o, R &record)
 {
+    constexpr size_t count = RecordFields::count<R>;
     unsigned seen = 0;
     size_t next = 0;
     for (auto field : o) {
-        const int k = member(field, caseMembers, seen, next);
+        const int k = member(field, RecordFields::keys<R>, seen, next);
         od::value v;
-        if (k < 0 || field.value().get(v))
-            return false;
-        bool ok = false;
-        switch (k) {
-        case caseMembers["id"]:
-            ok = uuid(v, c.id);
-            break;
-        case caseMembers["number"]:
-            ok = text(v, c.number);
-            break;
-        case caseMembers["court"]:
-            ok = sharedText(v, c.court, Recurring::court);
-            break;
-        case caseMembers["title"]:
-            ok = text(v, c.title);
-            break;
-        case caseMembers["judge"]:
-            ok = sharedText(v, c.judge, Recurring::judge);
-            break;
-        case caseMembers["plaintiff"]:
-            ok = sharedText(v, c.plaintiff, Recurring::plaintiff);
-            break;
-        case caseMembers["defendant"]:
-            ok = sharedText(v, c.defendant, Recurring::defendant);
-            break;
-        case caseMembers["others"]:
-            ok = sharedText(v, c.others, Recurring::others);
-            break;
-        case caseMembers["notes"]:
-            ok = text(v, c.notes);
-            break;
-        case caseMembers["hearings"]:
-            ok = readList(v, c.hearings, &Reader::readHearing);
-            break;
-        case caseMembers["attachments"]:
-            ok = readList(v, c.attachments, &Reader::readAttachment);
-            break;
-        case caseMembers["archived"]:
-            ok = flag(v, c.archived);
-            break;
-        case caseMembers["created"]:
-            ok = date(v, c.created);
-            break;
-        case caseMembers["updated"]:
-            ok = date(v, c.updated);
-            break;
-        default:
-            break;
-        }
-        if (!ok)
+        if (k < 0 || field.value().get(v) || !readField(k, v, record, std::make_index_sequence<count>()))
             return false;
     }
-    if (!(seen & bit(caseMembers["id"])))
+    return [&]<size_t... I>(std::index_sequence<I...>)
+    {
+        return (ifMissing<R, I>(seen, record) && ...);
+    }
+    (std::make_index_sequence<count>());
+}
+
+template <class R, size_t I> bool Reader::readField(od::value v, R &record)
+{
+    constexpr const auto &f = std::get<I>(RecordFields::Table<R>::fields);
+    using T = typename std::decay_t<decltype(f)>::Type;
+    T &out = record.*f.member;
+    if constexpr (std::is_same_v<T, QUuid>)
+        return uuid(v, out);
+    else if constexpr (std::is_same_v<T, QString> && (f.flags & RecordFields::recurring))
+        return sharedText(v, out, std::get<LastOf<R>>(m_last).at[I]);
+    else if constexpr (std::is_same_v<T, QString>)
+        return text(v, out);
+    else if constexpr (std::is_same_v<T, bool>)
+        return flag(v, out);
+    else if constexpr (std::is_same_v<T, QDateTime>)
+        return date(v, out);
+    else if constexpr (std::is_same_v<T, std::optional<QString>>)
+        return text(v, out.emplace());
+    else if constexpr (std::is_same_v<T, std::optional<QDateTime>>)
+        return date(v, out.emplace());
+    else
+        return readList(v, out);
+}
+
+template <class R, size_t I> bool Reader::ifMissing(unsigned seen, R &record)
+{
+    using RecordFields::Missing;
+    constexpr const auto &f = std::get<I>(RecordFields::Table<R>::fields);
+    if (seen & bit(I))
+        return true;
+    if constexpr (f.missing == Missing::fails)
         return false;
-    if (!(seen & bit(caseMembers["created"])))
-        c.created = stampNow();
-    if (!(seen & bit(caseMembers["updated"])))
-        c.updated = c.created;
+    else if constexpr (f.missing == Missing::freshId)
+        record.*f.member = QUuid::createUuid();
+    else if constexpr (f.missing == Missing::now)
+        record.*f.member = stampNow();
+    else if constexpr (f.missing == Missing::orElse)
+        record.*f.member = record.*f.orElse;
     return true;
 }
 
-template <typename T> bool Reader::readList(od::value v, QList<T> &out, bool (Reader::*one)(od::object, T &))
+template <typename T> bool Reader::readList(od::value v, QList<T> &out)
 {
     od::array list;
     size_t count = 0;
@@ -246,99 +236,9 @@ template <typename T> bool Reader::readList(od::value v, QList<T> &out, bool (Re
     out.reserve(qsizetype(count));
     for (auto item : list) {
         od::object o;
-        if (item.get_object().get(o) || !(this->*one)(o, out.emplaceBack()))
+        if (item.get_object().get(o) || !readRecord(o, out.emplaceBack()))
             return false;
     }
-    return true;
-}
-
-bool Reader::readHearing(od::object o, Hearing &h)
-{
-    unsigned seen = 0;
-    size_t next = 0;
-    for (auto field : o) {
-        const int k = member(field, hearingMembers, seen, next);
-        od::value v;
-        if (k < 0 || field.value().get(v))
-            return false;
-        bool ok = false;
-        switch (k) {
-        case hearingMembers["id"]:
-            ok = uuid(v, h.id);
-            break;
-        case hearingMembers["date"]:
-            ok = date(v, h.date);
-            break;
-        case hearingMembers["hasTime"]:
-            ok = flag(v, h.hasTime);
-            break;
-        case hearingMembers["room"]:
-            ok = sharedText(v, h.room, Recurring::room);
-            break;
-        case hearingMembers["kind"]:
-            ok = sharedText(v, h.kind, Recurring::kind);
-            break;
-        case hearingMembers["postponed"]:
-            ok = flag(v, h.postponed);
-            break;
-        case hearingMembers["note"]:
-            ok = sharedText(v, h.note, Recurring::note);
-            break;
-        default:
-            break;
-        }
-        if (!ok)
-            return false;
-    }
-    if (!(seen & bit(hearingMembers["date"])))
-        return false;
-    if (!(seen & bit(hearingMembers["id"])))
-        h.id = QUuid::createUuid();
-    return true;
-}
-
-bool Reader::readAttachment(od::object o, CaseAttachment &a)
-{
-    unsigned seen = 0;
-    size_t next = 0;
-    for (auto field : o) {
-        const int k = member(field, attachmentMembers, seen, next);
-        od::value v;
-        if (k < 0 || field.value().get(v))
-            return false;
-        bool ok = false;
-        switch (k) {
-        case attachmentMembers["id"]:
-            ok = uuid(v, a.id);
-            break;
-        case attachmentMembers["name"]:
-            ok = sharedText(v, a.name, Recurring::name);
-            break;
-        case attachmentMembers["file"]:
-            ok = text(v, a.file.emplace());
-            break;
-        case attachmentMembers["link"]:
-            ok = text(v, a.link.emplace());
-            break;
-        case attachmentMembers["actType"]:
-            ok = sharedText(v, a.actType, Recurring::actType);
-            break;
-        case attachmentMembers["actDate"]:
-            ok = date(v, a.actDate.emplace());
-            break;
-        case attachmentMembers["added"]:
-            ok = date(v, a.added);
-            break;
-        default:
-            break;
-        }
-        if (!ok)
-            return false;
-    }
-    if (!(seen & bit(attachmentMembers["id"])))
-        a.id = QUuid::createUuid();
-    if (!(seen & bit(attachmentMembers["added"])))
-        a.added = stampNow();
     return true;
 }
 
@@ -366,7 +266,7 @@ bool readItems(const std::string_view *items, size_t count, CourtCase *out, cons
         od::object o;
         if (parser.iterate(simdjson::padded_string_view(raw.data(), raw.size(), size_t(end - raw.data())))
                 .get(doc) ||
-            doc.get_object().get(o) || !reader.readCase(o, out[i]))
+            doc.get_object().get(o) || !reader.readRecord(o, out[i]))
             return false;
         // One whole object and nothing after it.
         const char *rest = nullptr;

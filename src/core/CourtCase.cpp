@@ -1,7 +1,7 @@
 #include "CourtCase.h"
 
 #include "Clock.h"
-#include "TextEquality.h"
+#include "RecordFields.h"
 
 #include <QHash>
 #include <algorithm>
@@ -66,27 +66,10 @@ const Hearing *CourtCase::lastAt() const
 
 bool operator==(const CourtCase &a, const CourtCase &b)
 {
-    using TextEquality::same;
-    return a.id == b.id && same(a.number, b.number) && same(a.court, b.court) && same(a.title, b.title) &&
-           same(a.judge, b.judge) && same(a.plaintiff, b.plaintiff) && same(a.defendant, b.defendant) &&
-           same(a.others, b.others) && same(a.notes, b.notes) && a.hearings == b.hearings &&
-           a.attachments == b.attachments && a.archived == b.archived && a.created == b.created &&
-           a.updated == b.updated;
+    return RecordFields::same(a, b);
 }
 
 size_t qHash(const CourtCase &c, size_t seed)
 {
-    using TextEquality::hash;
-    QtPrivate::QHashCombine combine;
-    seed = combine(seed, c.id);
-    for (const QString *s :
-         {&c.number, &c.court, &c.title, &c.judge, &c.plaintiff, &c.defendant, &c.others, &c.notes})
-        seed = hash(*s, seed);
-    for (const Hearing &h : c.hearings)
-        seed = combine(seed, qHash(h));
-    for (const CaseAttachment &a : c.attachments)
-        seed = combine(seed, qHash(a));
-    seed = combine(seed, c.archived);
-    seed = combine(seed, c.created.toMSecsSinceEpoch());
-    return combine(seed, c.updated.toMSecsSinceEpoch());
+    return RecordFields::hash(c, seed);
 }

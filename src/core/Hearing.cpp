@@ -1,6 +1,6 @@
 #include "Hearing.h"
 
-#include "TextEquality.h"
+#include "RecordFields.h"
 
 #include <QHash>
 
@@ -39,20 +39,10 @@ QDate Hearing::day(const QTimeZone &zone) const
 
 bool operator==(const Hearing &a, const Hearing &b)
 {
-    using TextEquality::same;
-    return a.id == b.id && a.date == b.date && a.hasTime == b.hasTime && same(a.room, b.room) &&
-           same(a.kind, b.kind) && a.postponed == b.postponed && same(a.note, b.note);
+    return RecordFields::same(a, b);
 }
 
 size_t qHash(const Hearing &h, size_t seed)
 {
-    using TextEquality::hash;
-    QtPrivate::QHashCombine combine;
-    seed = combine(seed, h.id);
-    seed = combine(seed, h.date.toMSecsSinceEpoch());
-    seed = combine(seed, h.hasTime);
-    seed = hash(h.room, seed);
-    seed = hash(h.kind, seed);
-    seed = combine(seed, h.postponed);
-    return hash(h.note, seed);
+    return RecordFields::hash(h, seed);
 }

@@ -3,6 +3,7 @@
 #include "CaseListReader.h"
 #include "Clock.h"
 #include "IsoDate.h"
+#include "RecordFields.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -52,6 +53,114 @@ QDateTime stampNow()
     return IsoDate::floorToSecond(Clock::now());
 }
 
+QLatin1StringView latin1(std::string_view s)
+{
+    return QLatin1StringView(s.data(), qsizetype(s.size()));
+}
+
+template <class T> void writeValue(JsonWriter &w, const T &v);
+
+// A record as its table lists it; an optional field that is not set is left out.
+template <RecordFields::Record R> void writeRecord(JsonWriter &w, const R &record)
+{
+    w.beginObject();
+    RecordFields::forEach<R>([&](const auto &f) {
+        using T = typename std::decay_t<decltype(f)>::Type;
+        const T &v = record.*f.member;
+        if constexpr (RecordFields::IsOptional<T>::value) {
+            if (!v)
+                return;
+            w.key(latin1(f.key));
+            writeValue(w, *v);
+        } else {
+            w.key(latin1(f.key));
+            writeValue(w, v);
+        }
+    });
+    w.endObject();
+}
+
+template <class T> void writeValue(JsonWriter &w, const T &v)
+{
+    if constexpr (std::is_same_v<T, QUuid>)
+        w.uuid(v);
+    else if constexpr (std::is_same_v<T, QString>)
+        w.string(v);
+    else if constexpr (std::is_same_v<T, bool>)
+        w.boolean(v);
+    else if constexpr (std::is_same_v<T, QDateTime>)
+        w.date(v);
+    else {
+        static_assert(RecordFields::RecordList<T>, "a field of a type the coder does not know");
+        w.beginArray();
+        for (const auto &e : v)
+            writeRecord(w, e);
+        w.endArray();
+    }
+}
+
+template <RecordFields::Record R> R readRecord(JsonReader &r, const QJsonObject &o)
+{
+    R record;
+    RecordFields::forEach<R>([&](const auto &f) {
+        using RecordFields::Missing;
+        using T = typename std::decay_t<decltype(f)>::Type;
+        const QLatin1StringView key = latin1(f.key);
+        T &v = record.*f.member;
+        // Absent, or for a stamp also null.
+        const auto missing = [&] {
+            switch (f.missing) {
+            case Missing::keep:
+                break;
+            case Missing::fails:
+                if (!JsonReader::has(o, key))
+                    r.fail(u"a %1 has no \"%2\""_s.arg(latin1(RecordFields::Table<R>::name), key));
+                break;
+            case Missing::freshId:
+                if constexpr (std::is_same_v<T, QUuid>) {
+                    if (!JsonReader::has(o, key))
+                        v = QUuid::createUuid();
+                }
+                break;
+            case Missing::now:
+                if constexpr (std::is_same_v<T, QDateTime>)
+                    v = stampNow();
+                break;
+            case Missing::orElse:
+                v = record.*f.orElse;
+                break;
+            }
+        };
+        if constexpr (std::is_same_v<T, QUuid>) {
+            if (auto id = r.optionalUuid(o, key))
+                v = *id;
+            else
+                missing();
+        } else if constexpr (std::is_same_v<T, QDateTime>) {
+            if (auto d = r.optionalDate(o, key))
+                v = *d;
+            else
+                missing();
+        } else if constexpr (std::is_same_v<T, QString>) {
+            v = r.text(o, key);
+        } else if constexpr (std::is_same_v<T, bool>) {
+            v = r.flag(o, key, v); // a new record holds the default
+        } else if constexpr (std::is_same_v<T, std::optional<QString>>) {
+            v = r.optionalText(o, key);
+        } else if constexpr (std::is_same_v<T, std::optional<QDateTime>>) {
+            v = r.optionalDate(o, key);
+        } else {
+            static_assert(RecordFields::RecordList<T>, "a field of a type the coder does not know");
+            using E = typename RecordFields::ListOf<T>::Element;
+            const QJsonArray items = r.optionalArray(o, key);
+            v.reserve(items.size());
+            for (const QJsonValue &item : items)
+                v.append(readRecord<E>(r, r.object(item, latin1(RecordFields::Table<E>::name))));
+        }
+    });
+    return record;
+}
+
 } // namespace
 
 QJsonValue RecordCoder::parse(JsonReader &r, const QByteArray &json)
@@ -71,80 +180,17 @@ QJsonValue RecordCoder::parse(JsonReader &r, const QByteArray &json)
 
 void RecordCoder::write(JsonWriter &w, const Hearing &h)
 {
-    w.beginObject();
-    w.key("id"_L1);
-    w.uuid(h.id);
-    w.key("date"_L1);
-    w.date(h.date);
-    w.key("hasTime"_L1);
-    w.boolean(h.hasTime);
-    w.key("room"_L1);
-    w.string(h.room);
-    w.key("kind"_L1);
-    w.string(h.kind);
-    w.key("postponed"_L1);
-    w.boolean(h.postponed);
-    w.key("note"_L1);
-    w.string(h.note);
-    w.endObject();
+    writeRecord(w, h);
 }
 
 void RecordCoder::write(JsonWriter &w, const CaseAttachment &a)
 {
-    w.beginObject();
-    w.key("id"_L1);
-    w.uuid(a.id);
-    w.key("name"_L1);
-    w.string(a.name);
-    if (a.file) {
-        w.key("file"_L1);
-        w.string(*a.file);
-    }
-    if (a.link) {
-        w.key("link"_L1);
-        w.string(*a.link);
-    }
-    w.key("actType"_L1);
-    w.string(a.actType);
-    if (a.actDate) {
-        w.key("actDate"_L1);
-        w.date(*a.actDate);
-    }
-    w.key("added"_L1);
-    w.date(a.added);
-    w.endObject();
+    writeRecord(w, a);
 }
 
 void RecordCoder::write(JsonWriter &w, const CourtCase &c)
 {
-    w.beginObject();
-    w.key("id"_L1);
-    w.uuid(c.id);
-    const std::pair<QLatin1StringView, const QString *> texts[] = {
-        {"number"_L1, &c.number}, {"court"_L1, &c.court},         {"title"_L1, &c.title},
-        {"judge"_L1, &c.judge},   {"plaintiff"_L1, &c.plaintiff}, {"defendant"_L1, &c.defendant},
-        {"others"_L1, &c.others}, {"notes"_L1, &c.notes}};
-    for (const auto &[key, value] : texts) {
-        w.key(key);
-        w.string(*value);
-    }
-    w.key("hearings"_L1);
-    w.beginArray();
-    for (const Hearing &h : c.hearings)
-        write(w, h);
-    w.endArray();
-    w.key("attachments"_L1);
-    w.beginArray();
-    for (const CaseAttachment &a : c.attachments)
-        write(w, a);
-    w.endArray();
-    w.key("archived"_L1);
-    w.boolean(c.archived);
-    w.key("created"_L1);
-    w.date(c.created);
-    w.key("updated"_L1);
-    w.date(c.updated);
-    w.endObject();
+    writeRecord(w, c);
 }
 
 void RecordCoder::write(JsonWriter &w, const MatrixTask &t)
@@ -219,64 +265,17 @@ QByteArray RecordCoder::encodeTask(const MatrixTask &t, Style style)
 
 Hearing RecordCoder::readHearing(JsonReader &r, const QJsonObject &o)
 {
-    Hearing h;
-    h.id = r.optionalUuid(o, "id"_L1).value_or(QUuid());
-    if (h.id.isNull() && !JsonReader::has(o, "id"_L1))
-        h.id = QUuid::createUuid();
-    if (auto d = r.optionalDate(o, "date"_L1))
-        h.date = *d;
-    else if (!JsonReader::has(o, "date"_L1))
-        r.fail(u"a hearing has no \"date\""_s);
-    h.hasTime = r.flag(o, "hasTime"_L1, true);
-    h.room = r.text(o, "room"_L1);
-    h.kind = r.text(o, "kind"_L1);
-    h.postponed = r.flag(o, "postponed"_L1, false);
-    h.note = r.text(o, "note"_L1);
-    return h;
+    return readRecord<Hearing>(r, o);
 }
 
 CaseAttachment RecordCoder::readAttachment(JsonReader &r, const QJsonObject &o)
 {
-    CaseAttachment a;
-    a.id = r.optionalUuid(o, "id"_L1).value_or(QUuid());
-    if (a.id.isNull() && !JsonReader::has(o, "id"_L1))
-        a.id = QUuid::createUuid();
-    a.name = r.text(o, "name"_L1);
-    a.file = r.optionalText(o, "file"_L1);
-    a.link = r.optionalText(o, "link"_L1);
-    a.actType = r.text(o, "actType"_L1);
-    a.actDate = r.optionalDate(o, "actDate"_L1);
-    a.added = r.optionalDate(o, "added"_L1).value_or(stampNow());
-    return a;
+    return readRecord<CaseAttachment>(r, o);
 }
 
 CourtCase RecordCoder::readCase(JsonReader &r, const QJsonObject &o)
 {
-    CourtCase c;
-    if (auto id = r.optionalUuid(o, "id"_L1))
-        c.id = *id;
-    else if (!JsonReader::has(o, "id"_L1))
-        r.fail(u"a case has no \"id\""_s);
-    c.number = r.text(o, "number"_L1);
-    c.court = r.text(o, "court"_L1);
-    c.title = r.text(o, "title"_L1);
-    c.judge = r.text(o, "judge"_L1);
-    c.plaintiff = r.text(o, "plaintiff"_L1);
-    c.defendant = r.text(o, "defendant"_L1);
-    c.others = r.text(o, "others"_L1);
-    c.notes = r.text(o, "notes"_L1);
-    const QJsonArray hearings = r.optionalArray(o, "hearings"_L1);
-    c.hearings.reserve(hearings.size());
-    for (const QJsonValue &v : hearings)
-        c.hearings.append(readHearing(r, r.object(v, "hearing"_L1)));
-    const QJsonArray attachments = r.optionalArray(o, "attachments"_L1);
-    c.attachments.reserve(attachments.size());
-    for (const QJsonValue &v : attachments)
-        c.attachments.append(readAttachment(r, r.object(v, "attachment"_L1)));
-    c.archived = r.flag(o, "archived"_L1, false);
-    c.created = r.optionalDate(o, "created"_L1).value_or(stampNow());
-    c.updated = r.optionalDate(o, "updated"_L1).value_or(c.created);
-    return c;
+    return readRecord<CourtCase>(r, o);
 }
 
 MatrixTask RecordCoder::readTask(JsonReader &r, const QJsonObject &o)

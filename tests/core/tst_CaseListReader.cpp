@@ -2,7 +2,7 @@
 #include "Clock.h"
 #include "MappedFile.h"
 #include "RecordCoder.h"
-#include "RecordMembers.h"
+#include "RecordFields.h"
 #include "TestMain.h"
 
 #include <QFile>
@@ -61,10 +61,10 @@ private:
         }
         return keys;
     }
-    template <size_t N> static QStringList names(const RecordMembers<N> &members)
+    template <class R> static QStringList names()
     {
         QStringList out;
-        for (std::string_view name : members.names)
+        for (std::string_view name : RecordFields::keys<R>)
             out.append(QString::fromLatin1(name));
         return out;
     }
@@ -126,8 +126,8 @@ private Q_SLOTS:
         c.attachments = {a};
         const QMap<int, QStringList> keys =
             keysByDepth(RecordCoder::encodeCase(c, RecordCoder::Style::Compact));
-        QCOMPARE(keys.value(1), names(caseMembers));
-        QCOMPARE(keys.value(2), names(hearingMembers) + names(attachmentMembers));
+        QCOMPARE(keys.value(1), names<CourtCase>());
+        QCOMPARE(keys.value(2), names<Hearing>() + names<CaseAttachment>());
     }
 
     void longListsReadInOrder()

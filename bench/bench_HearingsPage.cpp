@@ -34,6 +34,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <random>
@@ -412,6 +413,9 @@ void BM_EditMemory(benchmark::State &state)
     w.settleAll();
     FileWriter::flushAll(); // the daily backup
     w.settleAll();
+    // What the start-up's workers freed is given back first: the growth is then the edits' alone.
+    QThreadPool::globalInstance()->waitForDone();
+    malloc_trim(0);
     const double before = residentMb();
     for (auto _ : state) {
         for (int i = 0; i < 20; ++i) {

@@ -97,16 +97,21 @@ private:
             const uchar *data = f.map(0, f.size());
             if (!data)
                 continue;
-            const std::lock_guard lock(m_lock);
+            // The edits not found yet, newest first; searched without the lock, which the edits take.
+            std::vector<std::pair<size_t, QByteArray>> waiting;
+            {
+                const std::lock_guard lock(m_lock);
+                for (size_t i = m_edits.size(); i-- > 0 && m_edits[i].landed < 0;)
+                    waiting.emplace_back(i, m_edits[i].token);
+            }
             // A version holds the list as it was when its write began: the newest edit found in it means
             // every earlier one is in it too (each edit touches a case of its own).
-            for (auto e = m_edits.rbegin(); e != m_edits.rend(); ++e) {
-                if (e->landed >= 0)
-                    break;
-                if (!memmem(data, size_t(f.size()), e->token.constData(), size_t(e->token.size())))
+            for (const auto &[index, token] : waiting) {
+                if (!memmem(data, size_t(f.size()), token.constData(), size_t(token.size())))
                     continue;
-                for (auto older = e; older != m_edits.rend() && older->landed < 0; ++older)
-                    older->landed = written;
+                const std::lock_guard lock(m_lock);
+                for (size_t i = index + 1; i-- > 0 && m_edits[i].landed < 0;)
+                    m_edits[i].landed = written;
                 break;
             }
         }
@@ -156,9 +161,9 @@ void BM_EditsReachDisk(benchmark::State &state)
             CourtCase c = store.cases().at(qsizetype(n) * 7919 % count);
             const QString token = QStringLiteral("edit-%1-of-the-run").arg(n++);
             c.notes = token;
+            watch.add(token.toUtf8(), wallNs());
             QElapsedTimer held;
             held.start();
-            watch.add(token.toUtf8(), wallNs());
             store.upsert(c);
             mainMaxNs = std::max(mainMaxNs, held.nsecsElapsed());
         });

@@ -1,9 +1,9 @@
 // The hearings page with 10,000 cases: filtering and grouping them, a search keystroke, measuring every row,
 // painting the visible rows and rebuilding the page after a change, each beside a plain sort of the 10,000
 // next-hearing dates in the same run (the ratios are printed at the end). Then a whole main window over
-// 10,000 and 50,000 realistic cases read from their file: the main-thread time of one edit, and of one key
-// typed into the search field (narrowing and widening). The memory of the whole window is measured by
-// bench_Startup.
+// 10,000, 50,000 and 100,000 realistic cases read from their file: the main-thread time of one edit and what
+// 20 edits leave in memory, and of one key typed into the search field (narrowing and widening). The memory
+// of the whole window is measured by bench_Startup.
 #include "BenchCases.h"
 #include "CaseKeys.h"
 #include "CaseListModel.h"
@@ -12,6 +12,7 @@
 #include "CaseStore.h"
 #include "Clock.h"
 #include "CourtController.h"
+#include "FileWriter.h"
 #include "HearingsPage.h"
 #include "HearingsQuery.h"
 #include "Icons.h"
@@ -33,6 +34,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <random>
@@ -372,7 +374,8 @@ void BM_Edit(benchmark::State &state)
     state.counters["views_cpu_ms"] = views * 1e3 / double(state.iterations());
     state.counters["shown_cases"] = w.page()->model()->caseCount();
 }
-BENCHMARK(BM_Edit)->ArgName("cases")->Arg(10000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Edit)->ArgName("cases")->Arg(10000)->Arg(50000)->Arg(100000)->UseManualTime()->Unit(
+    benchmark::kMillisecond);
 
 // The store's save alone (the part of an edit that is not the views').
 void BM_Save(benchmark::State &state)
@@ -389,6 +392,52 @@ void BM_Save(benchmark::State &state)
     state.counters["main_cpu_ms"] = cpu * 1e3 / double(state.iterations());
 }
 BENCHMARK(BM_Save)->ArgName("cases")->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+// The resident memory of the process, in megabytes.
+double residentMb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1 << 20) : -1;
+}
+
+// What 20 edits leave in memory: a window freshly opened over the list, then 20 cases edited one after the
+// other (each written before the next, as edits a user makes), against the window before the first edit.
+void BM_EditMemory(benchmark::State &state)
+{
+    g_full.reset();
+    FullWindow &w = fullWindow(int(state.range(0)));
+    CaseStore &store = w.workspace->store();
+    w.settleAll();
+    FileWriter::flushAll(); // the daily backup
+    w.settleAll();
+    // What the start-up's workers freed is given back first: the growth is then the edits' alone.
+    QThreadPool::globalInstance()->waitForDone();
+    malloc_trim(0);
+    const double before = residentMb();
+    for (auto _ : state) {
+        for (int i = 0; i < 20; ++i) {
+            CourtCase c = store.cases().at((qsizetype(i) * 7919 + 11) % store.cases().size());
+            c.notes = QStringLiteral("edit %1").arg(i);
+            store.upsert(c);
+            w.settleAll();
+            FileWriter::flushAll();
+            w.settleAll();
+        }
+    }
+    state.counters["rss_before_mb"] = before;
+    state.counters["rss_growth_mb"] = residentMb() - before;
+    g_full.reset();
+}
+BENCHMARK(BM_EditMemory)
+    ->ArgName("cases")
+    ->Arg(10000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // One key typed into the window's search field, until the window is idle again: typing a query key by key
 // (narrowing) or deleting it key by key (widening), each key searched as after a pause in the typing. The

@@ -269,11 +269,12 @@ void CaseIndex::follow()
         followed(now);
         if (same)
             return;
+        tally(m_keys.at(at), -1);
         m_keys[at] = CaseKeys::of(now.at(at), m_moment, m_locale);
+        tally(m_keys.at(at), 1);
         Change change;
         change.changed = {at};
         reorder(change);
-        recount();
         Q_EMIT changed(change);
         return;
     }
@@ -398,16 +399,19 @@ void CaseIndex::recount()
 {
     m_counts.fill(0);
     m_stats = {};
-    for (qsizetype i = 0; i < m_keys.size(); ++i) {
-        const CaseKeys &k = m_keys.at(i);
-        for (int f = 0; f < 6; ++f)
-            if (k.filters & (1u << f))
-                ++m_counts[f];
-        if (k.includes(HFilter::archive)) // the keys of an archived case, and of no other
-            continue;
-        ++m_stats.cases;
-        m_stats.today += k.todayHearings;
-        m_stats.week += k.weekHearings;
-        m_stats.upcoming += k.upcomingHearings;
-    }
+    for (qsizetype i = 0; i < m_keys.size(); ++i)
+        tally(m_keys.at(i), 1);
+}
+
+void CaseIndex::tally(const CaseKeys &k, int sign)
+{
+    for (int f = 0; f < 6; ++f)
+        if (k.filters & (1u << f))
+            m_counts[f] += sign;
+    if (k.includes(HFilter::archive)) // the keys of an archived case, and of no other
+        return;
+    m_stats.cases += sign;
+    m_stats.today += sign * k.todayHearings;
+    m_stats.week += sign * k.weekHearings;
+    m_stats.upcoming += sign * k.upcomingHearings;
 }

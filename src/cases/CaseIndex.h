@@ -102,6 +102,8 @@ private:
     bool adoptPrepared();
     void take(const Whole &w);
     void recount();
+    // Adds (sign 1) or takes away (-1) one case's part of the counts and stats.
+    void tally(const CaseKeys &k, int sign);
     void reindex();
     void sortAll();
     void reorder(const Change &change);

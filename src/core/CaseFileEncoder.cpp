@@ -3,17 +3,76 @@
 #include "RecordCoder.h"
 #include "RecordFields.h"
 
+#include <QHash>
+#include <QUuid>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
+
+// Never stored: any seed will do, and one makes the hash take the processor's quick path where it has one.
+constexpr size_t checkSeed = 0x9e3779b97f4a7c15u;
+
+size_t checkOf(QByteArrayView bytes)
+{
+    return qHashBits(bytes.data(), size_t(bytes.size()), checkSeed);
+}
 
 qint64 modifiedNs(const struct stat &st)
 {
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
+// Gathered writes: the system sees a few large writes rather than many small ones.
+class Output
+{
+public:
+    explicit Output(QIODevice &out) : m_out(out) { m_block.reserve(blockSize + 4096); }
+    qint64 at() const { return m_at; }
+    bool ok() const { return m_ok; }
+    void append(QByteArrayView bytes)
+    {
+        m_block.append(bytes);
+        m_at += bytes.size();
+        if (m_block.size() >= blockSize)
+            flush();
+    }
+    // Large pieces go to the device as they are, after what was gathered.
+    void put(QByteArrayView bytes)
+    {
+        flush();
+        m_ok = m_ok && m_out.write(bytes.data(), bytes.size()) == bytes.size();
+        m_at += bytes.size();
+    }
+    bool flush()
+    {
+        if (!m_block.isEmpty()) {
+            m_ok = m_ok && m_out.write(m_block) == m_block.size();
+            m_block.resize(0);
+        }
+        return m_ok;
+    }
+
+private:
+    static constexpr qsizetype blockSize = 1 << 20;
+    QIODevice &m_out;
+    QByteArray m_block;
+    qint64 m_at = 0;
+    bool m_ok = true;
+};
+
 } // namespace
+
+struct CaseFileEncoder::LastFile
+{
+    QFile file;
+    qint64 size = -1;
+    qint64 modified = -1;
+};
+
+CaseFileEncoder::CaseFileEncoder() = default;
+CaseFileEncoder::~CaseFileEncoder() = default;
 
 bool CaseFileEncoder::identical(const CourtCase &a, const CourtCase &b)
 {
@@ -32,111 +91,255 @@ QByteArray CaseFileEncoder::encodeElement(const CourtCase &c)
     return out.mid(2, out.size() - 5);
 }
 
-bool CaseFileEncoder::write(const QList<CourtCase> &cases, QIODevice &out)
+void CaseFileEncoder::forget()
 {
-    ++m_pass;
-    // Copy only from the very file written last, as it was left (it is open only once that write landed): a
-    // file changed in place since makes every case encoded afresh.
-    if (m_last.isOpen()) {
-        struct stat st;
-        if (::fstat(m_last.handle(), &st) != 0 || qint64(st.st_size) != m_lastSize ||
-            modifiedNs(st) != m_lastModified)
-            m_last.close();
+    m_last.reset();
+    m_slots = {};
+    m_dirty.clear();
+    m_moves.clear(); // a job under way that lands now is followed by a write of every case
+    ++m_epoch;
+}
+
+void CaseFileEncoder::changedAt(qsizetype position)
+{
+    // Noted even while nothing is known of the file: a write of every case under way may have begun before.
+    m_dirty[position] = ++m_generation;
+}
+
+void CaseFileEncoder::replaced(const QList<CourtCase> &before, const QList<CourtCase> &after)
+{
+    ++m_epoch;
+    ++m_generation;
+    if (!m_last || m_slots.size() != before.size()) {
+        forget();
+        return;
     }
-    m_pendingLanding = true;
-    m_written = 0;
-    if (cases.isEmpty()) {
-        m_cache.clear();
-        m_last.close();
-        m_written = 3;
-        return out.write("[]\n", 3) == 3;
-    }
-    // Gathered into blocks of about a megabyte: the whole file is never copied once more in memory, and the
-    // system sees a few large writes rather than thousands of small ones.
-    constexpr qsizetype blockSize = 1 << 20;
-    QByteArray block;
-    block.reserve(blockSize + 4096);
-    bool ok = true;
-    const auto flushFull = [&] {
-        if (block.size() >= blockSize) {
-            ok = ok && out.write(block) == block.size();
-            m_written += block.size();
-            block.resize(0);
+    // Where each case of the new list stood in the old one; the ids are looked up only where the lists part.
+    QHash<QUuid, qsizetype> old;
+    const auto oldPosition = [&](qsizetype i) -> qsizetype {
+        if (i < before.size() && before.at(i).id == after.at(i).id)
+            return i;
+        if (old.isEmpty()) {
+            old.reserve(before.size());
+            for (qsizetype j = before.size() - 1; j >= 0; --j)
+                old.insert(before.at(j).id, j);
         }
+        return old.value(after.at(i).id, -1);
     };
-    const auto at = [&] { return m_written + block.size(); };
-    block.append("[\n");
-    qsizetype distinct = 0;
-    for (qsizetype i = 0; ok && i < cases.size(); ++i) {
-        const CourtCase &c = cases.at(i);
-        if (i > 0)
-            block.append(",\n");
-        Entry &e = m_cache[c.id];
-        if (e.pass == m_pass) {
-            // The same id again in this list: its offset is already this file's.
-            block.append(encodeElement(c));
-            flushFull();
+    QList<Slot> slots(after.size());
+    QList<qsizetype> from(m_jobUnderWay ? after.size() : 0, -1);
+    std::map<qsizetype, quint64> dirty;
+    // Past this many new or changed cases a write of every case costs about as much.
+    const qsizetype limit = std::max<qsizetype>(64, after.size() / 8);
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        const qsizetype j = oldPosition(i);
+        if (!from.isEmpty())
+            from[i] = j;
+        if (j >= 0 && m_slots.at(j).offset >= 0 && !m_dirty.contains(j) &&
+            identical(before.at(j), after.at(i))) {
+            slots[i] = m_slots.at(j);
             continue;
         }
-        const qint64 offset = at();
-        const bool same = e.pass != 0 && identical(e.value, c);
-        if (!same || e.offset < 0 || !m_last.isOpen() || !copyLast(e, block)) {
-            if (!same)
-                e.value = c;
-            const QByteArray bytes = encodeElement(c);
-            e.check = qHash(bytes);
-            block.append(bytes);
+        dirty[i] = m_generation;
+        if (qsizetype(dirty.size()) > limit) {
+            forget();
+            return;
         }
-        e.offset = offset;
-        e.size = at() - offset;
-        e.pass = m_pass;
-        ++distinct;
-        flushFull();
     }
-    block.append("\n]\n");
-    ok = ok && out.write(block) == block.size();
-    m_written += block.size();
-    m_last.close();
-    m_window = QByteArray();
-    if (!ok || m_cache.size() > distinct)
-        m_cache.removeIf([this](const QHash<QUuid, Entry>::iterator &it) { return it->pass != m_pass; });
+    m_slots = std::move(slots);
+    m_dirty = std::move(dirty);
+    if (m_jobUnderWay) {
+        // Where the cases of the file being written went, for when it lands.
+        if (m_moves.size() >= maxMoves) {
+            forget();
+            return;
+        }
+        m_moves.emplace_back(m_epoch, std::move(from));
+    }
+}
+
+std::shared_ptr<CaseFileEncoder::Job> CaseFileEncoder::job(const QList<CourtCase> &cases)
+{
+    m_jobUnderWay = true;
+    auto job = std::make_shared<Job>();
+    job->count = cases.size();
+    job->generation = m_generation;
+    job->epoch = m_epoch;
+    if (!m_last || m_slots.size() != cases.size()) {
+        job->whole = true;
+        job->cases = cases;
+        return job;
+    }
+    job->last = m_last;
+    job->slots = m_slots;
+    job->fresh.reserve(m_dirty.size());
+    for (const auto &[position, generation] : m_dirty)
+        job->fresh.emplace_back(position, cases.at(position));
+    return job;
+}
+
+bool CaseFileEncoder::finished(const Job &job, bool ok)
+{
+    // Jobs are written one at a time: none other is under way now.
+    m_jobUnderWay = false;
+    const std::vector<std::pair<quint64, QList<qsizetype>>> moves = std::exchange(m_moves, {});
+    if (job.stale) {
+        forget();
+        return true;
+    }
+    if (!ok)
+        return false; // the last file stays, and every change since it is still to be written
+    if (!job.landedFile) {
+        forget(); // not to be read back: the next write encodes every case
+        return false;
+    }
+    QList<Slot> slots = job.written;
+    if (job.epoch != m_epoch) {
+        // Written for a list replaced since: its cases are followed to where they went, each replacement
+        // after the other; the cases new since are to be written anyway.
+        if (moves.empty() || moves.front().first != job.epoch + 1 || moves.back().first != m_epoch ||
+            quint64(moves.size()) != m_epoch - job.epoch) {
+            forget();
+            return false;
+        }
+        for (const auto &[epoch, from] : moves) {
+            QList<Slot> next(from.size());
+            for (qsizetype i = 0; i < from.size(); ++i)
+                if (from.at(i) >= 0)
+                    next[i] = slots.at(from.at(i));
+            slots = std::move(next);
+        }
+    }
+    m_last = job.landedFile;
+    m_slots = std::move(slots);
+    // What changed after the job was taken is still to be written.
+    std::erase_if(m_dirty, [&](const auto &entry) { return entry.second <= job.generation; });
+    return false;
+}
+
+bool CaseFileEncoder::write(Job &job, QIODevice &out)
+{
+    job.written = {};
+    job.bytes = 0;
+    job.stale = false;
+    const bool ok = job.whole ? writeWhole(job, out) : writeChanged(job, out);
+    // What the job held goes here, on the writing thread, not where its result is taken.
+    job.cases = {};
+    job.fresh.clear();
     return ok;
 }
 
-void CaseFileEncoder::landed(const QString &path)
+bool CaseFileEncoder::writeWhole(Job &job, QIODevice &out)
 {
-    if (!std::exchange(m_pendingLanding, false))
-        return;
-    m_last.setFileName(path);
-    struct stat st;
-    if (!m_last.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || ::fstat(m_last.handle(), &st) != 0 ||
-        qint64(st.st_size) != m_written) {
-        m_last.close();
-        return;
+    Output o(out);
+    if (job.cases.isEmpty()) {
+        o.append("[]\n");
+        job.bytes = o.at();
+        return o.flush();
     }
-    m_lastSize = qint64(st.st_size);
-    m_lastModified = modifiedNs(st);
+    job.written.resize(job.cases.size());
+    o.append("[\n");
+    for (qsizetype i = 0; o.ok() && i < job.cases.size(); ++i) {
+        if (i > 0)
+            o.append(",\n");
+        const QByteArray bytes = encodeElement(job.cases.at(i));
+        job.written[i] = {o.at(), bytes.size(), checkOf(bytes)};
+        o.append(bytes);
+    }
+    o.append("\n]\n");
+    job.bytes = o.at();
+    return o.flush();
 }
 
-bool CaseFileEncoder::copyLast(const Entry &e, QByteArray &to)
+bool CaseFileEncoder::writeChanged(Job &job, QIODevice &out)
 {
-    const qint64 offset = e.offset;
-    const qint64 size = e.size;
-    if (offset < 0 || size < 2 || offset + size > m_lastSize)
+    // Copy only from the very file written last, as it was left: a file changed in place since (or not as
+    // long as written) makes every case encoded afresh.
+    const LastFile &last = *job.last;
+    struct stat st;
+    if (::fstat(last.file.handle(), &st) != 0 || qint64(st.st_size) != last.size ||
+        modifiedNs(st) != last.modified) {
+        job.stale = true;
         return false;
-    if (offset < m_windowAt || offset + size > m_windowAt + m_window.size()) {
-        constexpr qint64 windowSize = 1 << 20;
-        m_windowAt = offset;
-        m_window.resize(qsizetype(qMax(size, qMin(windowSize, m_lastSize - offset))));
-        if (!m_last.seek(offset) || m_last.read(m_window.data(), m_window.size()) != m_window.size()) {
-            m_window.clear();
-            return false;
+    }
+    Output o(out);
+    if (job.count == 0) {
+        o.append("[]\n");
+        job.bytes = o.at();
+        return o.flush();
+    }
+    job.written.resize(job.count);
+    const Slot *slots = job.slots.constData();
+    auto fresh = job.fresh.cbegin();
+    QByteArray window;
+    o.append("[\n");
+    for (qsizetype i = 0; o.ok() && i < job.count;) {
+        if (i > 0)
+            o.append(",\n");
+        if (fresh != job.fresh.cend() && fresh->first == i) {
+            const QByteArray bytes = encodeElement(fresh->second);
+            job.written[i] = {o.at(), bytes.size(), checkOf(bytes)};
+            o.append(bytes);
+            ++fresh;
+            ++i;
+            continue;
+        }
+        // A run of unchanged cases that follow each other in the last file, separators and all, read and
+        // written a large piece at a time; each case's bytes are checked on the way.
+        const qsizetype stop = fresh != job.fresh.cend() ? fresh->first : job.count;
+        while (i < stop) {
+            constexpr qint64 windowSize = 1 << 20;
+            const qint64 from = slots[i].offset;
+            if (from < 0 || slots[i].size < 2) {
+                job.stale = true;
+                return false;
+            }
+            qsizetype end = i + 1;
+            while (end < stop && slots[end].offset == slots[end - 1].offset + slots[end - 1].size + 2 &&
+                   slots[end].offset + slots[end].size - from <= windowSize)
+                ++end;
+            const qint64 to = slots[end - 1].offset + slots[end - 1].size;
+            if (to > last.size) {
+                job.stale = true;
+                return false;
+            }
+            window.resize(qsizetype(to - from));
+            if (::pread(last.file.handle(), window.data(), size_t(window.size()), off_t(from)) !=
+                window.size()) {
+                job.stale = true;
+                return false;
+            }
+            const qint64 at = o.at();
+            for (qsizetype k = i; k < end; ++k) {
+                const qsizetype start = qsizetype(slots[k].offset - from);
+                if ((k > i && QByteArrayView(window).sliced(start - 2, 2) != ",\n") ||
+                    checkOf(QByteArrayView(window).sliced(start, qsizetype(slots[k].size))) !=
+                        slots[k].check) {
+                    job.stale = true;
+                    return false;
+                }
+                job.written[k] = {at + start, slots[k].size, slots[k].check};
+            }
+            o.put(window);
+            i = end;
+            if (i < stop)
+                o.append(",\n");
         }
     }
-    const QByteArrayView bytes =
-        QByteArrayView(m_window).sliced(qsizetype(offset - m_windowAt), qsizetype(size));
-    if (qHash(bytes) != e.check)
-        return false;
-    to.append(bytes);
-    return true;
+    o.append("\n]\n");
+    job.bytes = o.at();
+    return o.flush();
+}
+
+void CaseFileEncoder::landed(Job &job, const QString &path)
+{
+    auto last = std::make_shared<LastFile>();
+    last->file.setFileName(path);
+    struct stat st;
+    if (!last->file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
+        ::fstat(last->file.handle(), &st) != 0 || qint64(st.st_size) != job.bytes)
+        return;
+    last->size = qint64(st.st_size);
+    last->modified = modifiedNs(st);
+    job.landedFile = std::move(last);
 }

@@ -4,48 +4,96 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QHash>
 #include <QIODevice>
 #include <QList>
-#include <QUuid>
+#include <map>
+#include <memory>
+#include <vector>
 
-// Builds the bytes of a case file (exactly what the record coder writes for the list), encoding again only
-// the cases that changed since the last call. Every edit of a case list rewrites the whole file, and nearly
-// all of it is the same as last time: the unchanged cases are copied from the file written last, which stays
-// open for that, so their bytes are not kept in memory too. One write at a time, on any one thread.
+// Builds the bytes of a case file (exactly what the record coder writes for the list), encoding only the
+// cases that changed since the file written last. Every edit of a case list rewrites the whole file, and
+// nearly all of it is the same as last time: the unchanged cases are copied from that file, which stays open
+// for it, so their bytes are not kept in memory too, and checked against a hash of what was written there.
+// The encoder knows where each case of the list stands in that file and which cases changed since; a write
+// takes a Job, which holds no copy of the list unless every case has to be encoded (nothing written yet, or
+// the last file changed meanwhile), so an edit during a write does not copy the list.
+//
+// The owner's side (everything but write and landed) lives on one thread; a Job is written on any thread,
+// one at a time, and handed back to finished() on the owner's.
 class CaseFileEncoder
 {
 public:
-    // Writes the file's bytes to `out`; false when the device refused them.
-    bool write(const QList<CourtCase> &cases, QIODevice &out);
-    // The file just written is in place at `path` (called while no one else may write it): later writes copy
-    // from it. Without this call after a write, the next one encodes every case.
-    void landed(const QString &path);
+    // Where one case's bytes stand in the file written last.
+    struct Slot
+    {
+        qint64 offset = -1; // -1 while not known
+        qint64 size = 0;
+        size_t check = 0; // a hash of the bytes: a file changed in place within the clock's tick shows too
+    };
+    struct LastFile;
+    struct Job
+    {
+        qsizetype count = 0;
+        // Every case encoded: the whole list (only when nothing is known of the last file).
+        QList<CourtCase> cases;
+        bool whole = false;
+        // Otherwise the last file, where its cases stand in it, and the cases changed since, by position.
+        std::shared_ptr<const LastFile> last;
+        QList<Slot> slots;
+        std::vector<std::pair<qsizetype, CourtCase>> fresh;
+        // The encoder's state the job was taken at.
+        quint64 generation = 0;
+        quint64 epoch = 0;
+        // Filled by write() and landed().
+        QList<Slot> written;
+        qint64 bytes = 0;
+        bool stale = false; // the last file is not what was written there: nothing was written
+        std::shared_ptr<const LastFile> landedFile;
+    };
+
+    CaseFileEncoder();
+    ~CaseFileEncoder();
+
+    // Nothing is known of the file any more: the next write encodes every case.
+    void forget();
+    // The case at `position` was replaced in place.
+    void changedAt(qsizetype position);
+    // The whole list was replaced by another (an append, a removal, a list from elsewhere): unchanged cases
+    // keep their bytes wherever they went.
+    void replaced(const QList<CourtCase> &before, const QList<CourtCase> &after);
+    // What the next write of `cases` (the list now) needs; the list is copied only for a write of every case.
+    // Every job taken is handed to finished() before the next is taken.
+    std::shared_ptr<Job> job(const QList<CourtCase> &cases);
+    // The job's write is over (`ok`: it landed). True when it found the last file changed and wrote nothing:
+    // write again, with every case.
+    bool finished(const Job &job, bool ok);
+
+    // Writes the job's file to `out`; false when the device refused it or the last file was not what was
+    // written there (then `stale`).
+    static bool write(Job &job, QIODevice &out);
+    // The job's file is in place at `path` (called while no one else may write it): later writes copy from
+    // it.
+    static void landed(Job &job, const QString &path);
+
+    // A case's bytes as they stand in the file.
+    static QByteArray encodeElement(const CourtCase &c);
 
 private:
-    struct Entry
-    {
-        CourtCase value;
-        qint64 offset = -1; // where the case's bytes start in the file written last, -1 when not known
-        qint64 size = 0;
-        size_t check = 0; // a hash of those bytes: a file changed in place within the clock's tick shows too
-        quint64 pass = 0; // the last write() that met this id
-    };
-    static QByteArray encodeElement(const CourtCase &c);
     static bool identical(const CourtCase &a, const CourtCase &b);
-    // Appends the case's bytes in the last file to `to`; false when they cannot be read or are not what was
-    // written there.
-    bool copyLast(const Entry &e, QByteArray &to);
+    static bool writeWhole(Job &job, QIODevice &out);
+    static bool writeChanged(Job &job, QIODevice &out);
 
-    QHash<QUuid, Entry> m_cache;
-    quint64 m_pass = 0;
-    // The file the offsets point into, open for reading; closed while a written file has not landed.
-    QFile m_last;
-    qint64 m_lastSize = -1;
-    qint64 m_lastModified = -1;
-    qint64 m_written = 0; // bytes of the write that has not landed yet
-    bool m_pendingLanding = false;
-    // A window of the last file, read ahead in large pieces: cases are mostly copied in file order.
-    QByteArray m_window;
-    qint64 m_windowAt = 0;
+    std::shared_ptr<const LastFile> m_last;
+    QList<Slot> m_slots; // parallel to the list, while m_last is known
+    // Positions changed since the last file, with the generation they changed at.
+    std::map<qsizetype, quint64> m_dirty;
+    quint64 m_generation = 0;
+    // Counts replacements of the whole list: a job's slots of an older list fit only through m_moves.
+    quint64 m_epoch = 0;
+    // A job was taken and has not finished.
+    bool m_jobUnderWay = false;
+    // For each replacement of the list since that job was taken: the epoch it began and where each case of
+    // the new list stood in the list before (-1 for a new one).
+    std::vector<std::pair<quint64, QList<qsizetype>>> m_moves;
+    static constexpr size_t maxMoves = 16;
 };

@@ -95,6 +95,7 @@ std::shared_ptr<const PreparedCases> CaseStore::takePrepared()
 
 void CaseStore::take(CaseFileRead loaded)
 {
+    m_encoder.forget();
     m_loading = true;
     if (loaded.state == FileStore::ReadState::ok) {
         if (loaded.cases)
@@ -142,7 +143,8 @@ QString CaseStore::filePath() const
 
 void CaseStore::assign(QList<CourtCase> cases)
 {
-    m_cases = std::move(cases);
+    QList<CourtCase> before = std::exchange(m_cases, std::move(cases));
+    m_encoder.replaced(before, m_cases);
     Q_EMIT casesChanged();
 }
 
@@ -170,6 +172,7 @@ bool CaseStore::saveHere(FileLock::Wait wait, bool *busy)
 {
     ensureReady();
     m_writer.flush();
+    m_saveWanted = false; // this write takes every change
     QString reason;
     bool ok = false;
     {
@@ -181,12 +184,18 @@ bool CaseStore::saveHere(FileLock::Wait wait, bool *busy)
         }
         if (!lock.isLocked())
             reason = lock.error();
-        else
-            ok = FileStore::clearForWrite(filePath(), m_keepAside, tell, &reason) &&
-                 FileStore::writeAtomically(
-                     filePath(), [this](QIODevice &out) { return m_encoder.write(m_cases, out); }, &reason);
-        if (ok)
-            m_encoder.landed(filePath());
+        else if (FileStore::clearForWrite(filePath(), m_keepAside, tell, &reason)) {
+            // Once more with every case encoded when the last file turned out changed.
+            for (bool again = true; again;) {
+                const std::shared_ptr<CaseFileEncoder::Job> job = m_encoder.job(m_cases);
+                ok = FileStore::writeAtomically(
+                    filePath(), [&job](QIODevice &out) { return CaseFileEncoder::write(*job, out); },
+                    &reason);
+                if (ok)
+                    CaseFileEncoder::landed(*job, filePath());
+                again = m_encoder.finished(*job, ok);
+            }
+        }
     }
     report(ok, reason);
     return ok;
@@ -194,7 +203,13 @@ bool CaseStore::saveHere(FileLock::Wait wait, bool *busy)
 
 void CaseStore::saveChange()
 {
-    if (m_cases.size() < backgroundSaveCases && !m_writer.isBusy()) {
+    if (m_writer.isBusy()) {
+        // Written once the running write is over, with every change made until then: an edit never waits
+        // for a write that another edit would replace.
+        m_saveWanted = true;
+        return;
+    }
+    if (m_cases.size() < backgroundSaveCases) {
         // Written here unless another process holds the file: the window does not wait for it.
         bool busy = false;
         saveHere(FileLock::Wait::none, &busy);
@@ -206,12 +221,25 @@ void CaseStore::saveChange()
         report(false, reason);
         return;
     }
-    // The writer's thread gets its own copy of the list (shared until this one changes) and the encoder,
-    // which no one else uses while the writer is busy.
-    m_writer.write(
-        [encoder = &m_encoder, cases = m_cases](QIODevice &out) { return encoder->write(cases, out); },
-        [this](bool ok, const QString &why) { report(ok, why); },
-        [encoder = &m_encoder, path = filePath()] { encoder->landed(path); });
+    // The writer's thread gets the changed cases and where the others stand in the last file; the whole list
+    // only when every case is to be encoded.
+    const std::shared_ptr<CaseFileEncoder::Job> job = m_encoder.job(m_cases);
+    m_writer.write([job](QIODevice &out) { return CaseFileEncoder::write(*job, out); },
+                   [this, job](bool ok, const QString &why) { written(*job, ok, why); },
+                   [job, path = filePath()] { CaseFileEncoder::landed(*job, path); });
+}
+
+void CaseStore::written(const CaseFileEncoder::Job &job, bool ok, const QString &reason)
+{
+    if (m_encoder.finished(job, ok)) {
+        // The last file was changed by someone else: nothing was written. At once again, every case encoded.
+        m_saveWanted = false;
+        saveChange();
+        return;
+    }
+    report(ok, reason);
+    if (std::exchange(m_saveWanted, false))
+        saveChange();
 }
 
 void CaseStore::report(bool ok, const QString &reason)
@@ -275,6 +303,7 @@ void CaseStore::setCaseAt(qsizetype position, CourtCase c)
     m_change.data = m_cases.constData();
     m_change.size = m_cases.size();
     const CourtCase before = std::exchange(m_cases[position], std::move(c));
+    m_encoder.changedAt(position);
     m_change.position = position;
     m_change.before = &before;
     Q_EMIT casesChanged();

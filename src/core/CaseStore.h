@@ -131,6 +131,8 @@ private:
     void assign(QList<CourtCase> cases);
     // Writes after a change: in the background for a long list or while a write is under way.
     void saveChange();
+    // A background write is over.
+    void written(const CaseFileEncoder::Job &job, bool ok, const QString &reason);
     void report(bool ok, const QString &reason);
     // Writes now, waiting for another holder of the file as `wait` says; with `busy`, a file held elsewhere
     // is not reported but said there.
@@ -149,9 +151,11 @@ private:
     bool m_loading = false;
     ChangeCallback m_onChange;
     QString m_file;
-    // Used by one write at a time: the writer's, or save() once the writer is quiet.
+    // Knows which cases changed since the last file; its jobs are written by one writer at a time.
     CaseFileEncoder m_encoder;
     FileWriter m_writer;
+    // A change came while the writer was busy: written once it is done.
+    bool m_saveWanted = false;
     // The file was there but could not be read or decoded: keep it aside before the first save.
     bool m_keepAside = false;
     QString m_saveError;

@@ -304,7 +304,7 @@ private Q_SLOTS:
             return index.position(store.cases().last().id) == other.position(store.cases().last().id);
         };
 
-        // A long list is written on a worker: held there, the write keeps the list it was given.
+        // A long list is written on a worker, held there while the list is edited.
         QSemaphore release;
         const auto open = qScopeGuard([&release] {
             FileWriter::setGate({});
@@ -323,7 +323,8 @@ private Q_SLOTS:
         QCOMPARE(store.cases().constData(), before); // nobody else held it: edited in place
         QVERIFY(sameAsFresh());
         store.toggleArchive(store.cases().at(2).id);
-        QCOMPARE(store.cases().constData() == before, !held); // the write under way keeps its list
+        // A write under way holds no copy of the list: the edit is made in place all the same.
+        QCOMPARE(store.cases().constData(), before);
         QVERIFY(sameAsFresh());
         store.upsert(make(u"NEW"_s, {at(1, QTime(9, 0))}));
         QVERIFY(sameAsFresh());

@@ -74,6 +74,8 @@ private Q_SLOTS:
     void failedWriteKeepsOldFileAndList_data();
     void failedWriteKeepsOldFileAndList();
     void backgroundWritesInOrderNewestWins();
+    void editsMeetingHeldWritesAllLand_data();
+    void editsMeetingHeldWritesAllLand();
     void saveAsksWidgetsToReload();
     void upcoming();
     void staticWriteKeepsDamagedFileAside();
@@ -512,6 +514,71 @@ void tst_CaseStore::backgroundWritesInOrderNewestWins()
     QCOMPARE(fileCases(u"cases.json"_s).first().number, u"third"_s);
     QCOMPARE(fileCases(u"cases.json"_s).size(), list.size());
     QVERIFY(UnsavedChanges::shared().isEmpty());
+}
+
+void tst_CaseStore::editsMeetingHeldWritesAllLand_data()
+{
+    QTest::addColumn<bool>("savedBefore");
+    QTest::newRow("opened on a file never written by it") << false;
+    QTest::newRow("after a save of its own") << true;
+}
+
+void tst_CaseStore::editsMeetingHeldWritesAllLand()
+{
+    // Edits come while the writer is held at its gate: every edit, in place or not, is in the file once the
+    // writes are let go, the list is never copied for the writer (but for its first write of every case),
+    // and the edits that came during one write go to disk together in the next.
+    QFETCH(bool, savedBefore);
+    const int count = int(CaseStore::backgroundSaveCases) + 40;
+    QList<CourtCase> list;
+    for (int i = 0; i < count; ++i)
+        list.append(makeCase(u"N-"_s + QString::number(i), {hearing("2025-03-12T07:00:00Z")}));
+    QVERIFY(CaseStore::write(list, u"cases.json"_s));
+    CaseStore store(u"cases.json"_s);
+    if (savedBefore)
+        QVERIFY(store.save());
+
+    QSemaphore go;
+    QAtomicInt started = 0;
+    FileWriter::setGate([&](const QString &) {
+        started.fetchAndAddOrdered(1);
+        go.tryAcquire(1, 30000);
+    });
+    const auto guard = qScopeGuard([&go] {
+        FileWriter::setGate({});
+        go.release(1000);
+    });
+    // The held write ends; the next one, with every edit made meanwhile, reaches the gate.
+    const auto letOneGo = [&] {
+        const int before = started.loadAcquire();
+        go.release();
+        QTRY_VERIFY(started.loadAcquire() > before);
+    };
+    int edits = 0;
+    for (int round = 0; round < 12; ++round) {
+        for (int k = 0; k < 3; ++k) {
+            const CourtCase *data = store.cases().constData();
+            CourtCase c = store.cases().at((edits * 37) % count);
+            c.notes = u"edit "_s + QString::number(edits++);
+            store.upsert(c);
+            if (k == 1)
+                store.toggleArchive(store.cases().at((edits * 11) % count).id);
+            // In place, with no copy of the list: the running write holds only where the cases stand.
+            if (savedBefore || round > 0)
+                QCOMPARE(store.cases().constData(), data);
+        }
+        if (round == 5)
+            store.upsert(makeCase(u"ADDED"_s)); // the list grows while a write runs
+        if (round == 8)
+            store.remove(store.cases().at(3).id);
+        letOneGo();
+    }
+    // One write per round: the edits that met a held write went to disk together.
+    QCOMPARE(started.loadAcquire(), 13);
+    go.release(1000);
+    store.flush();
+    QVERIFY(store.saveError().isEmpty());
+    QCOMPARE(TestHome::bytes(u"cases.json"_s), RecordCoder::encodeCases(store.cases()));
 }
 
 void tst_CaseStore::saveAsksWidgetsToReload()

@@ -40,7 +40,7 @@ bool CaseListModel::search(HFilter filter, const QString &needle, bool reset)
     const qsizetype from = narrowedStep(filter, needle);
     if (from >= 0 && m_steps.at(from).needle == needle)
         return showGroups(m_steps.at(from).groups, reset);
-    Groups found = filtered(from >= 0 ? m_steps.at(from).groups : allGroups());
+    Groups found = from >= 0 ? filtered(m_steps.at(from).groups, true) : filtered(allGroups(), false);
     // The steps past the one narrowed are of another query now.
     m_steps.resize(from + 1);
     qsizetype size = 0;
@@ -109,16 +109,17 @@ CaseListModel::Groups CaseListModel::allGroups() const
     return all;
 }
 
-CaseListModel::Groups CaseListModel::filtered(const Groups &from) const
+CaseListModel::Groups CaseListModel::filtered(const Groups &from, bool share) const
 {
     Groups shown;
     for (int g = 0; g < CaseKeys::groupCount; ++g) {
         const QList<qsizetype> &list = from[g];
-        // A list the search keeps whole is shared, not copied.
+        // A list of ours the search keeps whole is shared, not copied. The index's own lists are copied:
+        // shared, the index's next edit would copy them whole.
         qsizetype kept = 0;
         while (kept < list.size() && shows(list.at(kept)))
             ++kept;
-        if (kept == list.size()) {
+        if (kept == list.size() && share) {
             shown[g] = list;
             continue;
         }
@@ -158,8 +159,10 @@ void CaseListModel::apply(const CaseIndex::Change &change)
 {
     if (!m_index)
         return;
+    // What the other searches found may have changed with the cases. Let go of them first: the rows shown,
+    // no longer shared with them, then change in place.
+    m_steps.clear();
     applyRows(change);
-    // What the other searches found may have changed with the cases.
     rememberShown();
 }
 

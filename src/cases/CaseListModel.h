@@ -80,7 +80,7 @@ private:
     void insertAdded(const CaseIndex::Change &change);
     using Groups = std::array<QList<qsizetype>, CaseKeys::groupCount>;
     Groups allGroups() const;
-    Groups filtered(const Groups &from) const;
+    Groups filtered(const Groups &from, bool share) const;
     // `reset`: the cases may have changed under the same positions.
     bool search(HFilter filter, const QString &needle, bool reset);
     bool showGroups(Groups groups, bool reset);

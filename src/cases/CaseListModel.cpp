@@ -43,18 +43,24 @@ bool CaseListModel::search(HFilter filter, const QString &needle, bool reset)
     Groups found = from >= 0 ? filtered(m_steps.at(from).groups, true) : filtered(allGroups(), false);
     // The steps past the one narrowed are of another query now.
     m_steps.resize(from + 1);
-    qsizetype size = 0;
-    for (const QList<qsizetype> &list : found)
-        size += list.size();
-    m_steps.append({needle, found, size});
+    Step step{needle, found, 0, 0};
+    for (int g = 0; g < CaseKeys::groupCount; ++g) {
+        step.size += found[g].size();
+        if (from < 0 || found[g].constData() != m_steps.at(from).groups[g].constData())
+            step.own += found[g].size();
+    }
+    m_steps.append(step);
     // A long query whose every key found a little less would keep a list of every case per key: a few
     // lists' worth is kept, the oldest steps go first.
     qsizetype kept = 0;
-    for (const Step &step : std::as_const(m_steps))
-        kept += step.size;
+    for (const Step &s : std::as_const(m_steps))
+        kept += s.own;
     while (m_steps.size() > 1 && kept > keptCases * std::max<qsizetype>(1, m_index->cases().size())) {
-        kept -= m_steps.first().size;
+        kept -= m_steps.first().own;
         m_steps.removeFirst();
+        // What it shared with the step gone is the first step's own now.
+        kept += m_steps.first().size - m_steps.first().own;
+        m_steps.first().own = m_steps.first().size;
     }
     return showGroups(std::move(found), reset);
 }
@@ -147,7 +153,7 @@ void CaseListModel::rememberShown()
     qsizetype size = 0;
     for (const QList<qsizetype> &list : m_groups)
         size += list.size();
-    m_steps = {{m_needle, m_groups, size}};
+    m_steps = {{m_needle, m_groups, size, size}};
 }
 
 bool CaseListModel::shows(qsizetype position) const

@@ -103,7 +103,8 @@ private:
     {
         QString needle;
         Groups groups;
-        qsizetype size = 0;
+        qsizetype size = 0; // cases found
+        qsizetype own = 0;  // of them, those in lists not shared with the step before
     };
     QList<Step> m_steps;
 };

@@ -212,7 +212,7 @@ void HearingsPage::setSearch(const QString &text)
     const qint64 end = threadNs();
     if (work.tested >= learnFromCases)
         m_searchNsPerCase = double(searched - start) / double(work.tested);
-    if (changed && model->rowCount() >= learnFromCases)
+    if (changed && m_list->isVisible() && !isEmptyShown() && model->rowCount() >= learnFromCases)
         m_layoutNsPerRow = double(end - searched) / double(model->rowCount());
 }
 

@@ -440,8 +440,8 @@ BENCHMARK(BM_EditMemory)
     ->Unit(benchmark::kMillisecond);
 
 // One key typed into the window's search field, until the window is idle again: typing a query key by key
-// (narrowing) or deleting it key by key (widening), each key searched as after a pause in the typing. The
-// time is per key.
+// (narrowing) or deleting it key by key (widening), a query typed key by key before or one pasted at once,
+// each key searched as after a pause in the typing. The time is per key.
 const QString typedQuery = QStringLiteral("поставки № 1234");
 
 // Returns the main thread's CPU time per key.
@@ -463,7 +463,8 @@ double typeKeys(FullWindow &w, const QStringList &texts, benchmark::State &state
 void BM_SearchKey(benchmark::State &state)
 {
     FullWindow &w = fullWindow(int(state.range(0)));
-    const bool narrowing = state.range(1) == 0;
+    // 0: typing; 1: deleting a query typed key by key before; 2: deleting a query pasted at once.
+    const int mode = int(state.range(1));
     QStringList forward, backward;
     for (int i = 1; i <= typedQuery.size(); ++i)
         forward.append(typedQuery.left(i));
@@ -473,11 +474,20 @@ void BM_SearchKey(benchmark::State &state)
     double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        edit->setText(narrowing ? QString() : typedQuery);
+        edit->setText(QString());
         w.page()->applyPendingSearch();
+        // A new window's page, with no search before this one.
+        w.page()->setFilter(HFilter::today);
+        w.page()->setFilter(HFilter::all);
+        for (const QString &text : mode == 1   ? forward
+                                   : mode == 2 ? QStringList{typedQuery}
+                                               : QStringList()) {
+            edit->setText(text);
+            w.page()->applyPendingSearch();
+        }
         w.settle();
         state.ResumeTiming();
-        cpu += typeKeys(w, narrowing ? forward : backward, state);
+        cpu += typeKeys(w, mode == 0 ? forward : backward, state);
     }
     state.counters["main_cpu_ms"] = cpu * 1e3 / double(state.iterations());
     edit->setText(QString());
@@ -485,10 +495,7 @@ void BM_SearchKey(benchmark::State &state)
 }
 BENCHMARK(BM_SearchKey)
     ->ArgNames({"cases", "widening"})
-    ->Args({10000, 0})
-    ->Args({10000, 1})
-    ->Args({50000, 0})
-    ->Args({50000, 1})
+    ->ArgsProduct({{1000, 10000, 50000, 100000}, {0, 1, 2}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -527,9 +534,10 @@ private:
     void printScaling() const
     {
         std::printf("\n");
-        for (const char *name : {"BM_Edit/cases:%d/manual_time", "BM_Save/cases:%d",
-                                 "BM_SearchKey/cases:%d/widening:0/manual_time",
-                                 "BM_SearchKey/cases:%d/widening:1/manual_time"}) {
+        for (const char *name :
+             {"BM_Edit/cases:%d/manual_time", "BM_Save/cases:%d",
+              "BM_SearchKey/cases:%d/widening:0/manual_time", "BM_SearchKey/cases:%d/widening:1/manual_time",
+              "BM_SearchKey/cases:%d/widening:2/manual_time"}) {
             char small[128], large[128];
             std::snprintf(small, sizeof small, name, 10000);
             std::snprintf(large, sizeof large, name, 50000);

@@ -208,7 +208,7 @@ bool CaseIndex::matches(qsizetype position, const QString &needle)
     if (needle.isEmpty())
         return true;
     ensureSearch();
-    return m_keys.at(position).search.contains(needle);
+    return m_keys.at(position).matches(needle);
 }
 
 const QList<CourtCase> &CaseIndex::cases() const

@@ -93,6 +93,24 @@ QString CaseKeys::searchable(const QString &s, const QLocale &locale)
     return locale.toLower(s.normalized(QString::NormalizationForm_C));
 }
 
+bool CaseKeys::contains(QStringView text, QStringView needle)
+{
+    if (needle.isEmpty())
+        return true;
+    const QChar first = needle.front();
+    const QStringView rest = needle.sliced(1);
+    const qsizetype last = text.size() - needle.size(); // the last place the needle may start
+    for (qsizetype from = 0; from <= last;) {
+        const qsizetype at = text.indexOf(first, from);
+        if (at < 0 || at > last)
+            return false;
+        if (text.sliced(at + 1, rest.size()) == rest)
+            return true;
+        from = at + 1;
+    }
+    return false;
+}
+
 QString CaseKeys::searchText(const CourtCase &c, const QLocale &locale)
 {
     // Every text of the case itself, in the order of its fields.

@@ -47,7 +47,11 @@ struct CaseKeys
 
     bool includes(HFilter f) const { return filters & (1u << int(f)); }
     // `needle` as searchable() makes it; an empty one finds every case. The search text must be there.
-    bool matches(const QString &needle) const { return needle.isEmpty() || search.contains(needle); }
+    bool matches(const QString &needle) const { return contains(search, needle); }
+    // Whether `text` holds `needle`, unit by unit as QStringView::contains says, but quicker for the short
+    // needles typed into a search field over every case of a long list: the needle's first unit is looked
+    // for with a character search, and only where it stands is the rest compared.
+    static bool contains(QStringView text, QStringView needle);
 
     // Composed and lower-cased, as search texts are compared.
     static QString searchable(const QString &s, const QLocale &locale);

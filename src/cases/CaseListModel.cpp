@@ -9,6 +9,9 @@ namespace {
 // Past a handful of cases one reset costs the views less than a signal per row.
 constexpr qsizetype rowByRowLimit = 64;
 
+// The recent searches keep at most this many times the cases of the list, all steps together.
+constexpr qsizetype keptCases = 4;
+
 } // namespace
 
 CaseListModel::CaseListModel(QObject *parent) : QAbstractListModel(parent) {}
@@ -19,16 +22,70 @@ void CaseListModel::setIndex(CaseIndex *index)
     rebuild();
 }
 
-void CaseListModel::show(HFilter filter, const QString &needle)
+bool CaseListModel::show(HFilter filter, const QString &needle)
 {
-    // A search that only grew finds a part of what it found.
-    const bool narrowing = filter == m_filter && needle.contains(m_needle);
+    return search(filter, needle, false);
+}
+
+bool CaseListModel::search(HFilter filter, const QString &needle, bool reset)
+{
+    if (filter != m_filter)
+        m_steps.clear();
     m_filter = filter;
     m_needle = needle;
-    if (narrowing && m_index)
-        fill(m_groups);
-    else
+    if (!m_index) {
         fillAll();
+        return true;
+    }
+    const qsizetype from = narrowedStep(filter, needle);
+    if (from >= 0 && m_steps.at(from).needle == needle)
+        return showGroups(m_steps.at(from).groups, reset);
+    Groups found = from >= 0 ? filtered(m_steps.at(from).groups, true) : filtered(allGroups(), false);
+    // The steps past the one narrowed are of another query now.
+    m_steps.resize(from + 1);
+    Step step{needle, found, 0, 0};
+    for (int g = 0; g < CaseKeys::groupCount; ++g) {
+        step.size += found[g].size();
+        if (from < 0 || found[g].constData() != m_steps.at(from).groups[g].constData())
+            step.own += found[g].size();
+    }
+    m_steps.append(step);
+    // A long query whose every key found a little less would keep a list of every case per key: a few
+    // lists' worth is kept, the oldest steps go first.
+    qsizetype kept = 0;
+    for (const Step &s : std::as_const(m_steps))
+        kept += s.own;
+    while (m_steps.size() > 1 && kept > keptCases * std::max<qsizetype>(1, m_index->cases().size())) {
+        kept -= m_steps.first().own;
+        m_steps.removeFirst();
+        // What it shared with the step gone is the first step's own now.
+        kept += m_steps.first().size - m_steps.first().own;
+        m_steps.first().own = m_steps.first().size;
+    }
+    return showGroups(std::move(found), reset);
+}
+
+CaseListModel::Work CaseListModel::work(HFilter filter, const QString &needle) const
+{
+    if (!m_index)
+        return {};
+    const qsizetype from = narrowedStep(filter, needle);
+    if (from >= 0 && m_steps.at(from).needle == needle)
+        return {0, m_steps.at(from).size};
+    const qsizetype cases = from >= 0 ? m_steps.at(from).size : m_index->cases().size();
+    return {cases, cases};
+}
+
+qsizetype CaseListModel::narrowedStep(HFilter filter, const QString &needle) const
+{
+    if (filter != m_filter)
+        return -1;
+    // Each step finds a part of what the one before it found: the last one the needle contains finds the
+    // fewest cases the needle may find.
+    for (qsizetype i = m_steps.size() - 1; i >= 0; --i)
+        if (needle.contains(m_steps.at(i).needle))
+            return i;
+    return -1;
 }
 
 void CaseListModel::rebuild()
@@ -39,6 +96,7 @@ void CaseListModel::rebuild()
 
 void CaseListModel::fillAll()
 {
+    m_steps.clear();
     if (!m_index) {
         beginResetModel();
         for (QList<qsizetype> &list : m_groups)
@@ -46,24 +104,56 @@ void CaseListModel::fillAll()
         endResetModel();
         return;
     }
-    std::array<QList<qsizetype>, CaseKeys::groupCount> all;
-    for (int g = 0; g < CaseKeys::groupCount; ++g)
-        all[g] = m_index->order(CaseKeys::Group(g));
-    fill(all);
+    search(m_filter, m_needle, true);
 }
 
-void CaseListModel::fill(const std::array<QList<qsizetype>, CaseKeys::groupCount> &from)
+CaseListModel::Groups CaseListModel::allGroups() const
 {
-    std::array<QList<qsizetype>, CaseKeys::groupCount> shown;
+    Groups all;
+    for (int g = 0; g < CaseKeys::groupCount; ++g)
+        all[g] = m_index->order(CaseKeys::Group(g));
+    return all;
+}
+
+CaseListModel::Groups CaseListModel::filtered(const Groups &from, bool share) const
+{
+    Groups shown;
     for (int g = 0; g < CaseKeys::groupCount; ++g) {
-        shown[g].reserve(from[g].size());
-        for (qsizetype position : from[g])
-            if (shows(position))
-                shown[g].append(position);
+        const QList<qsizetype> &list = from[g];
+        // A list of ours the search keeps whole is shared, not copied. The index's own lists are copied:
+        // shared, the index's next edit would copy them whole.
+        qsizetype kept = 0;
+        while (kept < list.size() && shows(list.at(kept)))
+            ++kept;
+        if (kept == list.size() && share) {
+            shown[g] = list;
+            continue;
+        }
+        shown[g] = list.first(kept);
+        for (qsizetype i = kept + 1; i < list.size(); ++i)
+            if (shows(list.at(i)))
+                shown[g].append(list.at(i));
     }
+    return shown;
+}
+
+bool CaseListModel::showGroups(Groups groups, bool reset)
+{
+    // Rows that stay as they are need no reset (and no layout of the view).
+    if (!reset && groups == m_groups)
+        return false;
     beginResetModel();
-    m_groups = std::move(shown);
+    m_groups = std::move(groups);
     endResetModel();
+    return true;
+}
+
+void CaseListModel::rememberShown()
+{
+    qsizetype size = 0;
+    for (const QList<qsizetype> &list : m_groups)
+        size += list.size();
+    m_steps = {{m_needle, m_groups, size, size}};
 }
 
 bool CaseListModel::shows(qsizetype position) const
@@ -75,6 +165,15 @@ void CaseListModel::apply(const CaseIndex::Change &change)
 {
     if (!m_index)
         return;
+    // What the other searches found may have changed with the cases. Let go of them first: the rows shown,
+    // no longer shared with them, then change in place.
+    m_steps.clear();
+    applyRows(change);
+    rememberShown();
+}
+
+void CaseListModel::applyRows(const CaseIndex::Change &change)
+{
     if (change.reordered || change.size() > rowByRowLimit) {
         rebuild();
         return;

@@ -27,8 +27,18 @@ public:
 
     // Shows the cases of `index` (none without one), from scratch.
     void setIndex(CaseIndex *index);
-    // `needle` as CaseKeys::searchable() makes it. A longer needle on the same filter narrows the rows shown.
-    void show(HFilter filter, const QString &needle);
+    // `needle` as CaseKeys::searchable() makes it. A search looks only at the cases found by the last of
+    // the recent searches it contains: a longer needle at the rows shown, a needle shortened again at what
+    // it found before (none at all when it is one of them).
+    // Returns whether the rows shown changed.
+    bool show(HFilter filter, const QString &needle);
+    // What show() would do for this search: the cases it would look at, and the rows it may show at most.
+    struct Work
+    {
+        qsizetype tested = 0;
+        qsizetype rows = 0;
+    };
+    Work work(HFilter filter, const QString &needle) const;
     // Orders and shows every case again.
     void rebuild();
     // Changes whenever a case shown may have changed without a row of its own saying so (a rebuild); not
@@ -68,13 +78,33 @@ private:
     void takeRow(const Place &place);
     void putRow(int group, qsizetype item, qsizetype position);
     void insertAdded(const CaseIndex::Change &change);
-    void fill(const std::array<QList<qsizetype>, CaseKeys::groupCount> &from);
+    using Groups = std::array<QList<qsizetype>, CaseKeys::groupCount>;
+    Groups allGroups() const;
+    Groups filtered(const Groups &from, bool share) const;
+    // `reset`: the cases may have changed under the same positions.
+    bool search(HFilter filter, const QString &needle, bool reset);
+    bool showGroups(Groups groups, bool reset);
+    void applyRows(const CaseIndex::Change &change);
     void fillAll();
+    // The rows shown now as the only search remembered (after a change of the cases).
+    void rememberShown();
+    // The remembered search that `needle` narrows the most, or -1.
+    qsizetype narrowedStep(HFilter filter, const QString &needle) const;
 
     QPointer<CaseIndex> m_index;
     HFilter m_filter = HFilter::all;
     QString m_needle;
     quint64 m_revision = 0;
     // Positions in the index, per group, in the order shown.
-    std::array<QList<qsizetype>, CaseKeys::groupCount> m_groups;
+    Groups m_groups;
+    // Recent searches on this filter and what they found, each needle containing the one before it (so
+    // each finds a part of what the one before found): typing a query and deleting it again walks them.
+    struct Step
+    {
+        QString needle;
+        Groups groups;
+        qsizetype size = 0; // cases found
+        qsizetype own = 0;  // of them, those in lists not shared with the step before
+    };
+    QList<Step> m_steps;
 };

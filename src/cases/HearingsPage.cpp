@@ -41,9 +41,10 @@ qint64 threadNs()
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-// What a case costs a search until a long list has shown what it costs here.
-constexpr double defaultNsPerCase = 400;
-// Searches over fewer cases say too little about the cost of one.
+// What a case costs a search, and a row the layout, until a long list has shown what they cost here.
+constexpr double defaultNsPerCase = 300;
+constexpr double defaultNsPerRow = 100;
+// Searches over fewer cases (layouts of fewer rows) say too little about the cost of one.
 constexpr qsizetype learnFromCases = 2000;
 
 QPixmap emptyIcon(qreal ratio)
@@ -153,6 +154,7 @@ HearingsPage::HearingsPage(CaseStore *store, CourtController *court, QWidget *pa
     });
     m_searchBudgetMs = searchBudgetMs;
     m_searchNsPerCase = defaultNsPerCase;
+    m_layoutNsPerRow = defaultNsPerRow;
     connect(&m_searchTimer, &PauseTimer::timeout, this, &HearingsPage::applyPendingSearch);
     if (store) {
         m_index = &CaseIndex::of(*store);
@@ -191,20 +193,27 @@ void HearingsPage::setSearch(const QString &text)
     m_searchTimer.stop();
     if (text == m_search)
         return;
-    const bool narrowing = text.startsWith(m_search) && !m_search.isEmpty();
-    const qsizetype cases = !m_index    ? 0
-                            : narrowing ? m_list->caseModel()->caseCount()
-                                        : m_index->cases().size();
-    const qint64 start = threadNs();
     m_search = text;
-    showCases(false);
-    // A search of every case is learnt whole: much of its cost (the rows laid out again) is not the match's,
-    // and counting it per case would make a narrower search look dearer than it is, and the other way round.
-    const double spent = double(threadNs() - start);
-    if (!narrowing)
-        m_wideSearchNs = spent;
-    else if (cases >= learnFromCases)
-        m_searchNsPerCase = spent / double(cases);
+    if (!m_index) {
+        showCases(false);
+        return;
+    }
+    // What the search costs is learnt in its two parts: the cases looked at, and the rows laid out.
+    CaseListModel *model = m_list->caseModel();
+    const QString needle = CaseKeys::searchable(text, QLocale::system());
+    const CaseListModel::Work work = model->work(m_filter, needle);
+    const qint64 start = threadNs();
+    const int scrolled = m_list->verticalScrollBar()->value();
+    const bool changed = model->show(m_filter, needle);
+    const qint64 searched = threadNs();
+    showState();
+    if (changed)
+        layOut(scrolled);
+    const qint64 end = threadNs();
+    if (work.tested >= learnFromCases)
+        m_searchNsPerCase = double(searched - start) / double(work.tested);
+    if (changed && m_list->isVisible() && !isEmptyShown() && model->rowCount() >= learnFromCases)
+        m_layoutNsPerRow = double(end - searched) / double(model->rowCount());
 }
 
 void HearingsPage::setSearchSoon(const QString &text)
@@ -220,12 +229,11 @@ double HearingsPage::searchCost(const QString &text) const
 {
     if (!m_index)
         return 0;
-    // A search that only grew looks at the cases shown; any other at every case.
-    const bool narrowing = text.startsWith(m_search) && !m_search.isEmpty();
-    if (!narrowing && m_wideSearchNs >= 0)
-        return m_wideSearchNs / 1e6;
-    const qsizetype cases = narrowing ? m_list->caseModel()->caseCount() : m_index->cases().size();
-    return double(cases) * m_searchNsPerCase / 1e6;
+    // A search looks at the cases a search it contains found (none when it was made lately), and lays out
+    // at most as many rows.
+    const CaseListModel::Work work =
+        m_list->caseModel()->work(m_filter, CaseKeys::searchable(text, QLocale::system()));
+    return (double(work.tested) * m_searchNsPerCase + double(work.rows) * m_layoutNsPerRow) / 1e6;
 }
 
 void HearingsPage::applyPendingSearch()
@@ -261,14 +269,21 @@ void HearingsPage::refresh()
 void HearingsPage::showCases(bool reorder)
 {
     CaseListModel *model = m_list->caseModel();
-    // Keep the reader's place in the list: lay the rows out at once (heights of unchanged cases are
-    // remembered) so the scroll range is known again.
     const int scrolled = m_list->verticalScrollBar()->value();
+    bool changed = true;
     if (reorder)
         model->rebuild();
     else
-        model->show(m_filter, CaseKeys::searchable(m_search, QLocale::system()));
+        changed = model->show(m_filter, CaseKeys::searchable(m_search, QLocale::system()));
     showState();
+    if (changed)
+        layOut(scrolled);
+}
+
+void HearingsPage::layOut(int scrolled)
+{
+    // Keep the reader's place in the list: lay the rows out at once (heights of unchanged cases are
+    // remembered) so the scroll range is known again.
     if (!isEmptyShown() && m_list->isVisible()) {
         m_list->doItemsLayout();
         m_list->verticalScrollBar()->setValue(scrolled);

@@ -83,6 +83,8 @@ private:
     // Shows the cases again as a whole, keeping the reader's place: ordered afresh, or as the filter and the
     // search now say.
     void showCases(bool reorder);
+    // Lays out the rows shown anew, back at the list's scroll position `scrolled`.
+    void layOut(int scrolled);
     // The empty state or the list, and the statistics.
     void showState();
     // What applying `needle` is expected to cost the main thread, in milliseconds.
@@ -96,8 +98,8 @@ private:
     static constexpr int searchPauseMs = 150;
     PauseTimer m_searchTimer{searchPauseMs};
     int m_searchBudgetMs = 0;
-    double m_searchNsPerCase = 0; // learnt from the narrowing searches of long lists
-    double m_wideSearchNs = -1;   // what the last search of every case cost, -1 before one ran
+    double m_searchNsPerCase = 0; // a case looked at, learnt from the searches of many cases
+    double m_layoutNsPerRow = 0;  // a row laid out, learnt from the layouts of many rows
     QPointer<CaseIndex> m_index;
 
     DropBar *m_dropBar;

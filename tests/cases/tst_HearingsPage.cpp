@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -540,6 +541,87 @@ private Q_SLOTS:
         page->setSearchSoon({});
         QVERIFY(!page->isSearchPending());
         QCOMPARE(model->caseCount(), 3);
+    }
+
+    // Keys typed and deleted at random (the last one, one inside, the whole field), now and then another
+    // filter or an edit of a case: after every key the rows are those a search typed at once into a fresh
+    // list finds, in the same groups and order, whatever earlier searches the list kept.
+    void searchTypedAndDeletedAsAtOnce_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("seed");
+        QTest::newRow("Russian, either case") << u"ЛлЕеСсНнОо аА"_s << 1;
+        QTest::newRow("Armenian, either case") << u"ԱաՊպՐրՔք "_s << 2;
+        QTest::newRow("digits and signs") << u"0123-/ №"_s << 3;
+        QTest::newRow("Latin, marks typed apart") << u"eEé\u0301\u0308uU"_s << 4;
+        QTest::newRow("Cyrillic, marks typed apart") << u"еЕё\u0308иИ\u0306й"_s << 5;
+    }
+    void searchTypedAndDeletedAsAtOnce()
+    {
+        QFETCH(QString, keys);
+        QFETCH(int, seed);
+        HearingsPage *page = showPage();
+        QVERIFY(page);
+        QRandomGenerator random{quint32(seed)};
+        const auto any = [&random](const QStringList &from) {
+            return from.at(random.bounded(int(from.size())));
+        };
+        const QStringList words{u"Лесной"_s,       u"ЛЕС"_s,   u"ёжик"_s,        u"е\u0308лка"_s, u"Йошкар"_s,
+                                u"и\u0306од"_s,    u"Ապառք"_s, u"ԲՌՆԱԳԱՆՁՈՒՄ"_s, u"պարտք"_s,      u"Müller"_s,
+                                u"Mu\u0308ller"_s, u"café"_s,  u"CAFE\u0301"_s,  u"суд"_s,        u"№ 12"_s};
+        QList<CourtCase> cases;
+        for (int i = 0; i < 60; ++i) {
+            CourtCase c = make(u"А40-%1/20%2"_s.arg(random.bounded(1000)).arg(20 + i % 6),
+                               {random.bounded(-30, 30)}, i % 9 == 0);
+            c.title = any(words) + u' ' + any(words);
+            c.plaintiff = any(words);
+            c.notes = i % 2 ? any(words) : QString();
+            cases.append(c);
+        }
+        store().setCases(cases);
+        CaseListModel *model = page->model();
+        const auto rows = [](const CaseListModel &m) {
+            QStringList out;
+            for (const CaseGroup &g : m.groups())
+                for (const CourtCase &c : g.cases)
+                    out.append(g.id + u' ' + c.id.toString());
+            return out;
+        };
+        const QList<HFilter> filters{HFilter::all, HFilter::all, HFilter::all, HFilter::week,
+                                     HFilter::archive};
+        QString text;
+        for (int step = 0; step < 400; ++step) {
+            const int what = random.bounded(100);
+            if (what < 50 || text.isEmpty()) {
+                text += keys.at(random.bounded(int(keys.size())));
+            } else if (what < 80) {
+                text.chop(1);
+            } else if (what < 92) {
+                text.remove(random.bounded(int(text.size())), 1);
+            } else if (what < 95) {
+                text.clear();
+            } else if (what < 98) {
+                page->setFilter(filters.at(random.bounded(int(filters.size()))));
+            } else {
+                CourtCase c = store().cases().at(random.bounded(int(store().cases().size())));
+                c.title = any(words);
+                store().upsert(c);
+            }
+            page->setSearch(text);
+            CaseListModel fresh;
+            fresh.setIndex(&CaseIndex::of(store()));
+            fresh.show(page->filter(), CaseKeys::searchable(text, QLocale::system()));
+            QCOMPARE(rows(*model), rows(fresh));
+            QStringList found, expected;
+            for (const CaseGroup &g : model->groups())
+                for (const CourtCase &c : g.cases)
+                    found.append(c.id.toString());
+            for (const CourtCase &c : HearingsQuery::filtered(store().cases(), page->filter(), text))
+                expected.append(c.id.toString());
+            found.sort();
+            expected.sort();
+            QCOMPARE(found, expected);
+        }
     }
 
     void changeKeepsThePlace()

@@ -227,6 +227,40 @@ private Q_SLOTS:
         QCOMPARE(HearingsQuery::matches(c, search), found);
     }
 
+    // The quick substring test of the search gives what QStringView::contains gives.
+    void containsAsQString_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("needle");
+        QTest::newRow("empty needle") << u"суд"_s << QString();
+        QTest::newRow("empty text") << QString() << u"с"_s;
+        QTest::newRow("both empty") << QString() << QString();
+        QTest::newRow("whole text") << u"лесной"_s << u"лесной"_s;
+        QTest::newRow("longer than the text") << u"лес"_s << u"лесной"_s;
+        QTest::newRow("at the start") << u"лесной квартал"_s << u"лес"_s;
+        QTest::newRow("at the end") << u"лесной квартал"_s << u"тал"_s;
+        QTest::newRow("past the end") << u"лесной квартал"_s << u"талы"_s;
+        QTest::newRow("first unit often, rest later") << u"ааааб"_s << u"ааб"_s;
+        QTest::newRow("first unit only at the end") << u"квартал а"_s << u"аб"_s;
+        QTest::newRow("a single unit") << u"պարտք"_s << u"տ"_s;
+        QTest::newRow("a single unit, absent") << u"պարտք"_s << u"բ"_s;
+        QTest::newRow("across a blank") << u"а40-7/2024 арбитражный"_s << u"2024 ар"_s;
+        QTest::newRow("a mark after its letter") << u"mu\u0308ller"_s << u"u\u0308"_s;
+        QTest::newRow("a mark alone") << u"mu\u0308ller"_s << u"\u0308l"_s;
+        QTest::newRow("beyond the plane, found") << u"x\U0001F600y\U0001F601"_s << u"\U0001F601"_s;
+        QTest::newRow("beyond the plane, half of it") << u"x\U0001F600y"_s << QString(QChar(0xDE00)) + u"y"_s;
+        QTest::newRow("beyond the plane, absent") << u"x\U0001F600y"_s << u"\U0001F601"_s;
+    }
+    void containsAsQString()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, needle);
+        QCOMPARE(CaseKeys::contains(text, needle), QStringView(text).contains(needle));
+        // And inside a longer text, where the needle's first unit stands in many places.
+        const QString around = u"а"_s.repeated(40) + text + u"а"_s.repeated(40);
+        QCOMPARE(CaseKeys::contains(around, needle), QStringView(around).contains(needle));
+    }
+
     // The index sorts a whole list by each case's order key alone: the same order, case by case, as its
     // comparison of two cases gives.
     void indexOrderAsComparison_data()

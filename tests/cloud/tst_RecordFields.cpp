@@ -217,14 +217,22 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = dir.filePath(u"cases.json"_s);
         CaseFileEncoder encoder;
+        const QList<CourtCase> was{before};
+        const std::shared_ptr<CaseFileEncoder::Job> job = encoder.job(was);
         QFile first(path);
         QVERIFY(first.open(QIODevice::WriteOnly));
-        QVERIFY(encoder.write({before}, first));
+        QVERIFY(CaseFileEncoder::write(*job, first));
         first.close();
-        encoder.landed(path);
+        CaseFileEncoder::landed(*job, path);
+        QVERIFY(!encoder.finished(*job, true));
+        const QList<CourtCase> now{after};
+        encoder.replaced(was, now);
+        const std::shared_ptr<CaseFileEncoder::Job> next = encoder.job(now);
+        QVERIFY(!next->whole); // the unchanged rest would be copied from the file
         QBuffer second;
         second.open(QIODevice::WriteOnly);
-        QVERIFY(encoder.write({after}, second));
+        QVERIFY(CaseFileEncoder::write(*next, second));
+        QVERIFY(!encoder.finished(*next, true));
         QCOMPARE(second.data(), RecordCoder::encodeCases({after}));
 
         // Merged: an edit on either side alone is carried, with no conflict.

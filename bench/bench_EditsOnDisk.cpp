@@ -1,10 +1,10 @@
 // How long an edit takes to reach the disk over a long run, as the application makes them: one case edited
 // at a time from the event loop, the store writing long lists on its worker, nothing flushed. A watching
-// thread reads the case file whenever it changes and notes, for every edit it finds there, the time the file
-// was written (its modification time) less the time of the edit. Counters: "edits", "landed" (found on disk
-// before the end of the run, without a flush), "late_1s" (landed more than a second after the edit), and the
-// median, 99th percentile and largest delay in milliseconds; "main_max_ms" is the longest the event loop was
-// held by an edit.
+// thread reads the case file whenever it changes and notes, for every edit it finds there, the time the new
+// version was found at the path (within 2 ms of its rename) less the time of the edit. Counters: "edits",
+// "landed" (found on disk before the end of the run, without a flush), "late_1s" (landed more than a second
+// after the edit), and the median, 99th percentile and largest delay in milliseconds; "main_max_ms" is the
+// longest the event loop was held by an edit.
 //
 // The machine may be loaded from outside, or from here: --busy=N starts N threads that spin for the whole
 // run. BENCH_EDIT_SECONDS sets the length of each run (default 60).
@@ -89,7 +89,9 @@ private:
                 continue;
             }
             seen = now;
-            const qint64 written = (*now)[2] * 1'000'000'000 + (*now)[3];
+            // Found when the new version stands at the path (after its sync and rename), not at its last
+            // write: the modification time would leave the sync out.
+            const qint64 written = std::max<qint64>(wallNs(), (*now)[2] * 1'000'000'000 + (*now)[3]);
             // Mapped, not read: the watch must cost the machine little beside the writes it watches.
             QFile f(m_path);
             if (!f.open(QIODevice::ReadOnly) || f.size() == 0)

@@ -33,6 +33,13 @@ class tst_SingleInstance : public QObject
     Q_OBJECT
 
     static QStringList childArguments() { return {u"--lang"_s, u"hy"_s, u"Դատական նիստեր"_s, u"Судебные"_s}; }
+    // A launch's socket connected to the guard, as a later start's hand-over connects.
+    static bool connectTo(const SingleInstance &instance, QLocalSocket &socket)
+    {
+        socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+        socket.connectToServer(instance.name());
+        return socket.waitForConnected(TestMain::hangGuardMs);
+    }
 
 private Q_SLOTS:
     void init() { TestHome::clear(); }
@@ -103,17 +110,13 @@ private Q_SLOTS:
         QVERIFY(instance.listen());
         QSignalSpy received(&instance, &SingleInstance::argumentsReceived);
         QLocalSocket client;
-        client.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-        client.connectToServer(instance.name());
-        QVERIFY(client.waitForConnected(TestMain::hangGuardMs));
+        QVERIFY(connectTo(instance, client));
         client.write(bytes);
         QTRY_COMPARE(client.state(), QLocalSocket::UnconnectedState);
         QCOMPARE(received.count(), 0);
         // The guard still serves the next launch.
         QLocalSocket next;
-        next.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-        next.connectToServer(instance.name());
-        QVERIFY(next.waitForConnected(TestMain::hangGuardMs));
+        QVERIFY(connectTo(instance, next));
         next.write(SingleInstance::encode({u"Velmora"_s}));
         QTRY_COMPARE(received.count(), 1);
     }
@@ -127,9 +130,7 @@ private Q_SLOTS:
         QVERIFY(instance.listen());
         QSignalSpy received(&instance, &SingleInstance::argumentsReceived);
         QLocalSocket quiet;
-        quiet.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-        quiet.connectToServer(instance.name());
-        QVERIFY(quiet.waitForConnected(TestMain::hangGuardMs));
+        QVERIFY(connectTo(instance, quiet));
         QTRY_COMPARE(Deadline::pending(), 1); // taken in, its time running
         QCOMPARE(quiet.state(), QLocalSocket::ConnectedState);
         QCOMPARE(Deadline::passAll(), 1);
@@ -137,9 +138,7 @@ private Q_SLOTS:
         QCOMPARE(received.count(), 0);
 
         QLocalSocket next;
-        next.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-        next.connectToServer(instance.name());
-        QVERIFY(next.waitForConnected(TestMain::hangGuardMs));
+        QVERIFY(connectTo(instance, next));
         next.write(SingleInstance::encode({u"Velmora"_s}));
         QTRY_COMPARE(received.count(), 1);
     }

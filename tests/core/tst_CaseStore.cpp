@@ -381,8 +381,8 @@ void tst_CaseStore::fileBytesFollowEditsAfterOthersWrote_data()
     QTest::addColumn<QString>("between");
     for (const int count : {3, int(CaseStore::backgroundSaveCases) + 5}) {
         const QByteArray size = count < CaseStore::backgroundSaveCases ? "short list: " : "long list: ";
-        for (const char *how :
-             {"replaced", "changed in place", "changed in place, time and size kept", "write failed"})
+        for (const char *how : {"replaced", "changed in place", "changed in place, time and size kept",
+                                "separator changed in place, time and size kept", "write failed"})
             QTest::newRow(QByteArray(size + how).constData()) << count << QString::fromLatin1(how);
     }
 }
@@ -405,7 +405,7 @@ void tst_CaseStore::fileBytesFollowEditsAfterOthersWrote()
         QByteArray other = TestHome::bytes(u"cases.json"_s);
         other.replace("N-1", "X-1");
         QVERIFY(FileStore::writeAtomically(path, other));
-    } else if (between.startsWith(u"changed in place")) {
+    } else if (between.contains(u"changed in place")) {
         struct stat before
         {
         };
@@ -414,7 +414,10 @@ void tst_CaseStore::fileBytesFollowEditsAfterOthersWrote()
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadWrite));
             QByteArray bytes = f.readAll();
-            bytes.replace("N-1", "Y-1");
+            if (between.startsWith(u"separator"))
+                bytes.replace(bytes.indexOf("},\n"), 3, "} \n"); // between the first two cases: no JSON
+            else
+                bytes.replace("N-1", "Y-1");
             QVERIFY(f.seek(0));
             QCOMPARE(f.write(bytes), bytes.size());
         }

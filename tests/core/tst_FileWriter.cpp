@@ -4,10 +4,14 @@
 #include "FileWriter.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QSemaphore>
 #include <QTest>
 
 #include <atomic>
+#include <optional>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -21,6 +25,9 @@ private Q_SLOTS:
 
     void writeCollectedOnceWhateverComesFirst_data();
     void writeCollectedOnceWhateverComesFirst();
+    void failedWriteIsToldAndLeavesNothing_data();
+    void failedWriteIsToldAndLeavesNothing();
+    void flushAllWaitsForWritesReportsAsk();
 
 private:
     TestHome m_home;
@@ -29,17 +36,29 @@ private:
 void tst_FileWriter::writeCollectedOnceWhateverComesFirst_data()
 {
     QTest::addColumn<bool>("noticeFirst");
+    QTest::addColumn<bool>("noticeDuringNext"); // the late notice comes while the next write runs
     // The event loop runs the write's notice while its thread has not ended yet (a busy machine).
-    QTest::newRow("notice before the thread ends") << true;
+    QTest::newRow("notice before the thread ends") << true << false;
     // A flush takes the result first; the notice comes later.
-    QTest::newRow("flush before the notice") << false;
+    QTest::newRow("flush before the notice") << false << false;
+    // ... so late that the next write has begun: it is not taken for that write's result.
+    QTest::newRow("flush, the notice during the next write") << false << true;
 }
 
 void tst_FileWriter::writeCollectedOnceWhateverComesFirst()
 {
     QFETCH(bool, noticeFirst);
+    QFETCH(bool, noticeDuringNext);
     const QString path = TestHome::path(u"cases.json"_s);
     FileWriter writer(path);
+
+    // The second write waits at the start gate until the test lets it go.
+    QSemaphore secondGo;
+    std::atomic<int> starts{0};
+    FileWriter::setGate([&](const QString &) {
+        if (starts++ == 1)
+            secondGo.tryAcquire(1, TestMain::hangGuardMs);
+    });
 
     // The first write's thread stops at the end gate, after it has sent its result.
     QSemaphore atEnd;
@@ -53,7 +72,9 @@ void tst_FileWriter::writeCollectedOnceWhateverComesFirst()
     });
     const auto open = qScopeGuard([&] {
         release.release();
+        secondGo.release();
         FileWriter::setEndGate({});
+        FileWriter::setGate({});
     });
     int firstDone = 0;
     int secondDone = 0;
@@ -72,11 +93,19 @@ void tst_FileWriter::writeCollectedOnceWhateverComesFirst()
         release.release();
         writer.flush();
         QCOMPARE(firstDone, 1);
-        QCoreApplication::sendPostedEvents(); // the late notice finds the write collected
+        if (!noticeDuringNext)
+            QCoreApplication::sendPostedEvents(); // the late notice finds the write collected
     }
 
     // The next write starts and lands through the event loop alone: nothing is left waiting.
     writer.write(content("second"), [&](bool ok, const QString &) { secondDone += ok ? 1 : 100; });
+    if (noticeDuringNext) {
+        QCoreApplication::sendPostedEvents(); // the first write's notice, with the second held at its gate
+        QCOMPARE(firstDone, 1);
+        QCOMPARE(secondDone, 0);
+        QVERIFY(writer.isBusy());
+    }
+    secondGo.release();
     release.release();
     QTRY_COMPARE_WITH_TIMEOUT(secondDone, 1, TestMain::hangGuardMs);
     QCOMPARE(TestHome::bytes(u"cases.json"_s), QByteArray("second"));
@@ -87,6 +116,60 @@ void tst_FileWriter::writeCollectedOnceWhateverComesFirst()
     QCoreApplication::sendPostedEvents();
     QCOMPARE(firstDone, 1);
     QCOMPARE(secondDone, 1);
+}
+
+void tst_FileWriter::failedWriteIsToldAndLeavesNothing_data()
+{
+    QTest::addColumn<bool>("contentRefused"); // otherwise the new copy cannot take the file's place
+    QTest::newRow("the content refused") << true;
+    // Another program puts a folder where the file was while the new copy is written.
+    QTest::newRow("the replacement refused") << false;
+}
+
+void tst_FileWriter::failedWriteIsToldAndLeavesNothing()
+{
+    QFETCH(bool, contentRefused);
+    const QString path = TestHome::path(u"cases.json"_s);
+    QVERIFY(TestHome::put(u"cases.json"_s, "old"));
+    FileWriter writer(path);
+    std::optional<std::pair<bool, QString>> result;
+    writer.write(
+        [&](QIODevice &out) {
+            if (out.write("new") != 3 || contentRefused)
+                return false;
+            return QFile::remove(path) && QDir().mkpath(path + u"/in the way"_s);
+        },
+        [&](bool ok, const QString &reason) { result.emplace(ok, reason); });
+    writer.flush();
+    QVERIFY(result);
+    QVERIFY(!result->first);
+    QVERIFY(!result->second.isEmpty());
+    if (contentRefused)
+        QCOMPARE(TestHome::bytes(u"cases.json"_s), QByteArray("old"));
+    else
+        QVERIFY(QFileInfo(path).isDir());
+    // The new copy went with its write, and the lock with its holder.
+    QCOMPARE(TestHome::rootEntries(), QStringList{u"cases.json"_s});
+}
+
+void tst_FileWriter::flushAllWaitsForWritesReportsAsk()
+{
+    // The quit flushes every writer: a write that a report asks for (a retry, a file written after another)
+    // is waited for too, whichever writer it falls to.
+    FileWriter first(TestHome::path(u"first.json"_s));
+    FileWriter second(TestHome::path(u"second.json"_s));
+    const auto content = [](QByteArray bytes) {
+        return [bytes](QIODevice &out) { return out.write(bytes) == bytes.size(); };
+    };
+    bool firstDone = false;
+    second.write(content("second"), [&](bool, const QString &) {
+        first.write(content("first"), [&](bool ok, const QString &) { firstDone = ok; });
+    });
+    FileWriter::flushAll();
+    QVERIFY(!FileWriter::anyBusy());
+    QVERIFY(firstDone);
+    QCOMPARE(TestHome::bytes(u"first.json"_s), QByteArray("first"));
+    QCOMPARE(TestHome::bytes(u"second.json"_s), QByteArray("second"));
 }
 
 PELLANOR_TEST_MAIN(tst_FileWriter)

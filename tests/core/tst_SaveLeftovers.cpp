@@ -81,12 +81,15 @@ void tst_SaveLeftovers::onlyOurCopiesGo()
     copy.close();
     const QString keptFolder = root + u"/cases.json.XyZabc"_s; // a folder of that name is nobody's save
     QVERIFY(QDir().mkpath(keptFolder));
+    const QString keptLink = root + u"/cases.json.LmNopQ"_s; // nor is a link
+    QVERIFY(QFile::link(TestHome::path(u"cases.json"_s), keptLink));
 
     const QStringList gone = SaveLeftovers::removeAll();
     QCOMPARE(gone, removed ? QStringList{name} : QStringList());
     QCOMPARE(QFile::exists(path), !removed);
     QVERIFY(QFile::exists(TestHome::path(u"cases.json"_s)));
     QVERIFY(QFileInfo(keptFolder).isDir());
+    QVERIFY(QFileInfo(keptLink).isSymLink());
 }
 
 void tst_SaveLeftovers::copyOfAFileBeingSavedStays()

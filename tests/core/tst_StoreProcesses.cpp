@@ -19,12 +19,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSemaphore>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
 #include <cerrno>
+#include <thread>
 
 #include <memory>
 
@@ -229,6 +231,57 @@ private Q_SLOTS:
         QVERIFY(contentOf(tasks.filePath()).contains("not while the other writes"));
         // Nothing of the lock stays beside the data once it is let go.
         QVERIFY(!QFileInfo::exists(FileLock::lockPath(tasks.filePath())));
+    }
+
+    // A writer waiting for another process gets the lock as that one lets go, which removes the lock file it
+    // held first: the waiter must hold the lock file now at that place, or a third writer would take that
+    // one and write at the same time.
+    void waiterHoldsTheLockFileInPlace()
+    {
+        const QString path = TestHome::path(u"cases.json"_s);
+        Holder other(path);
+        QVERIFY(other.holds());
+        FileLock::setWaitLimit(TestMain::hangGuardMs);
+        std::atomic<bool> waiting{false};
+        FileLock::setWaitHook([&waiting] { waiting = true; });
+        std::atomic<bool> locked{false};
+        QSemaphore took;
+        QSemaphore letGo;
+        std::thread waiter([&] {
+            const FileLock lock(path);
+            locked = lock.isLocked();
+            took.release();
+            letGo.tryAcquire(1, TestMain::hangGuardMs);
+        });
+        const auto join = qScopeGuard([&] {
+            letGo.release();
+            waiter.join();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(waiting.load(), TestMain::hangGuardMs);
+        other.release();
+        QVERIFY(took.tryAcquire(1, TestMain::hangGuardMs));
+        QVERIFY(locked.load());
+
+        const FileLock third(path, FileLock::Wait::none);
+        QVERIFY(!third.isLocked());
+        QVERIFY(third.isBusy());
+    }
+
+    // A thread that holds a file's lock and asks for it again (a save inside a save) has it at once, and the
+    // file stays held until the outer hold ends.
+    void nestedHoldKeepsTheFile()
+    {
+        const QString path = TestHome::path(u"cases.json"_s);
+        {
+            const FileLock outer(path);
+            QVERIFY(outer.isLocked());
+            {
+                const FileLock inner(path, FileLock::Wait::none);
+                QVERIFY(inner.isLocked());
+            }
+            QVERIFY(!HeldLock(path).isHeld());
+        }
+        QVERIFY(HeldLock(path).isHeld());
     }
 
     // Where no lock can be had the save says so, with the system's reason, and writes nothing unguarded.

@@ -82,6 +82,7 @@ private Q_SLOTS:
     void merge_data();
     void merge();
     void saveAsksWidgetsToReload();
+    void followedStoreTakesInOtherWriters();
 
 private:
     TestHome m_home;
@@ -443,6 +444,26 @@ void tst_TaskStore::saveAsksWidgetsToReload()
     QCOMPARE(reloads.count(), 0);
     store.add(task(u"a"_s));
     QTRY_COMPARE(reloads.count(), 1);
+}
+
+void tst_TaskStore::followedStoreTakesInOtherWriters()
+{
+    // The application's store follows its file: a task a widget ticked shows without an edit here, and the
+    // next edit here keeps it.
+    const MatrixTask a = task(u"a"_s), b = task(u"b"_s);
+    QVERIFY(TestHome::put(u"tasks.json"_s, RecordCoder::encodeTasks({a, b})));
+    TaskStore store(u"tasks.json"_s);
+    store.follow();
+    QSignalSpy changed(&store, &TaskStore::tasksChanged);
+    TaskStore(u"tasks.json"_s).toggle(a.id); // the widget's button, in a store of its own
+    QTRY_VERIFY_WITH_TIMEOUT(store.tasks().first().done, TestMain::hangGuardMs);
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!store.tasks().last().done);
+
+    store.toggle(b.id);
+    const QList<MatrixTask> saved = fileTasks(u"tasks.json"_s);
+    QCOMPARE(saved.size(), 2);
+    QVERIFY(saved.first().done && saved.last().done);
 }
 
 PELLANOR_TEST_MAIN(tst_TaskStore, .sessionBus = true)

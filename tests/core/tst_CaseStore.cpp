@@ -545,17 +545,20 @@ void tst_CaseStore::editsMeetingHeldWritesAllLand()
     QAtomicInt started = 0;
     FileWriter::setGate([&](const QString &) {
         started.fetchAndAddOrdered(1);
-        go.tryAcquire(1, 30000);
+        go.tryAcquire(1, TestMain::hangGuardMs);
     });
     const auto guard = qScopeGuard([&go] {
         FileWriter::setGate({});
         go.release(1000);
     });
-    // The held write ends; the next one, with every edit made meanwhile, reaches the gate.
+    // The held write ends; the next one, with every edit made meanwhile, reaches the gate. A write's thread
+    // may reach the gate only after the edits that met it (a busy machine): that is waited for.
+    int reached = 1; // the write of the first edit
     const auto letOneGo = [&] {
-        const int before = started.loadAcquire();
+        QTRY_COMPARE_WITH_TIMEOUT(started.loadAcquire(), reached, TestMain::hangGuardMs);
         go.release();
-        QTRY_VERIFY(started.loadAcquire() > before);
+        ++reached;
+        QTRY_COMPARE_WITH_TIMEOUT(started.loadAcquire(), reached, TestMain::hangGuardMs);
     };
     int edits = 0;
     for (int round = 0; round < 12; ++round) {

@@ -63,8 +63,9 @@ CaseIndex::CaseIndex(CaseStore &store) : QObject(&store), m_store(&store), m_mom
 {
     // A store still decoding a big file is followed from when its cases land, without waiting for them here;
     // the decoding thread works out their keys and order meanwhile.
+    m_followedRevision = store.revision(); // the empty list of a store still decoding
     if (store.isReady())
-        followed(store.cases());
+        followed(store.cases().size());
     else
         store.setPreparer(preparer());
     const QList<CourtCase> &list = cases();
@@ -96,7 +97,6 @@ std::shared_ptr<const CaseIndex::Whole>
 CaseIndex::whole(const QList<CourtCase> &cases, const HFilters::Moment &moment, const QLocale &locale)
 {
     auto w = std::make_shared<Whole>();
-    w->cases = cases;
     w->moment = moment;
     // Each case's keys on their own: a long list is shared among a few threads.
     w->keys.resize(cases.size());
@@ -119,10 +119,10 @@ CaseStore::Preparer CaseIndex::preparer()
 
 bool CaseIndex::adoptPrepared()
 {
-    // Another preparer's work (none in the application) is not ours to take.
+    // Another preparer's work (none in the application) is not ours to take; the store gives it only while
+    // the list it was worked out for is in place.
     const auto w = std::dynamic_pointer_cast<const Whole>(m_store->takePrepared());
-    const QList<CourtCase> &now = m_store->cases();
-    if (!w || m_followedSize != 0 || w->cases.constData() != now.constData() || w->cases.size() != now.size())
+    if (!w || m_followedSize != 0)
         return false;
     // Taken for the day the index has, which is still today: a day passed meanwhile changes every group.
     if (!sameMoment(w->moment, m_moment) || !sameMoment(HFilters::Moment::now(), m_moment))
@@ -133,7 +133,7 @@ bool CaseIndex::adoptPrepared()
 
 void CaseIndex::take(const Whole &w)
 {
-    followed(w.cases);
+    followed(w.keys.size());
     m_keys = w.keys;
     m_positions = w.positions;
     m_order = w.order;
@@ -216,11 +216,11 @@ const QList<CourtCase> &CaseIndex::cases() const
     return m_following ? m_store->cases() : noCases();
 }
 
-void CaseIndex::followed(const QList<CourtCase> &now)
+void CaseIndex::followed(qsizetype size)
 {
     m_following = true;
-    m_followedData = now.constData();
-    m_followedSize = now.size();
+    m_followedRevision = m_store->revision();
+    m_followedSize = size;
 }
 
 void CaseIndex::rebuild(const QList<CourtCase> &now)
@@ -236,16 +236,15 @@ void CaseIndex::follow()
         return;
     }
     const QList<CourtCase> &now = m_store->cases();
+    // Followed already (a list the store only announced again, or a change made inside another's signal).
+    if (m_following && m_followedRevision == m_store->revision())
+        return;
     const CaseStore::Change &info = m_store->change();
-    // The change applies to what this index holds only when it followed the very list the change started
+    // The change applies to what this index holds only when it followed the very revision the change started
     // from; a change the store does not describe (its decode landed) starts from nothing followed yet.
-    bool fromFollowed = info.data == m_followedData && info.size == m_followedSize;
-    if (info.size < 0) {
-        // A list the store only announced again is the very list already followed.
-        if (m_following && now.constData() == m_followedData && now.size() == m_followedSize)
-            return;
+    bool fromFollowed = info.from == m_followedRevision;
+    if (info.kind == CaseStore::Change::Kind::none)
         fromFollowed = m_followedSize == 0;
-    }
     const HFilters::Moment moment = HFilters::Moment::now();
     // A new day changes every case's groups anyway; a long first list (one decoded before this index could
     // ask for its keys) has every case new. Worked out as a decoding thread does, a few threads at once.
@@ -258,7 +257,7 @@ void CaseIndex::follow()
     }
 
     // One case edited in place: only it is looked at, not every case of a long list.
-    if (info.position >= 0) {
+    if (info.kind == CaseStore::Change::Kind::edited) {
         const qsizetype at = info.position;
         if (at >= now.size() || now.size() != m_followedSize || now.at(at).id != info.before->id) {
             rebuild(now);
@@ -266,7 +265,7 @@ void CaseIndex::follow()
             return;
         }
         const bool same = sameData(*info.before, now.at(at)) || *info.before == now.at(at);
-        followed(now);
+        followed(now.size());
         if (same)
             return;
         tally(m_keys.at(at), -1);
@@ -315,7 +314,7 @@ void CaseIndex::follow()
             change.removed.append(old);
     if (!inPlace)
         change.moved = std::move(moved);
-    followed(now);
+    followed(now.size());
     m_keys = std::move(keys);
     if (!inPlace)
         reindex();

@@ -81,7 +81,6 @@ private:
     struct Whole : PreparedCases
     {
         HFilters::Moment moment;
-        QList<CourtCase> cases;
         QList<CaseKeys> keys;
         QHash<QUuid, qsizetype> positions;
         Order order;
@@ -96,8 +95,8 @@ private:
     void follow();
     // Keys, positions and order of the whole list anew.
     void rebuild(const QList<CourtCase> &now);
-    // The list as the index follows it now.
-    void followed(const QList<CourtCase> &now);
+    // The store's list as it is now (its revision, `size` cases) is the one the index follows.
+    void followed(qsizetype size);
     // Takes what the decoding thread worked out for the list now in the store; false when there is none.
     bool adoptPrepared();
     void take(const Whole &w);
@@ -112,9 +111,10 @@ private:
     void searchAhead();
 
     CaseStore *m_store;
-    // The list followed last, by identity: the index keeps no copy, so that the store can edit in place.
+    // The store's revision followed last: the index keeps no copy of the list, so that the store can edit in
+    // place, and applies a change only when it starts from that revision.
     bool m_following = false;
-    const CourtCase *m_followedData = nullptr;
+    quint64 m_followedRevision = 0;
     qsizetype m_followedSize = 0;
     QList<CaseKeys> m_keys;
     QHash<QUuid, qsizetype> m_positions;

@@ -90,7 +90,9 @@ void CaseStore::setPreparer(Preparer preparer)
 
 std::shared_ptr<const PreparedCases> CaseStore::takePrepared()
 {
-    return std::exchange(m_prepared, nullptr);
+    std::shared_ptr<const PreparedCases> prepared = std::exchange(m_prepared, nullptr);
+    // Worked out for the list that landed: of no use for a list changed since.
+    return m_preparedRevision == m_revision ? prepared : nullptr;
 }
 
 void CaseStore::take(CaseFileRead loaded)
@@ -105,6 +107,7 @@ void CaseStore::take(CaseFileRead loaded)
     } else if (loaded.state == FileStore::ReadState::unreadable) {
         m_keepAside = !KeptFiles::setAsideNow(filePath());
     }
+    ++m_revision;
     m_loading = false;
 }
 
@@ -116,6 +119,7 @@ void CaseStore::land(bool announce)
     m_prepared = std::move(loaded.prepared);
     setPreparer(nullptr);
     take(std::move(loaded));
+    m_preparedRevision = m_revision;
     m_ready = true;
     if (announce)
         Q_EMIT casesChanged();
@@ -141,20 +145,33 @@ QString CaseStore::filePath() const
     return FileStore::pathInRoot(m_file);
 }
 
-void CaseStore::assign(QList<CourtCase> cases)
+void CaseStore::announce(const Change &change)
+{
+    // A follower that changes the list again in its slot describes its own change to the others first.
+    const Change outer = std::exchange(m_change, change);
+    Q_EMIT casesChanged();
+    m_change = outer;
+}
+
+QList<CourtCase> CaseStore::putInPlace(QList<CourtCase> cases, Change change)
 {
     QList<CourtCase> before = std::exchange(m_cases, std::move(cases));
     m_encoder.replaced(before, m_cases);
-    Q_EMIT casesChanged();
+    change.from = m_revision++;
+    change.previous = &before;
+    announce(change);
+    return before;
 }
 
 void CaseStore::setCases(QList<CourtCase> cases)
 {
     ensureReady();
-    QList<CourtCase> before = m_cases;
-    m_change = {before.constData(), before.size(), -1, nullptr, &before};
-    assign(std::move(cases));
-    m_change = {};
+    changeList(std::move(cases), {.kind = Change::Kind::replaced});
+}
+
+void CaseStore::changeList(QList<CourtCase> cases, const Change &change)
+{
+    QList<CourtCase> before = putInPlace(std::move(cases), change);
     if (m_loading)
         return;
     saveChange();
@@ -271,12 +288,9 @@ void CaseStore::retryWhenFree()
 void CaseStore::replaceQuietly(QList<CourtCase> cases)
 {
     ensureReady();
-    QList<CourtCase> before = m_cases;
-    m_change = {before.constData(), before.size(), -1, nullptr, &before};
     m_loading = true;
-    assign(std::move(cases));
+    QList<CourtCase> before = putInPlace(std::move(cases), {.kind = Change::Kind::replaced});
     m_loading = false;
-    m_change = {};
     saveChange();
     releaseInBackground(std::move(before));
 }
@@ -292,22 +306,24 @@ void CaseStore::upsert(CourtCase c)
         setCaseAt(it - m_cases.cbegin(), std::move(c));
         return;
     }
+    const QUuid id = c.id;
     QList<CourtCase> list = m_cases;
     list.append(std::move(c));
-    setCases(std::move(list));
+    const qsizetype position = list.size() - 1;
+    changeList(std::move(list), {.kind = Change::Kind::added, .id = id, .position = position});
 }
 
 void CaseStore::setCaseAt(qsizetype position, CourtCase c)
 {
     // In place: the list is copied only while another holds it too (a write under way), not on every edit.
-    m_change.data = m_cases.constData();
-    m_change.size = m_cases.size();
     const CourtCase before = std::exchange(m_cases[position], std::move(c));
     m_encoder.changedAt(position);
-    m_change.position = position;
-    m_change.before = &before;
-    Q_EMIT casesChanged();
-    m_change = {};
+    const quint64 from = m_revision++;
+    announce({.kind = Change::Kind::edited,
+              .from = from,
+              .id = before.id,
+              .position = position,
+              .before = &before});
     if (m_loading)
         return;
     saveChange();
@@ -320,10 +336,12 @@ void CaseStore::remove(const QUuid &id)
     ensureReady();
     const auto first =
         std::find_if(m_cases.cbegin(), m_cases.cend(), [&](const CourtCase &c) { return c.id == id; });
-    const QStringList acts = first != m_cases.cend() ? ActFiles::namedBy({*first}) : QStringList();
+    const bool found = first != m_cases.cend();
+    const QStringList acts = found ? ActFiles::namedBy({*first}) : QStringList();
+    const qsizetype position = found ? first - m_cases.cbegin() : -1;
     QList<CourtCase> list = m_cases;
     list.removeIf([&](const CourtCase &c) { return c.id == id; });
-    setCases(std::move(list));
+    changeList(std::move(list), {.kind = Change::Kind::removed, .id = id, .position = position});
     // Once the list without the case is saved: an act another case (of any profile) still names stays.
     ActFiles::trashUnnamed(acts, m_cases);
 }

@@ -86,21 +86,33 @@ public:
     void remove(const QUuid &id);
     void toggleArchive(const QUuid &id);
 
-    // What the change that casesChanged reports did, while the signal goes out (outside it: nothing), so a
-    // follower keeps what it derives from the list in step without a copy of the list of its own.
+    // What the change that casesChanged reports did, while the signal goes out, so a follower keeps what it
+    // derives from the list in step without a copy of the list of its own. Outside the signal (and for a
+    // decode that landed) it describes nothing.
     struct Change
     {
-        // The list before the change, as its constData() and size(): only a follower that followed that very
-        // list can apply the change; any other takes cases() afresh. -1 when unknown (the decode landed).
-        const CourtCase *data = nullptr;
-        qsizetype size = -1;
-        // One case replaced in place: its position and what it was before.
+        enum class Kind
+        {
+            none,     // nothing described: whoever does not follow revision() takes cases() afresh
+            edited,   // the case `id` at `position` replaced in place, `before` what it was
+            added,    // the case `id` appended at `position`
+            removed,  // every case `id`, the first at `position` of `previous` (-1 when there was none)
+            replaced, // the whole list
+        };
+        Kind kind = Kind::none;
+        // The revision of the list the change starts from: only a follower that followed that revision can
+        // apply the change; any other takes cases() afresh. The list is at revision() after it.
+        quint64 from = 0;
+        QUuid id;
         qsizetype position = -1;
+        // The data a follower compares against, valid while the signal goes out: the case as it was (edited)
+        // or the whole list before (added, removed, replaced).
         const CourtCase *before = nullptr;
-        // Otherwise the whole list before the change.
         const QList<CourtCase> *previous = nullptr;
     };
     const Change &change() const { return m_change; }
+    // One more with every change of the list, a decode that landed included.
+    quint64 revision() const { return m_revision; }
 
     QList<UpcomingHearing> upcoming(qsizetype limit) const;
 
@@ -116,7 +128,8 @@ public:
     // given to CaseReadAhead::start), and kept for takePrepared().
     using Preparer = std::function<std::shared_ptr<const PreparedCases>(const QList<CourtCase> &)>;
     void setPreparer(Preparer preparer);
-    // The preparer's result for the list that landed, once; null when there was none.
+    // The preparer's result for the list that landed, once, while that list is still in place; null when
+    // there was none or the list changed since.
     std::shared_ptr<const PreparedCases> takePrepared();
 
 Q_SIGNALS:
@@ -128,7 +141,11 @@ private:
     // loop.
     void land(bool announce);
     void ensureReady() const;
-    void assign(QList<CourtCase> cases);
+    // Puts `cases` in place as `change` describes it (its `from` and `previous` filled in here) and tells the
+    // followers; returns the list before.
+    QList<CourtCase> putInPlace(QList<CourtCase> cases, Change change);
+    // Puts `cases` in place, then saves and reports the change unless the store is loading.
+    void changeList(QList<CourtCase> cases, const Change &change);
     // Writes after a change: in the background for a long list or while a write is under way.
     void saveChange();
     // A background write is over.
@@ -141,12 +158,16 @@ private:
     void retryWhenFree();
     // Replaces the case at `position` of the list, as setCases does with the whole list.
     void setCaseAt(qsizetype position, CourtCase c);
+    // Tells the followers of `change`, just made: the description stands while the signal goes out.
+    void announce(const Change &change);
 
     QList<CourtCase> m_cases;
+    quint64 m_revision = 0;
     bool m_ready = true;
     std::mutex m_preparerLock;
     Preparer m_preparer;
     std::shared_ptr<const PreparedCases> m_prepared;
+    quint64 m_preparedRevision = 0;
     std::future<CaseFileRead> m_decoding;
     bool m_loading = false;
     ChangeCallback m_onChange;

@@ -8,6 +8,7 @@
 
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,6 +36,30 @@ class tst_HearingsQuery : public QObject
             c.hearings.append(h);
         }
         return c;
+    }
+
+    // Whether `index` is what a fresh index of its store's list would be.
+    bool sameAsFresh(const CaseIndex &index, const CaseStore &store) const
+    {
+        CaseStore fresh(m_home.filePath(u"fresh.json"_s));
+        fresh.setCases(store.cases());
+        fresh.flush();
+        const CaseIndex &other = CaseIndex::of(fresh);
+        if (index.cases().constData() != store.cases().constData())
+            return false;
+        for (int g = 0; g < CaseKeys::groupCount; ++g)
+            if (index.order(CaseKeys::Group(g)) != other.order(CaseKeys::Group(g)))
+                return false;
+        for (int f = 0; f < 6; ++f)
+            if (index.count(HFilter(f)) != other.count(HFilter(f)))
+                return false;
+        const HearingStats a = index.stats(), b = other.stats();
+        if (a.today != b.today || a.week != b.week || a.upcoming != b.upcoming || a.cases != b.cases)
+            return false;
+        for (const CourtCase &c : store.cases())
+            if (index.position(c.id) != other.position(c.id))
+                return false;
+        return true;
     }
 
     static QStringList numbers(const QList<CourtCase> &cases)
@@ -322,21 +347,7 @@ private Q_SLOTS:
         store.setCases(std::move(cases));
         store.flush();
         CaseIndex &index = CaseIndex::of(store);
-        const auto sameAsFresh = [&] {
-            CaseStore fresh(m_home.filePath(u"fresh.json"_s));
-            fresh.setCases(store.cases());
-            fresh.flush();
-            const CaseIndex &other = CaseIndex::of(fresh);
-            if (index.cases().constData() != store.cases().constData())
-                return false;
-            for (int g = 0; g < CaseKeys::groupCount; ++g)
-                if (index.order(CaseKeys::Group(g)) != other.order(CaseKeys::Group(g)))
-                    return false;
-            for (int f = 0; f < 6; ++f)
-                if (index.count(HFilter(f)) != other.count(HFilter(f)))
-                    return false;
-            return index.position(store.cases().last().id) == other.position(store.cases().last().id);
-        };
+        const auto sameAsFresh = [&] { return this->sameAsFresh(index, store); };
 
         // A long list is written on a worker, held there while the list is edited.
         QSemaphore release;
@@ -368,6 +379,69 @@ private Q_SLOTS:
         std::reverse(reversed.begin(), reversed.end());
         store.setCases(reversed);
         QVERIFY(sameAsFresh());
+    }
+
+    // A change the index did not see (another follower changed the list again inside the store's signal, so
+    // the index hears of the second change first): it starts from a revision the index did not follow, and
+    // the index takes the list afresh instead of applying it to what it holds.
+    void missedChangeTakenAfresh_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("an edit, then another edit") << u"archive 1"_s << u"archive 2"_s;
+        QTest::newRow("an edit, then the same case again") << u"archive 1"_s << u"move 1"_s;
+        QTest::newRow("an edit, then a case added") << u"archive 1"_s << u"add"_s;
+        QTest::newRow("an edit, then a case removed") << u"move 1"_s << u"remove 3"_s;
+        QTest::newRow("a case added, then an edit") << u"add"_s << u"archive 2"_s;
+        QTest::newRow("the list replaced, then an edit") << u"reverse"_s << u"move 1"_s;
+    }
+    void missedChangeTakenAfresh()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QList<CourtCase> cases;
+        for (int i = 0; i < 6; ++i)
+            cases.append(make(u"N-"_s + QString::number(i), {at(i % 3 - 1, QTime(10, 0))}));
+        CaseStore store(m_home.filePath(u"missed.json"_s));
+        store.setCases(std::move(cases));
+        const auto edit = [&store, this](const QString &what) {
+            const qsizetype pos = what.section(u' ', 1).toLongLong();
+            if (what.startsWith(u"archive"_s)) {
+                store.toggleArchive(store.cases().at(pos).id);
+            } else if (what.startsWith(u"move"_s)) {
+                CourtCase c = store.cases().at(pos);
+                c.hearings.first().date = this->at(5, QTime(9, 0)); // into another group
+                store.upsert(c);
+            } else if (what == u"add"_s) {
+                store.upsert(make(u"NEW"_s, {this->at(0, QTime(18, 0))}));
+            } else if (what.startsWith(u"remove"_s)) {
+                store.remove(store.cases().at(pos).id);
+            } else {
+                QList<CourtCase> reversed = store.cases();
+                std::reverse(reversed.begin(), reversed.end());
+                store.setCases(reversed);
+            }
+        };
+        // Connected before the index: it hears of the first change before the index does.
+        bool pending = true;
+        connect(&store, &CaseStore::casesChanged, this, [&] {
+            if (std::exchange(pending, false))
+                edit(second);
+        });
+        CaseIndex &index = CaseIndex::of(store);
+        QSignalSpy rebuilt(&index, &CaseIndex::rebuilt);
+        QSignalSpy changed(&index, &CaseIndex::changed);
+        edit(first);
+        QVERIFY(!pending);
+        QCOMPARE(rebuilt.count(), 1); // the second change, from a revision it never followed
+        QCOMPARE(changed.count(), 0); // the first, announced again after: followed already
+        QVERIFY(sameAsFresh(index, store));
+
+        // In step again: the next edit is applied as it comes.
+        edit(u"move 2"_s);
+        QCOMPARE(rebuilt.count(), 1);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(sameAsFresh(index, store));
     }
 
     void numbersByScalarValue()

@@ -16,7 +16,6 @@
 #include <QFileSystemWatcher>
 #include <QSet>
 #include <QThread>
-#include <QTimer>
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
@@ -330,10 +329,13 @@ void TaskStore::scheduleReload()
     if (m_reloadPending)
         return;
     m_reloadPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_reloadPending = false;
-        reload();
-    });
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_reloadPending = false;
+            reload();
+        },
+        Qt::QueuedConnection);
 }
 
 void TaskStore::replaceQuietly(QList<MatrixTask> tasks)

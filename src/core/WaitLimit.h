@@ -19,10 +19,11 @@ public:
     WaitLimit &operator=(const WaitLimit &) = delete;
 
     bool hasPassed() const;
-    // How long one blocking call may take: `ms`, less when the limit comes first, at least 1 (never "forever").
+    // How long one blocking call may take: `ms`, less when the limit comes first, at least 1 (never
+    // "forever").
     int slice(int ms) const;
-    // Sleeps `ms` between two tries, less when the limit comes first or a test passes it; false when the limit
-    // has passed.
+    // Sleeps `ms` between two tries, less when the limit comes first or a test passes it; false when the
+    // limit has passed.
     bool pause(int ms);
 
     // Test hooks, also reached through Deadline's. Manual: limits no longer pass by themselves.

@@ -82,6 +82,8 @@ void WidgetInstance::deliver(quint64 generation, const WidgetTimeline &timeline)
         if (!m_reloadAt->isValid() || *m_reloadAt < earliest)
             m_reloadAt = earliest;
         m_reloadTimer.startAt(*m_reloadAt);
+    } else {
+        m_reloadTimer.stop(); // an earlier timeline's date is not this one's
     }
     scheduleNextEntry();
     Q_EMIT timelineApplied();

@@ -22,13 +22,9 @@ using namespace Qt::Literals::StringLiterals;
 
 const QString TaskStore::defaultFile = u"tasks.json"_s;
 
-namespace {
-std::function<void(const QString &)> g_saveGate;
-} // namespace
-
 void TaskStore::setSaveGate(std::function<void(const QString &)> gate)
 {
-    g_saveGate = std::move(gate);
+    m_saveGate = std::move(gate);
 }
 
 TaskStore::TaskStore(const QString &file, QObject *parent) : TaskStore(file, NoBackupCheck{}, parent)
@@ -231,8 +227,10 @@ bool TaskStore::save()
             reason = lock.error();
         else if (!m_keepAside)
             takeInDisk();
-        if (g_saveGate)
-            g_saveGate(filePath());
+        if (m_saveGate) {
+            const auto gate = m_saveGate; // a gate may take itself away
+            gate(filePath());
+        }
         if (lock.isLocked() && FileStore::clearForWrite(
                                    filePath(), m_keepAside,
                                    [](const QString &message) { Toasts::shared().show(message); }, &reason)) {

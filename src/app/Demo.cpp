@@ -8,6 +8,7 @@
 #include "CourtSheet.h"
 #include "DemoSamples.h"
 #include "Lang.h"
+#include "PauseTimer.h"
 #include "Profiles.h"
 #include "Settings.h"
 #include "TaskStore.h"
@@ -20,7 +21,6 @@
 #include <QApplication>
 #include <QMenu>
 #include <QScreen>
-#include <QTimer>
 
 #include <cstdio>
 #include <iostream>
@@ -170,7 +170,7 @@ void Demo::run(VelmoraApp &app, const LaunchFlags &flags, std::function<std::opt
         if (step.delayMs == 0)
             action();
         else
-            QTimer::singleShot(step.delayMs, &app, action);
+            PauseTimer::once(step.delayMs, &app, action);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "CloudClient.h"
 #include "CloudConfig.h"
 #include "CloudSync.h"
+#include "PauseTimer.h"
 #include "ProfileActions.h"
 #include "Settings.h"
 #include "VelmoraApp.h"
@@ -13,14 +14,19 @@
 #include "Workspace.h"
 #include "WorkspaceManager.h"
 
-#include <QCoroTimer>
-
-#include <chrono>
+#include <QCoroSignal>
 
 using namespace Qt::Literals::StringLiterals;
-using namespace std::chrono_literals;
 
 namespace {
+
+// A moment for the windows to settle between two steps of the demonstration.
+QCoro::Task<> pause(int ms)
+{
+    PauseTimer timer(ms);
+    timer.start();
+    co_await qCoro(&timer, &PauseTimer::timeout);
+}
 
 QString kindName(CloudError::Kind kind)
 {
@@ -137,10 +143,10 @@ QCoro::Task<> Demo::cloudTest(VelmoraApp *appPointer, QString url, QString email
 
     if (!twoWindows)
         co_return;
-    co_await QCoro::sleepFor(1s);
+    co_await pause(1000);
     if (openWindow)
         openWindow(Workspace::localID);
-    co_await QCoro::sleepFor(2s);
+    co_await pause(2000);
     if (!app)
         co_return;
     QStringList titles;

@@ -13,7 +13,6 @@
 #include <QActionGroup>
 #include <QMenu>
 #include <QPointer>
-#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -35,7 +34,8 @@ QAction *addCommand(QMenu *menu, const MenuCommands::Item &item)
 // chosen entry is rebuilt then, not while it is still handling the click.
 void chosen()
 {
-    QTimer::singleShot(0, &SettingsWatch::shared(), [] { SettingsWatch::shared().check(); });
+    QMetaObject::invokeMethod(
+        &SettingsWatch::shared(), [] { SettingsWatch::shared().check(); }, Qt::QueuedConnection);
 }
 
 } // namespace

@@ -2,16 +2,15 @@
 
 #include "AppPaths.h"
 #include "Deadline.h"
+#include "WaitLimit.h"
 
 #include <QCryptographicHash>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalSocket>
-#include <QThread>
 
 #include <cstdio>
 
@@ -80,16 +79,16 @@ std::optional<QStringList> SingleInstance::decode(const QByteArray &line)
 bool SingleInstance::handOff(const QStringList &arguments, int waitMs)
 {
     constexpr int stepMs = 1000;
-    const QDeadlineTimer deadline(waitMs);
+    WaitLimit limit(waitMs);
     QLocalSocket socket;
     socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
     for (;;) {
         socket.connectToServer(m_name);
         if (socket.waitForConnected(stepMs))
             break;
-        if (deadline.hasExpired())
+        if (limit.hasPassed())
             return false;
-        QThread::msleep(100);
+        limit.pause(100);
     }
     if (!sameUser(socket.socketDescriptor()))
         return false; // our arguments go to nobody else

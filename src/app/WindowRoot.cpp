@@ -14,7 +14,6 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
-#include <QTimer>
 
 #if QT_CONFIG(xcb)
 #include <xcb/xcb.h>
@@ -52,10 +51,13 @@ protected:
         if (!m_asked) {
             m_asked = true;
             // Runs once the painted frame has been handed to the display.
-            QTimer::singleShot(0, m_root, [root = m_root] {
-                sendFrame();
-                root->ensureContent();
-            });
+            QMetaObject::invokeMethod(
+                m_root,
+                [root = m_root] {
+                    sendFrame();
+                    root->ensureContent();
+                },
+                Qt::QueuedConnection);
         }
     }
 
@@ -192,7 +194,8 @@ bool WindowRoot::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Paint && watched == m_content.data()) {
         watched->removeEventFilter(this);
         // Runs once the painted content has been handed to the display.
-        QTimer::singleShot(0, this, [this] { markContentShown(); });
+        QMetaObject::invokeMethod(
+            this, [this] { markContentShown(); }, Qt::QueuedConnection);
     }
     return QMainWindow::eventFilter(watched, event);
 }

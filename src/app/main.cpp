@@ -7,7 +7,6 @@
 #include "VelmoraApp.h"
 
 #include <QApplication>
-#include <QTimer>
 
 #include <cstdio>
 #include <unistd.h>
@@ -70,7 +69,8 @@ int main(int argc, char *argv[])
     // turns.
     Demo::follow(app);
     app.start();
-    QTimer::singleShot(0, &app, [&app, arguments] { Demo::run(app, LaunchFlags(arguments)); });
+    QMetaObject::invokeMethod(
+        &app, [&app, arguments] { Demo::run(app, LaunchFlags(arguments)); }, Qt::QueuedConnection);
     const int code = QApplication::exec();
     // Whatever is still being written lands before the process ends.
     FileWriter::flushAll();

@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -139,10 +138,13 @@ CaseDetailSheet::CaseDetailSheet(const QUuid &caseId, CaseStore *store, CourtCon
         if (court) {
             const QPointer<CourtController> courtPtr = court;
             const QString id = CourtSheet::detail(caseId).id();
-            QTimer::singleShot(0, court, [courtPtr, id] {
-                if (courtPtr && courtPtr->sheet() && courtPtr->sheet()->id() == id)
-                    courtPtr->setSheet(std::nullopt);
-            });
+            QMetaObject::invokeMethod(
+                court,
+                [courtPtr, id] {
+                    if (courtPtr && courtPtr->sheet() && courtPtr->sheet()->id() == id)
+                        courtPtr->setSheet(std::nullopt);
+                },
+                Qt::QueuedConnection);
         }
     }
     if (GrowingTextEdit *first = m_fields.value(CaseField::number))

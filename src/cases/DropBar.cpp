@@ -41,8 +41,7 @@ DropBar::DropBar(QWidget *parent) : QWidget(parent)
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    m_spinner.setInterval(80);
-    connect(&m_spinner, &QTimer::timeout, this, [this] {
+    connect(&m_spinner, &FrameTimer::timeout, this, [this] {
         m_spin = (m_spin + 1) % 12;
         update(statusRect().toAlignedRect());
     });

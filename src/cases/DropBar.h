@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QTimer>
+#include "FrameTimer.h"
+
 #include <QWidget>
 
 class PillButton;
@@ -64,5 +65,5 @@ private:
     bool m_busy = false;
     bool m_dropOn = false;
     int m_spin = 0; // the spinner's angle, in steps of 30°
-    QTimer m_spinner;
+    FrameTimer m_spinner{80};
 };

@@ -19,12 +19,12 @@
 #include "Toasts.h"
 #include "UnsavedChanges.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>
 #include <QFile>
 #include <QFileInfo>
-#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -359,10 +359,13 @@ void CloudSync::resumeLater(const QList<std::coroutine_handle<>> &waiting)
         return;
     // From the event loop, never from inside the pass that ended or the destructor; and without this engine
     // as the context, so that its end does not drop them: each checks whether the engine is still there.
-    QTimer::singleShot(0, [waiting] {
-        for (std::coroutine_handle<> h : waiting)
-            h.resume();
-    });
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [waiting] {
+            for (std::coroutine_handle<> h : waiting)
+                h.resume();
+        },
+        Qt::QueuedConnection);
 }
 
 // The one runner of passes: a push or a sync asked for while a pass runs waits for it, so two uploads of one

@@ -15,9 +15,8 @@ Notifier::Notifier(QObject *parent) : Notifier(nullptr, parent) {}
 Notifier::Notifier(DesktopNotifications *sender, QObject *parent)
     : QObject(parent), m_sender(sender ? sender : new DesktopNotifications(this))
 {
-    m_wake.setSingleShot(true);
     m_wake.setTimerType(Qt::CoarseTimer);
-    connect(&m_wake, &QTimer::timeout, this, &Notifier::deliverDue);
+    connect(&m_wake, &WakeTimer::timeout, this, &Notifier::deliverDue);
     connect(m_sender, &DesktopNotifications::activated, this, &Notifier::activated);
     // Timers stand still while the machine sleeps; look at the clock as soon as it wakes.
     m_watchingSleep = SleepSignal::connect(this, SLOT(onPrepareForSleep(bool)));
@@ -119,8 +118,7 @@ void Notifier::arm()
         if (!next.isValid() || r.fireAt < next)
             next = r.fireAt;
     // A short floor keeps a reminder that is due now from spinning the loop if the clock disagrees with us.
-    const qint64 ms = std::clamp<qint64>(Clock::now().msecsTo(next), minWakeMs, maxWakeMs);
-    m_wake.start(int(ms));
+    m_wake.startAt(next, minWakeMs, maxWakeMs);
 }
 
 void Notifier::onPrepareForSleep(bool goingToSleep)

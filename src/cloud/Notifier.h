@@ -2,11 +2,11 @@
 
 #include "CourtCase.h"
 #include "ReminderRequest.h"
+#include "WakeTimer.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
-#include <QTimer>
 #include <functional>
 
 class DesktopNotifications;
@@ -71,7 +71,7 @@ private:
     void arm();
 
     QHash<QString, ReminderRequest> m_pending;
-    QTimer m_wake;
+    WakeTimer m_wake;
     DesktopNotifications *m_sender;
     bool m_watchingSleep = false;
 };

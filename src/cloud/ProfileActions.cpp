@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QHash>
 #include <QJsonObject>
-#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -270,9 +269,12 @@ void ProfileActions::confirmCopy(QList<CourtCase> cases, std::shared_ptr<Workspa
     if (!m_confirm || !m_confirm(question))
         return;
     // The question has closed; the copy runs as a task of its own.
-    QTimer::singleShot(0, this, [this, cases = std::move(cases), from = std::move(from), to = std::move(to)] {
-        runConfirmedCopy(cases, from, to);
-    });
+    QMetaObject::invokeMethod(
+        this,
+        [this, cases = std::move(cases), from = std::move(from), to = std::move(to)] {
+            runConfirmedCopy(cases, from, to);
+        },
+        Qt::QueuedConnection);
 }
 
 QCoro::Task<> ProfileActions::runConfirmedCopy(QList<CourtCase> cases, std::shared_ptr<Workspace> from,

@@ -12,8 +12,7 @@ TimeZoneWatch::TimeZoneWatch(QObject *parent) : TimeZoneWatch(u"/etc/localtime"_
 
 TimeZoneWatch::TimeZoneWatch(const QString &localtime, QObject *parent) : QObject(parent)
 {
-    m_transition.setSingleShot(true);
-    connect(&m_transition, &QTimer::timeout, this, &TimeZoneWatch::check);
+    connect(&m_transition, &WakeTimer::timeout, this, &TimeZoneWatch::check);
     const QString folder = QFileInfo(localtime).absolutePath();
     if (QFileInfo::exists(folder))
         m_files.addPath(folder);
@@ -63,5 +62,5 @@ void TimeZoneWatch::arm()
         wait = std::clamp<qint64>(now.msecsTo(next.atUtc), 0, maxWaitMs);
     m_nextCheck = now.addMSecs(wait);
     // A second past the change, so that the look finds the new offset in force.
-    m_transition.start(std::chrono::milliseconds(wait + 1000));
+    m_transition.start(int(wait + 1000));
 }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "WakeTimer.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 // Tells when the user's time zone, or its offset from UTC, changed: a new zone setting (the file behind
 // "/etc/localtime", which the date settings and timedated replace), a clock change of the zone (the timer
@@ -40,7 +41,7 @@ private:
     void arm();
 
     QFileSystemWatcher m_files;
-    QTimer m_transition;
+    WakeTimer m_transition;
     QByteArray m_zone;
     int m_offset = 0;
     QDateTime m_nextCheck;

@@ -6,8 +6,13 @@
 
 namespace {
 QList<ControlledTimer *> g_timers;
-bool g_manual[4] = {false, false, false, false};
+bool g_manual[ControlledTimer::kindCount] = {};
 quint64 g_starts = 0;
+
+bool repeats(ControlledTimer::Kind kind)
+{
+    return kind == ControlledTimer::Kind::interval || kind == ControlledTimer::Kind::frame;
+}
 
 bool &manualFor(ControlledTimer::Kind kind)
 {
@@ -17,7 +22,7 @@ bool &manualFor(ControlledTimer::Kind kind)
 
 ControlledTimer::ControlledTimer(Kind kind, int ms, QObject *parent) : QObject(parent), m_kind(kind)
 {
-    m_timer.setSingleShot(kind != Kind::interval);
+    m_timer.setSingleShot(!repeats(kind));
     m_timer.setInterval(ms);
     connect(&m_timer, &QTimer::timeout, this, &ControlledTimer::fire);
     g_timers.append(this);
@@ -56,7 +61,7 @@ void ControlledTimer::run()
 
 void ControlledTimer::fire()
 {
-    if (m_kind == Kind::interval)
+    if (repeats(m_kind))
         start(); // the next timeout one interval from now, as after a real one
     else
         stop();

@@ -5,7 +5,8 @@
 
 // A timer whose time the tests control, beside the Clock: a pause before deferred work (one-shot,
 // PauseTimer), periodic work (repeating, IntervalTimer), how long something outside may keep us waiting
-// (one-shot, Deadline), or how long something stays shown (one-shot, DisplayTimer). Each kind can be set to
+// (one-shot, Deadline), how long something stays shown (one-shot, DisplayTimer), a wake-up at a moment of the
+// clock (one-shot, WakeTimer) or the frames of an animation (repeating, FrameTimer). Each kind can be set to
 // manual: its started timers, also those already running, then fire only when a test calls fireAll() for that
 // kind, so a test checks "one pass after the last of ten changes" without waiting and without depending on
 // how fast the machine is. Switched back, they run again from a full interval. The kinds have separate
@@ -21,8 +22,11 @@ public:
         pause,
         interval,
         deadline,
-        display
+        display,
+        wake,
+        frame
     };
+    static constexpr int kindCount = 6;
 
     ControlledTimer(Kind kind, int ms, QObject *parent = nullptr);
     ~ControlledTimer() override;
@@ -34,6 +38,8 @@ public:
     void stop();
     bool isActive() const { return m_started != 0; }
     int interval() const { return m_timer.interval(); }
+    // How closely a timeout keeps to its time (a clock's second needs it precise, a reload does not).
+    void setTimerType(Qt::TimerType type) { m_timer.setTimerType(type); }
 
     static void setManual(Kind kind, bool manual);
     // Fires every started timer of the kind once now, in the order they were started; timers started by that

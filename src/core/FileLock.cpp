@@ -2,16 +2,16 @@
 
 #include "FileStore.h"
 #include "L10n.h"
+#include "WaitLimit.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QThread>
 
 #include <atomic>
 #include <cerrno>
+#include <optional>
 #include <utility>
 
 #include <fcntl.h>
@@ -118,7 +118,8 @@ FileLock::FileLock(const QString &path, Wait wait) : m_key(canonicalPath(path))
 bool FileLock::take(const QString &file, Wait wait)
 {
     const QByteArray name = QFile::encodeName(file);
-    const QDeadlineTimer deadline(wait == Wait::none ? 0 : g_waitMs.load());
+    // Started at the first refusal: a free lock is no wait (tests count the waits under way).
+    std::optional<WaitLimit> limit;
     bool announce = true;
     for (;;) {
         m_fd = openLockFile(name);
@@ -139,14 +140,16 @@ bool FileLock::take(const QString &file, Wait wait)
                 ::close(std::exchange(m_fd, -1));
                 return false;
             }
-            if (deadline.hasExpired()) {
+            if (!limit)
+                limit.emplace(wait == Wait::none ? 0 : g_waitMs.load());
+            if (limit->hasPassed()) {
                 m_busy = true;
                 ::close(std::exchange(m_fd, -1));
                 return false;
             }
             if (std::exchange(announce, false) && g_waitHook)
                 g_waitHook();
-            QThread::msleep(2);
+            limit->pause(2);
         }
         if (stillInPlace(m_fd, name)) {
             m_locked = true;

@@ -16,20 +16,15 @@
 #include <QFileSystemWatcher>
 #include <QSet>
 #include <QThread>
-#include <QTimer>
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
 const QString TaskStore::defaultFile = u"tasks.json"_s;
 
-namespace {
-std::function<void(const QString &)> g_saveGate;
-} // namespace
-
 void TaskStore::setSaveGate(std::function<void(const QString &)> gate)
 {
-    g_saveGate = std::move(gate);
+    m_saveGate = std::move(gate);
 }
 
 TaskStore::TaskStore(const QString &file, QObject *parent) : TaskStore(file, NoBackupCheck{}, parent)
@@ -232,8 +227,10 @@ bool TaskStore::save()
             reason = lock.error();
         else if (!m_keepAside)
             takeInDisk();
-        if (g_saveGate)
-            g_saveGate(filePath());
+        if (m_saveGate) {
+            const auto gate = m_saveGate; // a gate may take itself away
+            gate(filePath());
+        }
         if (lock.isLocked() && FileStore::clearForWrite(
                                    filePath(), m_keepAside,
                                    [](const QString &message) { Toasts::shared().show(message); }, &reason)) {
@@ -330,10 +327,13 @@ void TaskStore::scheduleReload()
     if (m_reloadPending)
         return;
     m_reloadPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_reloadPending = false;
-        reload();
-    });
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_reloadPending = false;
+            reload();
+        },
+        Qt::QueuedConnection);
 }
 
 void TaskStore::replaceQuietly(QList<MatrixTask> tasks)

@@ -69,9 +69,9 @@ public:
     void reload();
     // From now on reloads when the file changes (the application's store).
     void follow();
-    // For tests: runs inside save() once the file was read again, before the new one is written, so a test
-    // can hold a save open.
-    static void setSaveGate(std::function<void(const QString &path)> gate);
+    // For tests: runs inside this store's save() once the file was read again, before the new one is
+    // written, so a test can hold a save open.
+    void setSaveGate(std::function<void(const QString &path)> gate);
     // Puts the server's list in place: written once; no stamps, tombstones or change callback.
     void replaceQuietly(QList<MatrixTask> tasks);
 
@@ -171,4 +171,5 @@ private:
     QPointer<FileWriter> m_dailyBackup;
     BusyRetry *m_busyRetry = nullptr;
     LocalCaseStore *m_localCases = nullptr;
+    std::function<void(const QString &)> m_saveGate;
 };

@@ -1,8 +1,8 @@
 #include "DocReader.h"
 
 #include "TextDecoder.h"
+#include "WaitLimit.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -50,16 +50,16 @@ ActResult DocReader::read(const QString &path)
     if (!process.waitForStarted(5000))
         return ActResult::failure(ActReaderError::unreadable());
 
-    const QDeadlineTimer deadline(timeLimitMs);
+    const WaitLimit limit(timeLimitMs);
     QByteArray output;
     bool failed = false;
     for (;;) {
         const bool running = process.state() != QProcess::NotRunning;
-        const int slice = int(std::clamp<qint64>(deadline.remainingTime(), 1, 200));
+        const int slice = limit.slice(200);
         if (running && !process.waitForReadyRead(slice) && process.state() != QProcess::NotRunning)
             process.waitForFinished(slice); // output closed early: wait for the exit instead of spinning
         output += process.readAllStandardOutput();
-        if (output.size() > outputLimit || (running && deadline.hasExpired())) {
+        if (output.size() > outputLimit || (running && limit.hasPassed())) {
             failed = true;
             break;
         }

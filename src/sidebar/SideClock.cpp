@@ -22,9 +22,8 @@ SideClock::SideClock(QWidget *parent) : QWidget(parent)
     setToolTip(L(QStringLiteral("clock")));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
+    connect(&m_timer, &WakeTimer::timeout, this, [this] {
         // The settings are watched (see below): a tick only reads the time.
         showTime();
         arm();

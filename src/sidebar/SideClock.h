@@ -2,9 +2,9 @@
 
 #include "ClockStyle.h"
 #include "Lang.h"
+#include "WakeTimer.h"
 
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 class AnalogClock;
@@ -40,5 +40,5 @@ private:
     std::optional<ClockStyle> m_face;
     Lang m_lang = Lang::en;
     QPointer<QWidget> m_faceWidget;
-    QTimer m_timer;
+    WakeTimer m_timer;
 };

@@ -12,11 +12,6 @@ std::pair<AppTheme, Lang> look()
 {
     return {AppThemes::current(), Langs::current()};
 }
-
-int msecsUntil(const QDateTime &when)
-{
-    return int(qBound<qint64>(0, Clock::now().msecsTo(when), qint64(std::numeric_limits<int>::max())));
-}
 } // namespace
 
 WidgetInstance::WidgetInstance(WidgetHost &host, const WidgetDescriptor &descriptor, WidgetFamily family,
@@ -26,12 +21,10 @@ WidgetInstance::WidgetInstance(WidgetHost &host, const WidgetDescriptor &descrip
 {
     m_window->setFixedSize(WidgetFamilies::size(family));
     m_window->setWindowTitle(descriptor.displayName());
-    m_reloadTimer.setSingleShot(true);
     m_reloadTimer.setTimerType(Qt::VeryCoarseTimer);
-    connect(&m_reloadTimer, &QTimer::timeout, this, &WidgetInstance::reload);
-    m_entryTimer.setSingleShot(true);
+    connect(&m_reloadTimer, &WakeTimer::timeout, this, &WidgetInstance::reload);
     m_entryTimer.setTimerType(Qt::CoarseTimer);
-    connect(&m_entryTimer, &QTimer::timeout, this, [this] { scheduleNextEntry(); });
+    connect(&m_entryTimer, &WakeTimer::timeout, this, [this] { scheduleNextEntry(); });
 }
 
 WidgetInstance::~WidgetInstance() = default;
@@ -88,7 +81,9 @@ void WidgetInstance::deliver(quint64 generation, const WidgetTimeline &timeline)
         const QDateTime earliest = now.addSecs(minimumReloadSeconds);
         if (!m_reloadAt->isValid() || *m_reloadAt < earliest)
             m_reloadAt = earliest;
-        m_reloadTimer.start(msecsUntil(*m_reloadAt));
+        m_reloadTimer.startAt(*m_reloadAt);
+    } else {
+        m_reloadTimer.stop(); // an earlier timeline's date is not this one's
     }
     scheduleNextEntry();
     Q_EMIT timelineApplied();
@@ -118,7 +113,7 @@ void WidgetInstance::scheduleNextEntry()
     }
     m_entryTimer.stop();
     if (next)
-        m_entryTimer.start(msecsUntil(*next));
+        m_entryTimer.startAt(*next);
     if (!current || current == m_shown)
         return;
     if (m_shown && m_shownLook == look() && current->showsSameAs(*m_shown))

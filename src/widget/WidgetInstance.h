@@ -2,10 +2,10 @@
 
 #include "AppTheme.h"
 #include "Lang.h"
+#include "WakeTimer.h"
 #include "WidgetExtension.h"
 
 #include <QObject>
-#include <QTimer>
 #include <memory>
 #include <utility>
 
@@ -69,6 +69,6 @@ private:
     quint64 m_generation = 0;
     int m_applied = 0;
     std::optional<QDateTime> m_reloadAt;
-    QTimer m_reloadTimer;
-    QTimer m_entryTimer;
+    WakeTimer m_reloadTimer;
+    WakeTimer m_entryTimer;
 };

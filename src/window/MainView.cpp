@@ -33,7 +33,6 @@
 #include <QPainterPath>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -392,7 +391,7 @@ void MainView::paintEvent(QPaintEvent *)
 {
     // Runs once this paint has been handed to the display.
     if (m_appearing && !m_appeared)
-        QTimer::singleShot(0, this, &MainView::appear);
+        QMetaObject::invokeMethod(this, &MainView::appear, Qt::QueuedConnection);
     const ThemeColors &t = ThemeColors::current();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

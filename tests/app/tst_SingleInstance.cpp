@@ -20,7 +20,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
 
 #include <unistd.h>
 
@@ -59,10 +61,22 @@ private Q_SLOTS:
         QVERIFY(name.size() < 100); // within a socket address
     }
 
+    // With nobody listening, a hand-over tries again until its limit passes, then gives up (the launch then
+    // takes the guard itself); without a limit it tries once.
     void nobodyToHandOffTo()
     {
         SingleInstance instance;
-        QVERIFY(!instance.handOff({u"Velmora"_s}, 500));
+        QVERIFY(!instance.handOff({u"Velmora"_s}));
+        Deadline::setManual(true);
+        const auto automatic = qScopeGuard([] { Deadline::setManual(false); });
+        std::atomic<int> handedOff{-1};
+        std::thread launch([&] { handedOff = instance.handOff({u"Velmora"_s}, 500) ? 1 : 0; });
+        QTRY_COMPARE_WITH_TIMEOUT(Deadline::pending(), 1, TestMain::hangGuardMs);
+        QCOMPARE(handedOff.load(), -1); // still trying
+        QCOMPARE(Deadline::passAll(), 1);
+        launch.join();
+        QCOMPARE(handedOff.load(), 0);
+        QCOMPARE(Deadline::pending(), 0);
         QVERIFY(instance.listen());
         QVERIFY(instance.isListening());
     }

@@ -10,7 +10,9 @@
 #include "Notifier.h"
 #include "Settings.h"
 #include "UuidText.h"
+#include "WakeTimer.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -462,15 +464,34 @@ private Q_SLOTS:
         QCOMPARE(server.shown[0].body, u"A &amp; B &lt;b&gt;1&lt;/b&gt;"_s);
     }
 
-    // A reminder whose minute has come is shown without anyone asking: the notifier's own timer wakes it.
+    // A reminder whose minute has come is shown without anyone asking: the notifier's own wake-up, set for
+    // the reminder's instant (at the latest half a minute on, to look at the clock again), delivers it.
     void timerDeliversOnItsOwn()
     {
         FakeNotificationServer server;
         QVERIFY(server.isRegistered());
+        WakeTimer::setManual(true);
+        const auto automatic = qScopeGuard([] { WakeTimer::setManual(false); });
+        Clock::setNow(at(u"2025-03-12T11:00:00Z"_s));
         Notifier n;
-        n.add({u"hearing-Y-soon"_s, u"Now"_s, u"b"_s, Clock::now()});
+        QSignalSpy delivered(&n, &Notifier::delivered);
+        n.add({u"hearing-Y-soon"_s, u"Now"_s, u"b"_s, at(u"2025-03-12T11:00:20Z"_s)});
+        n.add({u"hearing-Y-eve"_s, u"Later"_s, u"b"_s, at(u"2025-03-12T11:05:00Z"_s)});
+        QCOMPARE(WakeTimer::pending(), 1);
+        Clock::setNow(at(u"2025-03-12T11:00:20Z"_s));
+        QCOMPARE(WakeTimer::fireAll(), 1);
+        QCOMPARE(delivered.size(), 1);
         QTRY_COMPARE(server.shown.size(), 1);
         QCOMPARE(server.shown[0].summary, u"Now"_s);
+        QCOMPARE(WakeTimer::pending(), 1); // the next one far: a look at the clock meanwhile
+        Clock::setNow(at(u"2025-03-12T11:00:50Z"_s));
+        QCOMPARE(WakeTimer::fireAll(), 1);
+        QCOMPARE(delivered.size(), 1);
+        QCOMPARE(WakeTimer::pending(), 1);
+        Clock::setNow(at(u"2025-03-12T11:06:00Z"_s)); // the clock was set forward
+        QCOMPARE(WakeTimer::fireAll(), 1);
+        QCOMPARE(delivered.size(), 2);
+        QCOMPARE(WakeTimer::pending(), 0);
     }
 
     // A pass withdraws the reminders of hearings that were postponed, archived or deleted: they never reach

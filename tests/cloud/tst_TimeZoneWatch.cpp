@@ -2,6 +2,7 @@
 #include "IsoDate.h"
 #include "TestMain.h"
 #include "TimeZoneWatch.h"
+#include "WakeTimer.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -26,10 +27,11 @@ private Q_SLOTS:
     {
         Clock::setNow(std::nullopt);
         Clock::setTimeZone(std::nullopt);
+        WakeTimer::setManual(false);
     }
 
-    // The watch looks again at the zone's next clock change and tells of the new offset; a look that finds
-    // the zone as it was tells nothing.
+    // The watch wakes at the zone's next clock change, looks again and tells of the new offset; a look that
+    // finds the zone as it was tells nothing.
     void clockChanges_data()
     {
         QTest::addColumn<QString>("zone");
@@ -55,14 +57,17 @@ private Q_SLOTS:
         QFETCH(bool, changes);
         Clock::setTimeZone(QTimeZone(zone.toLatin1()));
         Clock::setNow(at(now));
+        WakeTimer::setManual(true);
         TimeZoneWatch watch;
         QSignalSpy changed(&watch, &TimeZoneWatch::changed);
         QCOMPARE(watch.nextCheck(), at(next));
+        QCOMPARE(WakeTimer::pending(), 1);
         watch.check();
         QCOMPARE(changed.size(), 0);
         Clock::setNow(at(next).addSecs(1));
-        watch.check();
+        QCOMPARE(WakeTimer::fireAll(), 1);
         QCOMPARE(changed.size(), changes ? 1 : 0);
+        QCOMPARE(WakeTimer::pending(), 1); // armed for the change after
         watch.check();
         QCOMPARE(changed.size(), changes ? 1 : 0);
         QVERIFY(watch.nextCheck() > at(next));

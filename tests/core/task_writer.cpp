@@ -35,16 +35,15 @@ int main(int argc, char *argv[])
         std::fflush(stdout);
     };
     FileLock::setWaitHook([&] { say("waiting"); });
+    TaskStore store(TaskStore::defaultFile);
     if (mode == QLatin1String("hold")) {
-        TaskStore::setSaveGate([&](const QString &) {
-            TaskStore::setSaveGate({});
+        store.setSaveGate([&](const QString &) {
+            store.setSaveGate({});
             say("holding");
             std::string release;
             std::getline(std::cin, release);
         });
     }
-
-    TaskStore store(TaskStore::defaultFile);
     say("ready");
     std::string go;
     if (!std::getline(std::cin, go))

@@ -2,12 +2,15 @@
 // and files that are not what their names say.
 #include "ActReader.h"
 #include "ActReaderFixtures.h"
+#include "Deadline.h"
 #include "DocReader.h"
 #include "TestMain.h"
 #include "ZipArchive.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtConcurrent/QtConcurrentRun>
@@ -134,6 +137,33 @@ private Q_SLOTS:
         QDir::setCurrent(before);
         QVERIFY(result.ok());
         QVERIFY(result.text.contains(QStringLiteral("Суд решил")));
+    }
+
+    // A converter that never ends is stopped at the reading's time limit, and the act is unreadable: the
+    // worker is not held for good.
+    void word97ToolThatNeverEndsIsStopped()
+    {
+        QTemporaryDir bin;
+        const QString tool =
+            write(bin.path(), QStringLiteral("catdoc"), "#!/bin/sh\nexec tail -f /dev/null\n");
+        QVERIFY(QFile::setPermissions(tool, QFile::ReadOwner | QFile::ExeOwner));
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+        Deadline::setManual(true);
+        const auto restore = qScopeGuard([path] {
+            qputenv("PATH", path);
+            Deadline::setManual(false);
+        });
+        const QString doc = write(m_dir.path(), QStringLiteral("endless.doc"),
+                                  ActReaderFixtures::word97(QStringLiteral("Суд решил\r")));
+        QFuture<ActResult> reading = QtConcurrent::run([doc] { return DocReader::read(doc); });
+        QTRY_COMPARE_WITH_TIMEOUT(Deadline::pending(), 1, TestMain::hangGuardMs); // the tool runs
+        QVERIFY(!reading.isFinished());
+        QCOMPARE(Deadline::passAll(), 1);
+        const ActResult result = reading.result();
+        QVERIFY(!result.ok());
+        QVERIFY(result.error);
+        QCOMPARE(result.error->kind(), ActReaderError::Kind::unreadable);
     }
 
     void webArchive()

@@ -15,6 +15,7 @@
 #include "SettingsWatch.h"
 #include "SideClock.h"
 #include "ViewPalette.h"
+#include "WakeTimer.h"
 
 #include <QApplication>
 #include <QImage>
@@ -87,7 +88,10 @@ private Q_SLOTS:
         Langs::setCurrent(Lang::en);
         QApplication::setLayoutDirection(Qt::LeftToRight);
         SettingsWatch::shared().check();
+        WakeTimer::setManual(true); // the clock ticks when a test says so
     }
+
+    void cleanup() { WakeTimer::setManual(false); }
 
     void segmentPixels_data()
     {
@@ -275,8 +279,10 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         painted = QRegion();
         behind = QRegion();
+        QCOMPARE(WakeTimer::pending(), 1);
         Clock::advance(seconds);
-        clock->tick();
+        QCOMPARE(WakeTimer::fireAll(), 1); // the tick on the clock's next second
+        QCOMPARE(WakeTimer::pending(), 1); // and the one after
         QTRY_VERIFY(!painted.isEmpty());
         QVERIFY2(painted.boundingRect().width() <= widest,
                  qPrintable(QString::number(painted.boundingRect().width())));

@@ -13,6 +13,7 @@
 #include "TaskStore.h"
 #include "ThemeColors.h"
 #include "ViewPalette.h"
+#include "WakeTimer.h"
 #include "WidgetAutostart.h"
 #include "WidgetHost.h"
 #include "WidgetInstance.h"
@@ -101,6 +102,7 @@ private Q_SLOTS:
     void cleanup()
     {
         PauseTimer::setManual(false);
+        WakeTimer::setManual(false);
         m_host.reset();
         Clock::setNow(std::nullopt);
     }
@@ -226,6 +228,31 @@ private Q_SLOTS:
         t.policy = WidgetReloadPolicy::after(now.addSecs(-5)); // a date gone by is pushed back
         tasks->deliver(tasks->generation(), t);
         QVERIFY(*tasks->reloadAt() >= now.addSecs(WidgetInstance::minimumReloadSeconds));
+    }
+
+    // The entry whose moment comes is shown then: the widget wakes for it, with no new timeline. A timeline
+    // that asks for no reload leaves no wake-up of an earlier one behind.
+    void nextEntryShowsAtItsMoment()
+    {
+        WakeTimer::setManual(true);
+        WidgetInstance *tasks = instance(u"Tavrin"_s);
+        const QDateTime now = Clock::now();
+        Clock::setNow(now);
+        const auto shown = std::make_shared<const WidgetEntry>(now.addSecs(-60));
+        const auto next = std::make_shared<const WidgetEntry>(now.addSecs(600));
+        WidgetTimeline t;
+        t.entries = {shown, next};
+        t.policy.kind = WidgetReloadPolicy::Kind::atEnd;
+        tasks->deliver(tasks->generation(), t);
+        t.policy.kind = WidgetReloadPolicy::Kind::never;
+        tasks->deliver(tasks->generation(), t);
+        const quint64 generation = tasks->generation();
+        QCOMPARE(tasks->shownEntry(), WidgetEntryPtr(shown));
+
+        Clock::setNow(next->date);
+        QVERIFY(WakeTimer::fireAll() > 0);
+        QCOMPARE(tasks->shownEntry(), WidgetEntryPtr(next));
+        QCOMPARE(tasks->generation(), generation); // not reloaded
     }
 
     void dueWidgetsReloadByTheWallClock()

@@ -318,6 +318,8 @@ void CaseStore::setCaseAt(qsizetype position, CourtCase c)
     // In place: the list is copied only while another holds it too (a write under way), not on every edit.
     const CourtCase before = std::exchange(m_cases[position], std::move(c));
     m_encoder.changedAt(position);
+    // Taken before the signal: a slot may change the list again, even shorten it.
+    const CourtCase after = m_onChange ? m_cases.at(position) : CourtCase{};
     const quint64 from = m_revision++;
     announce({.kind = Change::Kind::edited,
               .from = from,
@@ -328,7 +330,7 @@ void CaseStore::setCaseAt(qsizetype position, CourtCase c)
         return;
     saveChange();
     if (m_onChange)
-        m_onChange({before}, {m_cases.at(position)});
+        m_onChange({before}, {after});
 }
 
 void CaseStore::remove(const QUuid &id)

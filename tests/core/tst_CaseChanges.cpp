@@ -59,6 +59,7 @@ private Q_SLOTS:
     void eachChangeDescribed_data();
     void eachChangeDescribed();
     void changeInsideAChangeDescribedFirst();
+    void editWhoseFollowerShortensTheList();
     void landedListUndescribedAndPreparedOnlyForIt();
 
 private:
@@ -191,6 +192,31 @@ void tst_CaseChanges::changeInsideAChangeDescribedFirst()
     QCOMPARE(changes.at(1).from, start);
     QCOMPARE(changes.at(1).revision, start + 2);
     QVERIFY(store.cases().at(0).archived && store.cases().at(1).archived);
+}
+
+void tst_CaseChanges::editWhoseFollowerShortensTheList()
+{
+    // The sync hears of an edit after its signal; a follower that removed cases meanwhile must not make it
+    // read past the list's end, and the sync still hears of the edit as it was made.
+    CaseStore store(u"cases.json"_s);
+    store.setCases({makeCase(u"A"_s), makeCase(u"B"_s)});
+    const QUuid a = store.cases().at(0).id, b = store.cases().at(1).id;
+    QList<QPair<QString, bool>> heard; // the number and the archive flag after, per reported change
+    store.setOnChange([&](const QList<CourtCase> &, const QList<CourtCase> &after) {
+        for (const CourtCase &c : after)
+            heard.append({c.number, c.archived});
+    });
+    bool once = true;
+    connect(&store, &CaseStore::casesChanged, this, [&] {
+        if (std::exchange(once, false)) {
+            store.remove(a);
+            store.remove(b);
+        }
+    });
+    store.toggleArchive(b);
+
+    QVERIFY(store.cases().isEmpty());
+    QVERIFY(heard.contains(QPair<QString, bool>(u"B"_s, true)));
 }
 
 void tst_CaseChanges::landedListUndescribedAndPreparedOnlyForIt()

@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "Demo.h"
 #include "FileWriter.h"
+#include "L10n.h"
 #include "QuitSignals.h"
 #include "SingleInstance.h"
 #include "VelmoraApp.h"
@@ -10,6 +11,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <thread>
 #include <unistd.h>
 
 int main(int argc, char *argv[])
@@ -29,6 +31,9 @@ int main(int argc, char *argv[])
             return 0;
         }
     }
+
+    // The interface texts are read while the toolkit starts; the first window title waits for them otherwise.
+    const std::jthread texts(L10n::preload);
 
     // The web engine's sandbox cannot run for the superuser; the court-site browser would not start at all.
     if (::geteuid() == 0)

@@ -10,6 +10,10 @@
 // machine stays out of the ratios; the figures are medians of the repetitions. bench/startup-pixels measures
 // the same launches from the X server's pixels.
 //
+// The main thread's CPU time to the empty page is taken too: on a shared machine it moves less than the
+// clock does. `--child 0 -1` ends a launch at its page, for counting its instructions under callgrind
+// (`valgrind --tool=callgrind --separate-threads=yes`).
+//
 // Targets: rows with 10,000 cases at most 1.3 times the empty launch's page, with 50,000 at most 2 times; the
 // empty launch's first frame at most 2 times the minimal window's; memory after 20 edits at most 15 MB over
 // the memory once shown.
@@ -20,6 +24,7 @@
 #include "CaseStore.h"
 #include "FileWriter.h"
 #include "HearingsPage.h"
+#include "IconCache.h"
 #include "IsoDate.h"
 #include "L10n.h"
 #include "MainView.h"
@@ -47,6 +52,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <thread>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -88,6 +94,14 @@ void setBackupDone()
     Settings::group().setValue(QStringLiteral("lastBackup"),
                                QString::fromLatin1(IsoDate::format(QDateTime::currentDateTimeUtc())));
     QDir(AppPaths::container() + QStringLiteral("/Backups")).removeRecursively();
+}
+
+// The main thread's CPU time since the process started.
+qint64 threadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
 qint64 residentBytes()
@@ -136,17 +150,21 @@ struct ShownWatch : QObject
             return false;
         const bool shown = withCases ? w == page->list()->viewport() && page->model()->caseCount() > 0
                                      : page->isEmptyShown() && page->emptyText() == L(u"empty.cases"_s);
-        if (shown)
+        if (shown) {
             at = monotonicNs();
+            cpuNs = threadCpuNs();
+        }
         return false;
     }
     const bool withCases;
+    qint64 cpuNs = -1;
     qint64 firstFrame = -1;
     qint64 at = -1;
 };
 
 // One launch in this process until the window shows what it is for. Prints the monotonic times of the first
-// frame and of that paint, the memory then and the memory after `edits` edits.
+// frame and of that paint, the memory then and the memory after `edits` edits, and the main thread's CPU time
+// to that paint. With `edits` below zero it ends at that paint.
 int child(bool withCases, int edits)
 {
     ShownWatch shown(withCases);
@@ -155,6 +173,8 @@ int child(bool withCases, int edits)
     WindowRoot *w = app->windows().first();
     if (!spinUntil([&] { return shown.at >= 0; }))
         return 1;
+    if (edits < 0)
+        std::_Exit(0);
     // Settled: whatever else the launch started is over, the rows out of sight measured too.
     spinUntil([&] {
         auto *page =
@@ -162,6 +182,9 @@ int child(bool withCases, int edits)
         return !page || !page->list()->isMeasuring();
     });
     FileWriter::flushAll();
+    // The icons kept for the next launch are on disk before this one ends, whether or not the write after
+    // the content's paint has begun.
+    IconCache::shared().save();
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     const qint64 rssShown = residentBytes();
@@ -180,7 +203,7 @@ int child(bool withCases, int edits)
             QCoreApplication::processEvents();
         rssEdited = residentBytes();
     }
-    std::printf("%lld %lld %lld %lld\n", shown.firstFrame, shown.at, rssShown, rssEdited);
+    std::printf("%lld %lld %lld %lld %lld\n", shown.firstFrame, shown.at, rssShown, rssEdited, shown.cpuNs);
     std::fflush(stdout);
     std::_Exit(0); // the figures are out; tearing the window down is not measured
 }
@@ -191,6 +214,7 @@ struct Launch
     double shownMs = 0;
     qint64 rssShown = 0;
     qint64 rssEdited = 0;
+    double cpuMs = 0;
 };
 
 // Starts `program` and reads its stamps; the clock starts right before the process does.
@@ -217,10 +241,10 @@ std::optional<Launch> launch(const QString &kind, int edits = 0)
         g_self, {QStringLiteral("--child"), withCases ? u"1"_s : u"0"_s, QString::number(edits)}, start);
     if (withCases)
         QFile::rename(caseFile(), listFile(kind));
-    if (!fields || fields->size() != 4)
+    if (!fields || fields->size() != 5)
         return std::nullopt;
     return Launch{(fields->at(0).toLongLong() - start) / 1e6, (fields->at(1).toLongLong() - start) / 1e6,
-                  fields->at(2).toLongLong(), fields->at(3).toLongLong()};
+                  fields->at(2).toLongLong(), fields->at(3).toLongLong(), fields->at(4).toLongLong() / 1e6};
 }
 
 std::optional<double> minimalLaunch()
@@ -267,7 +291,7 @@ void BM_Startup(benchmark::State &state)
     }
     QFile::remove(caseFile());
     const QStringList kinds = caseKinds();
-    std::vector<double> minimal, firstFrame, page;
+    std::vector<double> minimal, firstFrame, page, cpu;
     std::map<QString, std::vector<double>> rows;
     for (auto _ : state) {
         state.PauseTiming();
@@ -281,6 +305,7 @@ void BM_Startup(benchmark::State &state)
         minimal.push_back(*floor);
         firstFrame.push_back(empty->firstFrameMs);
         page.push_back(empty->shownMs);
+        cpu.push_back(empty->cpuMs);
         for (const QString &kind : kinds) {
             const std::optional<Launch> r = launch(kind);
             if (!r) {
@@ -301,6 +326,13 @@ void BM_Startup(benchmark::State &state)
     std::snprintf(line, sizeof line,
                   "first frame (medians): %.1f ms the minimal window, %.1f ms the empty launch: %.2f times",
                   floorMs, frameMs, floorMs > 0 ? frameMs / floorMs : 0);
+    g_summary.emplace_back(line);
+    const double cpuMs = median(cpu);
+    state.counters["empty_page_main_cpu_ms"] = cpuMs;
+    std::snprintf(line, sizeof line,
+                  "empty page (medians): %.1f ms, of which the main thread's CPU %.1f ms (%.1f-%.1f)", pageMs,
+                  cpuMs, *std::min_element(cpu.begin(), cpu.end()),
+                  *std::max_element(cpu.begin(), cpu.end()));
     g_summary.emplace_back(line);
     for (const QString &kind : kinds) {
         const double m = median(rows[kind]);
@@ -352,6 +384,8 @@ BENCHMARK(BM_Memory)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     if (argc == 4 && std::string_view(argv[1]) == "--child") {
+        // As the application's main() does.
+        const std::jthread texts(L10n::preload);
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication qapp(argc, argv);

@@ -12,6 +12,7 @@
 #include "FileMenu.h"
 #include "FileStore.h"
 #include "FileWriter.h"
+#include "IconCache.h"
 #include "KeptFiles.h"
 #include "L10n.h"
 #include "Notifier.h"
@@ -208,6 +209,8 @@ void VelmoraApp::showIcons()
     QApplication::setWindowIcon(AppIcon::icon());
     if (m_options.tray)
         m_tray = std::make_unique<TrayIcon>(*this);
+    // The icons of the first paint are drawn by now: the next launch takes them as they are.
+    IconCache::shared().saveInBackground();
 }
 
 QList<WindowRoot *> VelmoraApp::windows() const

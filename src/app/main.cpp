@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "Demo.h"
 #include "FileWriter.h"
+#include "L10n.h"
 #include "QuitSignals.h"
 #include "SingleInstance.h"
 #include "VelmoraApp.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <thread>
 #include <unistd.h>
 
 int main(int argc, char *argv[])
@@ -28,6 +30,9 @@ int main(int argc, char *argv[])
             return 0;
         }
     }
+
+    // The interface texts are read while the toolkit starts; the first window title waits for them otherwise.
+    const std::jthread texts(L10n::preload);
 
     // The web engine's sandbox cannot run for the superuser; the court-site browser would not start at all.
     if (::geteuid() == 0)

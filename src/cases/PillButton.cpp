@@ -26,8 +26,12 @@ PillButton::PillButton(const QString &icon, const QString &title, bool filled, Q
 
 QSize PillButton::sizeHint() const
 {
-    const int textWidth = QFontMetrics(font()).horizontalAdvance(text());
-    return {padX + iconSide + iconGap + textWidth + padX, pillHeight};
+    if (m_textWidth < 0 || m_measuredText != text() || m_measuredFont != font()) {
+        m_measuredText = text();
+        m_measuredFont = font();
+        m_textWidth = QFontMetrics(m_measuredFont).horizontalAdvance(m_measuredText);
+    }
+    return {padX + iconSide + iconGap + m_textWidth + padX, pillHeight};
 }
 
 void PillButton::paintEvent(QPaintEvent *)

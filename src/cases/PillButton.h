@@ -24,5 +24,9 @@ protected:
 private:
     QString m_icon;
     bool m_filled;
+    // The title's width for the text and font it was measured in: layouts ask for the size hint many times.
+    mutable QString m_measuredText;
+    mutable QFont m_measuredFont;
+    mutable int m_textWidth = -1;
     bool m_focusRing = false; // only for focus that came from the keyboard
 };

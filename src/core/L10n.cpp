@@ -146,6 +146,11 @@ QString pluralForm(const QString &forms, qint64 n, Lang lang)
 
 } // namespace L10n
 
+void L10n::preload()
+{
+    document();
+}
+
 QString L(const QString &key)
 {
     return L10n::text(key, Langs::current());

@@ -13,6 +13,9 @@ const Table &table();
 QString lookup(const Table &table, const QString &key, Lang lang);
 // The same lookup in the built-in table, which it reads one language at a time.
 QString text(const QString &key, Lang lang);
+// Reads the built-in table now, on the calling thread (it is read once per process): a launch has it read
+// while the toolkit connects to the display.
+void preload();
 // The form of a "|"-separated plural text for n in the given language, with "%d" replaced by n.
 QString pluralForm(const QString &forms, qint64 n, Lang lang);
 int pluralIndex(qint64 n, Lang lang);

@@ -23,17 +23,19 @@ constexpr int kInset = 16;
 constexpr int kIconFrame = 22;
 constexpr int kSpacing = 12;
 
-// Symbols the bundled icon theme has no picture for are drawn with a close relative.
+// Symbols the bundled icon theme has no picture for are drawn with a close relative. Only those are looked
+// up here: a lookup walks the whole theme, and the others' pictures are usually kept drawn.
 QString drawable(const QString &symbol)
 {
-    if (!Icons::icon(symbol).isNull())
-        return symbol;
     static const QHash<QString, QString> standIns{
         {u"clock.arrow.circlepath"_s, u"clock"_s},
         {u"archivebox"_s, u"folder"_s},
         {u"tray"_s, u"square"_s},
     };
-    return standIns.value(symbol, symbol);
+    const auto standIn = standIns.constFind(symbol);
+    if (standIn == standIns.constEnd() || !Icons::icon(symbol).isNull())
+        return symbol;
+    return *standIn;
 }
 
 } // namespace

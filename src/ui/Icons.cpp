@@ -2,7 +2,12 @@
 
 #include "AppTheme.h"
 
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QResource>
 
@@ -95,17 +100,19 @@ const QHash<QString, QStringList> &table()
     return map;
 }
 
+const QString bundledLight = QStringLiteral("/usr/share/icons/breeze/breeze-icons.rcc");
+const QString bundledDark = QStringLiteral("/usr/share/icons/breeze-dark/breeze-icons-dark.rcc");
+
 bool registerBundled()
 {
     static const bool bundled = [] {
         initOwnIcons();
-        const QString rcc = QStringLiteral("/usr/share/icons/breeze/breeze-icons.rcc");
-        if (!QFile::exists(rcc) || !QResource::registerResource(rcc, QStringLiteral("/icons/breeze")))
+        if (!QFile::exists(bundledLight) ||
+            !QResource::registerResource(bundledLight, QStringLiteral("/icons/breeze")))
             return false;
         // The dark set draws light strokes: what the toolkit shows untinted (file panels, menus) stays
         // visible on the dark themes.
-        QResource::registerResource(QStringLiteral("/usr/share/icons/breeze-dark/breeze-icons-dark.rcc"),
-                                    QStringLiteral("/icons/breeze-dark"));
+        QResource::registerResource(bundledDark, QStringLiteral("/icons/breeze-dark"));
         QStringList paths = QIcon::themeSearchPaths();
         if (!paths.contains(QStringLiteral(":/icons")))
             paths.append(QStringLiteral(":/icons"));
@@ -139,6 +146,35 @@ QString ownFile(const QString &symbol)
     registerBundled();
     const QString path = QStringLiteral(":/pellanor/icons/") + symbol + QStringLiteral(".svg");
     return QFile::exists(path) ? path : QString();
+}
+
+QByteArray stamp()
+{
+    registerBundled();
+    QByteArray out;
+    QDataStream s(&out, QIODevice::WriteOnly);
+    const auto changed = [](const QFileInfo &info) {
+        return info.exists() ? info.lastModified().toMSecsSinceEpoch() : qint64(-1);
+    };
+    // Our own drawings and the symbol table come with the program.
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    s << program.absoluteFilePath() << program.size() << changed(program) << QString::fromLatin1(qVersion());
+    for (const QString &rcc : {bundledLight, bundledDark}) {
+        const QFileInfo info(rcc);
+        s << rcc << info.size() << changed(info);
+    }
+    // A theme installed, removed or updated anywhere the lookup goes.
+    s << QIcon::fallbackThemeName();
+    for (const QString &root : QIcon::themeSearchPaths()) {
+        const QDir dir(root);
+        s << root << changed(QFileInfo(root));
+        for (const QString &theme : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            const QString folder = dir.filePath(theme);
+            s << theme << changed(QFileInfo(folder))
+              << changed(QFileInfo(folder + QStringLiteral("/index.theme")));
+        }
+    }
+    return out;
 }
 
 QStringList themeNames(const QString &symbol)

@@ -14,6 +14,9 @@ void install();
 // The path of our own drawing of a symbol; empty when the icon theme provides it.
 QString ownFile(const QString &symbol);
 QIcon icon(const QString &symbol);
+// What the icons are drawn from, for a picture kept between runs: this program and the icon themes as they
+// stand on disk now. Two runs with the same stamp draw every symbol alike.
+QByteArray stamp();
 // The freedesktop names tried for a symbol, best first; empty for an unknown symbol.
 QStringList themeNames(const QString &symbol);
 } // namespace Icons

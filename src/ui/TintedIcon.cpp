@@ -1,5 +1,6 @@
 #include "TintedIcon.h"
 
+#include "IconCache.h"
 #include "Icons.h"
 
 #include <QPainter>
@@ -9,6 +10,13 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace TintedIcon {
 
+QString key(const QString &symbol, const QColor &color, QSize size, qreal devicePixelRatio)
+{
+    return u"tinted/"_s + symbol + u'/' + color.name(QColor::HexArgb) + u'/' + QString::number(size.width()) +
+           u'x' + QString::number(size.height()) + u'@' + QString::number(devicePixelRatio) + u'/' +
+           QIcon::themeName();
+}
+
 QPixmap pixmap(const QString &symbol, const QColor &color, int size, qreal devicePixelRatio)
 {
     return pixmap(symbol, color, QSize(size, size), devicePixelRatio);
@@ -17,12 +25,16 @@ QPixmap pixmap(const QString &symbol, const QColor &color, int size, qreal devic
 QPixmap pixmap(const QString &symbol, const QColor &color, QSize size, qreal devicePixelRatio)
 {
     // The same few icons in the same colours are drawn over and over (rows, tabs, buttons): rendered once.
-    const QString key = u"tinted/"_s + symbol + u'/' + color.name(QColor::HexArgb) + u'/' +
-                        QString::number(size.width()) + u'x' + QString::number(size.height()) + u'@' +
-                        QString::number(devicePixelRatio) + u'/' + QIcon::themeName();
+    const QString key = TintedIcon::key(symbol, color, size, devicePixelRatio);
     QPixmap cached;
     if (QPixmapCache::find(key, &cached))
         return cached;
+    // Drawn by an earlier run: no theme lookup, no SVG read.
+    if (const std::optional<QImage> kept = IconCache::shared().find(key)) {
+        cached = QPixmap::fromImage(*kept);
+        QPixmapCache::insert(key, cached);
+        return cached;
+    }
     const QIcon icon = Icons::icon(symbol);
     if (icon.isNull())
         return {};
@@ -36,6 +48,7 @@ QPixmap pixmap(const QString &symbol, const QColor &color, QSize size, qreal dev
     p.fillRect(out.rect(), color);
     p.end();
     QPixmapCache::insert(key, out);
+    IconCache::shared().insert(key, out.toImage());
     return out;
 }
 

@@ -282,6 +282,26 @@ private Q_SLOTS:
         Langs::setCurrent(Lang::en);
     }
 
+    void pillFollowsItsTitle()
+    {
+        // The title's width is measured once, and again whenever the title or the font changes.
+        PillButton pill(u"link"_s, u"Link"_s, false);
+        const auto frame = [&] {
+            return pill.sizeHint().width() - QFontMetrics(pill.font()).horizontalAdvance(pill.text());
+        };
+        const int chrome = frame();
+        const int shortWidth = pill.sizeHint().width();
+        pill.setText(u"A much longer title than before"_s);
+        QVERIFY(pill.sizeHint().width() > shortWidth);
+        QCOMPARE(frame(), chrome);
+        const int longWidth = pill.sizeHint().width();
+        QFont bigger = pill.font();
+        bigger.setPixelSize(QFontInfo(bigger).pixelSize() * 2);
+        pill.setFont(bigger);
+        QVERIFY(pill.sizeHint().width() > longWidth);
+        QCOMPARE(frame(), chrome);
+    }
+
     void emptyStates()
     {
         HearingsPage *page = showPage();

@@ -7,13 +7,17 @@
 // longest the event loop was held by an edit.
 //
 // The machine may be loaded from outside, or from here: --busy=N starts N threads that spin for the whole
-// run. BENCH_EDIT_SECONDS sets the length of each run (default 60).
+// run. BENCH_EDIT_SECONDS sets the length of each run (default 60). --phases prints where the writes' time
+// went (wall and the writing thread's processor time per phase, and the hand-over from one write to the
+// next).
 #include "BenchCases.h"
 #include "BenchHome.h"
 
 #include "CaseStore.h"
 #include "Clock.h"
 #include "FileStore.h"
+#include "FileWriter.h"
+#include "SavePhases.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,6 +31,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string.h>
@@ -126,6 +131,84 @@ private:
     std::thread m_thread;
 };
 
+qint64 monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// The phases of the writes of one run, with --phases.
+class PhaseLog
+{
+public:
+    void start()
+    {
+        SavePhases::setSink([this](const SavePhases::Times &t) {
+            const std::lock_guard lock(m_lock);
+            m_times.push_back(t);
+            m_ends.push_back(monotonicNs());
+        });
+        FileWriter::setGate([this](const QString &) {
+            const std::lock_guard lock(m_lock);
+            m_starts.push_back(monotonicNs());
+        });
+    }
+    void stop()
+    {
+        SavePhases::setSink({});
+        FileWriter::setGate({});
+    }
+    void print(const std::string &name)
+    {
+        const std::lock_guard lock(m_lock);
+        const auto row = [](const char *what, std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            const auto at = [&](double q) {
+                return v.empty() ? -1.0 : v[std::min(v.size() - 1, size_t(q * v.size()))];
+            };
+            std::fprintf(stderr, "  %-14s p50 %8.1f  p90 %8.1f  max %8.1f\n", what, at(0.5), at(0.9),
+                         v.empty() ? -1.0 : v.back());
+        };
+        std::fprintf(stderr, "%s: %zu writes, ms per write\n", name.c_str(), m_times.size());
+        static const char *names[] = {"encode", "copy+hash", "write", "writeback", "commit"};
+        for (int p = 0; p < SavePhases::phaseCount; ++p) {
+            std::vector<double> wall, cpu;
+            for (const SavePhases::Times &t : m_times) {
+                wall.push_back(t.wallNs[p] / 1e6);
+                cpu.push_back(t.cpuNs[p] / 1e6);
+            }
+            row((std::string(names[p]) + " wall").c_str(), wall);
+            row((std::string(names[p]) + " cpu").c_str(), cpu);
+        }
+        std::vector<double> wall, cpu, mb, gap;
+        for (const SavePhases::Times &t : m_times) {
+            wall.push_back(t.totalWallNs / 1e6);
+            cpu.push_back(t.totalCpuNs / 1e6);
+            mb.push_back(t.bytes / 1e6);
+        }
+        // From a write's end to the next one's start: its last steps, the notice, the next job's hand-over.
+        for (size_t i = 0; i + 1 < m_starts.size() && i < m_ends.size(); ++i)
+            if (m_starts[i + 1] > m_ends[i])
+                gap.push_back((m_starts[i + 1] - m_ends[i]) / 1e6);
+        row("total wall", wall);
+        row("total cpu", cpu);
+        row("MB", mb);
+        row("to next start", gap);
+        m_times.clear();
+        m_starts.clear();
+        m_ends.clear();
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<SavePhases::Times> m_times;
+    std::vector<qint64> m_starts;
+    std::vector<qint64> m_ends;
+};
+
+bool g_phases = false;
+
 int runSeconds()
 {
     const int s = qEnvironmentVariableIntValue("BENCH_EDIT_SECONDS");
@@ -145,6 +228,9 @@ void BM_EditsReachDisk(benchmark::State &state)
         store.replaceQuietly(BenchCases::make(count, {.postponedAndArchived = true}));
         store.flush();
         DiskWatch watch(store.filePath());
+        PhaseLog phases;
+        if (g_phases)
+            phases.start();
         state.ResumeTiming();
 
         int n = 0;
@@ -180,6 +266,10 @@ void BM_EditsReachDisk(benchmark::State &state)
         }
 
         state.PauseTiming();
+        if (g_phases) {
+            phases.stop();
+            phases.print(std::to_string(count) + " cases");
+        }
         std::vector<Edit> done = watch.edits();
         std::vector<double> delays;
         for (const Edit &e : done)
@@ -222,6 +312,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         if (std::string_view(argv[i]).starts_with("--busy="))
             busy = std::atoi(argv[i] + std::strlen("--busy="));
+        else if (std::string_view(argv[i]) == "--phases")
+            g_phases = true;
     std::atomic<bool> stop{false};
     std::vector<std::thread> spinners;
     for (int i = 0; i < busy; ++i)
@@ -233,7 +325,7 @@ int main(int argc, char **argv)
 
     std::vector<char *> args;
     for (int i = 0; i < argc; ++i)
-        if (!std::string_view(argv[i]).starts_with("--busy="))
+        if (!std::string_view(argv[i]).starts_with("--busy=") && std::string_view(argv[i]) != "--phases")
             args.push_back(argv[i]);
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());

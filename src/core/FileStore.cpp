@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "Clock.h"
 #include "L10n.h"
+#include "SavePhases.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -75,6 +76,7 @@ protected:
     {
         const bool cut = m_room >= 0 && len > m_room;
         const qint64 wanted = cut ? m_room : len;
+        const SavePhases::Scope timed(SavePhases::write);
         qint64 done = 0;
         while (done < wanted) {
             const qint64 n = m_file.write(data + done, wanted - done);
@@ -120,6 +122,7 @@ bool writeAtomically(const QString &path, const QByteArray &data, QString *error
 
 bool writeAtomically(const QString &path, const std::function<bool(QIODevice &)> &produce, QString *error)
 {
+    SavePhases::Write timed;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)
@@ -133,6 +136,14 @@ bool writeAtomically(const QString &path, const std::function<bool(QIODevice &)>
         f.cancelWriting();
         return false;
     }
+    timed.addBytes(f.size());
+    {
+        // The data first, on its own: the commit's sync then has only the file's size and blocks to write.
+        const SavePhases::Scope syncing(SavePhases::writeback);
+        ::sync_file_range(f.handle(), 0, 0,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    }
+    const SavePhases::Scope committing(SavePhases::commit);
     if (!f.commit()) {
         if (error)
             *error = f.errorString();

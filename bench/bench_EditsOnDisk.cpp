@@ -1,7 +1,7 @@
 // How long an edit takes to reach the disk over a long run, as the application makes them: one case edited
 // at a time from the event loop, the store writing long lists on its worker, nothing flushed. A watching
 // thread reads the case file whenever it changes and notes, for every edit it finds there, the time the new
-// version was found at the path (within 2 ms of its rename) less the time of the edit. Counters: "edits",
+// version was put in place (its rename) less the time of the edit. Counters: "edits",
 // "landed" (found on disk before the end of the run, without a flush), "late_1s" (landed more than a second
 // after the edit), and the median, 99th percentile and largest delay in milliseconds; "main_max_ms" is the
 // longest the event loop was held by an edit.
@@ -36,6 +36,7 @@
 #include <mutex>
 #include <string.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <thread>
 #include <time.h>
 #include <vector>
@@ -94,12 +95,19 @@ private:
                 continue;
             }
             seen = now;
-            // Found when the new version stands at the path (after its sync and rename), not at its last
-            // write: the modification time would leave the sync out.
-            const qint64 written = std::max<qint64>(wallNs(), (*now)[2] * 1'000'000'000 + (*now)[3]);
             // Mapped, not read: the watch must cost the machine little beside the writes it watches.
             QFile f(m_path);
-            if (!f.open(QIODevice::ReadOnly) || f.size() == 0)
+            struct stat st;
+            if (!f.open(QIODevice::ReadOnly) || ::fstat(f.handle(), &st) != 0 ||
+                qint64(st.st_ino) != (*now)[0]) {
+                seen.reset(); // replaced meanwhile: looked at again
+                continue;
+            }
+            // Found when the new version stands at the path (after its sync and rename), not at its last
+            // write, which would leave the sync out, nor when this watch came to it: the rename sets the
+            // file's change time, which nothing changes after.
+            const qint64 written = qint64(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+            if (f.size() == 0)
                 continue;
             const uchar *data = f.map(0, f.size());
             if (!data)

@@ -12,9 +12,9 @@ class SavePhases
 public:
     enum Phase
     {
-        encode,   // cases turned into bytes
-        copy,     // unchanged cases read from the last file and checked against their hash
-        write,    // bytes handed to the system
+        encode,    // cases turned into bytes
+        copy,      // unchanged cases read from the last file and checked against their hash
+        write,     // bytes handed to the system
         writeback, // the file's data written out to the disk
         commit,    // the file's size and blocks made durable, and the file put in place
         phaseCount

@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -34,6 +35,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -112,22 +114,37 @@ private:
             const uchar *data = f.map(0, f.size());
             if (!data)
                 continue;
-            // The edits not found yet, newest first; searched without the lock, which the edits take.
-            std::vector<std::pair<size_t, QByteArray>> waiting;
+            // The edits not found yet, by token; searched without the lock, which the edits take.
+            QHash<QByteArray, size_t> waiting;
             {
                 const std::lock_guard lock(m_lock);
                 for (size_t i = m_edits.size(); i-- > 0 && m_edits[i].landed < 0;)
-                    waiting.emplace_back(i, m_edits[i].token);
+                    waiting.insert(m_edits[i].token, i);
+            }
+            // One pass over the version for every token at once (each stands alone in a note, up to its
+            // closing quote): the watch must not take the processor from the writes it watches.
+            const char *begin = reinterpret_cast<const char *>(data);
+            const char *end = begin + f.size();
+            std::optional<size_t> newest;
+            for (const char *at = begin; !waiting.isEmpty();) {
+                at = static_cast<const char *>(memmem(at, size_t(end - at), "edit-", 5));
+                if (!at)
+                    break;
+                const char *quote =
+                    static_cast<const char *>(memchr(at, '"', size_t(std::min<qint64>(end - at, 64))));
+                if (quote) {
+                    const auto found = waiting.constFind(QByteArray::fromRawData(at, qsizetype(quote - at)));
+                    if (found != waiting.cend() && (!newest || *found > *newest))
+                        newest = *found;
+                }
+                at += 5;
             }
             // A version holds the list as it was when its write began: the newest edit found in it means
             // every earlier one is in it too (each edit touches a case of its own).
-            for (const auto &[index, token] : waiting) {
-                if (!memmem(data, size_t(f.size()), token.constData(), size_t(token.size())))
-                    continue;
+            if (newest) {
                 const std::lock_guard lock(m_lock);
-                for (size_t i = index + 1; i-- > 0 && m_edits[i].landed < 0;)
+                for (size_t i = *newest + 1; i-- > 0 && m_edits[i].landed < 0;)
                     m_edits[i].landed = written;
-                break;
             }
         }
     }

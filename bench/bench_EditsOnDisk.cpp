@@ -1,24 +1,29 @@
 // How long an edit takes to reach the disk over a long run, as the application makes them: one case edited
 // at a time from the event loop, the store writing long lists on its worker, nothing flushed. A watching
 // thread reads the case file whenever it changes and notes, for every edit it finds there, the time the new
-// version was found at the path (within 2 ms of its rename) less the time of the edit. Counters: "edits",
+// version was put in place (its rename) less the time of the edit. Counters: "edits",
 // "landed" (found on disk before the end of the run, without a flush), "late_1s" (landed more than a second
 // after the edit), and the median, 99th percentile and largest delay in milliseconds; "main_max_ms" is the
 // longest the event loop was held by an edit.
 //
 // The machine may be loaded from outside, or from here: --busy=N starts N threads that spin for the whole
-// run. BENCH_EDIT_SECONDS sets the length of each run (default 60).
+// run. BENCH_EDIT_SECONDS sets the length of each run (default 60). --phases prints where the writes' time
+// went (wall and the writing thread's processor time per phase, and the hand-over from one write to the
+// next).
 #include "BenchCases.h"
 #include "BenchHome.h"
 
 #include "CaseStore.h"
 #include "Clock.h"
 #include "FileStore.h"
+#include "FileWriter.h"
+#include "SavePhases.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -27,10 +32,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <thread>
 #include <time.h>
 #include <vector>
@@ -89,32 +97,54 @@ private:
                 continue;
             }
             seen = now;
-            // Found when the new version stands at the path (after its sync and rename), not at its last
-            // write: the modification time would leave the sync out.
-            const qint64 written = std::max<qint64>(wallNs(), (*now)[2] * 1'000'000'000 + (*now)[3]);
             // Mapped, not read: the watch must cost the machine little beside the writes it watches.
             QFile f(m_path);
-            if (!f.open(QIODevice::ReadOnly) || f.size() == 0)
+            struct stat st;
+            if (!f.open(QIODevice::ReadOnly) || ::fstat(f.handle(), &st) != 0 ||
+                qint64(st.st_ino) != (*now)[0]) {
+                seen.reset(); // replaced meanwhile: looked at again
+                continue;
+            }
+            // Found when the new version stands at the path (after its sync and rename), not at its last
+            // write, which would leave the sync out, nor when this watch came to it: the rename sets the
+            // file's change time, which nothing changes after.
+            const qint64 written = qint64(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+            if (f.size() == 0)
                 continue;
             const uchar *data = f.map(0, f.size());
             if (!data)
                 continue;
-            // The edits not found yet, newest first; searched without the lock, which the edits take.
-            std::vector<std::pair<size_t, QByteArray>> waiting;
+            // The edits not found yet, by token; searched without the lock, which the edits take.
+            QHash<QByteArray, size_t> waiting;
             {
                 const std::lock_guard lock(m_lock);
                 for (size_t i = m_edits.size(); i-- > 0 && m_edits[i].landed < 0;)
-                    waiting.emplace_back(i, m_edits[i].token);
+                    waiting.insert(m_edits[i].token, i);
+            }
+            // One pass over the version for every token at once (each stands alone in a note, up to its
+            // closing quote): the watch must not take the processor from the writes it watches.
+            const char *begin = reinterpret_cast<const char *>(data);
+            const char *end = begin + f.size();
+            std::optional<size_t> newest;
+            for (const char *at = begin; !waiting.isEmpty();) {
+                at = static_cast<const char *>(memmem(at, size_t(end - at), "edit-", 5));
+                if (!at)
+                    break;
+                const char *quote =
+                    static_cast<const char *>(memchr(at, '"', size_t(std::min<qint64>(end - at, 64))));
+                if (quote) {
+                    const auto found = waiting.constFind(QByteArray::fromRawData(at, qsizetype(quote - at)));
+                    if (found != waiting.cend() && (!newest || *found > *newest))
+                        newest = *found;
+                }
+                at += 5;
             }
             // A version holds the list as it was when its write began: the newest edit found in it means
             // every earlier one is in it too (each edit touches a case of its own).
-            for (const auto &[index, token] : waiting) {
-                if (!memmem(data, size_t(f.size()), token.constData(), size_t(token.size())))
-                    continue;
+            if (newest) {
                 const std::lock_guard lock(m_lock);
-                for (size_t i = index + 1; i-- > 0 && m_edits[i].landed < 0;)
+                for (size_t i = *newest + 1; i-- > 0 && m_edits[i].landed < 0;)
                     m_edits[i].landed = written;
-                break;
             }
         }
     }
@@ -125,6 +155,84 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
+
+qint64 monotonicNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// The phases of the writes of one run, with --phases.
+class PhaseLog
+{
+public:
+    void start()
+    {
+        SavePhases::setSink([this](const SavePhases::Times &t) {
+            const std::lock_guard lock(m_lock);
+            m_times.push_back(t);
+            m_ends.push_back(monotonicNs());
+        });
+        FileWriter::setGate([this](const QString &) {
+            const std::lock_guard lock(m_lock);
+            m_starts.push_back(monotonicNs());
+        });
+    }
+    void stop()
+    {
+        SavePhases::setSink({});
+        FileWriter::setGate({});
+    }
+    void print(const std::string &name)
+    {
+        const std::lock_guard lock(m_lock);
+        const auto row = [](const char *what, std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            const auto at = [&](double q) {
+                return v.empty() ? -1.0 : v[std::min(v.size() - 1, size_t(q * v.size()))];
+            };
+            std::fprintf(stderr, "  %-14s p50 %8.1f  p90 %8.1f  max %8.1f\n", what, at(0.5), at(0.9),
+                         v.empty() ? -1.0 : v.back());
+        };
+        std::fprintf(stderr, "%s: %zu writes, ms per write\n", name.c_str(), m_times.size());
+        static const char *names[] = {"encode", "copy+hash", "write", "writeback", "commit"};
+        for (int p = 0; p < SavePhases::phaseCount; ++p) {
+            std::vector<double> wall, cpu;
+            for (const SavePhases::Times &t : m_times) {
+                wall.push_back(t.wallNs[p] / 1e6);
+                cpu.push_back(t.cpuNs[p] / 1e6);
+            }
+            row((std::string(names[p]) + " wall").c_str(), wall);
+            row((std::string(names[p]) + " cpu").c_str(), cpu);
+        }
+        std::vector<double> wall, cpu, mb, gap;
+        for (const SavePhases::Times &t : m_times) {
+            wall.push_back(t.totalWallNs / 1e6);
+            cpu.push_back(t.totalCpuNs / 1e6);
+            mb.push_back(t.bytes / 1e6);
+        }
+        // From a write's end to the next one's start: its last steps, the notice, the next job's hand-over.
+        for (size_t i = 0; i + 1 < m_starts.size() && i < m_ends.size(); ++i)
+            if (m_starts[i + 1] > m_ends[i])
+                gap.push_back((m_starts[i + 1] - m_ends[i]) / 1e6);
+        row("total wall", wall);
+        row("total cpu", cpu);
+        row("MB", mb);
+        row("to next start", gap);
+        m_times.clear();
+        m_starts.clear();
+        m_ends.clear();
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<SavePhases::Times> m_times;
+    std::vector<qint64> m_starts;
+    std::vector<qint64> m_ends;
+};
+
+bool g_phases = false;
 
 int runSeconds()
 {
@@ -145,6 +253,9 @@ void BM_EditsReachDisk(benchmark::State &state)
         store.replaceQuietly(BenchCases::make(count, {.postponedAndArchived = true}));
         store.flush();
         DiskWatch watch(store.filePath());
+        PhaseLog phases;
+        if (g_phases)
+            phases.start();
         state.ResumeTiming();
 
         int n = 0;
@@ -180,6 +291,10 @@ void BM_EditsReachDisk(benchmark::State &state)
         }
 
         state.PauseTiming();
+        if (g_phases) {
+            phases.stop();
+            phases.print(std::to_string(count) + " cases");
+        }
         std::vector<Edit> done = watch.edits();
         std::vector<double> delays;
         for (const Edit &e : done)
@@ -222,6 +337,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         if (std::string_view(argv[i]).starts_with("--busy="))
             busy = std::atoi(argv[i] + std::strlen("--busy="));
+        else if (std::string_view(argv[i]) == "--phases")
+            g_phases = true;
     std::atomic<bool> stop{false};
     std::vector<std::thread> spinners;
     for (int i = 0; i < busy; ++i)
@@ -233,7 +350,7 @@ int main(int argc, char **argv)
 
     std::vector<char *> args;
     for (int i = 0; i < argc; ++i)
-        if (!std::string_view(argv[i]).starts_with("--busy="))
+        if (!std::string_view(argv[i]).starts_with("--busy=") && std::string_view(argv[i]) != "--phases")
             args.push_back(argv[i]);
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());

@@ -2,6 +2,7 @@
 
 #include "RecordCoder.h"
 #include "RecordFields.h"
+#include "SavePhases.h"
 
 #include <QHash>
 #include <QUuid>
@@ -13,6 +14,12 @@ namespace {
 
 // Never stored: any seed will do, and one makes the hash take the processor's quick path where it has one.
 constexpr size_t checkSeed = 0x9e3779b97f4a7c15u;
+
+QByteArray encoded(const CourtCase &c)
+{
+    const SavePhases::Scope timed(SavePhases::encode);
+    return CaseFileEncoder::encodeElement(c);
+}
 
 size_t checkOf(QByteArrayView bytes)
 {
@@ -242,7 +249,7 @@ bool CaseFileEncoder::writeWhole(Job &job, QIODevice &out)
     for (qsizetype i = 0; o.ok() && i < job.cases.size(); ++i) {
         if (i > 0)
             o.append(",\n");
-        const QByteArray bytes = encodeElement(job.cases.at(i));
+        const QByteArray bytes = encoded(job.cases.at(i));
         job.written[i] = {o.at(), bytes.size(), checkOf(bytes)};
         o.append(bytes);
     }
@@ -277,7 +284,7 @@ bool CaseFileEncoder::writeChanged(Job &job, QIODevice &out)
         if (i > 0)
             o.append(",\n");
         if (fresh != job.fresh.cend() && fresh->first == i) {
-            const QByteArray bytes = encodeElement(fresh->second);
+            const QByteArray bytes = encoded(fresh->second);
             job.written[i] = {o.at(), bytes.size(), checkOf(bytes)};
             o.append(bytes);
             ++fresh;
@@ -303,22 +310,25 @@ bool CaseFileEncoder::writeChanged(Job &job, QIODevice &out)
                 job.stale = true;
                 return false;
             }
-            window.resize(qsizetype(to - from));
-            if (::pread(last.file.handle(), window.data(), size_t(window.size()), off_t(from)) !=
-                window.size()) {
-                job.stale = true;
-                return false;
-            }
             const qint64 at = o.at();
-            for (qsizetype k = i; k < end; ++k) {
-                const qsizetype start = qsizetype(slots[k].offset - from);
-                if ((k > i && QByteArrayView(window).sliced(start - 2, 2) != ",\n") ||
-                    checkOf(QByteArrayView(window).sliced(start, qsizetype(slots[k].size))) !=
-                        slots[k].check) {
+            {
+                const SavePhases::Scope timed(SavePhases::copy);
+                window.resize(qsizetype(to - from));
+                if (::pread(last.file.handle(), window.data(), size_t(window.size()), off_t(from)) !=
+                    window.size()) {
                     job.stale = true;
                     return false;
                 }
-                job.written[k] = {at + start, slots[k].size, slots[k].check};
+                for (qsizetype k = i; k < end; ++k) {
+                    const qsizetype start = qsizetype(slots[k].offset - from);
+                    if ((k > i && QByteArrayView(window).sliced(start - 2, 2) != ",\n") ||
+                        checkOf(QByteArrayView(window).sliced(start, qsizetype(slots[k].size))) !=
+                            slots[k].check) {
+                        job.stale = true;
+                        return false;
+                    }
+                    job.written[k] = {at + start, slots[k].size, slots[k].check};
+                }
             }
             o.put(window);
             i = end;

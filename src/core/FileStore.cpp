@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "Clock.h"
 #include "L10n.h"
+#include "SavePhases.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,14 +77,25 @@ protected:
         const bool cut = m_room >= 0 && len > m_room;
         const qint64 wanted = cut ? m_room : len;
         qint64 done = 0;
-        while (done < wanted) {
-            const qint64 n = m_file.write(data + done, wanted - done);
-            if (n <= 0)
-                return -1;
-            done += n;
+        {
+            const SavePhases::Scope timed(SavePhases::write);
+            while (done < wanted) {
+                const qint64 n = m_file.write(data + done, wanted - done);
+                if (n <= 0)
+                    return -1;
+                done += n;
+            }
         }
         if (m_room >= 0)
             m_room -= done;
+        m_written += done;
+        if (m_written - m_startedTo >= writebackChunk) {
+            // The disk starts on what was written while the rest is produced, so the sync at the end waits
+            // for little more than the last piece. Only a start: a refusal shows at that sync.
+            const SavePhases::Scope writeback(SavePhases::writeback);
+            ::sync_file_range(m_file.handle(), m_startedTo, m_written - m_startedTo, SYNC_FILE_RANGE_WRITE);
+            m_startedTo = m_written;
+        }
         if (cut) {
             setErrorString(qt_error_string(ENOSPC));
             return -1;
@@ -92,8 +104,11 @@ protected:
     }
 
 private:
+    static constexpr qint64 writebackChunk = 8 << 20;
     QFileDevice &m_file;
     qint64 m_room;
+    qint64 m_written = 0;
+    qint64 m_startedTo = 0;
 };
 
 } // namespace
@@ -120,6 +135,7 @@ bool writeAtomically(const QString &path, const QByteArray &data, QString *error
 
 bool writeAtomically(const QString &path, const std::function<bool(QIODevice &)> &produce, QString *error)
 {
+    SavePhases::Write timed;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)
@@ -133,6 +149,14 @@ bool writeAtomically(const QString &path, const std::function<bool(QIODevice &)>
         f.cancelWriting();
         return false;
     }
+    timed.addBytes(f.size());
+    {
+        // The data first, on its own: the commit's sync then has only the file's size and blocks to write.
+        const SavePhases::Scope syncing(SavePhases::writeback);
+        ::sync_file_range(f.handle(), 0, 0,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    }
+    const SavePhases::Scope committing(SavePhases::commit);
     if (!f.commit()) {
         if (error)
             *error = f.errorString();

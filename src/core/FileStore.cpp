@@ -162,6 +162,21 @@ bool writeAtomically(const QString &path, const std::function<bool(QIODevice &)>
             *error = f.errorString();
         return false;
     }
+    // The rename is an entry of the folder: until the folder is synced too, a power cut can bring back the
+    // file as it was before.
+    const QString written = QFileInfo(path).canonicalFilePath(); // a link's target is what was replaced
+    const int dir = ::open(QFile::encodeName(QFileInfo(written.isEmpty() ? path : written).absolutePath()),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        const bool synced = ::fsync(dir) == 0 || errno == EINVAL || errno == EROFS; // some file systems can't
+        const int reason = errno;
+        ::close(dir);
+        if (!synced) {
+            if (error)
+                *error = qt_error_string(reason);
+            return false;
+        }
+    }
     return true;
 }
 

@@ -27,7 +27,11 @@ ProfileCommands::ProfileCommands(ProfileHost *host, QWidget *parent)
 {
     setObjectName(u"profileMenu"_s);
     connect(host->window(), &WindowRoot::contentBuilt, this, &ProfileCommands::rebuild);
-    connect(this, &QMenu::aboutToShow, this, &ProfileCommands::rebuild);
+    // The profiles' icons are drawn from the first opening on, not while the window is being built.
+    connect(this, &QMenu::aboutToShow, this, [this] {
+        m_opened = true;
+        rebuild();
+    });
     rebuild();
 }
 
@@ -84,10 +88,11 @@ void ProfileCommands::rebuild()
             break;
         case ProfileMenuModel::Item::profiles:
             for (const ProfileMenuModel::Entry &entry : model.entries()) {
-                QAction *a =
-                    addAction(TintedIcon::icon(entry.symbol(),
-                                               ViewPalette::color(ThemeColors::current().primaryInk), 16),
-                              entry.longTitle());
+                QAction *a = addAction(
+                    m_opened ? TintedIcon::icon(entry.symbol(),
+                                                ViewPalette::color(ThemeColors::current().primaryInk), 16)
+                             : QIcon(),
+                    entry.longTitle());
                 a->setData(entry.id);
                 if (const auto key = entry.shortcut())
                     a->setShortcut(*key);

@@ -37,4 +37,5 @@ private:
     QPointer<QMenu> m_newWindow;
     QPointer<QMenu> m_copy;
     bool m_following = false;
+    bool m_opened = false;
 };

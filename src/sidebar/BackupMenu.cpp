@@ -36,7 +36,11 @@ BackupMenu::BackupMenu(TaskStore &store, QWidget *parent) : QToolButton(parent),
     setPopupMode(QToolButton::InstantPopup);
     setAutoRaise(true);
     setMenu(new QMenu(this));
-    connect(menu(), &QMenu::aboutToShow, this, &BackupMenu::rebuildMenu);
+    // The items' icons are drawn from the first opening on, not while the window is being built.
+    connect(menu(), &QMenu::aboutToShow, this, [this] {
+        m_opened = true;
+        rebuildMenu();
+    });
     rebuildMenu();
 }
 
@@ -56,7 +60,7 @@ void BackupMenu::add(QMenu *menu, const BackupMenuModel::Entry &entry)
         menu->addSeparator();
         return;
     case Kind::submenu: {
-        QMenu *sub = menu->addMenu(symbolIcon(entry.symbol), entry.title);
+        QMenu *sub = menu->addMenu(m_opened ? symbolIcon(entry.symbol) : QIcon(), entry.title);
         for (const BackupMenuModel::Entry &child : entry.children)
             add(sub, child);
         return;
@@ -64,7 +68,7 @@ void BackupMenu::add(QMenu *menu, const BackupMenuModel::Entry &entry)
     case Kind::item:
         break;
     }
-    QAction *a = menu->addAction(symbolIcon(entry.symbol), entry.title);
+    QAction *a = menu->addAction(m_opened ? symbolIcon(entry.symbol) : QIcon(), entry.title);
     a->setEnabled(entry.enabled);
     a->setData(entry.path);
     const BackupMenuModel::Action action = entry.action;

@@ -34,4 +34,5 @@ private:
 
     TaskStore &m_store;
     QString m_title;
+    bool m_opened = false;
 };

@@ -219,14 +219,10 @@ QToolButton *Sidebar::buildMoreMenu()
     b->setPopupMode(QToolButton::InstantPopup);
     b->setAutoRaise(true);
     auto *menu = new QMenu(b);
-    QAction *calendar = menu->addAction(
-        TintedIcon::icon(u"calendar.badge.plus"_s, ViewPalette::color(ThemeColors::current().primaryInk), 16),
-        L(u"cal.title"_s));
+    QAction *calendar = menu->addAction(L(u"cal.title"_s));
     calendar->setObjectName(u"more.calendar"_s);
     connect(calendar, &QAction::triggered, this, [this] { Q_EMIT extraRequested(ExtraSheet::calendar); });
-    QAction *feedback = menu->addAction(
-        TintedIcon::icon(u"lightbulb"_s, ViewPalette::color(ThemeColors::current().primaryInk), 16),
-        L(u"fb.title"_s));
+    QAction *feedback = menu->addAction(L(u"fb.title"_s));
     feedback->setObjectName(u"more.feedback"_s);
     connect(feedback, &QAction::triggered, this, [this] { Q_EMIT extraRequested(ExtraSheet::feedback); });
     menu->addSeparator();
@@ -236,6 +232,15 @@ QToolButton *Sidebar::buildMoreMenu()
     QAction *terms = menu->addAction(L(u"legal.terms"_s));
     terms->setObjectName(u"more.terms"_s);
     connect(terms, &QAction::triggered, this, [] { openPage(u"/terms"_s); });
+    // The items' icons are drawn when the menu first opens, not while the window is being built.
+    connect(
+        menu, &QMenu::aboutToShow, calendar,
+        [calendar, feedback] {
+            const QColor ink = ViewPalette::color(ThemeColors::current().primaryInk);
+            calendar->setIcon(TintedIcon::icon(u"calendar.badge.plus"_s, ink, 16));
+            feedback->setIcon(TintedIcon::icon(u"lightbulb"_s, ink, 16));
+        },
+        Qt::SingleShotConnection);
     b->setMenu(menu);
     return b;
 }

@@ -63,6 +63,12 @@ private Q_SLOTS:
                               ProfileWindowBed::boris + u"  \u00b7  127.0.0.1"_s}));
         QCOMPARE(m->profileAction(0)->shortcut(), QKeySequence(u"Ctrl+Alt+1"_s));
         QCOMPARE(m->profileAction(2)->shortcut(), QKeySequence(u"Ctrl+Alt+3"_s));
+        // The profiles' icons come with the menu's first opening, not with the window.
+        QVERIFY(m->profileAction(0)->icon().isNull());
+        m->popup(w->mapToGlobal(QPoint()));
+        m->hide();
+        QVERIFY(!m->profileAction(0)->icon().isNull());
+        QVERIFY(!m->profileAction(2)->icon().isNull());
 
         // The same menu follows the window to an online profile.
         w->switchProfile(m_w.annaId);

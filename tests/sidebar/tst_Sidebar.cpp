@@ -20,7 +20,10 @@
 #include "SideRow.h"
 #include "Sidebar.h"
 #include "TaskStore.h"
+#include "ThemeColors.h"
+#include "TintedIcon.h"
 #include "Toasts.h"
+#include "ViewPalette.h"
 #include "WidgetReload.h"
 #include "Workspace.h"
 #include "WorkspaceManager.h"
@@ -472,6 +475,39 @@ private Q_SLOTS:
         QCOMPARE(block->styleButton()->toolTip(), L(u"clock.change"_s));
         if (!hidden)
             QCOMPARE(block->clock()->faceWidget()->objectName(), face);
+    }
+
+    void menuIconsDrawnWhenOpened()
+    {
+        // The window is built without the menus' icons; each menu has them from its first opening on.
+        Window w(*m_ground.manager);
+        QMenu *more = w.sidebar().moreMenu()->menu();
+        QMenu *backups = w.sidebar().backupMenu()->menu();
+        const auto icons = [](QMenu *menu) {
+            qsizetype n = 0;
+            for (const QAction *a : menu->actions())
+                n += !a->icon().isNull();
+            return n;
+        };
+        QCOMPARE(icons(more), 0);
+        QCOMPARE(icons(backups), 0);
+        for (QMenu *menu : {more, backups}) {
+            menu->popup(w.sidebar().mapToGlobal(QPoint()));
+            menu->hide();
+        }
+        QVERIFY(!actionNamed(more, L(u"cal.title"_s))->icon().isNull());
+        QVERIFY(!actionNamed(more, L(u"fb.title"_s))->icon().isNull());
+        QVERIFY(actionNamed(more, L(u"legal.terms"_s))->icon().isNull());
+        QVERIFY(!actionNamed(backups, L(u"showFinder"_s))->icon().isNull());
+        const QImage drawn = actionNamed(more, L(u"fb.title"_s))->icon().pixmap(16).toImage();
+        const QImage expected =
+            TintedIcon::pixmap(u"lightbulb"_s, ViewPalette::color(ThemeColors::current().primaryInk), 16)
+                .toImage();
+        QCOMPARE(drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        // Rebuilt after the opening, the items keep their icons.
+        w.sidebar().backupMenu()->rebuildMenu();
+        QVERIFY(!actionNamed(backups, L(u"showFinder"_s))->icon().isNull());
     }
 
     void clockStyleMenuShowsAHiddenClockAgain()

@@ -38,6 +38,12 @@ QByteArray encode(const QByteArray &stamp, const QHash<QString, QImage> &images)
     return out;
 }
 
+bool write(const QString &file, const QByteArray &stamp, const QHash<QString, QImage> &images)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    return FileStore::writeAtomically(file, encode(stamp, images));
+}
+
 // The pictures of `data`, or nothing at all when it is not a whole cache file of `stamp`.
 QHash<QString, QImage> decode(const QByteArray &data, const QByteArray &stamp)
 {
@@ -119,8 +125,7 @@ bool IconCache::save()
     if (!m_added)
         return true;
     m_added = false;
-    QDir().mkpath(QFileInfo(m_file).absolutePath());
-    return FileStore::writeAtomically(m_file, encode(m_stamp, m_images));
+    return write(m_file, m_stamp, m_images);
 }
 
 void IconCache::saveInBackground()
@@ -131,8 +136,7 @@ void IconCache::saveInBackground()
     m_added = false;
     // The worker gets its own copy of the list; the pictures themselves are shared, and only read.
     m_writing = std::async(std::launch::async, [file = m_file, stamp = m_stamp, images = m_images] {
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        return FileStore::writeAtomically(file, encode(stamp, images));
+        return write(file, stamp, images);
     });
 }
 

@@ -8,8 +8,8 @@
 //
 // The machine may be loaded from outside, or from here: --busy=N starts N threads that spin for the whole
 // run. BENCH_EDIT_SECONDS sets the length of each run (default 60). --phases prints where the writes' time
-// went (wall and the writing thread's processor time per phase, and the hand-over from one write to the
-// next).
+// went (wall and the writing thread's processor time per phase, the time between phases, and the hand-over
+// from one write to the next). bench/edits-on-disk-loaded runs it on a loaded machine.
 #include "BenchCases.h"
 #include "BenchHome.h"
 
@@ -206,8 +206,14 @@ public:
             row((std::string(names[p]) + " wall").c_str(), wall);
             row((std::string(names[p]) + " cpu").c_str(), cpu);
         }
-        std::vector<double> wall, cpu, mb, gap;
+        std::vector<double> wall, cpu, mb, gap, outside;
         for (const SavePhases::Times &t : m_times) {
+            // Time outside every phase: mostly the writing thread waiting for a processor. A thread that shares
+            // one is taken off it as a long system call returns, so the wait shows after the phase it ended.
+            qint64 inPhases = 0;
+            for (qint64 ns : t.wallNs)
+                inPhases += ns;
+            outside.push_back((t.totalWallNs - inPhases) / 1e6);
             wall.push_back(t.totalWallNs / 1e6);
             cpu.push_back(t.totalCpuNs / 1e6);
             mb.push_back(t.bytes / 1e6);
@@ -216,6 +222,7 @@ public:
         for (size_t i = 0; i + 1 < m_starts.size() && i < m_ends.size(); ++i)
             if (m_starts[i + 1] > m_ends[i])
                 gap.push_back((m_starts[i + 1] - m_ends[i]) / 1e6);
+        row("between wall", outside);
         row("total wall", wall);
         row("total cpu", cpu);
         row("MB", mb);

@@ -208,8 +208,8 @@ public:
         }
         std::vector<double> wall, cpu, mb, gap, outside;
         for (const SavePhases::Times &t : m_times) {
-            // Time outside every phase: mostly the writing thread waiting for a processor. A thread that shares
-            // one is taken off it as a long system call returns, so the wait shows after the phase it ended.
+            // Time outside every phase: mostly the writing thread waiting for a processor. A thread that
+            // shares one is taken off it as a long system call returns: the wait shows after that phase.
             qint64 inPhases = 0;
             for (qint64 ns : t.wallNs)
                 inPhases += ns;

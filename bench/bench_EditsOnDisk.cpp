@@ -41,6 +41,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <time.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -80,6 +81,9 @@ public:
         const std::lock_guard lock(m_lock);
         return m_edits;
     }
+    // Versions of the file read; with --phases, fewer than the writes means some were replaced unread, and
+    // their edits were counted to a later version (a delay told too long, never too short).
+    int versions() const { return m_versions.load(); }
     qsizetype pending()
     {
         const std::lock_guard lock(m_lock);
@@ -97,53 +101,64 @@ private:
                 continue;
             }
             seen = now;
-            // Mapped, not read: the watch must cost the machine little beside the writes it watches.
+            // Read in pieces, not mapped: on a virtual machine a page fault costs more than a copy, and the
+            // watch must cost the machine little beside the writes it watches.
             QFile f(m_path);
             struct stat st;
-            if (!f.open(QIODevice::ReadOnly) || ::fstat(f.handle(), &st) != 0 ||
+            if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || ::fstat(f.handle(), &st) != 0 ||
                 qint64(st.st_ino) != (*now)[0]) {
                 seen.reset(); // replaced meanwhile: looked at again
                 continue;
             }
+            ++m_versions;
             // Found when the new version stands at the path (after its sync and rename), not at its last
             // write, which would leave the sync out, nor when this watch came to it: the rename sets the
             // file's change time, which nothing changes after.
             const qint64 written = qint64(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
-            if (f.size() == 0)
-                continue;
-            const uchar *data = f.map(0, f.size());
-            if (!data)
-                continue;
             // The edits not found yet, by token; searched without the lock, which the edits take.
             QHash<QByteArray, size_t> waiting;
             {
                 const std::lock_guard lock(m_lock);
-                for (size_t i = m_edits.size(); i-- > 0 && m_edits[i].landed < 0;)
-                    waiting.insert(m_edits[i].token, i);
+                for (size_t i = 0; i < m_edits.size(); ++i)
+                    if (m_edits[i].landed < 0)
+                        waiting.insert(m_edits[i].token, i);
             }
             // One pass over the version for every token at once (each stands alone in a note, up to its
-            // closing quote): the watch must not take the processor from the writes it watches.
-            const char *begin = reinterpret_cast<const char *>(data);
-            const char *end = begin + f.size();
-            std::optional<size_t> newest;
-            for (const char *at = begin; !waiting.isEmpty();) {
-                at = static_cast<const char *>(memmem(at, size_t(end - at), "edit-", 5));
-                if (!at)
+            // closing quote). A piece starts with the last bytes of the one before, so that a token cut at
+            // its edge is whole in the next.
+            constexpr qsizetype piece = 4 << 20;
+            constexpr qsizetype carry = 64;
+            std::vector<size_t> found;
+            QByteArray buffer(piece + carry, Qt::Uninitialized);
+            qsizetype kept = 0;
+            for (off_t at = 0; !waiting.isEmpty();) {
+                const ssize_t n = ::pread(f.handle(), buffer.data() + kept, size_t(piece), at);
+                if (n <= 0)
                     break;
-                const char *quote =
-                    static_cast<const char *>(memchr(at, '"', size_t(std::min<qint64>(end - at, 64))));
-                if (quote) {
-                    const auto found = waiting.constFind(QByteArray::fromRawData(at, qsizetype(quote - at)));
-                    if (found != waiting.cend() && (!newest || *found > *newest))
-                        newest = *found;
+                at += n;
+                const char *begin = buffer.constData();
+                const char *end = begin + kept + n;
+                for (const char *p = begin;;) {
+                    p = static_cast<const char *>(memmem(p, size_t(end - p), "edit-", 5));
+                    if (!p)
+                        break;
+                    const char *quote =
+                        static_cast<const char *>(memchr(p, '"', size_t(std::min<qint64>(end - p, carry))));
+                    if (quote) {
+                        const auto edit = waiting.constFind(QByteArray::fromRawData(p, qsizetype(quote - p)));
+                        if (edit != waiting.cend())
+                            found.push_back(*edit);
+                    }
+                    p += 5;
                 }
-                at += 5;
+                kept = std::min<qsizetype>(carry, end - begin);
+                std::memmove(buffer.data(), end - kept, size_t(kept));
             }
-            // A version holds the list as it was when its write began: the newest edit found in it means
-            // every earlier one is in it too (each edit touches a case of its own).
-            if (newest) {
+            // Each edit by itself: a version may hold an edit that joined its write and not an earlier one
+            // the write had passed (each edit touches a case of its own).
+            if (!found.empty()) {
                 const std::lock_guard lock(m_lock);
-                for (size_t i = *newest + 1; i-- > 0 && m_edits[i].landed < 0;)
+                for (size_t i : found)
                     m_edits[i].landed = written;
             }
         }
@@ -153,6 +168,7 @@ private:
     std::mutex m_lock;
     std::vector<Edit> m_edits;
     std::atomic<bool> m_stop{false};
+    std::atomic<int> m_versions{0};
     std::thread m_thread;
 };
 
@@ -319,6 +335,7 @@ void BM_EditsReachDisk(benchmark::State &state)
         state.counters["p99_ms"] = at(0.99);
         state.counters["max_ms"] = delays.empty() ? -1.0 : delays.back();
         state.counters["main_max_ms"] = mainMaxNs / 1e6;
+        state.counters["versions"] = watch.versions();
         store.flush();
         state.ResumeTiming();
     }
@@ -326,6 +343,8 @@ void BM_EditsReachDisk(benchmark::State &state)
 BENCHMARK(BM_EditsReachDisk)
     ->Args({10000, 100})
     ->Args({100000, 250})
+    // A user's pace: an edit finds the writer idle, or the write before it nearly done.
+    ->Args({100000, 2000})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

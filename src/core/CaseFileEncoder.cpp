@@ -168,6 +168,7 @@ void CaseFileEncoder::replaced(const QList<CourtCase> &before, const QList<Court
 std::shared_ptr<CaseFileEncoder::Job> CaseFileEncoder::job(const QList<CourtCase> &cases)
 {
     m_jobUnderWay = true;
+    m_joined.reset();
     auto job = std::make_shared<Job>();
     job->count = cases.size();
     job->generation = m_generation;
@@ -182,13 +183,37 @@ std::shared_ptr<CaseFileEncoder::Job> CaseFileEncoder::job(const QList<CourtCase
     job->fresh.reserve(m_dirty.size());
     for (const auto &[position, generation] : m_dirty)
         job->fresh.emplace_back(position, cases.at(position));
+    job->joined = std::make_shared<Joined>();
+    m_joined = job->joined;
+    m_joinedEpoch = m_epoch;
     return job;
+}
+
+bool CaseFileEncoder::joinRunning(qsizetype position, const CourtCase &c)
+{
+    // Only while the list's positions are those the job was taken for.
+    if (!m_joined || m_joinedEpoch != m_epoch)
+        return false;
+    const auto dirty = m_dirty.find(position);
+    if (dirty == m_dirty.end())
+        return false;
+    const std::lock_guard lock(m_joined->lock);
+    if (m_joined->closed || position < m_joined->head)
+        return false;
+    m_joined->waiting.insert_or_assign(position, std::pair{c, dirty->second});
+    return true;
 }
 
 bool CaseFileEncoder::finished(const Job &job, bool ok)
 {
     // Jobs are written one at a time: none other is under way now.
     m_jobUnderWay = false;
+    m_joined.reset();
+    std::vector<std::pair<qsizetype, quint64>> taken;
+    if (job.joined) {
+        const std::lock_guard lock(job.joined->lock);
+        taken = job.joined->taken;
+    }
     const std::vector<std::pair<quint64, QList<qsizetype>>> moves = std::exchange(m_moves, {});
     if (job.stale) {
         forget();
@@ -219,8 +244,16 @@ bool CaseFileEncoder::finished(const Job &job, bool ok)
     }
     m_last = job.landedFile;
     m_slots = std::move(slots);
-    // What changed after the job was taken is still to be written.
-    std::erase_if(m_dirty, [&](const auto &entry) { return entry.second <= job.generation; });
+    // What changed after the job was taken is still to be written, unless the write took that very change.
+    // A later change of a taken case has a later generation; after a replacement of the list every change
+    // has one, so a position taken in the list before never matches.
+    std::map<qsizetype, quint64> took(taken.begin(), taken.end());
+    std::erase_if(m_dirty, [&](const auto &entry) {
+        if (entry.second <= job.generation)
+            return true;
+        const auto it = took.find(entry.first);
+        return it != took.end() && it->second == entry.second;
+    });
     return false;
 }
 
@@ -230,6 +263,12 @@ bool CaseFileEncoder::write(Job &job, QIODevice &out)
     job.bytes = 0;
     job.stale = false;
     const bool ok = job.whole ? writeWhole(job, out) : writeChanged(job, out);
+    if (job.joined) {
+        // Later edits go to the next write, and what was handed over but not taken is not kept here.
+        const std::lock_guard lock(job.joined->lock);
+        job.joined->closed = true;
+        job.joined->waiting.clear();
+    }
     // What the job held goes here, on the writing thread, not where its result is taken.
     job.cases = {};
     job.fresh.clear();
@@ -283,62 +322,82 @@ bool CaseFileEncoder::writeChanged(Job &job, QIODevice &out)
     for (qsizetype i = 0; o.ok() && i < job.count;) {
         if (i > 0)
             o.append(",\n");
-        if (fresh != job.fresh.cend() && fresh->first == i) {
-            const QByteArray bytes = encoded(fresh->second);
-            job.written[i] = {o.at(), bytes.size(), checkOf(bytes)};
-            o.append(bytes);
-            ++fresh;
-            ++i;
-            continue;
-        }
+        const bool isFresh = fresh != job.fresh.cend() && fresh->first == i;
         // A run of unchanged cases that follow each other in the last file, separators and all, read and
         // written a large piece at a time; each case's bytes are checked on the way.
         const qsizetype stop = fresh != job.fresh.cend() ? fresh->first : job.count;
-        while (i < stop) {
-            constexpr qint64 windowSize = 1 << 20;
-            const qint64 from = slots[i].offset;
-            if (from < 0 || slots[i].size < 2) {
+        constexpr qint64 windowSize = 1 << 20;
+        const qint64 from = slots[i].offset;
+        const bool known = !isFresh && from >= 0 && slots[i].size >= 2;
+        qsizetype end = i + 1;
+        while (known && end < stop && slots[end].offset == slots[end - 1].offset + slots[end - 1].size + 2 &&
+               slots[end].offset + slots[end].size - from <= windowSize)
+            ++end;
+        if (std::optional<CourtCase> newer = claim(job, i, end); newer || isFresh) {
+            // Changed since the last file, or handed over while this write was under way.
+            const QByteArray bytes = encoded(newer ? *newer : fresh->second);
+            job.written[i] = {o.at(), bytes.size(), checkOf(bytes)};
+            o.append(bytes);
+            if (isFresh)
+                ++fresh;
+            ++i;
+            continue;
+        }
+        if (!known) {
+            job.stale = true;
+            return false;
+        }
+        const qint64 to = slots[end - 1].offset + slots[end - 1].size;
+        if (to > last.size) {
+            job.stale = true;
+            return false;
+        }
+        const qint64 at = o.at();
+        {
+            const SavePhases::Scope timed(SavePhases::copy);
+            window.resize(qsizetype(to - from));
+            if (::pread(last.file.handle(), window.data(), size_t(window.size()), off_t(from)) !=
+                window.size()) {
                 job.stale = true;
                 return false;
             }
-            qsizetype end = i + 1;
-            while (end < stop && slots[end].offset == slots[end - 1].offset + slots[end - 1].size + 2 &&
-                   slots[end].offset + slots[end].size - from <= windowSize)
-                ++end;
-            const qint64 to = slots[end - 1].offset + slots[end - 1].size;
-            if (to > last.size) {
-                job.stale = true;
-                return false;
-            }
-            const qint64 at = o.at();
-            {
-                const SavePhases::Scope timed(SavePhases::copy);
-                window.resize(qsizetype(to - from));
-                if (::pread(last.file.handle(), window.data(), size_t(window.size()), off_t(from)) !=
-                    window.size()) {
+            for (qsizetype k = i; k < end; ++k) {
+                const qsizetype start = qsizetype(slots[k].offset - from);
+                if ((k > i && QByteArrayView(window).sliced(start - 2, 2) != ",\n") ||
+                    checkOf(QByteArrayView(window).sliced(start, qsizetype(slots[k].size))) !=
+                        slots[k].check) {
                     job.stale = true;
                     return false;
                 }
-                for (qsizetype k = i; k < end; ++k) {
-                    const qsizetype start = qsizetype(slots[k].offset - from);
-                    if ((k > i && QByteArrayView(window).sliced(start - 2, 2) != ",\n") ||
-                        checkOf(QByteArrayView(window).sliced(start, qsizetype(slots[k].size))) !=
-                            slots[k].check) {
-                        job.stale = true;
-                        return false;
-                    }
-                    job.written[k] = {at + start, slots[k].size, slots[k].check};
-                }
+                job.written[k] = {at + start, slots[k].size, slots[k].check};
             }
-            o.put(window);
-            i = end;
-            if (i < stop)
-                o.append(",\n");
         }
+        o.put(window);
+        i = end;
     }
     o.append("\n]\n");
     job.bytes = o.at();
     return o.flush();
+}
+
+std::optional<CourtCase> CaseFileEncoder::claim(Job &job, qsizetype from, qsizetype &end)
+{
+    if (!job.joined)
+        return std::nullopt;
+    const std::lock_guard lock(job.joined->lock);
+    auto &waiting = job.joined->waiting;
+    const auto next = waiting.lower_bound(from);
+    if (next != waiting.end() && next->first == from) {
+        job.joined->taken.emplace_back(from, next->second.second);
+        std::optional<CourtCase> newer = std::move(next->second.first);
+        waiting.erase(next);
+        job.joined->head = from + 1;
+        return newer;
+    }
+    if (next != waiting.end() && next->first < end)
+        end = next->first;
+    job.joined->head = end;
+    return std::nullopt;
 }
 
 void CaseFileEncoder::landed(Job &job, const QString &path)

@@ -8,6 +8,8 @@
 #include <QList>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 // Builds the bytes of a case file (exactly what the record coder writes for the list), encoding only the
@@ -17,6 +19,9 @@
 // The encoder knows where each case of the list stands in that file and which cases changed since; a write
 // takes a Job, which holds no copy of the list unless every case has to be encoded (nothing written yet, or
 // the last file changed meanwhile), so an edit during a write does not copy the list.
+//
+// A case edited in place while a write is still writing its content joins that write when the write has not
+// reached it yet: on a long list an edit then waits for one write, not for the one under way and the next.
 //
 // The owner's side (everything but write and landed) lives on one thread; a Job is written on any thread,
 // one at a time, and handed back to finished() on the owner's.
@@ -31,6 +36,17 @@ public:
         size_t check = 0; // a hash of the bytes: a file changed in place within the clock's tick shows too
     };
     struct LastFile;
+    // Newer versions of cases handed to a write under way, shared by the owner and the writing thread.
+    struct Joined
+    {
+        std::mutex lock;
+        qsizetype head = 0;  // the write has taken every position below this
+        bool closed = false; // the content is written: nothing joins any more
+        // Handed over and not yet taken, by position: the case and the generation it changed at.
+        std::map<qsizetype, std::pair<CourtCase, quint64>> waiting;
+        // Taken by the write: position and generation.
+        std::vector<std::pair<qsizetype, quint64>> taken;
+    };
     struct Job
     {
         qsizetype count = 0;
@@ -41,6 +57,7 @@ public:
         std::shared_ptr<const LastFile> last;
         QList<Slot> slots;
         std::vector<std::pair<qsizetype, CourtCase>> fresh;
+        std::shared_ptr<Joined> joined; // with `last` only
         // The encoder's state the job was taken at.
         quint64 generation = 0;
         quint64 epoch = 0;
@@ -64,6 +81,9 @@ public:
     // What the next write of `cases` (the list now) needs; the list is copied only for a write of every case.
     // Every job taken is handed to finished() before the next is taken.
     std::shared_ptr<Job> job(const QList<CourtCase> &cases);
+    // The case at `position` (the list's now, after changedAt) joins the write under way if that write has
+    // not reached it; false when it must wait for the next write.
+    bool joinRunning(qsizetype position, const CourtCase &c);
     // The job's write is over (`ok`: it landed). True when it found the last file changed and wrote nothing:
     // write again, with every case.
     bool finished(const Job &job, bool ok);
@@ -82,6 +102,9 @@ private:
     static bool identical(const CourtCase &a, const CourtCase &b);
     static bool writeWhole(Job &job, QIODevice &out);
     static bool writeChanged(Job &job, QIODevice &out);
+    // Claims the positions from `from` for the writing thread: a case handed over for `from` itself (taken),
+    // or else how far from `from` (up to `end`) the job's own bytes may be written before a handed-over case.
+    static std::optional<CourtCase> claim(Job &job, qsizetype from, qsizetype &end);
 
     std::shared_ptr<const LastFile> m_last;
     QList<Slot> m_slots; // parallel to the list, while m_last is known
@@ -92,6 +115,9 @@ private:
     quint64 m_epoch = 0;
     // A job was taken and has not finished.
     bool m_jobUnderWay = false;
+    // That job's hand-over, while it takes cases; the epoch it was taken at.
+    std::shared_ptr<Joined> m_joined;
+    quint64 m_joinedEpoch = 0;
     // For each replacement of the list since that job was taken: the epoch it began and where each case of
     // the new list stood in the list before (-1 for a new one).
     std::vector<std::pair<quint64, QList<qsizetype>>> m_moves;

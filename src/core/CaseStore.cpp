@@ -248,6 +248,9 @@ void CaseStore::saveChange()
 
 void CaseStore::written(const CaseFileEncoder::Job &job, bool ok, const QString &reason)
 {
+    // An edit the write took along is tried again at once when the write failed, as one made after it.
+    if (std::exchange(m_joinedRunning, false) && !ok)
+        m_saveWanted = true;
     if (m_encoder.finished(job, ok)) {
         // The last file was changed by someone else: nothing was written. At once again, every case encoded.
         m_saveWanted = false;
@@ -318,6 +321,10 @@ void CaseStore::setCaseAt(qsizetype position, CourtCase c)
     // In place: the list is copied only while another holds it too (a write under way), not on every edit.
     const CourtCase before = std::exchange(m_cases[position], std::move(c));
     m_encoder.changedAt(position);
+    // A write under way that has not reached the case yet takes it along: the edit waits for that write only.
+    const bool joined =
+        !m_loading && m_writer.isBusy() && m_encoder.joinRunning(position, m_cases.at(position));
+    m_joinedRunning = m_joinedRunning || joined;
     // Taken before the signal: a slot may change the list again, even shorten it.
     const CourtCase after = m_onChange ? m_cases.at(position) : CourtCase{};
     const quint64 from = m_revision++;
@@ -328,7 +335,8 @@ void CaseStore::setCaseAt(qsizetype position, CourtCase c)
               .before = &before});
     if (m_loading)
         return;
-    saveChange();
+    if (!joined)
+        saveChange();
     if (m_onChange)
         m_onChange({before}, {after});
 }

@@ -177,6 +177,7 @@ private:
     FileWriter m_writer;
     // A change came while the writer was busy: written once it is done.
     bool m_saveWanted = false;
+    bool m_joinedRunning = false; // an edit joined the write under way
     // The file was there but could not be read or decoded: keep it aside before the first save.
     bool m_keepAside = false;
     QString m_saveError;

@@ -4,6 +4,7 @@
 #include "WriteFailure.h"
 
 #include "AppPaths.h"
+#include "CaseFileEncoder.h"
 #include "CaseFiles.h"
 #include "CaseStore.h"
 #include "Clock.h"
@@ -76,6 +77,8 @@ private Q_SLOTS:
     void backgroundWritesInOrderNewestWins();
     void editsMeetingHeldWritesAllLand_data();
     void editsMeetingHeldWritesAllLand();
+    void editsJoinOnlyWhereTheWriteHasNotBeen();
+    void joinedEditOfFailedWriteIsWrittenAgain();
     void saveAsksWidgetsToReload();
     void upcoming();
     void staticWriteKeepsDamagedFileAside();
@@ -528,9 +531,10 @@ void tst_CaseStore::editsMeetingHeldWritesAllLand_data()
 
 void tst_CaseStore::editsMeetingHeldWritesAllLand()
 {
-    // Edits come while the writer is held at its gate: every edit, in place or not, is in the file once the
-    // writes are let go, the list is never copied for the writer (but for its first write of every case),
-    // and the edits that came during one write go to disk together in the next.
+    // Edits come while a write is held before its content: the edits in place join it, an added or removed
+    // case (the list's positions change) goes to the next write, and a write of every case takes none. Every
+    // edit is in the file once the writes are let go, and the list is never copied for the writer (but for
+    // its first write of every case).
     QFETCH(bool, savedBefore);
     const int count = int(CaseStore::backgroundSaveCases) + 40;
     QList<CourtCase> list;
@@ -551,16 +555,8 @@ void tst_CaseStore::editsMeetingHeldWritesAllLand()
         FileWriter::setGate({});
         go.release(1000);
     });
-    // The held write ends; the next one, with every edit made meanwhile, reaches the gate. A write's thread
-    // may reach the gate only after the edits that met it (a busy machine): that is waited for.
-    int reached = 1; // the write of the first edit
-    const auto letOneGo = [&] {
-        QTRY_COMPARE_WITH_TIMEOUT(started.loadAcquire(), reached, TestMain::hangGuardMs);
-        go.release();
-        ++reached;
-        QTRY_COMPARE_WITH_TIMEOUT(started.loadAcquire(), reached, TestMain::hangGuardMs);
-    };
     int edits = 0;
+    int writes = 0;
     for (int round = 0; round < 12; ++round) {
         for (int k = 0; k < 3; ++k) {
             const CourtCase *data = store.cases().constData();
@@ -577,12 +573,137 @@ void tst_CaseStore::editsMeetingHeldWritesAllLand()
             store.upsert(makeCase(u"ADDED"_s)); // the list grows while a write runs
         if (round == 8)
             store.remove(store.cases().at(3).id);
-        letOneGo();
+        // The held write, and a next one for what could not join it.
+        const int now = (round == 0 && !savedBefore) || round == 5 || round == 8 ? 2 : 1;
+        go.release(now);
+        store.flush();
+        writes += now;
+        QCOMPARE(started.loadAcquire(), writes);
+        QVERIFY(store.saveError().isEmpty());
+        QCOMPARE(TestHome::bytes(u"cases.json"_s), RecordCoder::encodeCases(store.cases()));
     }
-    // One write per round: the edits that met a held write went to disk together.
-    QCOMPARE(started.loadAcquire(), 13);
-    go.release(1000);
+}
+
+namespace {
+
+// Passes writes on, and runs `first` once, at the first write that reaches it.
+class FirstWriteHook : public QIODevice
+{
+public:
+    FirstWriteHook(QIODevice &out, std::function<void()> first) : m_out(out), m_first(std::move(first))
+    {
+        open(QIODevice::WriteOnly);
+    }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 len) override
+    {
+        if (m_first)
+            std::exchange(m_first, {})();
+        return m_out.write(data, len);
+    }
+
+private:
+    QIODevice &m_out;
+    std::function<void()> m_first;
+};
+
+} // namespace
+
+void tst_CaseStore::editsJoinOnlyWhereTheWriteHasNotBeen()
+{
+    // Over a few windows of unchanged cases: when the write hands its first bytes on, it has taken the cases
+    // before the one changed since the last file. An edit before that point waits for the next write; one
+    // after it, and a newer version of the changed case itself, go out with this one.
+    QList<CourtCase> list;
+    for (int i = 0; i < 6000; ++i)
+        list.append(makeCase(u"N-"_s + QString::number(i), {hearing("2025-03-12T07:00:00Z")}));
+    const QString path = TestHome::path(u"cases.json"_s);
+    CaseFileEncoder encoder;
+    const auto writeJob = [&](const std::shared_ptr<CaseFileEncoder::Job> &job, std::function<void()> first) {
+        const bool ok = FileStore::writeAtomically(path, [&](QIODevice &out) {
+            FirstWriteHook hooked(out, std::move(first));
+            return CaseFileEncoder::write(*job, hooked);
+        });
+        if (ok)
+            CaseFileEncoder::landed(*job, path);
+        return !encoder.finished(*job, ok) && ok;
+    };
+    QVERIFY(writeJob(encoder.job(list), {})); // every case: nothing is known of the file yet
+
+    const auto edit = [&](qsizetype position, const QString &notes) {
+        list[position].notes = notes;
+        encoder.changedAt(position);
+    };
+    edit(3000, u"changed before the write"_s);
+    const std::shared_ptr<CaseFileEncoder::Job> job = encoder.job(list);
+    QList<CourtCase> expected = list;
+    QVERIFY(writeJob(job, [&] {
+        edit(10, u"behind the write"_s);
+        QVERIFY(!encoder.joinRunning(10, list[10]));
+        edit(3000, u"newer while the write runs"_s);
+        QVERIFY(encoder.joinRunning(3000, list[3000]));
+        edit(5990, u"ahead of the write"_s);
+        QVERIFY(encoder.joinRunning(5990, list[5990]));
+        expected[3000] = list[3000];
+        expected[5990] = list[5990];
+    }));
+    QCOMPARE(TestHome::bytes(u"cases.json"_s), RecordCoder::encodeCases(expected));
+
+    // Only the edit the write had passed is left for the next, which copies the rest from this file.
+    const std::shared_ptr<CaseFileEncoder::Job> next = encoder.job(list);
+    QVERIFY(!next->whole);
+    QCOMPARE(next->fresh.size(), size_t(1));
+    QCOMPARE(next->fresh.front().first, qsizetype(10));
+    QVERIFY(writeJob(next, [&] {
+        // Once a list is replaced, the positions the write took no longer hold: nothing joins.
+        const QList<CourtCase> before = list;
+        list.removeAt(0);
+        encoder.replaced(before, list);
+        edit(5000, u"after the list changed"_s);
+        QVERIFY(!encoder.joinRunning(5000, list[5000]));
+    }));
+    QVERIFY(writeJob(encoder.job(list), {}));
+    QCOMPARE(TestHome::bytes(u"cases.json"_s), RecordCoder::encodeCases(list));
+}
+
+void tst_CaseStore::joinedEditOfFailedWriteIsWrittenAgain()
+{
+    // An edit that joined a write which then failed is not left to the next edit: a write follows at once.
+    const int count = int(CaseStore::backgroundSaveCases) + 40;
+    QList<CourtCase> list;
+    for (int i = 0; i < count; ++i)
+        list.append(makeCase(u"N-"_s + QString::number(i)));
+    CaseStore store(u"cases.json"_s);
+    store.setCases(list);
     store.flush();
+
+    QSemaphore go;
+    QAtomicInt started = 0;
+    FileWriter::setGate([&](const QString &) {
+        started.fetchAndAddOrdered(1);
+        go.tryAcquire(1, TestMain::hangGuardMs);
+    });
+    const auto guard = qScopeGuard([&go] {
+        FileWriter::setGate({});
+        go.release(1000);
+    });
+    CourtCase first = store.cases().at(1);
+    first.notes = u"starts the write"_s;
+    store.upsert(first);
+    CourtCase joined = store.cases().at(count - 2);
+    joined.notes = u"joins the held write"_s;
+    store.upsert(joined);
+    {
+        const WriteFailure failure(64);
+        go.release();
+        QTRY_COMPARE_WITH_TIMEOUT(started.loadAcquire(), 2, TestMain::hangGuardMs);
+        QCOMPARE(store.saveError(), WriteFailure::reason());
+    }
+    go.release();
+    store.flush();
+    QCOMPARE(started.loadAcquire(), 2);
     QVERIFY(store.saveError().isEmpty());
     QCOMPARE(TestHome::bytes(u"cases.json"_s), RecordCoder::encodeCases(store.cases()));
 }

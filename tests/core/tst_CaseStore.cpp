@@ -522,6 +522,37 @@ void tst_CaseStore::backgroundWritesInOrderNewestWins()
     QVERIFY(UnsavedChanges::shared().isEmpty());
 }
 
+namespace {
+
+// Holds every store write at its start until it is let go, and counts the writes that came to it.
+class HeldWrites
+{
+public:
+    HeldWrites()
+    {
+        FileWriter::setGate([this](const QString &) {
+            m_started.fetchAndAddOrdered(1);
+            m_go.tryAcquire(1, TestMain::hangGuardMs);
+        });
+    }
+    ~HeldWrites()
+    {
+        FileWriter::setGate({});
+        m_go.release(1000);
+    }
+    HeldWrites(const HeldWrites &) = delete;
+    HeldWrites &operator=(const HeldWrites &) = delete;
+
+    void letGo(int writes = 1) { m_go.release(writes); }
+    int started() const { return m_started.loadAcquire(); }
+
+private:
+    QSemaphore m_go;
+    QAtomicInt m_started = 0;
+};
+
+} // namespace
+
 void tst_CaseStore::editsMeetingHeldWritesAllLand_data()
 {
     QTest::addColumn<bool>("savedBefore");
@@ -545,16 +576,7 @@ void tst_CaseStore::editsMeetingHeldWritesAllLand()
     if (savedBefore)
         QVERIFY(store.save());
 
-    QSemaphore go;
-    QAtomicInt started = 0;
-    FileWriter::setGate([&](const QString &) {
-        started.fetchAndAddOrdered(1);
-        go.tryAcquire(1, TestMain::hangGuardMs);
-    });
-    const auto guard = qScopeGuard([&go] {
-        FileWriter::setGate({});
-        go.release(1000);
-    });
+    HeldWrites held;
     int edits = 0;
     int writes = 0;
     for (int round = 0; round < 12; ++round) {
@@ -575,10 +597,10 @@ void tst_CaseStore::editsMeetingHeldWritesAllLand()
             store.remove(store.cases().at(3).id);
         // The held write, and a next one for what could not join it.
         const int now = (round == 0 && !savedBefore) || round == 5 || round == 8 ? 2 : 1;
-        go.release(now);
+        held.letGo(now);
         store.flush();
         writes += now;
-        QCOMPARE(started.loadAcquire(), writes);
+        QCOMPARE(held.started(), writes);
         QVERIFY(store.saveError().isEmpty());
         QCOMPARE(TestHome::bytes(u"cases.json"_s), RecordCoder::encodeCases(store.cases()));
     }
@@ -679,16 +701,7 @@ void tst_CaseStore::joinedEditOfFailedWriteIsWrittenAgain()
     store.setCases(list);
     store.flush();
 
-    QSemaphore go;
-    QAtomicInt started = 0;
-    FileWriter::setGate([&](const QString &) {
-        started.fetchAndAddOrdered(1);
-        go.tryAcquire(1, TestMain::hangGuardMs);
-    });
-    const auto guard = qScopeGuard([&go] {
-        FileWriter::setGate({});
-        go.release(1000);
-    });
+    HeldWrites held;
     CourtCase first = store.cases().at(1);
     first.notes = u"starts the write"_s;
     store.upsert(first);
@@ -697,13 +710,13 @@ void tst_CaseStore::joinedEditOfFailedWriteIsWrittenAgain()
     store.upsert(joined);
     {
         const WriteFailure failure(64);
-        go.release();
-        QTRY_COMPARE_WITH_TIMEOUT(started.loadAcquire(), 2, TestMain::hangGuardMs);
+        held.letGo();
+        QTRY_COMPARE_WITH_TIMEOUT(held.started(), 2, TestMain::hangGuardMs);
         QCOMPARE(store.saveError(), WriteFailure::reason());
     }
-    go.release();
+    held.letGo();
     store.flush();
-    QCOMPARE(started.loadAcquire(), 2);
+    QCOMPARE(held.started(), 2);
     QVERIFY(store.saveError().isEmpty());
     QCOMPARE(TestHome::bytes(u"cases.json"_s), RecordCoder::encodeCases(store.cases()));
 }

@@ -100,6 +100,7 @@ QByteArray CaseFileEncoder::encodeElement(const CourtCase &c)
 
 void CaseFileEncoder::forget()
 {
+    m_joined.reset(); // positions of the list a write under way took no longer hold
     m_last.reset();
     m_slots = {};
     m_dirty.clear();
@@ -117,6 +118,7 @@ void CaseFileEncoder::replaced(const QList<CourtCase> &before, const QList<Court
 {
     ++m_epoch;
     ++m_generation;
+    m_joined.reset(); // the positions the write under way takes are those of the list before
     if (!m_last || m_slots.size() != before.size()) {
         forget();
         return;
@@ -185,14 +187,13 @@ std::shared_ptr<CaseFileEncoder::Job> CaseFileEncoder::job(const QList<CourtCase
         job->fresh.emplace_back(position, cases.at(position));
     job->joined = std::make_shared<Joined>();
     m_joined = job->joined;
-    m_joinedEpoch = m_epoch;
     return job;
 }
 
 bool CaseFileEncoder::joinRunning(qsizetype position, const CourtCase &c)
 {
-    // Only while the list's positions are those the job was taken for.
-    if (!m_joined || m_joinedEpoch != m_epoch)
+    // Only while the list's positions are those the job was taken for: a replacement drops the hand-over.
+    if (!m_joined)
         return false;
     const auto dirty = m_dirty.find(position);
     if (dirty == m_dirty.end())
@@ -209,11 +210,6 @@ bool CaseFileEncoder::finished(const Job &job, bool ok)
     // Jobs are written one at a time: none other is under way now.
     m_jobUnderWay = false;
     m_joined.reset();
-    std::vector<std::pair<qsizetype, quint64>> taken;
-    if (job.joined) {
-        const std::lock_guard lock(job.joined->lock);
-        taken = job.joined->taken;
-    }
     const std::vector<std::pair<quint64, QList<qsizetype>>> moves = std::exchange(m_moves, {});
     if (job.stale) {
         forget();
@@ -247,13 +243,13 @@ bool CaseFileEncoder::finished(const Job &job, bool ok)
     // What changed after the job was taken is still to be written, unless the write took that very change.
     // A later change of a taken case has a later generation; after a replacement of the list every change
     // has one, so a position taken in the list before never matches.
-    std::map<qsizetype, quint64> took(taken.begin(), taken.end());
-    std::erase_if(m_dirty, [&](const auto &entry) {
-        if (entry.second <= job.generation)
-            return true;
-        const auto it = took.find(entry.first);
-        return it != took.end() && it->second == entry.second;
-    });
+    std::erase_if(m_dirty, [&](const auto &entry) { return entry.second <= job.generation; });
+    if (job.joined) {
+        const std::lock_guard lock(job.joined->lock);
+        for (const auto &[position, generation] : job.joined->taken)
+            if (const auto it = m_dirty.find(position); it != m_dirty.end() && it->second == generation)
+                m_dirty.erase(it);
+    }
     return false;
 }
 

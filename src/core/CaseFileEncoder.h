@@ -115,9 +115,8 @@ private:
     quint64 m_epoch = 0;
     // A job was taken and has not finished.
     bool m_jobUnderWay = false;
-    // That job's hand-over, while it takes cases; the epoch it was taken at.
+    // That job's hand-over, while it takes cases and the list's positions are those it was taken for.
     std::shared_ptr<Joined> m_joined;
-    quint64 m_joinedEpoch = 0;
     // For each replacement of the list since that job was taken: the epoch it began and where each case of
     // the new list stood in the list before (-1 for a new one).
     std::vector<std::pair<quint64, QList<qsizetype>>> m_moves;

@@ -4,6 +4,18 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+std::atomic<bool> sent = false;
+
+// Long enough for a loaded bus, short enough that a hung one cannot hold up a quit for long.
+constexpr int flushTimeoutMs = 5000;
+
+} // namespace
+
 const QString WidgetReload::path = QStringLiteral("/pellanor/widgets");
 const QString WidgetReload::interfaceName = QStringLiteral("pellanor.Widgets");
 const QString WidgetReload::member = QStringLiteral("ReloadAllTimelines");
@@ -16,7 +28,26 @@ void WidgetReload::request()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    bus.send(QDBusMessage::createSignal(path, interfaceName, member));
+    if (!bus.send(QDBusMessage::createSignal(path, interfaceName, member)))
+        return;
+    sent.store(true);
+    static std::once_flag atExit;
+    std::call_once(atExit, [] { qAddPostRoutine(&WidgetReload::flush); });
+}
+
+void WidgetReload::flush()
+{
+    if (!sent.exchange(false))
+        return;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    // The bus answers a connection's messages in order: its answer to a ping comes after every signal
+    // this connection sent before it has been taken in.
+    bus.call(QDBusMessage::createMethodCall(
+                 QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                 QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")),
+             QDBus::Block, flushTimeoutMs);
 }
 
 WidgetReload::WidgetReload(QObject *parent) : QObject(parent)

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QUuid>
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -38,6 +39,13 @@ public:
     explicit Output(QIODevice &out) : m_out(out) { m_block.reserve(blockSize + 4096); }
     qint64 at() const { return m_at; }
     bool ok() const { return m_ok; }
+    // Writes on from `to`, before where it stands.
+    void rewind(qint64 to)
+    {
+        flush();
+        m_ok = m_ok && m_out.seek(to);
+        m_at = to;
+    }
     void append(QByteArrayView bytes)
     {
         m_block.append(bytes);
@@ -186,6 +194,7 @@ std::shared_ptr<CaseFileEncoder::Job> CaseFileEncoder::job(const QList<CourtCase
     for (const auto &[position, generation] : m_dirty)
         job->fresh.emplace_back(position, cases.at(position));
     job->joined = std::make_shared<Joined>();
+    job->joined->redoLeft = job->count / 2;
     m_joined = job->joined;
     return job;
 }
@@ -199,8 +208,15 @@ bool CaseFileEncoder::joinRunning(qsizetype position, const CourtCase &c)
     if (dirty == m_dirty.end())
         return false;
     const std::lock_guard lock(m_joined->lock);
-    if (m_joined->closed || position < m_joined->head)
+    if (m_joined->closed)
         return false;
+    if (position < m_joined->head) {
+        // Passed already: the write goes back for it while what it takes again stays within the budget.
+        const qsizetype redo = m_joined->head - position;
+        if (!m_joined->rewindable || redo > m_joined->redoLeft)
+            return false;
+        m_joined->redoLeft -= redo;
+    }
     m_joined->waiting.insert_or_assign(position, std::pair{c, dirty->second});
     return true;
 }
@@ -258,6 +274,7 @@ bool CaseFileEncoder::write(Job &job, QIODevice &out)
     job.written = {};
     job.bytes = 0;
     job.stale = false;
+    job.rewinds = 0;
     const bool ok = job.whole ? writeWhole(job, out) : writeChanged(job, out);
     if (job.joined) {
         // Later edits go to the next write, and what was handed over but not taken is not kept here.
@@ -304,6 +321,11 @@ bool CaseFileEncoder::writeChanged(Job &job, QIODevice &out)
         job.stale = true;
         return false;
     }
+    // Going back for a case passed already needs a device that seeks.
+    if (job.joined) {
+        const std::lock_guard lock(job.joined->lock);
+        job.joined->rewindable = !out.isSequential();
+    }
     Output o(out);
     if (job.count == 0) {
         o.append("[]\n");
@@ -313,25 +335,55 @@ bool CaseFileEncoder::writeChanged(Job &job, QIODevice &out)
     job.written.resize(job.count);
     const Slot *slots = job.slots.constData();
     auto fresh = job.fresh.cbegin();
+    // The cases taken from the hand-over, for a step back over them.
+    std::map<qsizetype, CourtCase> took;
     QByteArray window;
+    // Back to a case handed over behind the write: everything from it on is written again.
+    const auto goBack = [&](qsizetype back) {
+        o.rewind(back > 0 ? job.written.at(back).offset - 2 : job.written.at(0).offset);
+        fresh = std::lower_bound(job.fresh.cbegin(), job.fresh.cend(), back,
+                                 [](const auto &entry, qsizetype at) { return entry.first < at; });
+        ++job.rewinds;
+        return back;
+    };
     o.append("[\n");
-    for (qsizetype i = 0; o.ok() && i < job.count;) {
+    for (qsizetype i = 0; o.ok();) {
+        if (i == job.count) {
+            // Nothing joins once the last case is written, unless one came behind it first.
+            const qsizetype back = closeOrBack(job);
+            if (back < 0)
+                break;
+            i = goBack(back);
+            continue;
+        }
         if (i > 0)
             o.append(",\n");
         const bool isFresh = fresh != job.fresh.cend() && fresh->first == i;
+        const auto taken = took.lower_bound(i);
+        const bool isTaken = taken != took.end() && taken->first == i;
         // A run of unchanged cases that follow each other in the last file, separators and all, read and
         // written a large piece at a time; each case's bytes are checked on the way.
-        const qsizetype stop = fresh != job.fresh.cend() ? fresh->first : job.count;
+        qsizetype stop = fresh != job.fresh.cend() ? fresh->first : job.count;
+        if (taken != took.end())
+            stop = std::min(stop, taken->first);
         constexpr qint64 windowSize = 1 << 20;
         const qint64 from = slots[i].offset;
-        const bool known = !isFresh && from >= 0 && slots[i].size >= 2;
+        const bool known = !isFresh && !isTaken && from >= 0 && slots[i].size >= 2;
         qsizetype end = i + 1;
         while (known && end < stop && slots[end].offset == slots[end - 1].offset + slots[end - 1].size + 2 &&
                slots[end].offset + slots[end].size - from <= windowSize)
             ++end;
-        if (std::optional<CourtCase> newer = claim(job, i, end); newer || isFresh) {
+        Claim claimed = claim(job, i, end);
+        if (claimed.back >= 0) {
+            i = goBack(claimed.back);
+            continue;
+        }
+        if (claimed.newer || isTaken || isFresh) {
             // Changed since the last file, or handed over while this write was under way.
-            const QByteArray bytes = encoded(newer ? *newer : fresh->second);
+            const CourtCase &c = claimed.newer ? (took[i] = std::move(*claimed.newer))
+                                 : isTaken     ? taken->second
+                                               : fresh->second;
+            const QByteArray bytes = encoded(c);
             job.written[i] = {o.at(), bytes.size(), checkOf(bytes)};
             o.append(bytes);
             if (isFresh)
@@ -371,29 +423,51 @@ bool CaseFileEncoder::writeChanged(Job &job, QIODevice &out)
         o.put(window);
         i = end;
     }
+    if (!o.ok())
+        return false;
     o.append("\n]\n");
     job.bytes = o.at();
     return o.flush();
 }
 
-std::optional<CourtCase> CaseFileEncoder::claim(Job &job, qsizetype from, qsizetype &end)
+CaseFileEncoder::Claim CaseFileEncoder::claim(Job &job, qsizetype from, qsizetype &end)
 {
     if (!job.joined)
-        return std::nullopt;
+        return {};
     const std::lock_guard lock(job.joined->lock);
     auto &waiting = job.joined->waiting;
+    if (!waiting.empty() && waiting.begin()->first < from) {
+        // Handed over where the write has been: it goes back there and takes every position from it again.
+        const qsizetype back = waiting.begin()->first;
+        job.joined->head = back;
+        return {std::nullopt, back};
+    }
     const auto next = waiting.lower_bound(from);
     if (next != waiting.end() && next->first == from) {
         job.joined->taken.emplace_back(from, next->second.second);
         std::optional<CourtCase> newer = std::move(next->second.first);
         waiting.erase(next);
         job.joined->head = from + 1;
-        return newer;
+        return {std::move(newer)};
     }
     if (next != waiting.end() && next->first < end)
         end = next->first;
     job.joined->head = end;
-    return std::nullopt;
+    return {};
+}
+
+qsizetype CaseFileEncoder::closeOrBack(Job &job)
+{
+    if (!job.joined)
+        return -1;
+    const std::lock_guard lock(job.joined->lock);
+    if (!job.joined->waiting.empty()) {
+        const qsizetype back = job.joined->waiting.begin()->first;
+        job.joined->head = back;
+        return back;
+    }
+    job.joined->closed = true;
+    return -1;
 }
 
 void CaseFileEncoder::landed(Job &job, const QString &path)

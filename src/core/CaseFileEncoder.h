@@ -20,8 +20,10 @@
 // takes a Job, which holds no copy of the list unless every case has to be encoded (nothing written yet, or
 // the last file changed meanwhile), so an edit during a write does not copy the list.
 //
-// A case edited in place while a write is still writing its content joins that write when the write has not
-// reached it yet: on a long list an edit then waits for one write, not for the one under way and the next.
+// A case edited in place while a write is still writing its content joins that write: on a long list an edit
+// then waits for one write, not for the one under way and the next. Where the write has passed the case
+// already, it goes back in its file to that case and writes on from there, as long as what it writes again
+// stays within half the list over the whole write (so the edits it holds are not put off for long).
 //
 // The owner's side (everything but write and landed) lives on one thread; a Job is written on any thread,
 // one at a time, and handed back to finished() on the owner's.
@@ -40,8 +42,10 @@ public:
     struct Joined
     {
         std::mutex lock;
-        qsizetype head = 0;  // the write has taken every position below this
-        bool closed = false; // the content is written: nothing joins any more
+        qsizetype head = 0;      // the write has taken every position below this
+        bool closed = false;     // the content is written: nothing joins any more
+        bool rewindable = false; // the write may go back in its file
+        qsizetype redoLeft = 0;  // how many positions the write may still take again
         // Handed over and not yet taken, by position: the case and the generation it changed at.
         std::map<qsizetype, std::pair<CourtCase, quint64>> waiting;
         // Taken by the write: position and generation.
@@ -66,6 +70,7 @@ public:
         qint64 bytes = 0;
         bool stale = false; // the last file is not what was written there: nothing was written
         std::shared_ptr<const LastFile> landedFile;
+        int rewinds = 0; // how often the write went back for a case handed over behind it
     };
 
     CaseFileEncoder();
@@ -82,14 +87,16 @@ public:
     // Every job taken is handed to finished() before the next is taken.
     std::shared_ptr<Job> job(const QList<CourtCase> &cases);
     // The case at `position` (the list's now, after changedAt) joins the write under way if that write has
-    // not reached it; false when it must wait for the next write.
+    // not reached it, or has and may go back to it; false when it must wait for the next write.
     bool joinRunning(qsizetype position, const CourtCase &c);
     // The job's write is over (`ok`: it landed). True when it found the last file changed and wrote nothing:
     // write again, with every case.
     bool finished(const Job &job, bool ok);
 
     // Writes the job's file to `out`; false when the device refused it or the last file was not what was
-    // written there (then `stale`).
+    // written there (then `stale`). On a device that seeks, the write may go back over what it wrote: the
+    // file ends where the device stands at the end, and whoever hands it over cuts it there (as
+    // FileStore::writeAtomically does).
     static bool write(Job &job, QIODevice &out);
     // The job's file is in place at `path` (called while no one else may write it): later writes copy from
     // it.
@@ -102,9 +109,19 @@ private:
     static bool identical(const CourtCase &a, const CourtCase &b);
     static bool writeWhole(Job &job, QIODevice &out);
     static bool writeChanged(Job &job, QIODevice &out);
-    // Claims the positions from `from` for the writing thread: a case handed over for `from` itself (taken),
-    // or else how far from `from` (up to `end`) the job's own bytes may be written before a handed-over case.
-    static std::optional<CourtCase> claim(Job &job, qsizetype from, qsizetype &end);
+    // What the writing thread is to write at `from`.
+    struct Claim
+    {
+        std::optional<CourtCase> newer; // a case handed over for `from` itself (taken)
+        qsizetype back = -1;            // or the first position behind `from` a case was handed over for
+    };
+    // Claims the positions from `from` for the writing thread: a case handed over behind it or for `from`
+    // itself, or else how far from `from` (up to `end`) the job's own bytes may be written before a
+    // handed-over case.
+    static Claim claim(Job &job, qsizetype from, qsizetype &end);
+    // At the end of the list: the first position a case was handed over for since (go back there), or -1
+    // when there is none and the hand-over is closed.
+    static qsizetype closeOrBack(Job &job);
 
     std::shared_ptr<const LastFile> m_last;
     QList<Slot> m_slots; // parallel to the list, while m_last is known

@@ -69,6 +69,15 @@ public:
     {
         open(QIODevice::WriteOnly);
     }
+    // A producer may go back over what it wrote (and then ends before the file does).
+    bool seek(qint64 pos) override
+    {
+        if (!m_file.seek(pos) || !QIODevice::seek(pos))
+            return false;
+        m_written = pos;
+        m_startedTo = std::min(m_startedTo, pos);
+        return true;
+    }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
@@ -143,7 +152,8 @@ bool writeAtomically(const QString &path, const std::function<bool(QIODevice &)>
         return false;
     }
     FullWrites out(f);
-    if (!produce(out)) {
+    // The file ends where the producer stopped: one that went back may have written further before.
+    if (!produce(out) || (f.size() > f.pos() && !f.resize(f.pos()))) {
         if (error)
             *error = f.error() != QFileDevice::NoError ? f.errorString() : out.errorString();
         f.cancelWriting();

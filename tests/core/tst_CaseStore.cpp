@@ -77,7 +77,7 @@ private Q_SLOTS:
     void backgroundWritesInOrderNewestWins();
     void editsMeetingHeldWritesAllLand_data();
     void editsMeetingHeldWritesAllLand();
-    void editsJoinOnlyWhereTheWriteHasNotBeen();
+    void editsJoinTheWriteUnderWay();
     void joinedEditOfFailedWriteIsWrittenAgain();
     void saveAsksWidgetsToReload();
     void upcoming();
@@ -608,77 +608,105 @@ void tst_CaseStore::editsMeetingHeldWritesAllLand()
 
 namespace {
 
-// Passes writes on, and runs `first` once, at the first write that reaches it.
-class FirstWriteHook : public QIODevice
+// Passes writes on, going back with the writer, and runs `hook` once, at the first write that holds `needle`
+// (at the first write at all when empty): a moment inside a write, on its thread.
+class WriteHook : public QIODevice
 {
 public:
-    FirstWriteHook(QIODevice &out, std::function<void()> first) : m_out(out), m_first(std::move(first))
+    WriteHook(QIODevice &out, QByteArray needle, std::function<void()> hook)
+        : m_out(out), m_needle(std::move(needle)), m_hook(std::move(hook))
     {
         open(QIODevice::WriteOnly);
     }
+    bool seek(qint64 pos) override { return m_out.seek(pos) && QIODevice::seek(pos); }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
     qint64 writeData(const char *data, qint64 len) override
     {
-        if (m_first)
-            std::exchange(m_first, {})();
+        if (m_hook && (m_needle.isEmpty() || QByteArrayView(data, len).contains(m_needle)))
+            std::exchange(m_hook, {})();
         return m_out.write(data, len);
     }
 
 private:
     QIODevice &m_out;
-    std::function<void()> m_first;
+    QByteArray m_needle;
+    std::function<void()> m_hook;
 };
 
 } // namespace
 
-void tst_CaseStore::editsJoinOnlyWhereTheWriteHasNotBeen()
+void tst_CaseStore::editsJoinTheWriteUnderWay()
 {
-    // Over a few windows of unchanged cases: when the write hands its first bytes on, it has taken the cases
-    // before the one changed since the last file. An edit before that point waits for the next write; one
-    // after it, and a newer version of the changed case itself, go out with this one.
+    // When the write hands its first bytes on, it has taken the cases before the one changed since the last
+    // file. Edits ahead of it go out with it; edits behind it too, the write going back for them, as long as
+    // what it writes again stays within half the list.
     QList<CourtCase> list;
     for (int i = 0; i < 6000; ++i)
         list.append(makeCase(u"N-"_s + QString::number(i), {hearing("2025-03-12T07:00:00Z")}));
     const QString path = TestHome::path(u"cases.json"_s);
     CaseFileEncoder encoder;
-    const auto writeJob = [&](const std::shared_ptr<CaseFileEncoder::Job> &job, std::function<void()> first) {
+    const auto writeJob = [&](const std::shared_ptr<CaseFileEncoder::Job> &job, const QByteArray &needle,
+                              std::function<void()> hook) {
         const bool ok = FileStore::writeAtomically(path, [&](QIODevice &out) {
-            FirstWriteHook hooked(out, std::move(first));
+            WriteHook hooked(out, needle, std::move(hook));
             return CaseFileEncoder::write(*job, hooked);
         });
         if (ok)
             CaseFileEncoder::landed(*job, path);
         return !encoder.finished(*job, ok) && ok;
     };
-    QVERIFY(writeJob(encoder.job(list), {})); // every case: nothing is known of the file yet
+    QVERIFY(writeJob(encoder.job(list), {}, {})); // every case: nothing is known of the file yet
 
     const auto edit = [&](qsizetype position, const QString &notes) {
         list[position].notes = notes;
         encoder.changedAt(position);
     };
-    edit(3000, u"changed before the write"_s);
+    // The cases before it fit in the first piece the write copies.
+    QVERIFY(1000 * (CaseFileEncoder::encodeElement(list.first()).size() + 2) < (1 << 20));
+    edit(1000, u"changed before the write"_s);
     const std::shared_ptr<CaseFileEncoder::Job> job = encoder.job(list);
     QList<CourtCase> expected = list;
-    QVERIFY(writeJob(job, [&] {
-        edit(10, u"behind the write"_s);
-        QVERIFY(!encoder.joinRunning(10, list[10]));
-        edit(3000, u"newer while the write runs"_s);
-        QVERIFY(encoder.joinRunning(3000, list[3000]));
+    QVERIFY(writeJob(job, {}, [&] {
+        {
+            const std::lock_guard lock(job->joined->lock);
+            QCOMPARE(job->joined->head, qsizetype(1000));
+        }
+        edit(1000, u"newer while the write runs"_s);
+        QVERIFY(encoder.joinRunning(1000, list[1000]));
         edit(5990, u"ahead of the write"_s);
         QVERIFY(encoder.joinRunning(5990, list[5990]));
-        expected[3000] = list[3000];
-        expected[5990] = list[5990];
+        edit(10, u"behind the write"_s);
+        QVERIFY(encoder.joinRunning(10, list[10])); // 990 taken again
+        edit(0, u"further behind"_s);
+        QVERIFY(encoder.joinRunning(0, list[0])); // 1,000 more
+        edit(5, u"behind again"_s);
+        QVERIFY(encoder.joinRunning(5, list[5])); // 995 more, 15 of the 3,000 left
+        edit(1, u"past what the write takes again"_s);
+        QVERIFY(!encoder.joinRunning(1, list[1]));
+        for (const qsizetype position : {1000, 5990, 10, 0, 5})
+            expected[position] = list[position];
     }));
+    QCOMPARE(job->rewinds, 1);
     QCOMPARE(TestHome::bytes(u"cases.json"_s), RecordCoder::encodeCases(expected));
 
-    // Only the edit the write had passed is left for the next, which copies the rest from this file.
+    // Only the edit past the budget is left for the next, which copies the rest from this file. A case the
+    // write goes back for at the very end comes out shorter than it was written: the file ends where the
+    // list does.
+    edit(5990, u"a long note "_s.repeated(400));
     const std::shared_ptr<CaseFileEncoder::Job> next = encoder.job(list);
     QVERIFY(!next->whole);
-    QCOMPARE(next->fresh.size(), size_t(1));
-    QCOMPARE(next->fresh.front().first, qsizetype(10));
-    QVERIFY(writeJob(next, [&] {
+    QCOMPARE(next->fresh.size(), size_t(2));
+    QCOMPARE(next->fresh.front().first, qsizetype(1));
+    QVERIFY(writeJob(next, "a long note", [&] {
+        edit(5990, u"short"_s);
+        QVERIFY(encoder.joinRunning(5990, list[5990]));
+    }));
+    QCOMPARE(next->rewinds, 1);
+    QCOMPARE(TestHome::bytes(u"cases.json"_s), RecordCoder::encodeCases(list));
+
+    QVERIFY(writeJob(encoder.job(list), {}, [&] {
         // Once a list is replaced, the positions the write took no longer hold: nothing joins.
         const QList<CourtCase> before = list;
         list.removeAt(0);
@@ -686,7 +714,7 @@ void tst_CaseStore::editsJoinOnlyWhereTheWriteHasNotBeen()
         edit(5000, u"after the list changed"_s);
         QVERIFY(!encoder.joinRunning(5000, list[5000]));
     }));
-    QVERIFY(writeJob(encoder.job(list), {}));
+    QVERIFY(writeJob(encoder.job(list), {}, {}));
     QCOMPARE(TestHome::bytes(u"cases.json"_s), RecordCoder::encodeCases(list));
 }
 

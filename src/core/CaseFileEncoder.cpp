@@ -350,7 +350,8 @@ bool CaseFileEncoder::writeChanged(Job &job, QIODevice &out)
     for (qsizetype i = 0; o.ok();) {
         if (i == job.count) {
             // Nothing joins once the last case is written, unless one came behind it first.
-            const qsizetype back = closeOrBack(job);
+            qsizetype end = i;
+            const qsizetype back = claim(job, i, end).back;
             if (back < 0)
                 break;
             i = goBack(back);
@@ -442,6 +443,10 @@ CaseFileEncoder::Claim CaseFileEncoder::claim(Job &job, qsizetype from, qsizetyp
         job.joined->head = back;
         return {std::nullopt, back};
     }
+    if (from == job.count) {
+        job.joined->closed = true;
+        return {};
+    }
     const auto next = waiting.lower_bound(from);
     if (next != waiting.end() && next->first == from) {
         job.joined->taken.emplace_back(from, next->second.second);
@@ -454,20 +459,6 @@ CaseFileEncoder::Claim CaseFileEncoder::claim(Job &job, qsizetype from, qsizetyp
         end = next->first;
     job.joined->head = end;
     return {};
-}
-
-qsizetype CaseFileEncoder::closeOrBack(Job &job)
-{
-    if (!job.joined)
-        return -1;
-    const std::lock_guard lock(job.joined->lock);
-    if (!job.joined->waiting.empty()) {
-        const qsizetype back = job.joined->waiting.begin()->first;
-        job.joined->head = back;
-        return back;
-    }
-    job.joined->closed = true;
-    return -1;
 }
 
 void CaseFileEncoder::landed(Job &job, const QString &path)

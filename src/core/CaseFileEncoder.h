@@ -117,11 +117,8 @@ private:
     };
     // Claims the positions from `from` for the writing thread: a case handed over behind it or for `from`
     // itself, or else how far from `from` (up to `end`) the job's own bytes may be written before a
-    // handed-over case.
+    // handed-over case. At the end of the list, with nothing handed over behind it, closes the hand-over.
     static Claim claim(Job &job, qsizetype from, qsizetype &end);
-    // At the end of the list: the first position a case was handed over for since (go back there), or -1
-    // when there is none and the hand-over is closed.
-    static qsizetype closeOrBack(Job &job);
 
     std::shared_ptr<const LastFile> m_last;
     QList<Slot> m_slots; // parallel to the list, while m_last is known

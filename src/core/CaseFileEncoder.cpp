@@ -218,11 +218,22 @@ bool CaseFileEncoder::joinRunning(qsizetype position, const CourtCase &c)
         m_joined->redoLeft -= redo;
     }
     m_joined->waiting.insert_or_assign(position, std::pair{c, dirty->second});
+    m_joined->handed = true;
     return true;
 }
 
-bool CaseFileEncoder::finished(const Job &job, bool ok)
+bool CaseFileEncoder::tookEdits(const Job &job)
 {
+    if (!job.joined)
+        return false;
+    const std::lock_guard lock(job.joined->lock);
+    return job.joined->handed;
+}
+
+bool CaseFileEncoder::finished(Job &job, bool ok)
+{
+    if (std::exchange(job.finished, true))
+        return false;
     // Jobs are written one at a time: none other is under way now.
     m_jobUnderWay = false;
     m_joined.reset();
@@ -472,4 +483,10 @@ void CaseFileEncoder::landed(Job &job, const QString &path)
     last->size = qint64(st.st_size);
     last->modified = modifiedNs(st);
     job.landedFile = std::move(last);
+}
+
+void CaseFileEncoder::landed(Job &job, const QFileDevice &file)
+{
+    // A reader of its own: the writer's handle may not read, and it goes with the writer.
+    landed(job, QStringLiteral("/proc/self/fd/%1").arg(file.handle()));
 }

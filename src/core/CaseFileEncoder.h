@@ -46,6 +46,7 @@ public:
         bool closed = false;     // the content is written: nothing joins any more
         bool rewindable = false; // the write may go back in its file
         qsizetype redoLeft = 0;  // how many positions the write may still take again
+        bool handed = false;     // an edit was handed over
         // Handed over and not yet taken, by position: the case and the generation it changed at.
         std::map<qsizetype, std::pair<CourtCase, quint64>> waiting;
         // Taken by the write: position and generation.
@@ -70,7 +71,8 @@ public:
         qint64 bytes = 0;
         bool stale = false; // the last file is not what was written there: nothing was written
         std::shared_ptr<const LastFile> landedFile;
-        int rewinds = 0; // how often the write went back for a case handed over behind it
+        int rewinds = 0;       // how often the write went back for a case handed over behind it
+        bool finished = false; // handed to finished()
     };
 
     CaseFileEncoder();
@@ -89,9 +91,12 @@ public:
     // The case at `position` (the list's now, after changedAt) joins the write under way if that write has
     // not reached it, or has and may go back to it; false when it must wait for the next write.
     bool joinRunning(qsizetype position, const CourtCase &c);
-    // The job's write is over (`ok`: it landed). True when it found the last file changed and wrote nothing:
-    // write again, with every case.
-    bool finished(const Job &job, bool ok);
+    // The job's write is over (`ok`: its content is complete and was read back by landed()). True when it
+    // found the last file changed and wrote nothing: write again, with every case. Only the first call for a
+    // job counts: a write whose content was taken as the last file before it was in place stays that.
+    bool finished(Job &job, bool ok);
+    // Whether an edit was handed over to the job's write.
+    static bool tookEdits(const Job &job);
 
     // Writes the job's file to `out`; false when the device refused it or the last file was not what was
     // written there (then `stale`). On a device that seeks, the write may go back over what it wrote: the
@@ -101,6 +106,9 @@ public:
     // The job's file is in place at `path` (called while no one else may write it): later writes copy from
     // it.
     static void landed(Job &job, const QString &path);
+    // The same, for the job's new file before it is put in place: later writes copy from it, which is the
+    // same file once it is in place.
+    static void landed(Job &job, const QFileDevice &file);
 
     // A case's bytes as they stand in the file.
     static QByteArray encodeElement(const CourtCase &c);

@@ -46,6 +46,9 @@ CaseStore::CaseStore(const QString &file, QObject *parent) : CaseStore(file, Ope
 CaseStore::CaseStore(const QString &file, Opening opening, QObject *parent)
     : QObject(parent), m_file(file), m_writer(FileStore::pathInRoot(file))
 {
+    // The case list is written from memory and the store's own last file, never merged with what is on
+    // disk: its content needs no lock.
+    m_writer.setOverlapping(true);
     const QString path = filePath();
     std::optional<CaseReadAhead> ahead = CaseReadAhead::take(path);
     if (opening == Opening::now || (!ahead && QFileInfo(path).size() < backgroundLoadBytes)) {
@@ -220,13 +223,13 @@ bool CaseStore::saveHere(FileLock::Wait wait, bool *busy)
 
 void CaseStore::saveChange()
 {
-    if (m_writer.isBusy()) {
-        // Written once the running write is over, with every change made until then: an edit never waits
-        // for a write that another edit would replace.
+    if (!m_writer.startsAtOnce()) {
+        // Written once the running write's content is complete, with every change made until then: an edit
+        // never waits for a write that another edit would replace.
         m_saveWanted = true;
         return;
     }
-    if (m_cases.size() < backgroundSaveCases) {
+    if (m_cases.size() < backgroundSaveCases && !m_writer.isBusy()) {
         // Written here unless another process holds the file: the window does not wait for it.
         bool busy = false;
         saveHere(FileLock::Wait::none, &busy);
@@ -239,18 +242,29 @@ void CaseStore::saveChange()
         return;
     }
     // The writer's thread gets the changed cases and where the others stand in the last file; the whole list
-    // only when every case is to be encoded.
+    // only when every case is to be encoded. The next write begins as soon as this one's content is complete
+    // and copies from it while it is made durable.
     const std::shared_ptr<CaseFileEncoder::Job> job = m_encoder.job(m_cases);
-    m_writer.write([job](QIODevice &out) { return CaseFileEncoder::write(*job, out); },
-                   [this, job](bool ok, const QString &why) { written(*job, ok, why); },
-                   [job, path = filePath()] { CaseFileEncoder::landed(*job, path); });
+    m_writer.write({.produce = [job](QIODevice &out) { return CaseFileEncoder::write(*job, out); },
+                    .done = [this, job](bool ok, const QString &why) { written(*job, ok, why); },
+                    .written = [job](QFileDevice &file) { CaseFileEncoder::landed(*job, file); },
+                    .ready = [this, job] { contentReady(*job); }});
 }
 
-void CaseStore::written(const CaseFileEncoder::Job &job, bool ok, const QString &reason)
+void CaseStore::contentReady(CaseFileEncoder::Job &job)
+{
+    if (m_encoder.finished(job, true))
+        m_saveWanted = true;
+    if (std::exchange(m_saveWanted, false))
+        saveChange();
+}
+
+void CaseStore::written(CaseFileEncoder::Job &job, bool ok, const QString &reason)
 {
     // An edit the write took along is tried again at once when the write failed, as one made after it.
-    if (std::exchange(m_joinedRunning, false) && !ok)
+    if (!ok && CaseFileEncoder::tookEdits(job))
         m_saveWanted = true;
+    // Nothing more when its content was complete: that went to the encoder already.
     if (m_encoder.finished(job, ok)) {
         // The last file was changed by someone else: nothing was written. At once again, every case encoded.
         m_saveWanted = false;
@@ -324,7 +338,6 @@ void CaseStore::setCaseAt(qsizetype position, CourtCase c)
     // A write under way that has not reached the case yet takes it along: the edit waits for that write only.
     const bool joined =
         !m_loading && m_writer.isBusy() && m_encoder.joinRunning(position, m_cases.at(position));
-    m_joinedRunning = m_joinedRunning || joined;
     // Taken before the signal: a slot may change the list again, even shorten it.
     const CourtCase after = m_onChange ? m_cases.at(position) : CourtCase{};
     const quint64 from = m_revision++;

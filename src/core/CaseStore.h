@@ -149,7 +149,9 @@ private:
     // Writes after a change: in the background for a long list or while a write is under way.
     void saveChange();
     // A background write is over.
-    void written(const CaseFileEncoder::Job &job, bool ok, const QString &reason);
+    // The content of the job's background write is complete: the next write may begin.
+    void contentReady(CaseFileEncoder::Job &job);
+    void written(CaseFileEncoder::Job &job, bool ok, const QString &reason);
     void report(bool ok, const QString &reason);
     // Writes now, waiting for another holder of the file as `wait` says; with `busy`, a file held elsewhere
     // is not reported but said there.
@@ -177,7 +179,6 @@ private:
     FileWriter m_writer;
     // A change came while the writer was busy: written once it is done.
     bool m_saveWanted = false;
-    bool m_joinedRunning = false; // an edit joined the write under way
     // The file was there but could not be read or decoded: keep it aside before the first save.
     bool m_keepAside = false;
     QString m_saveError;

@@ -144,6 +144,12 @@ bool writeAtomically(const QString &path, const QByteArray &data, QString *error
 
 bool writeAtomically(const QString &path, const std::function<bool(QIODevice &)> &produce, QString *error)
 {
+    return writeAtomically(path, produce, error, {});
+}
+
+bool writeAtomically(const QString &path, const std::function<bool(QIODevice &)> &produce, QString *error,
+                     const WriteSteps &steps)
+{
     SavePhases::Write timed;
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
@@ -160,11 +166,17 @@ bool writeAtomically(const QString &path, const std::function<bool(QIODevice &)>
         return false;
     }
     timed.addBytes(f.size());
+    if (steps.written)
+        steps.written(f);
     {
         // The data first, on its own: the commit's sync then has only the file's size and blocks to write.
         const SavePhases::Scope syncing(SavePhases::writeback);
         ::sync_file_range(f.handle(), 0, 0,
                           SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+    }
+    if (steps.beforeCommit && !steps.beforeCommit(error)) {
+        f.cancelWriting();
+        return false;
     }
     const SavePhases::Scope committing(SavePhases::commit);
     if (!f.commit()) {

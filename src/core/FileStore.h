@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,17 @@ bool writeAtomically(const QString &path, const QByteArray &data, QString *error
 // The same, for content written piece by piece: `produce` writes to the device and returns false on failure.
 bool writeAtomically(const QString &path, const std::function<bool(QIODevice &)> &produce,
                      QString *error = nullptr);
+// What a writer does between the steps of an atomic write, on the writing thread.
+struct WriteSteps
+{
+    // The new file's content is complete and not yet durable (`file` is the new file: read it, don't write).
+    std::function<void(QFileDevice &file)> written;
+    // The content is on the disk and the file is about to be put in place; false (with the reason) abandons
+    // the write.
+    std::function<bool(QString *error)> beforeCommit;
+};
+bool writeAtomically(const QString &path, const std::function<bool(QIODevice &)> &produce, QString *error,
+                     const WriteSteps &steps);
 // Test hook: from now on each atomic write (the stores', the settings', the backups') fails once `bytes` of
 // it are written, with the reason a full disk gives; std::nullopt lifts the limit.
 void failWritesAfter(std::optional<qint64> bytes);

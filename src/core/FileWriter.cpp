@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <malloc.h>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -47,22 +48,38 @@ void FileWriter::setEndGate(std::function<void(const QString &)> gate)
 
 void FileWriter::write(Produce produce, Done done, Landed landed)
 {
-    Job job{std::move(produce), std::move(done), std::move(landed)};
-    if (m_running)
-        m_waiting = std::move(job); // a waiting write that has not started is replaced
-    else
-        start(std::move(job));
+    write(Steps{.produce = std::move(produce), .done = std::move(done), .landed = std::move(landed)});
 }
 
-void FileWriter::start(Job job)
+void FileWriter::write(Steps steps)
+{
+    if (startsAtOnce())
+        start(std::move(steps));
+    else
+        m_waiting = std::move(steps); // a waiting write that has not started is replaced
+}
+
+bool FileWriter::startsAtOnce() const
+{
+    if (m_running.empty())
+        return true;
+    return m_overlapping && m_running.size() == 1 && m_running.front().readyTold && !m_waiting;
+}
+
+void FileWriter::start(Steps steps)
 {
     const quint64 id = ++m_lastId;
     std::promise<Result> promise;
-    m_running = Running{id, promise.get_future(), std::move(job.done)};
+    const std::shared_future<Result> result = promise.get_future().share();
+    // The write before, still making its file durable: this one takes the lock and lands after it.
+    const std::shared_future<Result> before =
+        m_running.empty() ? std::shared_future<Result>() : m_running.back().result;
+    m_running.push_back(Running{id, result, std::move(steps.done), std::move(steps.ready)});
     // The result reaches the owner twice: inside the notice, for the event loop, and through the promise, for
     // a flush. Whichever comes first is taken; the other finds the write collected. The thread touches the
     // writer only before it keeps the promise, which the writer's destructor waits for.
-    std::thread([this, id, path = m_path, produce = std::move(job.produce), landed = std::move(job.landed),
+    std::thread([this, id, overlapping = m_overlapping, path = m_path, produce = std::move(steps.produce),
+                 landed = std::move(steps.landed), written = std::move(steps.written), before,
                  promise = std::move(promise)]() mutable {
         std::function<void(const QString &)> gate;
         std::function<void(const QString &)> endGate;
@@ -74,19 +91,46 @@ void FileWriter::start(Job job)
         if (gate)
             gate(path);
         Result result;
-        {
+        if (!overlapping) {
             const FileLock lock(path);
             if (lock.isLocked()) {
-                result.ok = FileStore::writeAtomically(path, produce, &result.reason);
+                result.ok = FileStore::writeAtomically(path, produce, &result.reason, {.written = written});
                 if (result.ok && landed)
                     landed();
             } else
                 result.reason = lock.error();
+        } else {
+            std::optional<FileLock> lock;
+            FileStore::WriteSteps steps;
+            steps.written = [&](QFileDevice &file) {
+                if (written)
+                    written(file);
+                result.content = true;
+                QMetaObject::invokeMethod(
+                    this, [this, id] { contentNoticed(id); }, Qt::QueuedConnection);
+            };
+            steps.beforeCommit = [&](QString *error) {
+                if (before.valid())
+                    before.wait();
+                lock.emplace(path);
+                if (lock->isLocked())
+                    return true;
+                if (error)
+                    *error = lock->error();
+                return false;
+            };
+            result.ok = FileStore::writeAtomically(path, produce, &result.reason, steps);
+            if (result.ok && landed)
+                landed();
         }
+        // Reported after the write before, whatever became of this one: the owner hears of them in order.
+        if (before.valid())
+            before.wait();
         // What the content held (a store's whole list) is freed here, not when the owner takes the
         // result.
         produce = nullptr;
         landed = nullptr;
+        written = nullptr;
         // The encoded bytes were freed on this thread, whose pool the allocator would keep for itself.
         malloc_trim(0);
         QMetaObject::invokeMethod(
@@ -97,31 +141,66 @@ void FileWriter::start(Job job)
     }).detach();
 }
 
+void FileWriter::contentNoticed(quint64 id)
+{
+    for (Running &running : m_running)
+        if (running.id == id) {
+            tellReady(running);
+            return;
+        }
+}
+
+void FileWriter::tellReady(Running &running)
+{
+    if (running.readyTold)
+        return;
+    running.readyTold = true;
+    // The owner may ask for the next write from here; it begins at once.
+    if (const std::function<void()> ready = running.ready)
+        ready();
+    if (m_waiting && startsAtOnce()) {
+        Steps next = std::move(*m_waiting);
+        m_waiting.reset();
+        start(std::move(next));
+    }
+}
+
 void FileWriter::noticed(quint64 id, const Result &result)
 {
-    if (m_running && m_running->id == id)
+    // Writes end in order: a notice is for the oldest write unless a flush collected that one.
+    if (!m_running.empty() && m_running.front().id == id)
         finish(result);
 }
 
 void FileWriter::finish(const Result &result)
 {
-    const Done done = std::move(m_running->done);
-    m_running.reset();
-    if (m_waiting) {
-        Job next = std::move(*m_waiting);
+    // Told ready before its result, as on the event loop, and while it still counts as running: a write the
+    // owner asks for from there lands after it.
+    const quint64 id = m_running.front().id;
+    if (result.content)
+        tellReady(m_running.front());
+    if (m_running.empty() || m_running.front().id != id)
+        return; // the owner flushed from there: reported already
+    Running oldest = std::move(m_running.front());
+    m_running.pop_front();
+    if (m_waiting && startsAtOnce()) {
+        Steps next = std::move(*m_waiting);
         m_waiting.reset();
         start(std::move(next));
     }
-    if (done)
-        done(result.ok, result.reason);
+    if (oldest.done)
+        oldest.done(result.ok, result.reason);
 }
 
 void FileWriter::flush()
 {
     // A report may ask for another write: go on until none runs.
-    while (m_running)
-        finish(m_running->result.get());
+    while (!m_running.empty()) {
+        const Result result = m_running.front().result.get();
+        finish(result);
+    }
 }
+
 void FileWriter::flushAll()
 {
     // A report may start another write of the same or another writer (a retry): go on until all are quiet.

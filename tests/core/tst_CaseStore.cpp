@@ -8,6 +8,8 @@
 #include "CaseFiles.h"
 #include "CaseStore.h"
 #include "Clock.h"
+#include "Deadline.h"
+#include "FileLock.h"
 #include "FileStore.h"
 #include "FileWriter.h"
 #include "KeptFiles.h"
@@ -20,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -29,6 +32,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace StoreCases;
@@ -79,6 +83,8 @@ private Q_SLOTS:
     void editsMeetingHeldWritesAllLand();
     void editsJoinTheWriteUnderWay();
     void joinedEditOfFailedWriteIsWrittenAgain();
+    void nextWriteBeginsBeforeTheLastLands_data();
+    void nextWriteBeginsBeforeTheLastLands();
     void saveAsksWidgetsToReload();
     void upcoming();
     void staticWriteKeepsDamagedFileAside();
@@ -747,6 +753,71 @@ void tst_CaseStore::joinedEditOfFailedWriteIsWrittenAgain()
     QCOMPARE(held.started(), 2);
     QVERIFY(store.saveError().isEmpty());
     QCOMPARE(TestHome::bytes(u"cases.json"_s), RecordCoder::encodeCases(store.cases()));
+}
+
+void tst_CaseStore::nextWriteBeginsBeforeTheLastLands_data()
+{
+    QTest::addColumn<bool>("lastLands");
+    QTest::newRow("the write before lands") << true;
+    QTest::newRow("the write before fails at its end") << false;
+}
+
+void tst_CaseStore::nextWriteBeginsBeforeTheLastLands()
+{
+    // An edit made while a write waits to put its complete file in place (here: another process holds the
+    // file) begins the next write at once, which copies the unchanged cases from the file not yet in place.
+    // Whether that one lands or fails (its file is then removed), the next one lands after it with every
+    // edit.
+    QFETCH(bool, lastLands);
+    const int count = int(CaseStore::backgroundSaveCases) + 40;
+    QList<CourtCase> list;
+    for (int i = 0; i < count; ++i)
+        list.append(makeCase(u"N-"_s + QString::number(i)));
+    CaseStore store(u"cases.json"_s);
+    store.setCases(list);
+    store.flush();
+    const QByteArray saved = TestHome::bytes(u"cases.json"_s);
+
+    Deadline::setManual(true);
+    QAtomicInt waits = 0;
+    FileLock::setWaitHook([&waits] { waits.fetchAndAddOrdered(1); });
+    const auto restore = qScopeGuard([] {
+        FileLock::setWaitHook({});
+        Deadline::setManual(false);
+    });
+    std::optional<FileLock> other(std::in_place, store.filePath()); // another process's hold, for the writers
+    QVERIFY(other->isLocked());
+    {
+        HeldWrites held;
+        CourtCase first = store.cases().at(10);
+        first.notes = u"the write before"_s;
+        store.upsert(first);
+        held.letGo();
+        QTRY_COMPARE_WITH_TIMEOUT(waits.loadAcquire(), 1, TestMain::hangGuardMs); // complete, not in place
+        CourtCase second = store.cases().at(count - 10);
+        second.notes = u"the next write"_s;
+        store.upsert(second);
+        QTRY_COMPARE_WITH_TIMEOUT(held.started(), 2, TestMain::hangGuardMs);
+        QCOMPARE(TestHome::bytes(u"cases.json"_s), saved); // nothing landed yet
+        if (lastLands) {
+            other.reset();
+        } else {
+            QCOMPARE(Deadline::passAll(), 1); // the wait for the hold ends: that write fails
+            QTRY_COMPARE_WITH_TIMEOUT(store.saveError(), FileLock::busyMessage(), TestMain::hangGuardMs);
+            QCOMPARE(TestHome::bytes(u"cases.json"_s), saved);
+        }
+        held.letGo();
+        if (!lastLands) {
+            QTRY_COMPARE_WITH_TIMEOUT(waits.loadAcquire(), 2, TestMain::hangGuardMs);
+            other.reset();
+        }
+        store.flush();
+    }
+    store.flush();
+    QVERIFY(store.saveError().isEmpty());
+    QCOMPARE(TestHome::bytes(u"cases.json"_s), RecordCoder::encodeCases(store.cases()));
+    QCOMPARE(fileCases(u"cases.json"_s).at(10).notes, u"the write before"_s);
+    QCOMPARE(TestHome::rootEntries(), QStringList{u"cases.json"_s}); // no file of the failed write left
 }
 
 void tst_CaseStore::saveAsksWidgetsToReload()

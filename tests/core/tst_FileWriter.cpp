@@ -1,12 +1,15 @@
 #include "TestHome.h"
 #include "TestMain.h"
 
+#include "FileLock.h"
 #include "FileWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSemaphore>
+#include <QStringList>
 #include <QTest>
 
 #include <atomic>
@@ -28,6 +31,8 @@ private Q_SLOTS:
     void failedWriteIsToldAndLeavesNothing_data();
     void failedWriteIsToldAndLeavesNothing();
     void flushAllWaitsForWritesReportsAsk();
+    void overlappingWriteLandsAfterTheOneBefore_data();
+    void overlappingWriteLandsAfterTheOneBefore();
 
 private:
     TestHome m_home;
@@ -173,4 +178,69 @@ void tst_FileWriter::flushAllWaitsForWritesReportsAsk()
 }
 
 PELLANOR_TEST_MAIN(tst_FileWriter)
+void tst_FileWriter::overlappingWriteLandsAfterTheOneBefore_data()
+{
+    QTest::addColumn<bool>("byFlush");
+    QTest::newRow("through the event loop") << false;
+    QTest::newRow("collected by a flush") << true;
+}
+
+void tst_FileWriter::overlappingWriteLandsAfterTheOneBefore()
+{
+    // The next write of an overlapping writer makes its content while the one before waits to put its file in
+    // place (another holder has the file), and lands after it; each is told ready before it is told done.
+    QFETCH(bool, byFlush);
+    const QString path = TestHome::path(u"cases.json"_s);
+    FileWriter writer(path);
+    writer.setOverlapping(true);
+    std::optional<FileLock> other(std::in_place, path);
+    QVERIFY(other->isLocked());
+    QSemaphore waiting;
+    FileLock::setWaitLimit(TestMain::hangGuardMs);
+    FileLock::setWaitHook([&waiting] { waiting.release(); });
+    const auto restore = qScopeGuard([] {
+        FileLock::setWaitHook({});
+        FileLock::setWaitLimit(-1);
+    });
+
+    QStringList told;
+    QSemaphore secondWritten;
+    const auto steps = [&](const QString &name) {
+        const QByteArray bytes = name.toUtf8();
+        FileWriter::Steps s;
+        s.produce = [bytes](QIODevice &out) { return out.write(bytes) == bytes.size(); };
+        s.written = [&secondWritten, name](QFileDevice &) {
+            if (name == u"second")
+                secondWritten.release();
+        };
+        s.ready = [&told, name] { told.append(name + u" ready"); };
+        s.done = [&told, name](bool ok, const QString &) {
+            told.append(name + (ok ? u" landed" : u" failed"));
+        };
+        return s;
+    };
+    writer.write(steps(u"first"_s));
+    QVERIFY(waiting.tryAcquire(1, TestMain::hangGuardMs)); // its content complete, it waits for the file
+    QTRY_COMPARE_WITH_TIMEOUT(told, QStringList{u"first ready"_s}, TestMain::hangGuardMs);
+    QVERIFY(writer.startsAtOnce());
+    writer.write(steps(u"second"_s));
+    QVERIFY(secondWritten.tryAcquire(1, TestMain::hangGuardMs)); // made while the first is not in place
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(!writer.startsAtOnce()); // two at most: a third waits
+
+    other.reset();
+    if (byFlush)
+        writer.flush();
+    else
+        QTRY_VERIFY_WITH_TIMEOUT(!writer.isBusy(), TestMain::hangGuardMs);
+    QCoreApplication::sendPostedEvents();
+    QStringList all = told;
+    all.sort();
+    QCOMPARE(all, (QStringList{u"first landed"_s, u"first ready"_s, u"second landed"_s, u"second ready"_s}));
+    QVERIFY(told.indexOf(u"first ready"_s) < told.indexOf(u"first landed"_s));
+    QVERIFY(told.indexOf(u"first landed"_s) < told.indexOf(u"second landed"_s));
+    QVERIFY(told.indexOf(u"second ready"_s) < told.indexOf(u"second landed"_s));
+    QCOMPARE(TestHome::bytes(u"cases.json"_s), QByteArray("second"));
+}
+
 #include "tst_FileWriter.moc"

@@ -530,6 +530,15 @@ void tst_CaseStore::backgroundWritesInOrderNewestWins()
 
 namespace {
 
+// A list long enough to be written in the background: "N-0", "N-1", ...
+QList<CourtCase> longList()
+{
+    QList<CourtCase> list;
+    for (int i = 0; i < int(CaseStore::backgroundSaveCases) + 40; ++i)
+        list.append(makeCase(u"N-"_s + QString::number(i)));
+    return list;
+}
+
 // Holds every store write at its start until it is let go, and counts the writes that came to it.
 class HeldWrites
 {
@@ -727,10 +736,8 @@ void tst_CaseStore::editsJoinTheWriteUnderWay()
 void tst_CaseStore::joinedEditOfFailedWriteIsWrittenAgain()
 {
     // An edit that joined a write which then failed is not left to the next edit: a write follows at once.
-    const int count = int(CaseStore::backgroundSaveCases) + 40;
-    QList<CourtCase> list;
-    for (int i = 0; i < count; ++i)
-        list.append(makeCase(u"N-"_s + QString::number(i)));
+    const QList<CourtCase> list = longList();
+    const qsizetype count = list.size();
     CaseStore store(u"cases.json"_s);
     store.setCases(list);
     store.flush();
@@ -769,10 +776,8 @@ void tst_CaseStore::nextWriteBeginsBeforeTheLastLands()
     // Whether that one lands or fails (its file is then removed), the next one lands after it with every
     // edit.
     QFETCH(bool, lastLands);
-    const int count = int(CaseStore::backgroundSaveCases) + 40;
-    QList<CourtCase> list;
-    for (int i = 0; i < count; ++i)
-        list.append(makeCase(u"N-"_s + QString::number(i)));
+    const QList<CourtCase> list = longList();
+    const qsizetype count = list.size();
     CaseStore store(u"cases.json"_s);
     store.setCases(list);
     store.flush();

@@ -26,7 +26,8 @@
 // stays within half the list over the whole write (so the edits it holds are not put off for long).
 //
 // The owner's side (everything but write and landed) lives on one thread; a Job is written on any thread,
-// one at a time, and handed back to finished() on the owner's.
+// one at a time, and handed back to finished() on the owner's. A background write hands it back as soon as
+// its content is complete: the next job copies from that file while it is still being made durable.
 class CaseFileEncoder
 {
 public:

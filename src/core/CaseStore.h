@@ -148,9 +148,9 @@ private:
     void changeList(QList<CourtCase> cases, const Change &change);
     // Writes after a change: in the background for a long list or while a write is under way.
     void saveChange();
-    // A background write is over.
     // The content of the job's background write is complete: the next write may begin.
     void contentReady(CaseFileEncoder::Job &job);
+    // A background write is over.
     void written(CaseFileEncoder::Job &job, bool ok, const QString &reason);
     void report(bool ok, const QString &reason);
     // Writes now, waiting for another holder of the file as `wait` says; with `busy`, a file held elsewhere
@@ -177,7 +177,7 @@ private:
     // Knows which cases changed since the last file; its jobs are written by one writer at a time.
     CaseFileEncoder m_encoder;
     FileWriter m_writer;
-    // A change came while the writer was busy: written once it is done.
+    // A change came while no write could begin: written once the running write's content is complete.
     bool m_saveWanted = false;
     // The file was there but could not be read or decoded: keep it aside before the first save.
     bool m_keepAside = false;

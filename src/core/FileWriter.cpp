@@ -61,9 +61,21 @@ void FileWriter::write(Steps steps)
 
 bool FileWriter::startsAtOnce() const
 {
-    if (m_running.empty())
-        return true;
-    return m_overlapping && m_running.size() == 1 && m_running.front().readyTold && !m_waiting;
+    return !m_waiting && canStart();
+}
+
+bool FileWriter::canStart() const
+{
+    return m_running.empty() || (m_overlapping && m_running.size() == 1 && m_running.front().readyTold);
+}
+
+void FileWriter::startWaiting()
+{
+    if (!m_waiting || !canStart())
+        return;
+    Steps next = std::move(*m_waiting);
+    m_waiting.reset();
+    start(std::move(next));
 }
 
 void FileWriter::start(Steps steps)
@@ -158,11 +170,7 @@ void FileWriter::tellReady(Running &running)
     // The owner may ask for the next write from here; it begins at once.
     if (const std::function<void()> ready = running.ready)
         ready();
-    if (m_waiting && startsAtOnce()) {
-        Steps next = std::move(*m_waiting);
-        m_waiting.reset();
-        start(std::move(next));
-    }
+    startWaiting();
 }
 
 void FileWriter::noticed(quint64 id, const Result &result)
@@ -183,11 +191,7 @@ void FileWriter::finish(const Result &result)
         return; // the owner flushed from there: reported already
     Running oldest = std::move(m_running.front());
     m_running.pop_front();
-    if (m_waiting && startsAtOnce()) {
-        Steps next = std::move(*m_waiting);
-        m_waiting.reset();
-        start(std::move(next));
-    }
+    startWaiting();
     if (oldest.done)
         oldest.done(result.ok, result.reason);
 }

@@ -84,7 +84,11 @@ private:
         std::function<void()> ready;
         bool readyTold = false;
     };
+    // Whether another write may begin now, a waiting one aside.
+    bool canStart() const;
     void start(Steps steps);
+    // Starts the waiting write if it may begin now.
+    void startWaiting();
     // The content of write `id` is complete; ignored when that write was collected already.
     void contentNoticed(quint64 id);
     // The result of write `id` came through the event loop; ignored when that write was collected already.

@@ -181,8 +181,11 @@ PELLANOR_TEST_MAIN(tst_FileWriter)
 void tst_FileWriter::overlappingWriteLandsAfterTheOneBefore_data()
 {
     QTest::addColumn<bool>("byFlush");
-    QTest::newRow("through the event loop") << false;
-    QTest::newRow("collected by a flush") << true;
+    QTest::addColumn<bool>(
+        "askedEarly"); // the second write is asked for before the first's content is complete
+    QTest::newRow("through the event loop") << false << false;
+    QTest::newRow("collected by a flush") << true << false;
+    QTest::newRow("asked for early, begins once the first is ready") << false << true;
 }
 
 void tst_FileWriter::overlappingWriteLandsAfterTheOneBefore()
@@ -190,6 +193,7 @@ void tst_FileWriter::overlappingWriteLandsAfterTheOneBefore()
     // The next write of an overlapping writer makes its content while the one before waits to put its file in
     // place (another holder has the file), and lands after it; each is told ready before it is told done.
     QFETCH(bool, byFlush);
+    QFETCH(bool, askedEarly);
     const QString path = TestHome::path(u"cases.json"_s);
     FileWriter writer(path);
     writer.setOverlapping(true);
@@ -220,10 +224,16 @@ void tst_FileWriter::overlappingWriteLandsAfterTheOneBefore()
         return s;
     };
     writer.write(steps(u"first"_s));
+    if (askedEarly) {
+        QVERIFY(!writer.startsAtOnce()); // nothing told yet: it waits
+        writer.write(steps(u"second"_s));
+    }
     QVERIFY(waiting.tryAcquire(1, TestMain::hangGuardMs)); // its content complete, it waits for the file
-    QTRY_COMPARE_WITH_TIMEOUT(told, QStringList{u"first ready"_s}, TestMain::hangGuardMs);
-    QVERIFY(writer.startsAtOnce());
-    writer.write(steps(u"second"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(told.value(0), u"first ready"_s, TestMain::hangGuardMs);
+    if (!askedEarly) {
+        QVERIFY(writer.startsAtOnce());
+        writer.write(steps(u"second"_s));
+    }
     QVERIFY(secondWritten.tryAcquire(1, TestMain::hangGuardMs)); // made while the first is not in place
     QVERIFY(!QFileInfo::exists(path));
     QVERIFY(!writer.startsAtOnce()); // two at most: a third waits
